@@ -1,0 +1,14 @@
+#!/bin/sh
+# Sets up the machine, builds Brevalon and starts the standalone program.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" "$root/build/release"
+
+program="$root/build/release/Brevalon_artefacts/Release/Standalone/Brevalon"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display is set; starting Brevalon on a virtual X server." >&2
+    exec xvfb-run -a "$program" "$@"
+fi
+exec "$program" "$@"

@@ -1,0 +1,30 @@
+#!/bin/sh
+# Sets up the machine, builds Brevalon and runs every test: once in the Release
+# build and once in a build instrumented with AddressSanitizer and
+# UndefinedBehaviorSanitizer (any sanitizer report fails the run).
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+
+jobs=$(nproc 2>/dev/null || echo 4)
+
+run_tests() {
+    # Tests run under a virtual X server so that GUI tests need no display.
+    xvfb-run -a -s "-screen 0 1920x1080x24" \
+        ctest --test-dir "$1" --output-on-failure --parallel "$jobs" --timeout 1800
+}
+
+echo "== Release build"
+"$root/scripts/build.sh" "$root/build/release"
+run_tests "$root/build/release"
+
+echo "== Sanitizer build (address, undefined)"
+"$root/scripts/build.sh" "$root/build/sanitize" \
+    -DBREVALON_SANITIZE=address,undefined -DBREVALON_BUILD_BENCH=OFF
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0" \
+    run_tests "$root/build/sanitize"
+
+echo "== All tests passed"

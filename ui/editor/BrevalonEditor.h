@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class BrevalonProcessor;
+
+// The synthesiser's editor window.
+class BrevalonEditor : public juce::AudioProcessorEditor
+{
+public:
+    explicit BrevalonEditor (BrevalonProcessor& processor);
+    ~BrevalonEditor() override;
+
+    void paint (juce::Graphics& g) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevalonEditor)
+};
