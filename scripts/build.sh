@@ -9,5 +9,13 @@ shift
 
 jobs=$(nproc 2>/dev/null || echo 4)
 
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+launcher=""
+if command -v ccache >/dev/null 2>&1; then
+    # Build trees of the same sources share compiled objects.
+    export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+    launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+fi
+
+# shellcheck disable=SC2086
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release $launcher "$@"
 cmake --build "$dir" --parallel "$jobs"
