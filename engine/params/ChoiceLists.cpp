@@ -1,0 +1,283 @@
+#include "engine/params/ChoiceLists.h"
+
+#include "engine/params/ParameterTables.h"
+
+namespace brevalon
+{
+const char* const noiseTypeChoiceNames[noiseTypeNameCount] = {
+    "White",         "Pink",         "Brown",        "Blue",         "Violet",        "Grey",
+    "Hi-Hat Closed", "Hi-Hat Open",  "Hi-Hat Pedal", "Snare Fizz",   "Snare Wire",    "Cymbal Wash",
+    "Ride Bell",     "Shaker",       "Tambourine",   "Brush Sweep",  "Vinyl Crackle", "Tape Hiss",
+    "Room Tone",     "Rain Close",   "Rain Far",     "Wind Low",     "Static AM",     "Dust Sparse",
+    "Dust Dense",    "Crackle Fine", "Crackle Coarse", "Geiger",     "Popcorn",       "Sub Boom",
+    "Sub Drop",      "Floor Tom",    "Gong Low",     "Cave Rumble",  "Bass Drone",
+};
+
+const char* const filterModelChoiceNames[filterModelNameCount] = {
+    "LP",           "BP",            "HP",            "Notch",         "Peak",
+    "Phase",        "Lo Shelf",      "Hi Shelf",      "Velvet",        "Frost",
+    "Furnace",      "Hollow",        "Oracle",        "Feather",       "Chime",
+    "Undertow",     "Shimmer",       "Seesaw",        "Tallow",        "Rust",
+    "Kiln",         "Bleach",        "Lattice",       "Grit",          "Cleaver",
+    "Pane",         "Canyon",        "Halo",          "Weave",         "Velvet Fine",
+    "Velvet Deep",  "Frost Half",    "Furnace Half",  "Bleach Fine",   "Bleach Deep",
+    "Tallow Short", "Undertow Deep", "Grit Deep",     "S&H",           "Clear Ladder",
+    "Clear Ladder Loss", "Note Comb", "Vowel",
+};
+
+const char* const effectTypeChoiceNames[effectTypeNameCount] = {
+    "Empty",  "DRIVE", "ROTARY", "SPECTRAL", "CHORUS", "FLANGER", "PHASER", "EXCITER", "CRUSH",
+    "DELAY",  "REVERB", "CONV",  "RUIN",     "PITCH",  "EQ",      "STEREO", "SQUASH",  "FILTER",
+    "RING",   "RESON", "SHIFT",  "STRING",   "VOWEL",  "SUB",     "PUNCH",  "DRIFT",
+};
+
+const char* const waveChoiceNames[waveNameCount] = {
+    "Sine Warp",        "Saw Rolloff",       "Square Width",      "Triangle Bright",  "FM Bell",
+    "Folded Sine",      "Sync Saw",          "Double Pulse",      "Metallic Glass",   "Ramp Skew",
+    "Saw Bend",         "Arc Bend",          "Super Saw",         "Saw Stack",        "FM Cluster",
+    "Partial Sweep",    "Noise Formant",     "Crystal Chime",     "Tubular Bell",     "Music Box",
+    "Bell Shift",       "Fibonacci Bell",    "Stretched Octaves", "Phase Weave",      "Saw To Square",
+    "Triangle To Square", "Saw Opening",     "Resonant Sweep",    "Phase Saw",        "Phase Square",
+    "Phase Pulse",      "FM Ratio Climb",    "FM Two Modulators", "FM Feedback",      "FM Formant",
+    "FM Clang",         "Formant Voice",     "Formant Width",     "Formant Pair",     "Formant Buzz",
+    "Folded Triangle",  "Clipped Sine",      "Saturated Saw",     "Quantised Sine",   "Sync Triangle",
+    "Sync Window",      "Sync Pulse",        "Pluck Position",    "Stiff String",     "Organ Drawbars",
+    "Detuned Stack",    "Ring Modulated",    "Resonant Edge",     "Resonant Band",    "Harmonic Select",
+    "Vowel Path",       "Bit Crush",         "Folded Saw",        "Phase Rip",        "Noise Ride",
+    "Grain Cloud",      "Hiss Band",         "Crackle",           "Organ Registration", "Organ Stops",
+    "Tine Piano",       "Reed Piano",        "Clavinet",          "Harpsichord",      "Twin Strike",
+    "Valley Run",       "Tidal",             "Bloom",
+};
+
+const char* const morphModeChoiceNames[morphModeNameCount] = {
+    "Sync", "Bend +", "Bend -", "Bend +-", "PWM",      "Asym +", "Asym -", "Flip", "Mirror",    "Formant",
+    "Clip", "Fold",   "Saturate", "Crush", "FM",       "AM",     "Ring",   "Noise", "Harmonics",
+};
+
+const char* const lfoShapeChoiceNames[lfoShapeNameCount] = {
+    // Basic shapes 0-31.
+    "Sine", "Sine 2", "Tri", "Tri Mid", "Zigzag", "Saw", "Saw Dn", "Exp Up", "Exp Dn", "Echoes", "Bounce", "Riser",
+    "Square", "Pulse 1/4", "Pulse 1/8", "Pulse 1/16", "Pulse 1/32", "Trap", "Gate 16", "Swing 8", "Gallop", "Clave",
+    "Ratchet", "Ratchet 16", "Spike", "Stairs Up", "Stairs Dn", "Stairs Up/Dn", "Scatter", "Wander", "Chaos", "S&H",
+    // Preset shapes 32-71.
+    "Accent Sixteenths", "Gated Accents", "Shuffle Eighths", "Shuffle Sixteenths", "Triplet Accents",
+    "Three Beat Accents", "Dotted Quarter Gate", "Tresillo Decay", "Dotted Decay", "Offbeat Decay",
+    "Double Hit Decay", "Clave Decay", "Dropped Ball", "Climbing Ramps", "Climbing Swells", "Ramp Ladder",
+    "Ramp And Fall", "Motif And Answer", "Rising Phrase", "Triplet Arp", "Centred Steps", "Octave Hop",
+    "Pivot Sequence", "Build And Release", "Twin Swell", "Late Surge", "Dip And Recover", "Slow Tide",
+    "Wobble Accelerate", "Straight To Triplet", "Rubber Bounce", "Lopsided Wobble", "Kick At The End",
+    "End Of Phrase Lift", "Stutter Fill", "Dip Before One", "Attack Hold Release", "Late Attack", "Snap And Fade",
+    "Swell And Cut",
+};
+
+namespace
+{
+juce::StringArray namesOf (const char* const* names, int count)
+{
+    juce::StringArray list;
+    list.ensureStorageAllocated (count);
+    for (int i = 0; i < count; ++i)
+        list.add (names[i]);
+    return list;
+}
+
+juce::StringArray listOf (std::initializer_list<const char*> names)
+{
+    juce::StringArray list;
+    list.ensureStorageAllocated (static_cast<int> (names.size()));
+    for (auto* name : names)
+        list.add (name);
+    return list;
+}
+
+// "1" .. "n".
+juce::StringArray countingList (int first, int last)
+{
+    juce::StringArray list;
+    for (int n = first; n <= last; ++n)
+        list.add (juce::String (n));
+    return list;
+}
+
+// Inserts the key or replaces its list.
+void setList (ChoiceMap& map, const juce::String& id, const juce::StringArray& names)
+{
+    map.insert_or_assign (id, names);
+}
+
+ChoiceMap makeParameterChoices()
+{
+    const auto slopes = listOf ({ "12 dB", "24 dB", "36 dB", "48 dB" });
+    const auto noiseTypes = namesOf (noiseTypeChoiceNames, noiseTypeNameCount);
+    const auto trackerSources = listOf ({ "Note", "Velocity", "Rel Vel", "Gate", "Inv Gate" });
+
+    // 1. The fixed entries that the map is constructed from.
+    ChoiceMap map {
+        { "filter-slope", slopes },
+        { "filter2-slope", slopes },
+        { "filter3-slope", slopes },
+        { "filter4-slope", slopes },
+        { "fx-filter-slope", slopes },
+        { "sub-octave", listOf ({ "-1 Oct", "-2 Oct", "-3 Oct", "-4 Oct", "-5 Oct" }) },
+        { "sub-wave", listOf ({ "Square", "Pulse", "Sine", "Fat Sine", "Triangle", "Saw" }) },
+        { "reverb-type", listOf ({ "Small", "Medium", "Large" }) },
+        { "voice-priority", listOf ({ "Low", "Last", "High" }) },
+        { "oversampling", listOf ({ "Off", "2x", "4x" }) },
+        { "chord-type", listOf ({ "Triad", "7th", "Sus 2", "Sus 4", "Power", "Add9", "Octave" }) },
+        { "chord-inversion", listOf ({ "Root", "1st", "2nd", "3rd", "Open" }) },
+        { "scale-type",
+          listOf ({ "Chromatic", "Major", "Minor", "Dorian", "Mixolydian", "Harm Minor", "Penta", "Min Penta", "Blues",
+                    "Dim" }) },
+        { "groove-template", listOf ({ "Straight", "Swing", "MPC", "Human" }) },
+        { "drive-type", listOf ({ "Soft", "Hard", "Asym", "Tube", "Tape" }) },
+        { "delay-mode", listOf ({ "Digital", "Tape", "BBD" }) },
+        { "ruin-mode", listOf ({ "Fold", "Fuzz", "Rectify" }) },
+        { "flanger-polarity", listOf ({ "Add", "Subtract" }) },
+        { "phaser-stages", listOf ({ "2", "4", "6", "8" }) },
+        { "shift-range", listOf ({ "40 Hz", "1 kHz" }) },
+        { "noise-type", noiseTypes },
+        { "noise2-type", noiseTypes },
+        { "noise3-type", noiseTypes },
+        { "porta-curve", listOf ({ "Linear", "Exp", "S-Curve" }) },
+        { "track1-source", trackerSources },
+        { "track2-source", trackerSources },
+        { "track3-source", trackerSources },
+        { "track4-source", trackerSources },
+    };
+
+    // 2. LFOs.
+    const auto lfoTriggers = listOf ({ "Free", "Phrase", "Note", "One Shot", "Host" });
+    const auto lfoDirections = listOf ({ "Fwd", "Rev", "Ping Pong" });
+    const auto lfoGrid = countingList (1, 32);
+    const auto lfoGridDown = listOf ({ "2", "3", "4", "6", "8", "12", "16", "24", "32" });
+
+    // Level counts; a count of 1 or less means no quantisation and reads "0".
+    juce::StringArray lfoLevels;
+    for (int levels : { 1, 2, 3, 4, 5, 6, 8, 12 })
+        lfoLevels.add (levels <= 1 ? juce::String ("0") : juce::String (levels));
+
+    for (int n = 1; n <= 6; ++n)
+    {
+        const auto prefix = "lfo" + juce::String (n);
+        setList (map, prefix + "-trigger", lfoTriggers);
+        setList (map, prefix + "-direction", lfoDirections);
+        setList (map, prefix + "-grid", lfoGrid);
+        setList (map, prefix + "-grid-down", lfoGridDown);
+        setList (map, prefix + "-levels", lfoLevels);
+    }
+
+    // 3. Filter models.
+    const auto filterModels = namesOf (filterModelChoiceNames, filterModelNameCount);
+    for (const char* id : { "filter-type", "filter2-type", "filter3-type", "filter4-type", "fx-filter-type" })
+        setList (map, id, filterModels);
+
+    // 4. Effect slots.
+    const auto effectTypes = namesOf (effectTypeChoiceNames, effectTypeNameCount);
+    const auto lanes = listOf ({ "Series", "A", "B" });
+    for (int s = 1; s <= fxrack::slotCount; ++s)
+    {
+        const auto slot = "fx-slot" + juce::String (s);
+        setList (map, slot, effectTypes);
+        setList (map, slot + "-lane", lanes);
+    }
+
+    // 5. Shared lists.
+    const auto oneToEight = countingList (1, 8);
+    const auto waves = namesOf (waveChoiceNames, waveNameCount);
+    const auto shapes = namesOf (lfoShapeChoiceNames, lfoShapeNameCount);
+
+    juce::StringArray semitoneOffsets;
+    for (int s = -12; s <= 12; ++s)
+        semitoneOffsets.add ((s > 0 ? "+" : "") + juce::String (s) + " st");
+
+    juce::StringArray passCounts;
+    for (int n = 1; n <= 8; ++n)
+        passCounts.add (juce::String (n) + (n == 1 ? " pass" : " passes"));
+
+    const auto signatures = listOf ({ "3/4", "4/4", "5/4", "7/4", "6/8" });
+
+    // 6. Oscillators.
+    const auto morphModes = namesOf (morphModeChoiceNames, morphModeNameCount);
+    const auto xmodSources = listOf ({ "Off", "Next", "Prev" });
+    const auto unisonCurves = listOf ({ "Even", "Focus", "Pairs" });
+    const auto oscStarts = listOf ({ "Free", "Reset", "Rise" });
+    for (int n = 1; n <= 3; ++n)
+    {
+        const auto prefix = "osc" + juce::String (n);
+        setList (map, prefix + "-wave", waves);
+        setList (map, prefix + "-morph-type", morphModes);
+        setList (map, prefix + "-xmod-source", xmodSources);
+        setList (map, prefix + "-unison", oneToEight);
+        setList (map, prefix + "-curve", unisonCurves);
+        setList (map, prefix + "-start", oscStarts);
+    }
+
+    // 7. Sub, voice, arpeggiator and sequencer.
+    setList (map, "sub-unison", oneToEight);
+    setList (map, "sub-start", listOf ({ "Free", "Reset" }));
+    setList (map, "unison-voices", oneToEight);
+    setList (map, "voice-count", listOf ({ "4", "8", "16", "32", "64", "MAX" }));
+    setList (map, "morph-quality", listOf ({ "Off", "2x", "4x", "8x" }));
+    setList (map, "note-rate", listOf ({ "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32" }));
+    setList (map, "arp-mode",
+         listOf ({ "Up", "Down", "Up/Down", "Up/Down x", "Converge", "Diverge", "Thumb", "Pinky", "Random", "Rand x2",
+                   "As played", "Chord" }));
+    setList (map, "arp-octaves", listOf ({ "1", "2", "3", "4" }));
+    setList (map, "arp-rate-mult", listOf ({ "1/4x", "1/3x", "1/2x", "1x", "2x", "3x", "4x" }));
+    setList (map, "arp-repeats", listOf ({ "1", "2", "3", "4" }));
+    setList (map, "arp-shift", semitoneOffsets);
+    setList (map, "arp-shift-cycles", passCounts);
+    setList (map, "arp-shift-dir", listOf ({ "Up", "Down", "Up/Down", "Random" }));
+    setList (map, "seq-signature", signatures);
+    setList (map, "seq-trigger", listOf ({ "Key", "Host" }));
+
+    const auto laneTriggers = listOf ({ "Pattern", "Key", "Free" });
+    for (const auto& lane : laneIdTable)
+        setList (map, lane[4], laneTriggers);
+
+    // 8. Envelopes: every envelope has a mode, the modulation envelopes also a trigger.
+    const auto envelopeModes = listOf ({ "Sustain", "Loop", "Loop Free", "Through" });
+    const auto envelopeTriggers = listOf ({ "Legato", "Phrase", "Note" });
+    for (const auto& envelope : envelopeIdTable)
+    {
+        const juce::String prefix (envelope[0]);
+        setList (map, prefix + "-mode", envelopeModes);
+        if (prefix.startsWith ("modenv"))
+            setList (map, prefix + "-trigger", envelopeTriggers);
+    }
+
+    // 9. Envelope grid and LFO waves.
+    setList (map, "env-grid", listOf ({ "5 MS", "10 MS", "25 MS", "50 MS", "100 MS", "250 MS", "500 MS", "1 S", "2 S", "5 S" }));
+    setList (map, "env-grid-down", listOf ({ "1 %", "2 %", "5 %", "10 %", "20 %", "25 %", "50 %" }));
+    for (int n = 1; n <= 6; ++n)
+        setList (map, "lfo" + juce::String (n) + "-wave", shapes);
+
+    return map;
+}
+} // namespace
+
+namespace detail
+{
+const ChoiceMap& buildParameterChoices()
+{
+    static const ChoiceMap choices = makeParameterChoices();
+    return choices;
+}
+} // namespace detail
+
+const juce::StringArray* choiceNamesFor (const juce::String& parameterId)
+{
+    const auto& choices = parameterChoices.get();
+
+    if (const auto exact = choices.find (parameterId); exact != choices.end())
+        return &exact->second;
+
+    // "fx-slot<digit>-<effect parameter>": the slot parameters share their
+    // effect parameter's list.
+    if (parameterId.startsWith ("fx-slot") && parameterId.length() >= 10 && parameterId[8] == '-')
+        if (const auto effect = choices.find (parameterId.substring (9)); effect != choices.end())
+            return &effect->second;
+
+    return nullptr;
+}
+} // namespace brevalon

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/params/ParameterIds.h"
+
+#include <map>
+
+namespace brevalon
+{
+// Parameter ID -> the names of its choices, in the order of their values.
+using ChoiceMap = std::map<juce::String, juce::StringArray>;
+
+namespace detail
+{
+const ChoiceMap& buildParameterChoices();
+} // namespace detail
+
+// Every choice parameter's list of names (146 keys). The per-slot effect
+// parameters are keyed by their effect parameter ID ("delay-mode"); use
+// choiceNamesFor to look up a full parameter ID.
+inline constexpr ConstantTable<ChoiceMap, &detail::buildParameterChoices> parameterChoices {};
+
+// The choice names of a parameter, or null when it has none: the exact ID if
+// it is a key, otherwise for "fx-slot<digit>-<name>" the list of <name>.
+const juce::StringArray* choiceNamesFor (const juce::String& parameterId);
+
+// Name tables the lists are copied from, in their own order.
+inline constexpr int noiseTypeNameCount = 35;
+inline constexpr int filterModelNameCount = 43;
+inline constexpr int effectTypeNameCount = 26;
+inline constexpr int waveNameCount = 73;
+inline constexpr int morphModeNameCount = 19;
+inline constexpr int lfoShapeNameCount = 72; // 32 basic shapes, then 40 preset shapes
+
+extern const char* const noiseTypeChoiceNames[noiseTypeNameCount];
+extern const char* const filterModelChoiceNames[filterModelNameCount]; // short names of the filter models
+extern const char* const effectTypeChoiceNames[effectTypeNameCount];  // "Empty", "DRIVE" .. "DRIFT"
+extern const char* const waveChoiceNames[waveNameCount];
+extern const char* const morphModeChoiceNames[morphModeNameCount];
+extern const char* const lfoShapeChoiceNames[lfoShapeNameCount];
+} // namespace brevalon
