@@ -1,0 +1,117 @@
+// Cost of the shared DSP kernels per sample: every filter model at 1x, 2x and
+// 4x oversampling (stereo, set up every 16 samples the way the post filter
+// does), and every noise type (one channel). The "per_sample" counter is the
+// time per sample (per stereo sample pair for the filters); 2.08e-5 s is one
+// sample period at 48 kHz, so 1e-7 s per sample is about 0.5 % of one core per
+// filter.
+
+#include "engine/voice/dsp/FilterModels.h"
+#include "engine/voice/dsp/NoiseGenerator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+constexpr int blockSize = 512;
+constexpr int iterations = 40;
+constexpr double sampleRate = 48000.0;
+
+struct Noise
+{
+    uint32_t state = 1u;
+
+    float next() noexcept
+    {
+        state = state * 196314165u + 907633515u;
+        return static_cast<float> (state >> 8) / 8388607.5f - 1.0f;
+    }
+};
+
+void filterModel (benchmark::State& state, int model, int oversampling)
+{
+    brevalon::FilterModelState filter;
+    Noise noise;
+    float cutoff = 0.3f;
+
+    for (auto _ : state)
+    {
+        brevalon::FilterModelSetup setup;
+        for (int n = 0; n < blockSize; ++n)
+        {
+            if (n % 16 == 0)
+            {
+                cutoff = cutoff > 0.9f ? 0.3f : cutoff + 0.002f;
+                setup = filter.configure (model, 2, cutoff, 0.7f, 0.5f, 0.7f, sampleRate);
+            }
+
+            filter.advanceRamps();
+            const auto left = filter.processSample (setup.model, setup.stages, 0, noise.next(), setup.cutoffHz,
+                                                    setup.drive, 0.7f, sampleRate, oversampling);
+            const auto right = filter.processSample (setup.model, setup.stages, 1, noise.next(), setup.cutoffHz,
+                                                     setup.drive, 0.7f, sampleRate, oversampling);
+            benchmark::DoNotOptimize (left);
+            benchmark::DoNotOptimize (right);
+        }
+    }
+
+    state.counters["per_sample"] =
+        benchmark::Counter (static_cast<double> (blockSize), benchmark::Counter::kIsIterationInvariantRate
+                                                                 | benchmark::Counter::kInvert);
+}
+
+void noiseType (benchmark::State& state, int type)
+{
+    brevalon::NoiseChannel channel;
+    channel.seed = 7u;
+    channel.polarity = -1.0f;
+    channel.ratio = 1.0f;
+    const auto burst = brevalon::noise::burstSettings (type);
+    Noise white;
+    int sinceBurst = 0;
+
+    for (auto _ : state)
+    {
+        for (int n = 0; n < blockSize; ++n)
+        {
+            if (burst.d1 > 0.0f)
+            {
+                if (sinceBurst == 0)
+                    brevalon::noise::startBurst (channel, burst, static_cast<float> (sampleRate));
+                else
+                    brevalon::noise::decayBurst (channel);
+                sinceBurst = (sinceBurst + 1) % 4800;
+            }
+
+            benchmark::DoNotOptimize (
+                brevalon::noise::generate (type, white.next(), channel, static_cast<float> (sampleRate)));
+        }
+    }
+
+    state.counters["per_sample"] =
+        benchmark::Counter (static_cast<double> (blockSize), benchmark::Counter::kIsIterationInvariantRate
+                                                                 | benchmark::Counter::kInvert);
+}
+
+const bool registered = [] {
+    for (int model = 0; model < brevalon::filterModelCount; ++model)
+        for (int oversampling : { 1, 2, 4 })
+        {
+            const auto name = std::string ("FilterModel/") + std::to_string (model) + "-"
+                              + brevalon::filterModels[static_cast<std::size_t> (model)].name + "/x"
+                              + std::to_string (oversampling);
+            benchmark::RegisterBenchmark (name.c_str(), filterModel, model, oversampling)
+                ->Iterations (iterations)
+                ->Unit (benchmark::kMicrosecond);
+        }
+
+    for (int type = 0; type < brevalon::noiseTypeCount; ++type)
+        benchmark::RegisterBenchmark (("NoiseType/" + std::to_string (type)).c_str(), noiseType, type)
+            ->Iterations (iterations)
+            ->Unit (benchmark::kMicrosecond);
+
+    return true;
+}();
+} // namespace

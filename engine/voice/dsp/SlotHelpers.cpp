@@ -1,0 +1,149 @@
+#include "engine/voice/dsp/SlotHelpers.h"
+
+#include "engine/params/ParameterTables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brevalon
+{
+namespace
+{
+float clamp01 (float v) noexcept
+{
+    // NaN reads as 0.
+    return v > 0.0f ? std::min (v, 1.0f) : 0.0f;
+}
+} // namespace
+
+float mapExponential (float t, float lo, float hi) noexcept
+{
+    return lo * std::pow (hi / lo, clamp01 (t));
+}
+
+namespace kernels
+{
+float lerpClamped (float t, float a, float b) noexcept
+{
+    return a + (b - a) * clamp01 (t);
+}
+
+PanGains equalPowerPan (float p) noexcept
+{
+    if (p == 0.0f)
+        return { 1.0f, 1.0f };
+
+    const auto clamped = std::isnan (p) ? 0.0f : std::clamp (p, -1.0f, 1.0f);
+    const auto a = (clamped + 1.0f) * juce::MathConstants<float>::pi / 4.0f;
+    return { juce::MathConstants<float>::sqrt2 * std::cos (a), juce::MathConstants<float>::sqrt2 * std::sin (a) };
+}
+} // namespace kernels
+
+namespace fxrack
+{
+int effectFromValue (float v) noexcept
+{
+    if (! (v >= 0.0f)) // negative or NaN
+        return 0;
+    return std::min (static_cast<int> (std::min (v, 1.0f) * 26.0f), 25);
+}
+
+const char* slotParameterId (int slot, int type, int i) noexcept
+{
+    if (slot < 0 || slot >= slotCount || type <= 0 || type >= effectTypeCount)
+        return nullptr;
+    if (i < 0 || i >= parameterCount (type))
+        return nullptr;
+    return slotParameterIdTable[slot][parameterOffset (type) + i];
+}
+
+void preDelay (SlotRing& slot, juce::AudioBuffer<float>& buffer, int numSamples, int delaySamples,
+               float lowCut) noexcept
+{
+    const auto length = static_cast<int> (std::min<std::size_t> (
+        { static_cast<std::size_t> (std::max (slot.length, 0)), slot.ring[0].size(), slot.ring[1].size() }));
+    const auto channels = std::min (buffer.getNumChannels(), 2);
+
+    if (channels <= 0 || length < 2)
+        return;
+
+    const auto n = std::clamp (numSamples, 0, buffer.getNumSamples());
+    const auto d = std::clamp (delaySamples, 0, length - 1);
+    auto w = std::clamp (static_cast<int> (slot.writeIndex), 0, length - 1);
+
+    float* data[2] {};
+    for (int ch = 0; ch < channels; ++ch)
+        data[ch] = buffer.getWritePointer (ch);
+
+    for (int i = 0; i < n; ++i)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            auto& ring = slot.ring[static_cast<std::size_t> (ch)];
+            const auto input = data[ch][i];
+            ring[static_cast<std::size_t> (w)] = input;
+
+            auto signal = input;
+            if (d > 0)
+                signal = ring[static_cast<std::size_t> ((w - d + length) % length)];
+
+            if (lowCut > 0.0f)
+            {
+                auto& state = slot.lowCut[ch];
+                state += lowCut * (signal - state);
+                signal -= state;
+            }
+
+            data[ch][i] = signal;
+        }
+
+        w = (w + 1) % length;
+    }
+
+    slot.writeIndex = w;
+    buffer.setNotClear();
+    slot.ringSilent = false;
+}
+} // namespace fxrack
+
+namespace masterchain
+{
+namespace
+{
+void runFilter (juce::dsp::IIR::Filter<float>& filter, juce::AudioBuffer<float>& buffer, int channel,
+                int numSamples) noexcept
+{
+    if (filter.coefficients == nullptr)
+        return;
+
+    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers() + channel, 1,
+                                        static_cast<std::size_t> (numSamples));
+    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+    // State values of magnitude at most 1e-8 become 0.
+    filter.snapToZero();
+}
+} // namespace
+
+void runFilterPair (juce::AudioBuffer<float>& buffer, int numSamples, juce::dsp::IIR::Filter<float>& first,
+                    juce::dsp::IIR::Filter<float>& second) noexcept
+{
+    const auto channels = std::min (buffer.getNumChannels(), 2);
+    const auto n = std::clamp (numSamples, 0, buffer.getNumSamples());
+
+    if (channels <= 0 || n <= 0)
+        return;
+
+    runFilter (first, buffer, 0, n);
+    if (channels > 1)
+        runFilter (second, buffer, 1, n);
+
+    buffer.setNotClear();
+}
+
+void runFilterPair (juce::dsp::IIR::Filter<float>& first, juce::dsp::IIR::Filter<float>& second,
+                    juce::AudioBuffer<float>& buffer) noexcept
+{
+    runFilterPair (buffer, buffer.getNumSamples(), first, second);
+}
+} // namespace masterchain
+} // namespace brevalon

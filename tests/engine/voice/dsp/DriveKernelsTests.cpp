@@ -1,0 +1,344 @@
+#include "engine/voice/dsp/DriveKernels.h"
+
+#include "DspTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+using namespace brevalon;
+
+namespace
+{
+// The saturator curves written out independently of the kernels, so that the
+// anti-aliased outputs can be checked against them.
+double biasedCurve (double x, double amount)
+{
+    const auto c = std::min (amount, 1.0);
+    const auto b = 0.35 * c, e = 3.0 * c + 1.0, t = std::tanh (b);
+    const auto s = std::max ((1.0 - t * t) * e, 1.0e-4);
+    return (1.0 - c) * x + c * (std::tanh (e * x + b) - t) / s;
+}
+
+double hardCurve (double x, double amount)
+{
+    const auto e = 15.0 * amount * amount + 1.0;
+    return std::tanh (e * x) / std::tanh (e);
+}
+
+double shapeCurve (double x, int shape, double amount)
+{
+    const auto e = 4.0 * amount + 1.0;
+    const auto v = e * x;
+    double g = v;
+    if (shape == 1)
+        g = std::tanh (v);
+    else if (shape == 2)
+    {
+        // Triangle with slope 1 through the origin, peaks +-1 at v = 1 + 4n, -1 + 4n.
+        auto m = std::fmod (v + 1.0, 4.0);
+        if (m < 0.0)
+            m += 4.0;
+        g = m < 2.0 ? m - 1.0 : 3.0 - m;
+    }
+    else if (shape == 3)
+    {
+        auto m = std::fmod (v + 1.0, 2.0);
+        if (m < 0.0)
+            m += 2.0;
+        g = m - 1.0;
+    }
+    else if (shape == 4)
+        g = v >= 0.0 ? std::tanh (v) : 0.55 * std::tanh (v);
+    return (1.0 - amount) * x + amount * g / e;
+}
+
+struct SaturatorCase
+{
+    const char* name;
+    std::function<float (float, float&)> kernel;
+    std::function<double (double)> curve;
+};
+
+std::vector<SaturatorCase> saturatorCases()
+{
+    std::vector<SaturatorCase> cases;
+    for (auto amount : { 0.3f, 1.0f })
+        cases.push_back ({ "biased tanh", [amount] (float x, float& x1) { return kernels::biasedTanhAdaa (x, amount, x1); },
+                           [amount] (double x) { return biasedCurve (x, amount); } });
+    for (auto amount : { 0.5f, 1.0f })
+        cases.push_back ({ "hard tanh", [amount] (float x, float& x1) { return kernels::hardTanhAdaa (x, x1, amount); },
+                           [amount] (double x) { return hardCurve (x, amount); } });
+    for (int shape = 1; shape <= 5; ++shape)
+        cases.push_back ({ "inter-stage shape",
+                           [shape] (float x, float& x1) { return kernels::shapeAdaa (x, shape, 0.6f, x1); },
+                           [shape] (double x) { return shapeCurve (x, shape, 0.6); } });
+    return cases;
+}
+
+// Mean of the curve over [a, b] (midpoint rule, fine enough for the fold and
+// wrap corners): what the anti-aliased step from a to b must return.
+double meanOfCurve (const std::function<double (double)>& f, double a, double b)
+{
+    constexpr int steps = 100000;
+    const auto h = (b - a) / steps;
+    double sum = 0.0;
+    for (int i = 0; i < steps; ++i)
+        sum += f (a + h * (i + 0.5));
+    return sum / steps;
+}
+} // namespace
+
+TEST (DriveKernels, ConstantInputTakesTheMidpointBranchAndGivesTheCurve)
+{
+    for (const auto& c : saturatorCases())
+    {
+        for (auto x : { -1.7f, -0.4f, 0.0f, 0.25f, 0.9f, 2.3f })
+        {
+            float x1 = 0.0f;
+            c.kernel (x, x1);
+            EXPECT_EQ (x1, x) << c.name;
+            EXPECT_NEAR (c.kernel (x, x1), c.curve (x), 1.0e-6) << c.name << " at " << x;
+        }
+    }
+}
+
+TEST (DriveKernels, StepsReturnTheMeanOfTheCurveBetweenTheInputs)
+{
+    // Checks that each antiderivative really belongs to its curve, including
+    // across the fold and wrap corners.
+    const std::pair<float, float> steps[] { { 0.3f, 0.9f }, { -1.2f, 0.4f }, { 2.0f, -3.0f }, { 0.05f, -0.02f } };
+
+    for (const auto& c : saturatorCases())
+    {
+        for (const auto& [from, to] : steps)
+        {
+            float x1 = from;
+            const auto y = c.kernel (to, x1);
+            EXPECT_NEAR (y, meanOfCurve (c.curve, from, to), 5.0e-5) << c.name << " from " << from << " to " << to;
+        }
+    }
+}
+
+TEST (DriveKernels, ZeroAmountIsTheIdentity)
+{
+    float x1 = 0.0f;
+    for (auto x : { -3.0f, -0.5f, 0.0f, 0.7f, 5.0f })
+    {
+        EXPECT_EQ (kernels::biasedTanhAdaa (x, 0.0f, x1), x);
+        EXPECT_EQ (x1, x);
+        EXPECT_EQ (kernels::biasedTanhAdaa (x, -1.0f, x1), x);
+        EXPECT_EQ (kernels::hardTanhAdaa (x, x1, 0.0f), x);
+        EXPECT_EQ (kernels::hardTanhAdaa (x, x1, 5.0e-5f), x);
+        EXPECT_EQ (kernels::shapeAdaa (x, 0, 1.0f, x1), x);
+        EXPECT_EQ (kernels::shapeAdaa (x, 3, 0.0f, x1), x);
+    }
+}
+
+TEST (DriveKernels, BiasedTanhHasUnitSlopeAtZero)
+{
+    float x1 = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        kernels::biasedTanhAdaa (1.0e-3f, 1.0f, x1);
+    EXPECT_NEAR (kernels::biasedTanhAdaa (1.0e-3f, 1.0f, x1), 1.0e-3f, 1.0e-5f);
+
+    // The bias makes it asymmetric: even harmonics.
+    x1 = 0.8f;
+    const auto up = kernels::biasedTanhAdaa (0.8f, 1.0f, x1);
+    x1 = -0.8f;
+    const auto down = kernels::biasedTanhAdaa (-0.8f, 1.0f, x1);
+    EXPECT_GT (std::abs (up + down), 0.05f);
+}
+
+TEST (DriveKernels, FirKernelsAreSymmetricWithUnitDcGain)
+{
+    for (auto [factor, taps] : { std::pair { 2, 16 }, std::pair { 4, 32 } })
+    {
+        const auto& k = kernels::firKernel (factor);
+        ASSERT_EQ (k.count, taps);
+
+        double sum = 0.0;
+        for (int i = 0; i < k.count; ++i)
+        {
+            sum += k.taps[i];
+            EXPECT_EQ (k.taps[i], k.taps[k.count - 1 - i]) << "tap " << i;
+        }
+        EXPECT_NEAR (sum, 1.0, 1.0e-6);
+
+        // A low-pass: the centre taps are the largest, the ends small.
+        EXPECT_GT (k.taps[k.count / 2], k.taps[0] * 20.0f);
+
+        kernels::FirKernel designed;
+        kernels::designFir (designed, factor);
+        for (int i = 0; i < k.count; ++i)
+            EXPECT_EQ (designed.taps[i], k.taps[i]);
+    }
+
+    EXPECT_EQ (&kernels::firKernel (3), &kernels::firKernel (2));
+    EXPECT_EQ (&kernels::firKernel (1), &kernels::firKernel (2));
+    EXPECT_EQ (&kernels::firKernel (8), &kernels::firKernel (4));
+}
+
+TEST (DriveKernels, OversamplingControlAndShaperFactors)
+{
+    const std::pair<float, int> cases[] { { -0.5f, 1 }, { 0.0f, 1 },  { 0.3f, 1 }, { 0.34f, 2 }, { 0.5f, 2 },
+                                          { 0.66f, 2 }, { 0.67f, 4 }, { 1.0f, 4 }, { 3.0f, 4 },  { NAN, 1 } };
+    for (const auto& [v, factor] : cases)
+        EXPECT_EQ (kernels::oversamplingFactor (v), factor) << v;
+
+    const std::pair<int, int> shaper[] { { -1, 1 }, { 0, 1 }, { 1, 1 }, { 2, 2 }, { 3, 2 }, { 4, 4 }, { 16, 4 } };
+    for (const auto& [requested, factor] : shaper)
+        EXPECT_EQ (kernels::shaperFactor (requested), factor) << requested;
+}
+
+TEST (DriveKernels, ShaperWithoutOversamplingIsTheBareSaturator)
+{
+    OversampledShaper shaper;
+    float x1 = 0.0f;
+    test::TestNoise noise;
+
+    for (int i = 0; i < 64; ++i)
+    {
+        const auto x = 1.5f * noise.next();
+        EXPECT_EQ (shaper.processHardTanh (x, 1, 0.7f), kernels::hardTanhAdaa (x, x1, 0.7f));
+    }
+    EXPECT_EQ (shaper.factor, 1);
+}
+
+TEST (DriveKernels, ChangingTheFactorStartsFromAClearState)
+{
+    OversampledShaper used, fresh;
+    test::TestNoise noise;
+
+    for (int i = 0; i < 100; ++i)
+        used.processBiasedTanh (noise.next(), 2, 0.8f);
+    EXPECT_EQ (used.factor, 2);
+
+    for (int i = 0; i < 50; ++i)
+    {
+        const auto x = noise.next();
+        EXPECT_EQ (used.processBiasedTanh (x, 4, 0.8f), fresh.processBiasedTanh (x, 4, 0.8f)) << i;
+    }
+    EXPECT_EQ (used.factor, 4);
+}
+
+TEST (DriveKernels, OversamplingPassesLowFrequenciesWithItsLatency)
+{
+    // With a linear curve the oversampler is a plain low-pass of about 7 samples' delay.
+    for (int factor : { 2, 4 })
+    {
+        OversampledShaper shaper;
+        std::vector<float> impulse (64, 0.0f);
+        for (std::size_t i = 0; i < impulse.size(); ++i)
+            impulse[i] = shaper.processShape (i == 0 ? 1.0f : 0.0f, factor, 0, 0.0f);
+
+        EXPECT_NEAR (test::magnitudeAt (impulse, 0.0, 48000.0), 1.0, 0.01);
+        EXPECT_NEAR (test::magnitudeAt (impulse, 1000.0, 48000.0), 1.0, 0.01);
+
+        const auto peak = std::max_element (impulse.begin(), impulse.end()) - impulse.begin();
+        EXPECT_GE (peak, 7);
+        EXPECT_LE (peak, 8);
+    }
+}
+
+TEST (DriveKernels, OversampledShapingAliasesLessThanNaiveShaping)
+{
+    // A loud sine exactly periodic in the analysis window; every harmonic above
+    // Nyquist folds onto a bin that is not a harmonic.
+    constexpr int order = 13;
+    constexpr int size = 1 << order;
+    constexpr int bin = 800;
+    constexpr int warmUp = 512;
+
+    auto aliasEnergy = [&] (auto&& shape) {
+        std::vector<float> out (size);
+        for (int n = -warmUp; n < size; ++n)
+        {
+            const auto x = 0.9f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * bin * n / size));
+            const auto y = shape (x);
+            if (n >= 0)
+                out[static_cast<std::size_t> (n)] = y;
+        }
+
+        const auto power = test::powerSpectrum (out, order);
+        double alias = 0.0, total = 0.0;
+        for (std::size_t k = 1; k < power.size(); ++k)
+        {
+            total += power[k];
+            if (k % bin != 0)
+                alias += power[k];
+        }
+        return alias / total;
+    };
+
+    const auto naive = aliasEnergy ([] (float x) { return static_cast<float> (hardCurve (x, 1.0)); });
+
+    float x1 = 0.0f;
+    const auto antiderivative = aliasEnergy ([&x1] (float x) { return kernels::hardTanhAdaa (x, x1, 1.0f); });
+
+    OversampledShaper two, four;
+    const auto twice = aliasEnergy ([&two] (float x) { return two.processHardTanh (x, 2, 1.0f); });
+    const auto fourTimes = aliasEnergy ([&four] (float x) { return four.processHardTanh (x, 4, 1.0f); });
+
+    EXPECT_LT (antiderivative, naive * 0.5);
+    EXPECT_LT (twice, antiderivative);
+    EXPECT_LT (fourTimes, twice);
+    EXPECT_LT (fourTimes, naive * 0.1);
+}
+
+TEST (DriveKernels, DriveAndRuinCurves)
+{
+    struct Case
+    {
+        int type;
+        float gain, x, expected;
+    };
+
+    const Case drive[] {
+        { 0, 2.0f, 0.3f, std::tanh (0.6f) },
+        { 1, 8.0f, 0.1f, 0.8f },
+        { 1, 8.0f, -0.5f, -1.0f },
+        { 2, 2.0f, 0.3f, std::tanh (0.6f) },
+        { 2, 2.0f, -0.3f, std::tanh (-0.33f) },
+        { 3, 2.0f, 0.5f, std::tanh (1.0f + 0.12f * 0.125f) },
+        { 4, 3.0f, 0.2f, std::atan (0.6f) * 2.0f / juce::MathConstants<float>::pi },
+        { 9, 2.0f, 0.3f, std::tanh (0.6f) },
+    };
+    for (const auto& c : drive)
+        EXPECT_NEAR (fxrack::driveShape (c.type, c.gain, c.x), c.expected, 1.0e-6f) << "drive type " << c.type;
+
+    const Case ruin[] {
+        { 0, 0, 0.5f, std::sin (0.25f * juce::MathConstants<float>::pi) },
+        { 0, 0, 1.0f, 1.0f },
+        { 1, 0, -0.9f, -0.7f },
+        { 1, 0, 1.5f, 1.0f },
+        { 1, 0, 0.2f, 0.2f },
+        { 2, 0, 0.0f, -1.0f },
+        { 2, 0, -0.75f, 0.5f },
+        { 2, 0, 3.0f, 1.0f },
+        { 7, 0, 0.25f, -0.5f },
+    };
+    for (const auto& c : ruin)
+        EXPECT_NEAR (fxrack::ruinShape (c.type, c.x), c.expected, 1.0e-6f) << "ruin mode " << c.type;
+}
+
+TEST (DriveKernels, CrusherDepthsAndQuantisation)
+{
+    const std::pair<float, int> depths[] { { -1.0f, 1 }, { 0.0f, 1 },  { 0.04f, 1 }, { 0.05f, 2 }, { 0.5f, 6 },
+                                           { 0.7f, 8 }, { 0.75f, 10 }, { 0.8f, 10 }, { 0.9f, 12 }, { 1.0f, 16 }, { 7.0f, 16 } };
+    for (const auto& [v, bits] : depths)
+        EXPECT_EQ (fxrack::crushBits (v), bits) << v;
+
+    // One bit: only -1, 0 and 1.
+    EXPECT_EQ (fxrack::crushQuantise (0.4f, 1), 0.0f);
+    EXPECT_EQ (fxrack::crushQuantise (0.5f, 1), 1.0f);
+    EXPECT_EQ (fxrack::crushQuantise (-0.5f, 1), -1.0f);
+    EXPECT_EQ (fxrack::crushQuantise (-3.0f, 1), -1.0f);
+
+    EXPECT_EQ (fxrack::crushQuantise (0.3f, 3), 0.25f);
+    EXPECT_EQ (fxrack::crushQuantise (0.375f, 3), 0.5f);
+    EXPECT_EQ (fxrack::crushQuantise (2.0f, 16), 1.0f);
+    EXPECT_NEAR (fxrack::crushQuantise (0.123456f, 16), 0.123456f, 1.0f / 65536.0f);
+}
