@@ -1,0 +1,142 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace brevalon
+{
+// Samples in one raw single-cycle frame, as the wave generators make it.
+inline constexpr int rawFrameLength = 2048;
+
+// Band-limited levels kept of every frame (half-octave steps).
+inline constexpr int mipLevelCount = 19;
+
+// Guard copies on each side of a stored cycle, so a 12-tap reader never wraps.
+inline constexpr int guardSamples = 6;
+
+// Highest harmonic each level keeps.
+inline constexpr std::array<int, mipLevelCount> mipHarmonics {
+    1023, 723, 511, 361, 255, 180, 127, 90, 63, 45, 31, 22, 15, 11, 7, 5, 3, 2, 1
+};
+
+// Cycle length of a level: 2048 for level 0, otherwise the smallest power of two
+// of at least 16 that is not below 4 H + 4.
+constexpr int mipCycleLength (int level) noexcept
+{
+    if (level <= 0)
+        return rawFrameLength;
+    const int needed = 4 * mipHarmonics[(std::size_t) (level < mipLevelCount ? level : mipLevelCount - 1)] + 4;
+    int length = 16;
+    while (length < needed)
+        length *= 2;
+    return length;
+}
+
+inline constexpr std::array<int, mipLevelCount> mipCycleLengths = []
+{
+    std::array<int, mipLevelCount> lengths {};
+    for (int m = 0; m < mipLevelCount; ++m)
+        lengths[(std::size_t) m] = mipCycleLength (m);
+    return lengths;
+}();
+
+// Floats one frame takes over all levels (cycle plus both guards per level).
+inline constexpr int floatsPerFrame = []
+{
+    int total = 0;
+    for (int m = 0; m < mipLevelCount; ++m)
+        total += mipCycleLengths[(std::size_t) m] + 2 * guardSamples;
+    return total;
+}();
+
+static_assert (floatsPerFrame == 14548);
+
+// Windowed-sinc interpolation: 1024 fractional positions, 12 taps each.
+inline constexpr int sincRows = 1024;
+inline constexpr int sincTaps = 12;
+using SincTable = std::array<std::array<float, sincTaps>, sincRows>;
+
+// Computes the weights: row j serves the fraction j / 1024; tap k weights the
+// sample k - 5 places after the one below the read position. Every row sums to 1.
+SincTable makeSincTable();
+
+// The process-wide weights, filled once during static initialisation.
+extern const SincTable sincTable;
+
+// The record of one built table. The samples belong to whoever built it (the
+// wavetable bank); the record only points at them.
+struct WaveTable
+{
+    std::int32_t frames = 0;
+    const float* data = nullptr;
+    std::array<std::int32_t, mipLevelCount> levelOffsets {};
+    bool interpolateFrames = false;
+
+    // One sample at a frame position (fractional, clamped to the frames), a phase
+    // in 0..1 and a level 0..18. Tables that interpolate frames crossfade the two
+    // neighbouring frames; others take the nearest frame. An empty record reads 0.
+    float read (float framePosition, float phase, int level) const noexcept;
+
+    // One sample of one frame at one level with the 12-tap windowed-sinc reader.
+    // The frame must lie in 0..frames - 1 (read guarantees it).
+    float readSinc (int level, int frame, float phase) const noexcept;
+};
+
+inline float WaveTable::readSinc (int level, int frame, float phase) const noexcept
+{
+    level = level < 0 ? 0 : (level >= mipLevelCount ? mipLevelCount - 1 : level);
+
+    // Reading below 0 or above 1 gives the same sample as reading at the end, so
+    // clamping first keeps the integer conversions defined (NaN reads as 0).
+    if (! (phase > 0.0f))
+        phase = 0.0f;
+    else if (phase > 1.0f)
+        phase = 1.0f;
+
+    const int cycle = mipCycleLengths[(std::size_t) level];
+    const float position = (float) cycle * phase;
+    int whole = (int) position;
+    if (whole > cycle - 1)
+        whole = cycle - 1;
+
+    int row = (int) ((position - (float) whole) * (float) sincRows);
+    if (row > sincRows - 1)
+        row = sincRows - 1;
+    else if (row < 0)
+        row = 0;
+
+    const float* taps = data + levelOffsets[(std::size_t) level]
+                        + (std::ptrdiff_t) frame * (cycle + 2 * guardSamples) + whole + 1;
+    const auto& weights = sincTable[(std::size_t) row];
+
+    // Four independent partial sums instead of one chain of twelve additions: the
+    // additions no longer wait on each other, which more than halves the cost.
+    std::array<float, 4> partial {};
+    for (int k = 0; k < sincTaps; k += 4)
+        for (int lane = 0; lane < 4; ++lane)
+            partial[(std::size_t) lane] += taps[k + lane] * weights[(std::size_t) (k + lane)];
+    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+}
+
+inline float WaveTable::read (float framePosition, float phase, int level) const noexcept
+{
+    if (frames <= 0 || data == nullptr)
+        return 0.0f;
+
+    const float last = (float) (frames - 1);
+    float e = framePosition;
+    if (! (e > 0.0f))
+        e = 0.0f;
+    else if (e > last)
+        e = last;
+
+    if (! interpolateFrames)
+        return readSinc (level, (int) (e + 0.5f), phase);
+
+    const int f = (int) e;
+    const int n = f + 1 < frames ? f + 1 : f;
+    const float w = e - (float) f;
+    return readSinc (level, n, phase) * w + readSinc (level, f, phase) * (1.0f - w);
+}
+} // namespace brevalon

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "engine/wavetables/WaveTable.h"
+
+#include <array>
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace brevalon
+{
+// One sine component of a partial list: sample n of the rendered cycle gains
+// amplitude * sin (2 pi h n / 2048 + phase), h being harmonic rounded.
+struct Partial
+{
+    double harmonic = 0.0;
+    double amplitude = 0.0;
+    double phase = 0.0;
+};
+
+// In-place complex FFT of a power-of-two length, X[k] = sum x[n] e^(direction 2 pi i k n / N),
+// unscaled both ways. Direction -1 is the forward transform, +1 the inverse.
+void fftRadix2 (std::vector<std::complex<double>>& values, int direction);
+
+// One 2048-sample cycle from a partial list. Partials whose rounded harmonic lies
+// outside 1..1023, or whose amplitude is exactly 0, are left out; equal harmonics add.
+std::vector<float> renderPartials (const std::vector<Partial>& partials);
+
+// The cycle of a shape function of the phase (0..1) keeping harmonics 1 to 1023,
+// without DC, normalised with normaliseFrame.
+std::vector<float> bandLimitShape (const std::function<double (double)>& shape);
+
+// Scales one frame so that its RMS is at most 0.5 and its peak at most 1.5, one of
+// them reached. Silent frames (peak or RMS below 1e-9) stay as they are.
+void normaliseFrame (std::vector<float>& frame);
+
+// Scales whole frames of 2048 samples by one shared factor: the largest frame RMS
+// at most 0.5 and the largest peak at most 1.5, one of them reached.
+void normaliseTable (std::vector<float>& frames);
+
+// Where each level's region starts in a table of a given frame count, and the
+// table's size in floats.
+struct LevelLayout
+{
+    std::array<std::int32_t, mipLevelCount> levelOffsets {};
+    std::size_t totalFloats = 0;
+};
+
+LevelLayout computeLevelLayout (int frames);
+
+// Writes the 19 band-limited blocks (cycle plus guards) of raw frame k into table
+// memory laid out by computeLevelLayout.
+void buildMipLevels (const float* rawFrame, int frameIndex, float* tableData,
+                     const std::array<std::int32_t, mipLevelCount>& levelOffsets);
+
+// Lays out a whole table from its raw frames (frames x 2048 floats) into storage and
+// fills the record that points at it.
+void makeWaveTable (const std::vector<float>& rawFrames, int frames, bool interpolateFrames,
+                    std::vector<float>& storage, WaveTable& table);
+} // namespace brevalon
