@@ -1,0 +1,62 @@
+#include "engine/modulation/FiniteNumbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace brevalon
+{
+namespace
+{
+bool finiteFloatFromDouble (double d, float& result) noexcept
+{
+    if (! std::isfinite (d))
+        return false;
+
+    // A finite number beyond the float range saturates rather than overflowing.
+    constexpr auto largest = (double) std::numeric_limits<float>::max();
+    result = (float) std::clamp (d, -largest, largest);
+    return true;
+}
+
+int saturate (double d) noexcept
+{
+    if (d >= (double) std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (d <= (double) std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return (int) d;
+}
+} // namespace
+
+bool readFiniteFloat (const juce::String& text, float& result) noexcept
+{
+    return finiteFloatFromDouble (text.getDoubleValue(), result);
+}
+
+bool finiteFloatFromVar (const juce::var& value, float& result) noexcept
+{
+    return finiteFloatFromDouble ((double) value, result);
+}
+
+int intFromVar (const juce::var& value, int fallback) noexcept
+{
+    if (value.isDouble())
+    {
+        const auto d = (double) value;
+        return std::isfinite (d) ? saturate (d) : fallback;
+    }
+
+    if (value.isInt64())
+    {
+        const auto i = (juce::int64) value;
+        if (i > std::numeric_limits<int>::max())
+            return std::numeric_limits<int>::max();
+        if (i < std::numeric_limits<int>::min())
+            return std::numeric_limits<int>::min();
+        return (int) i;
+    }
+
+    return (int) value;
+}
+} // namespace brevalon

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace brevalon
+{
+// Readers for numbers that come from text, files or hosts. A number that is not
+// finite (NaN, infinity, or too large for a float) counts as missing, so that it
+// can never be clamped into a value the audio thread uses.
+
+// Reads text leniently, as juce::String::getFloatValue does (leading blanks
+// skipped, text that is not a number reads 0). False when the number is not finite.
+bool readFiniteFloat (const juce::String& text, float& result) noexcept;
+
+// A var's number as a float; false when the var is not finite as a number.
+bool finiteFloatFromVar (const juce::var& value, float& result) noexcept;
+
+// A var's number as an int32, JUCE's conversion for texts and whole numbers but
+// saturating at the int32 range instead of wrapping or overflowing; fallback
+// when the number is not finite.
+int intFromVar (const juce::var& value, int fallback) noexcept;
+} // namespace brevalon

@@ -1,0 +1,202 @@
+#include "library/SequencerPattern.h"
+
+#include "engine/modulation/FiniteNumbers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brevalon
+{
+namespace
+{
+const PatternNote defaultNote {};
+
+// Four decimals in single precision: the float times 10000, rounded half away
+// from zero, divided by 10000, then widened exactly to double.
+juce::var roundedNumber (float value)
+{
+    const float scaled = value * 10000.0f;
+    const float rounded = std::round (scaled) / 10000.0f;
+    return (double) rounded;
+}
+
+float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+// A property of an object var; missing (or not an object): none.
+const juce::var* findProperty (const juce::var& object, const juce::Identifier& name)
+{
+    if (auto* dynamic = object.getDynamicObject())
+        if (dynamic->hasProperty (name))
+            return dynamic->getProperties().getVarPointer (name);
+
+    return nullptr;
+}
+
+int readInt (const juce::var& object, const juce::Identifier& name, int fallback)
+{
+    if (const auto* value = findProperty (object, name))
+        return intFromVar (*value, fallback);
+
+    return fallback;
+}
+
+float readFloat (const juce::var& object, const juce::Identifier& name, float fallback)
+{
+    float result = fallback;
+
+    if (const auto* value = findProperty (object, name))
+        if (! finiteFloatFromVar (*value, result))
+            result = fallback;
+
+    return result;
+}
+} // namespace
+
+bool SequencerPattern::operator== (const SequencerPattern& other) const
+{
+    return notes == other.notes && lanes == other.lanes;
+}
+
+void SequencerPattern::sanitise()
+{
+    std::vector<PatternNote> kept;
+    kept.reserve (notes.size());
+
+    for (auto note : notes)
+    {
+        if (note.pitch < 24 || note.pitch > 84 || note.start < 0 || note.start > spanTicks - 1 || note.len < 1)
+            continue;
+
+        note.len = std::min (note.len, spanTicks - note.start);
+        note.level = juce::jlimit (0.0f, 1.0f, finiteOr (note.level, defaultNote.level));
+        kept.push_back (note);
+    }
+
+    std::stable_sort (kept.begin(), kept.end(), [] (const PatternNote& a, const PatternNote& b)
+    {
+        return a.start != b.start ? a.start < b.start : a.pitch < b.pitch;
+    });
+
+    if ((int) kept.size() > maxNotes)
+        kept.resize ((size_t) maxNotes);
+
+    notes = std::move (kept);
+
+    for (auto& lane : lanes)
+    {
+        for (auto& point : lane)
+        {
+            point.tick = juce::jlimit (0, spanTicks, point.tick);
+            point.value = juce::jlimit (0.0f, 1.0f, finiteOr (point.value, 0.0f));
+            point.shape = juce::jlimit (0, 2, point.shape);
+            point.tension = juce::jlimit (-0.98f, 0.98f, finiteOr (point.tension, 0.0f));
+        }
+
+        std::stable_sort (lane.begin(), lane.end(), [] (const LanePoint& a, const LanePoint& b)
+        {
+            return a.tick < b.tick;
+        });
+
+        if ((int) lane.size() > maxLanePoints)
+            lane.resize ((size_t) maxLanePoints);
+    }
+}
+
+juce::var SequencerPattern::toVar() const
+{
+    juce::Array<juce::var> noteArray;
+    noteArray.ensureStorageAllocated ((int) notes.size());
+
+    for (const auto& note : notes)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("start", note.start);
+        object->setProperty ("len", note.len);
+        object->setProperty ("pitch", note.pitch);
+        object->setProperty ("level", roundedNumber (note.level));
+        noteArray.add (juce::var (object));
+    }
+
+    juce::Array<juce::var> laneArray;
+
+    for (const auto& lane : lanes)
+    {
+        juce::Array<juce::var> points;
+        points.ensureStorageAllocated ((int) lane.size());
+
+        for (const auto& point : lane)
+        {
+            auto* object = new juce::DynamicObject();
+            object->setProperty ("tick", point.tick);
+            object->setProperty ("value", roundedNumber (point.value));
+            object->setProperty ("shape", point.shape);
+            object->setProperty ("tension", roundedNumber (point.tension));
+            points.add (juce::var (object));
+        }
+
+        laneArray.add (juce::var (points));
+    }
+
+    auto* result = new juce::DynamicObject();
+    result->setProperty ("notes", juce::var (noteArray));
+    result->setProperty ("lanes", juce::var (laneArray));
+    return juce::var (result);
+}
+
+SequencerPattern SequencerPattern::fromVar (const juce::var& value)
+{
+    SequencerPattern pattern;
+
+    if (const auto* noteList = findProperty (value, "notes"); noteList != nullptr && noteList->isArray())
+    {
+        for (const auto& element : *noteList->getArray())
+        {
+            PatternNote note;
+
+            if (element.isObject())
+            {
+                note.start = readInt (element, "start", defaultNote.start);
+                note.len = readInt (element, "len", defaultNote.len);
+                note.pitch = readInt (element, "pitch", defaultNote.pitch);
+                note.level = readFloat (element, "level", defaultNote.level);
+            }
+
+            pattern.notes.push_back (note);
+        }
+    }
+
+    if (const auto* laneList = findProperty (value, "lanes"); laneList != nullptr && laneList->isArray())
+    {
+        const auto& laneArrays = *laneList->getArray();
+
+        for (int i = 0; i < std::min (laneCount, laneArrays.size()); ++i)
+        {
+            const auto& lane = laneArrays.getReference (i);
+
+            if (! lane.isArray())
+                continue;
+
+            for (const auto& element : *lane.getArray())
+            {
+                LanePoint point;
+
+                if (element.isObject())
+                {
+                    point.tick = readInt (element, "tick", 0);
+                    point.value = readFloat (element, "value", 0.0f);
+                    point.shape = readInt (element, "shape", 0);
+                    point.tension = readFloat (element, "tension", 0.0f);
+                }
+
+                pattern.lanes[(size_t) i].push_back (point);
+            }
+        }
+    }
+
+    pattern.sanitise();
+    return pattern;
+}
+} // namespace brevalon

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace brevalon::test
+{
+// A processor that does nothing but own parameters, so that code working on a
+// parameter tree can be tested with exactly the parameters a case needs.
+class ParameterOnlyProcessor : public juce::AudioProcessor
+{
+public:
+    ParameterOnlyProcessor() : juce::AudioProcessor (BusesProperties()) {}
+
+    const juce::String getName() const override { return "test"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+// A parameter tree "PARAMS" holding 0..1 parameters with the given IDs and
+// default values.
+struct ParameterTree
+{
+    explicit ParameterTree (const std::vector<std::pair<juce::String, float>>& parameters)
+        : tree (processor, nullptr, "PARAMS", makeLayout (parameters))
+    {
+    }
+
+    // Sets a parameter's normalised value.
+    void set (const juce::String& id, float value)
+    {
+        if (auto* parameter = tree.getParameter (id))
+            parameter->setValueNotifyingHost (value);
+    }
+
+    float get (const juce::String& id) const
+    {
+        auto* parameter = tree.getParameter (id);
+        return parameter != nullptr ? parameter->getValue() : -1.0f;
+    }
+
+    ParameterOnlyProcessor processor;
+    juce::AudioProcessorValueTreeState tree;
+
+private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout (
+        const std::vector<std::pair<juce::String, float>>& parameters)
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+        for (const auto& [id, value] : parameters)
+            layout.add (std::make_unique<juce::AudioParameterFloat> (
+                juce::ParameterID { id, 1 }, id, juce::NormalisableRange<float> (0.0f, 1.0f), value));
+
+        return layout;
+    }
+};
+} // namespace brevalon::test
