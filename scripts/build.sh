@@ -1,6 +1,7 @@
 #!/bin/sh
 # Configures and builds one build tree.
 #   scripts/build.sh <build-dir> [extra cmake arguments...]
+#   BREVALON_BUILD_TARGET=<target> scripts/build.sh ...   builds one target only
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,4 +19,9 @@ fi
 
 # shellcheck disable=SC2086
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release $launcher "$@"
-cmake --build "$dir" --parallel "$jobs"
+# BREVALON_BUILD_TARGET limits the build to one target (default: everything).
+if [ -n "${BREVALON_BUILD_TARGET:-}" ]; then
+    cmake --build "$dir" --parallel "$jobs" --target "$BREVALON_BUILD_TARGET"
+else
+    cmake --build "$dir" --parallel "$jobs"
+fi

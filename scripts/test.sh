@@ -28,9 +28,8 @@ LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0
     run_tests "$root/build/sanitize"
 
 echo "== ThreadSanitizer build (concurrency stress tests)"
-cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+BREVALON_BUILD_TARGET=brevalon_tests_modulation "$root/scripts/build.sh" "$root/build/tsan" \
     -DBREVALON_SANITIZE=thread -DBREVALON_BUILD_BENCH=OFF
-cmake --build "$root/build/tsan" --parallel "$jobs" --target brevalon_tests_modulation
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     "$root/build/tsan/tests/brevalon_tests_modulation" --gtest_filter='Concurrency*'
 
