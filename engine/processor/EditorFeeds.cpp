@@ -1,0 +1,209 @@
+#include "engine/processor/EditorFeeds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brevalon
+{
+namespace
+{
+    // A value from the editor that is not a finite number counts as 0.
+    float finiteOrZero (float v) noexcept
+    {
+        return std::isfinite (v) ? v : 0.0f;
+    }
+
+    juce::RangedAudioParameter* findParameter (juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
+    {
+        return parameters.getParameter (id);
+    }
+
+    void setInGesture (juce::RangedAudioParameter& parameter, float value)
+    {
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (value);
+        parameter.endChangeGesture();
+    }
+} // namespace
+
+juce::MidiMessage makeNoteOn (int note, float velocity)
+{
+    const int byte = std::min (127, juce::roundToInt (std::clamp (finiteOrZero (velocity), 0.0f, 1.0f) * 127.0f));
+    return juce::MidiMessage::noteOn (1, std::clamp (note, 0, 127), (juce::uint8) byte);
+}
+
+juce::MidiMessage makeNoteOff (int note)
+{
+    return juce::MidiMessage::noteOff (1, std::clamp (note, 0, 127), (juce::uint8) 0);
+}
+
+juce::MidiMessage makePitchWheel (float position)
+{
+    const float p = std::clamp (finiteOrZero (position), -1.0f, 1.0f);
+    const int value = std::clamp (juce::roundToInt (p * 8191.0f + 8192.0f), 0, 16383);
+    return juce::MidiMessage::pitchWheel (1, value);
+}
+
+juce::MidiMessage makeModWheel (float amount)
+{
+    const float a = std::clamp (finiteOrZero (amount), 0.0f, 1.0f);
+    const int value = std::clamp (juce::roundToInt (a * 127.0f), 0, 127);
+    return juce::MidiMessage::controllerEvent (1, 1, value);
+}
+
+void postNoteOn (juce::MidiMessageCollector& collector, int note, float velocity)
+{
+    collector.addMessageToQueue (makeNoteOn (note, velocity));
+}
+
+void postNoteOff (juce::MidiMessageCollector& collector, int note)
+{
+    collector.addMessageToQueue (makeNoteOff (note));
+}
+
+void postPitchWheel (juce::MidiMessageCollector& collector, float position)
+{
+    collector.addMessageToQueue (makePitchWheel (position));
+}
+
+void postModWheel (juce::MidiMessageCollector& collector, float amount)
+{
+    collector.addMessageToQueue (makeModWheel (amount));
+}
+
+//==============================================================================
+void ScopeFeed::push (const juce::AudioBuffer<float>& output, int numSamples, bool editorOpen) noexcept
+{
+    const int channels = output.getNumChannels();
+    if (! editorOpen || channels < 1)
+        return;
+
+    const int n = std::min (std::clamp (numSamples, 0, output.getNumSamples()), fifo.getFreeSpace());
+    if (n <= 0)
+        return;
+
+    const float* left = output.getReadPointer (0);
+    const float* right = output.getReadPointer (std::min (channels - 1, 1));
+
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    fifo.prepareToWrite (n, start1, size1, start2, size2);
+    for (int i = 0; i < size1; ++i)
+        ring[(size_t) (start1 + i)] = (left[i] + right[i]) * 0.5f;
+    for (int i = 0; i < size2; ++i)
+        ring[(size_t) (start2 + i)] = (left[size1 + i] + right[size1 + i]) * 0.5f;
+    fifo.finishedWrite (size1 + size2);
+}
+
+int ScopeFeed::read (float* destination, int maxCount) noexcept
+{
+    if (destination == nullptr || maxCount <= 0)
+        return 0;
+
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    fifo.prepareToRead (std::min (maxCount, fifo.getNumReady()), start1, size1, start2, size2);
+    std::copy_n (ring.begin() + start1, size1, destination);
+    std::copy_n (ring.begin() + start2, size2, destination + size1);
+    fifo.finishedRead (size1 + size2);
+    return size1 + size2;
+}
+
+void MidiActivityFeed::push (std::uint8_t kind, int note, float value, bool editorOpen) noexcept
+{
+    if (! editorOpen || fifo.getFreeSpace() < 1)
+        return;
+
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    fifo.prepareToWrite (1, start1, size1, start2, size2);
+    if (size1 + size2 != 1)
+        return;
+    auto& record = ring[(size_t) (size1 == 1 ? start1 : start2)];
+    record.kind = kind;
+    record.note = (std::uint8_t) std::clamp (note, 0, 127);
+    record.value = finiteOrZero (value);
+    fifo.finishedWrite (1);
+}
+
+int MidiActivityFeed::read (MidiActivity* destination, int maxCount) noexcept
+{
+    if (destination == nullptr || maxCount <= 0)
+        return 0;
+
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    fifo.prepareToRead (std::min (maxCount, fifo.getNumReady()), start1, size1, start2, size2);
+    std::copy_n (ring.begin() + start1, size1, destination);
+    std::copy_n (ring.begin() + start2, size2, destination + size1);
+    fifo.finishedRead (size1 + size2);
+    return size1 + size2;
+}
+
+//==============================================================================
+void setMacroName (MacroNames& names, juce::CriticalSection& lock, std::atomic<juce::int64>& stateRevision,
+                   int index, const juce::String& name)
+{
+    if (index < 0 || index >= (int) names.size())
+        return;
+    {
+        const juce::ScopedLock sl (lock);
+        names[(size_t) index] = name.trim();
+    }
+    stateRevision.fetch_add (1);
+}
+
+juce::String getMacroName (const MacroNames& names, const juce::CriticalSection& lock, int index)
+{
+    if (index < 0 || index >= (int) names.size())
+        return {};
+    const juce::ScopedLock sl (lock);
+    return names[(size_t) index];
+}
+
+void toggleMacroPolarity (juce::AudioProcessorValueTreeState& parameters, int index)
+{
+    if (index < 0 || index > 7)
+        return;
+
+    const juce::String id = "macro" + juce::String (index + 1);
+    auto* macro = findParameter (parameters, id);
+    auto* polarity = findParameter (parameters, id + "-bipolar");
+    if (macro == nullptr || polarity == nullptr)
+        return;
+
+    const bool bipolar = polarity->getValue() > 0.5f;
+    const float v = macro->getValue();
+    const float moved = bipolar ? std::clamp (2.0f * v - 1.0f, 0.0f, 1.0f) : (v + 1.0f) * 0.5f;
+
+    setInGesture (*macro, moved);
+    setInGesture (*polarity, bipolar ? 0.0f : 1.0f);
+}
+
+//==============================================================================
+float ccNumberToValue (int controller) noexcept
+{
+    return ((float) std::clamp (controller + 1, 0, 128) + 0.5f) / 129.0f;
+}
+
+int ccValueToNumber (float value) noexcept
+{
+    if (std::isnan (value) || value < 0.0f)
+        return -1;
+    int k = (int) (std::min (value, 1.0f) * 129.0f);
+    if (k >= 129)
+        k = 128;
+    return k - 1;
+}
+
+bool applyPendingMidiLearn (MidiLearnState& learn, juce::AudioProcessorValueTreeState& parameters)
+{
+    const int slot = learn.slot.exchange (-1);
+    const int controller = learn.controller.exchange (-1);
+    if (slot < 0 || slot > 3 || controller < 0)
+        return false;
+
+    const juce::String prefix = "cc" + juce::String (slot + 1);
+    if (auto* number = findParameter (parameters, prefix + "-number"))
+        number->setValueNotifyingHost (ccNumberToValue (controller));
+    if (auto* learnSwitch = findParameter (parameters, prefix + "-learn"))
+        learnSwitch->setValueNotifyingHost (0.0f);
+    return true;
+}
+} // namespace brevalon

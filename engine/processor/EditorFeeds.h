@@ -1,0 +1,122 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+// The live data the editor and the audio thread hand each other: notes and wheel
+// moves posted into the processor's MIDI collector, the scope and MIDI-activity
+// feeds, the macro names and polarity switch, and MIDI learn.
+namespace brevalon
+{
+//==============================================================================
+// Posting from the editor (message thread) into the processor's MIDI collector.
+// Each builds one channel-1 message without a time stamp; the audio callback
+// takes it with its next block.
+
+juce::MidiMessage makeNoteOn (int note, float velocity);    // note clamped to 0..127, velocity 0..1 to 0..127
+juce::MidiMessage makeNoteOff (int note);                   // release velocity 0
+juce::MidiMessage makePitchWheel (float position);          // -1..1 to 0..16383, centre 8192
+juce::MidiMessage makeModWheel (float amount);              // controller 1, 0..1 to 0..127
+
+void postNoteOn (juce::MidiMessageCollector& collector, int note, float velocity);
+void postNoteOff (juce::MidiMessageCollector& collector, int note);
+void postPitchWheel (juce::MidiMessageCollector& collector, float position);
+void postModWheel (juce::MidiMessageCollector& collector, float amount);
+
+//==============================================================================
+// Scope feed: mono samples of the final output, (left + right) / 2, from the
+// audio thread to the editor. One writer (audio thread), one reader (message
+// thread), no lock. Holds at most capacity - 1 samples; a full feed drops the
+// rest of the block.
+class ScopeFeed
+{
+public:
+    static constexpr int capacity = 8192;
+
+    // Audio thread. Writes nothing unless editorOpen is true.
+    void push (const juce::AudioBuffer<float>& output, int numSamples, bool editorOpen) noexcept;
+
+    // Message thread. Copies up to maxCount samples, oldest first, and releases
+    // them; returns the number copied.
+    int read (float* destination, int maxCount) noexcept;
+
+    int numReady() const noexcept { return fifo.getNumReady(); }
+
+private:
+    juce::AbstractFifo fifo { capacity };
+    std::array<float, (size_t) capacity> ring {};
+};
+
+// One note-on or note-off seen by the MIDI stage.
+struct MidiActivity
+{
+    std::uint8_t kind = 0;  // 1 note on, 0 note off
+    std::uint8_t note = 0;  // 0..127
+    float value = 0.0f;     // note on: velocity / 127; note off: 0
+};
+
+// MIDI activity feed: note records from the audio thread to the editor, one
+// writer, one reader, no lock; at most capacity - 1 held, a full feed drops the
+// record.
+class MidiActivityFeed
+{
+public:
+    static constexpr int capacity = 256;
+
+    // Audio thread. Writes nothing unless editorOpen is true.
+    void push (std::uint8_t kind, int note, float value, bool editorOpen) noexcept;
+
+    // Message thread. Copies up to maxCount records, oldest first, and releases them.
+    int read (MidiActivity* destination, int maxCount) noexcept;
+
+    int numReady() const noexcept { return fifo.getNumReady(); }
+
+private:
+    juce::AbstractFifo fifo { capacity };
+    std::array<MidiActivity, (size_t) capacity> ring {};
+};
+
+//==============================================================================
+// Macro names: eight display names guarded by the processor lock.
+using MacroNames = std::array<juce::String, 8>;
+
+// Stores the trimmed name under lock and then counts a state change; an index
+// outside 0..7 changes nothing.
+void setMacroName (MacroNames& names, juce::CriticalSection& lock, std::atomic<juce::int64>& stateRevision,
+                   int index, const juce::String& name);
+
+// A copy of the name under lock; empty for an index outside 0..7.
+juce::String getMacroName (const MacroNames& names, const juce::CriticalSection& lock, int index);
+
+// Switches macro index (0..7) between unipolar and bipolar, moving its value so
+// that its knob position keeps its meaning (bipolar centre = unipolar 0); each
+// parameter is set inside its own host change gesture. Missing parameters or an
+// index outside 0..7 change nothing.
+void toggleMacroPolarity (juce::AudioProcessorValueTreeState& parameters, int index);
+
+//==============================================================================
+// MIDI learn: the audio thread stores the learn slot (0..3) and the controller it
+// heard; the message thread takes both and writes the slot's parameters.
+struct MidiLearnState
+{
+    std::atomic<std::int32_t> slot { -1 };       // -1: no learn pending
+    std::atomic<std::int32_t> controller { -1 }; // -1: none
+};
+
+// Normalised value of a "ccN-number" parameter selecting controller (-1 none, 0..127).
+float ccNumberToValue (int controller) noexcept;
+
+// The controller a "ccN-number" value selects: -1 none, 0..127.
+int ccValueToNumber (float value) noexcept;
+
+// Message thread (the processor's asynchronous update): takes the pending learn,
+// clearing both fields always, and when it names a slot 0..3 and a controller
+// stores the controller in "cc<slot+1>-number" and turns "cc<slot+1>-learn" off.
+// True when a learn was applied.
+bool applyPendingMidiLearn (MidiLearnState& learn, juce::AudioProcessorValueTreeState& parameters);
+} // namespace brevalon

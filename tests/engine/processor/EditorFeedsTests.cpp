@@ -1,0 +1,398 @@
+#include "engine/params/ParameterLayout.h"
+#include "engine/processor/EditorFeeds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using namespace brevalon;
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+// The messages a collector hands to the next block.
+std::vector<juce::MidiMessage> takeBlock (juce::MidiMessageCollector& collector)
+{
+    juce::MidiBuffer block;
+    collector.removeNextBlockOfMessages (block, 512);
+    std::vector<juce::MidiMessage> messages;
+    for (const auto metadata : block)
+        messages.push_back (metadata.getMessage());
+    return messages;
+}
+
+struct PostCase
+{
+    const char* what;
+    std::function<void (juce::MidiMessageCollector&)> post;
+    std::function<bool (const juce::MidiMessage&)> check;
+};
+
+TEST (EditorPosting, NotesAndWheelsReachTheCollectorAsTheEditorMeantThem)
+{
+    const auto noteOn = [] (int note, int velocity)
+    {
+        return [=] (const juce::MidiMessage& m)
+        { return m.isNoteOn (true) && m.getNoteNumber() == note && m.getVelocity() == velocity && m.getChannel() == 1; };
+    };
+    const auto pitch = [] (int value)
+    {
+        return [=] (const juce::MidiMessage& m)
+        { return m.isPitchWheel() && m.getPitchWheelValue() == value && m.getChannel() == 1; };
+    };
+    const auto modWheel = [] (int value)
+    {
+        return [=] (const juce::MidiMessage& m)
+        { return m.isController() && m.getControllerNumber() == 1 && m.getControllerValue() == value && m.getChannel() == 1; };
+    };
+
+    const std::vector<PostCase> cases {
+        { "velocity 0.5 rounds to the even 64", [] (auto& c) { postNoteOn (c, 60, 0.5f); }, noteOn (60, 64) },
+        { "velocity 1.5 is clamped to 127", [] (auto& c) { postNoteOn (c, 60, 1.5f); }, noteOn (60, 127) },
+        { "negative velocity is 0", [] (auto& c) { postNoteOn (c, 61, -0.2f); }, noteOn (61, 0) },
+        { "NaN velocity is 0", [] (auto& c) { postNoteOn (c, 61, nan); }, noteOn (61, 0) },
+        { "note 200 is sent as 127", [] (auto& c) { postNoteOn (c, 200, 1.0f); }, noteOn (127, 127) },
+        { "note -5 is sent as 0", [] (auto& c) { postNoteOn (c, -5, 1.0f); }, noteOn (0, 127) },
+        { "note off", [] (auto& c) { postNoteOff (c, 300); },
+          [] (const juce::MidiMessage& m) { return m.isNoteOff (false) && m.getNoteNumber() == 127 && m.getVelocity() == 0; } },
+        { "wheel centre", [] (auto& c) { postPitchWheel (c, 0.0f); }, pitch (8192) },
+        { "wheel up", [] (auto& c) { postPitchWheel (c, 1.0f); }, pitch (16383) },
+        { "wheel down", [] (auto& c) { postPitchWheel (c, -1.0f); }, pitch (1) },
+        { "wheel beyond the end", [] (auto& c) { postPitchWheel (c, 7.0f); }, pitch (16383) },
+        { "wheel NaN is centre", [] (auto& c) { postPitchWheel (c, nan); }, pitch (8192) },
+        { "mod wheel half", [] (auto& c) { postModWheel (c, 0.5f); }, modWheel (64) },
+        { "mod wheel full", [] (auto& c) { postModWheel (c, 1.0f); }, modWheel (127) },
+        { "mod wheel below 0", [] (auto& c) { postModWheel (c, -3.0f); }, modWheel (0) },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MidiMessageCollector collector;
+        collector.reset (48000.0);
+        c.post (collector);
+        const auto messages = takeBlock (collector);
+        ASSERT_EQ (messages.size(), 1u) << c.what;
+        EXPECT_TRUE (c.check (messages.front())) << c.what << ": " << messages.front().getDescription();
+        EXPECT_EQ (messages.front().getTimeStamp(), 0.0) << c.what;
+    }
+}
+
+TEST (EditorPosting, PostedMessagesKeepTheirOrderInTheNextBlock)
+{
+    juce::MidiMessageCollector collector;
+    collector.reset (44100.0);
+    postNoteOn (collector, 60, 1.0f);
+    postPitchWheel (collector, 0.5f);
+    postNoteOff (collector, 60);
+    const auto messages = takeBlock (collector);
+    ASSERT_EQ (messages.size(), 3u);
+    EXPECT_TRUE (messages[0].isNoteOn());
+    EXPECT_TRUE (messages[1].isPitchWheel());
+    EXPECT_TRUE (messages[2].isNoteOff());
+    EXPECT_TRUE (takeBlock (collector).empty());
+}
+
+//==============================================================================
+juce::AudioBuffer<float> ramp (int channels, int samples, float start, float rightOffset = 0.0f)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int i = 0; i < samples; ++i)
+    {
+        buffer.setSample (0, i, start + (float) i);
+        if (channels > 1)
+            buffer.setSample (1, i, start + (float) i + rightOffset);
+    }
+    return buffer;
+}
+
+TEST (ScopeFeed, HoldsAtMost8191SamplesAndReadsOldestFirst)
+{
+    auto feed = std::make_unique<ScopeFeed>();
+    const auto block = ramp (1, 4096, 0.0f);
+    feed->push (block, 4096, true);
+    const auto second = ramp (1, 4096, 4096.0f);
+    feed->push (second, 4096, true);
+    EXPECT_EQ (feed->numReady(), 8191); // the last sample of the second block is dropped
+    feed->push (block, 4096, true);     // full: nothing more goes in
+    EXPECT_EQ (feed->numReady(), 8191);
+
+    std::vector<float> read (10000, -1.0f);
+    ASSERT_EQ (feed->read (read.data(), 100), 100);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (read[(size_t) i], (float) i);
+    ASSERT_EQ (feed->read (read.data(), 10000), 8091);
+    for (int i = 0; i < 8091; ++i)
+        ASSERT_EQ (read[(size_t) i], (float) (i + 100));
+    EXPECT_EQ (feed->read (read.data(), 10), 0);
+}
+
+TEST (ScopeFeed, WritesTheMonoMixOnlyWhileAnEditorIsOpen)
+{
+    auto feed = std::make_unique<ScopeFeed>();
+    const auto stereo = ramp (2, 8, 0.0f, 2.0f); // right = left + 2
+    feed->push (stereo, 8, false);
+    EXPECT_EQ (feed->numReady(), 0);
+
+    feed->push (stereo, 8, true);
+    const auto mono = ramp (1, 4, 10.0f);
+    feed->push (mono, 4, true);
+    juce::AudioBuffer<float> none;
+    feed->push (none, 4, true);
+
+    float read[12] {};
+    ASSERT_EQ (feed->read (read, 12), 12);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (read[i], (float) i + 1.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (read[8 + i], 10.0f + (float) i);
+}
+
+TEST (ScopeFeed, AWriterAndAReaderAtOnceSeeSamplesOnceAndInOrder)
+{
+    // One writer thread and one reader thread at once, as the audio and message
+    // threads use the feed: everything the writer got in arrives once, in order.
+    auto feed = std::make_unique<ScopeFeed>();
+    constexpr int blocks = 2000;
+    std::atomic<bool> done { false };
+    std::vector<float> received;
+    received.reserve (blocks * 64);
+
+    std::thread reader ([&]
+    {
+        float chunk[300];
+        for (;;)
+        {
+            const bool finished = done.load();
+            const int n = feed->read (chunk, 300);
+            received.insert (received.end(), chunk, chunk + n);
+            if (finished && n == 0)
+                break;
+        }
+    });
+
+    juce::AudioBuffer<float> block (1, 64);
+    float next = 0.0f;
+    long written = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < 64; ++i)
+            block.setSample (0, i, next + (float) i);
+        feed->push (block, 64, true); // takes a prefix of the block when nearly full
+        next += 64.0f;
+        written += 64;
+        if (b % 50 == 0)
+            std::this_thread::yield();
+    }
+    done = true;
+    reader.join();
+
+    ASSERT_FALSE (received.empty());
+    for (size_t i = 1; i < received.size(); ++i)
+        ASSERT_GT (received[i], received[i - 1]) << "at " << i;
+    EXPECT_LE ((long) received.size(), written);
+}
+
+TEST (MidiActivityFeed, HoldsAtMost255RecordsClampsNotesAndReadsOldestFirst)
+{
+    MidiActivityFeed feed;
+    feed.push (1, 60, 0.5f, false);
+    EXPECT_EQ (feed.numReady(), 0);
+
+    for (int i = 0; i < 300; ++i)
+        feed.push ((std::uint8_t) (i % 2), i, (float) i / 1000.0f, true);
+    EXPECT_EQ (feed.numReady(), 255);
+
+    std::vector<MidiActivity> read (300);
+    ASSERT_EQ (feed.read (read.data(), 10), 10);
+    ASSERT_EQ (feed.read (read.data() + 10, 300), 245);
+    for (int i = 0; i < 255; ++i)
+    {
+        EXPECT_EQ (read[(size_t) i].kind, (std::uint8_t) (i % 2));
+        EXPECT_EQ (read[(size_t) i].note, (std::uint8_t) std::min (i, 127));
+        EXPECT_FLOAT_EQ (read[(size_t) i].value, (float) i / 1000.0f);
+    }
+    EXPECT_EQ (feed.read (read.data(), 300), 0);
+
+    feed.push (1, -4, 1.0f, true);
+    ASSERT_EQ (feed.read (read.data(), 1), 1);
+    EXPECT_EQ (read[0].note, 0);
+}
+
+//==============================================================================
+class TreeOnlyProcessor : public juce::AudioProcessor
+{
+public:
+    TreeOnlyProcessor() : juce::AudioProcessor (BusesProperties()) {}
+    const juce::String getName() const override { return "test"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+// The processor's real parameter tree.
+struct RealTree
+{
+    TreeOnlyProcessor processor;
+    juce::AudioProcessorValueTreeState tree { processor, nullptr, "PARAMS", createParameterLayout() };
+
+    float value (const juce::String& id) { return tree.getParameter (id)->getValue(); }
+    void set (const juce::String& id, float v) { tree.getParameter (id)->setValueNotifyingHost (v); }
+};
+
+// Counts change gestures of one parameter.
+struct GestureCounter : juce::AudioProcessorParameter::Listener
+{
+    int begun = 0, ended = 0;
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended) += 1; }
+};
+
+TEST (MacroControls, NamesAreTrimmedAndCountAsStateChanges)
+{
+    MacroNames names;
+    juce::CriticalSection lock;
+    std::atomic<juce::int64> revision { 1 };
+
+    setMacroName (names, lock, revision, 3, "  Filter sweep \t");
+    EXPECT_EQ (getMacroName (names, lock, 3), "Filter sweep");
+    EXPECT_EQ (revision.load(), 2);
+
+    for (const int outside : { 8, -1 })
+    {
+        setMacroName (names, lock, revision, outside, "ninth");
+        EXPECT_EQ (revision.load(), 2);
+        EXPECT_TRUE (getMacroName (names, lock, outside).isEmpty());
+    }
+}
+
+TEST (MacroControls, TogglingPolarityKeepsTheKnobsMeaning)
+{
+    RealTree t;
+    ASSERT_NE (t.tree.getParameter ("macro2"), nullptr);
+    ASSERT_NE (t.tree.getParameter ("macro2-bipolar"), nullptr);
+    GestureCounter macroGestures, switchGestures;
+    t.tree.getParameter ("macro2")->addListener (&macroGestures);
+    t.tree.getParameter ("macro2-bipolar")->addListener (&switchGestures);
+
+    t.set ("macro2", 0.0f);
+    t.set ("macro2-bipolar", 0.0f);
+    toggleMacroPolarity (t.tree, 1);
+    EXPECT_FLOAT_EQ (t.value ("macro2"), 0.5f);
+    EXPECT_FLOAT_EQ (t.value ("macro2-bipolar"), 1.0f);
+
+    toggleMacroPolarity (t.tree, 1);
+    EXPECT_FLOAT_EQ (t.value ("macro2"), 0.0f);
+    EXPECT_FLOAT_EQ (t.value ("macro2-bipolar"), 0.0f);
+
+    t.set ("macro2", 1.0f);
+    toggleMacroPolarity (t.tree, 1); // unipolar full becomes bipolar full
+    EXPECT_FLOAT_EQ (t.value ("macro2"), 1.0f);
+    t.set ("macro2", 0.25f);
+    toggleMacroPolarity (t.tree, 1); // bipolar below centre becomes unipolar 0
+    EXPECT_FLOAT_EQ (t.value ("macro2"), 0.0f);
+
+    EXPECT_EQ (macroGestures.begun, 4);
+    EXPECT_EQ (macroGestures.ended, 4);
+    EXPECT_EQ (switchGestures.begun, 4);
+    EXPECT_EQ (switchGestures.ended, 4);
+
+    const float before = t.value ("macro1");
+    toggleMacroPolarity (t.tree, 8);
+    toggleMacroPolarity (t.tree, -1);
+    EXPECT_EQ (t.value ("macro1"), before);
+
+    t.tree.getParameter ("macro2")->removeListener (&macroGestures);
+    t.tree.getParameter ("macro2-bipolar")->removeListener (&switchGestures);
+}
+
+//==============================================================================
+TEST (MidiLearn, ControllerNumbersAndParameterValuesConvertBothWays)
+{
+    EXPECT_FLOAT_EQ (ccNumberToValue (-1), 0.5f / 129.0f);
+    EXPECT_FLOAT_EQ (ccNumberToValue (0), 1.5f / 129.0f);
+    EXPECT_FLOAT_EQ (ccNumberToValue (127), 128.5f / 129.0f);
+    EXPECT_FLOAT_EQ (ccNumberToValue (500), 128.5f / 129.0f);
+    EXPECT_FLOAT_EQ (ccNumberToValue (-9), 0.5f / 129.0f);
+
+    for (int controller = -1; controller <= 127; ++controller)
+        ASSERT_EQ (ccValueToNumber (ccNumberToValue (controller)), controller) << controller;
+
+    const std::vector<std::pair<float, int>> values {
+        { -0.1f, -1 }, { 0.0f, -1 }, { 1.0f, 127 }, { 3.0f, 127 }, { nan, -1 },
+        { std::numeric_limits<float>::infinity(), 127 },
+    };
+    for (const auto& [value, number] : values)
+        EXPECT_EQ (ccValueToNumber (value), number) << value;
+}
+
+TEST (MidiLearn, LearningController7OnTheSecondSlotStoresItAndEndsTheLearn)
+{
+    RealTree t;
+    t.set ("cc2-learn", 1.0f);
+    const float otherSlot = t.value ("cc1-number");
+
+    MidiLearnState learn;
+    learn.slot = 1;
+    learn.controller = 7;
+    EXPECT_TRUE (applyPendingMidiLearn (learn, t.tree));
+
+    EXPECT_NEAR (t.value ("cc2-number"), 8.5f / 129.0f, 1e-4f);
+    EXPECT_EQ (ccValueToNumber (t.value ("cc2-number")), 7);
+    EXPECT_EQ (t.value ("cc2-learn"), 0.0f);
+    EXPECT_EQ (t.value ("cc1-number"), otherSlot);
+    EXPECT_EQ (learn.slot.load(), -1);
+    EXPECT_EQ (learn.controller.load(), -1);
+
+    // Nothing pending: nothing happens.
+    EXPECT_FALSE (applyPendingMidiLearn (learn, t.tree));
+}
+
+TEST (MidiLearn, EveryControllerSurvivesTheParameterItIsStoredIn)
+{
+    RealTree t;
+    MidiLearnState learn;
+    for (int controller = 0; controller <= 127; ++controller)
+    {
+        learn.slot = 3;
+        learn.controller = controller;
+        ASSERT_TRUE (applyPendingMidiLearn (learn, t.tree));
+        ASSERT_EQ (ccValueToNumber (t.value ("cc4-number")), controller);
+    }
+}
+
+TEST (MidiLearn, AnIncompleteLearnIsClearedWithoutTouchingParameters)
+{
+    RealTree t;
+    t.set ("cc1-learn", 1.0f);
+    const float number = t.value ("cc1-number");
+
+    const std::vector<std::pair<int, int>> pending { { 4, 7 }, { -1, 7 }, { 0, -1 } };
+    for (const auto& [slot, controller] : pending)
+    {
+        MidiLearnState learn;
+        learn.slot = slot;
+        learn.controller = controller;
+        EXPECT_FALSE (applyPendingMidiLearn (learn, t.tree));
+        EXPECT_EQ (learn.slot.load(), -1);
+        EXPECT_EQ (learn.controller.load(), -1);
+    }
+    EXPECT_EQ (t.value ("cc1-number"), number);
+    EXPECT_EQ (t.value ("cc1-learn"), 1.0f);
+}
+} // namespace
