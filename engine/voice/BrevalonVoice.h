@@ -1,0 +1,321 @@
+#pragma once
+
+// One playing note: three wavetable oscillators with unison, the sub oscillator,
+// three noise sources, 18 node envelopes and the per-voice modulation sources,
+// all reading their parameters per sample through the processor's render
+// context. Every voice is allocated once with all of its state inside it;
+// nothing is allocated while notes play.
+
+#include "engine/modulation/NodeEnvelope.h"
+#include "engine/voice/NoiseSource.h"
+#include "engine/voice/OscillatorState.h"
+#include "engine/voice/VoiceRenderContext.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace brevalon
+{
+struct WaveTable;
+
+// The one sound of the synthesiser: plays every note on every channel.
+class BrevalonSound : public juce::SynthesiserSound
+{
+public:
+    bool appliesToNote (int) override { return true; }
+    bool appliesToChannel (int) override { return true; }
+};
+
+class BrevalonVoice : public juce::SynthesiserVoice
+{
+public:
+    // Envelope indices.
+    static constexpr int firstFilterEnvelope = 8;
+    static constexpr int firstNoiseEnvelope = 11;
+    static constexpr int firstOscillatorEnvelope = 14;
+    static constexpr int subEnvelope = 17;
+
+    // Skip flags of planEnvelopes: oscillators 0-2, filters 3-5, sub 6.
+    static constexpr int skipFilterBase = 3;
+    static constexpr int skipSub = 6;
+
+    // The oscillator phases a repeated note hands over to its new voice.
+    struct PhaseHandOver
+    {
+        std::array<std::array<double, unisonSlotCount>, 3> phases {};
+        float subPhase = 0.0f;
+        bool pending = false;
+    };
+
+    explicit BrevalonVoice (VoiceRenderContext* context);
+    ~BrevalonVoice() override;
+
+    bool canPlaySound (juce::SynthesiserSound* sound) override;
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int currentPitchWheelPosition) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+    void pitchWheelMoved (int newPitchWheelValue) override;
+    // Controllers reach the voice only through the modulation sources.
+    void controllerMoved (int, int) override {}
+    void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
+    void setCurrentPlaybackSampleRate (double newRate) override;
+
+    // True while an enabled source's amplitude envelope runs.
+    bool isAnySourceSounding() const noexcept;
+    // True when a stop without tail-off must leave the note sounding (legato
+    // hand-over, or retrigger off while the note still sounds).
+    bool holdsThroughStop() const noexcept;
+    bool hasFilterTail() const noexcept;
+    // Returns every borrowed pool block.
+    void releaseBorrowedBuffers() noexcept;
+
+    //==== Modulation ==========================================================
+    // Total modulation of a destination for this voice; column is the sample
+    // position in the host block, or -1 for the block value.
+    float destinationModulation (int destination, int column) const noexcept
+    {
+        // A destination without any route costs one byte test.
+        if (ctx != nullptr && ctx->destinationRouted != nullptr && static_cast<unsigned> (destination) < static_cast<unsigned> (voiceDestinationCount)
+            && ctx->destinationRouted[destination] == 0)
+            return 0.0f;
+        return routedModulation (destination, column);
+    }
+    void rebuildRouteFlags() noexcept;
+    float routeSumTrackers (int destination) const noexcept;
+    float routeSumRandoms (int destination) const noexcept;
+    float routeSumEnvelopes (int destination) const noexcept;
+    // clamp (cached parameter value + modulation, 0, 1).
+    float modulatedParameter (int destination, ParameterPointer parameter, float fallback, int column) noexcept
+    {
+        const float v = cachedParameter (destination, parameter, fallback) + destinationModulation (destination, column);
+        return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+    }
+    // 1 - c + c x velocity, c the modulated parameter (default 1).
+    float velocityScaled (int destination, ParameterPointer parameter) noexcept;
+    void updateTrackers() noexcept;
+    void updateZones() noexcept;
+    void stepRandoms() noexcept;
+    // A parameter value through the shared cache (direct outside a render).
+    float cachedParameter (int destination, ParameterPointer parameter, float fallback) noexcept
+    {
+        if (cacheEnabled && static_cast<unsigned> (destination) < static_cast<unsigned> (voiceDestinationCount)
+            && ctx->parameterCache != nullptr)
+        {
+            const auto& cache = *ctx->parameterCache;
+            const auto d = static_cast<size_t> (destination);
+            if (cache.stamp[d] == cacheStamp && cache.pointer[d] == parameter)
+                return cache.value[d];
+            return cacheMiss (destination, parameter, fallback);
+        }
+        return rawValue (parameter, fallback);
+    }
+
+    //==== Oscillators =========================================================
+    void setupOscillators (float frequency, float sampleRate, float pitchOffset, bool noteStart, bool fresh) noexcept;
+    void setupUnison (int oscillator, int previousCopies, int previousStackCopies, float frequency, float sampleRate) noexcept;
+    float unisonDetuneCents() noexcept;
+    void updateOscillatorPitch() noexcept;
+    float pitchEnvelopeOctaves (int oscillator) noexcept;
+    float glideRatio() noexcept;
+    float renderSlotOversampled (int oscillator, int slot, float framePosition, int morphType, float amount, int factor,
+                                 float modulatorIncrement, float width) noexcept;
+    float renderSlot (int oscillator, int slot, float framePosition, int morphType, float amount, float modulatorIncrement,
+                      float width) noexcept;
+
+    //==== Sub and noise =======================================================
+    float subPitchBend() noexcept;
+    float noiseSample (int source, int channel) noexcept;
+
+    //==== Envelopes ===========================================================
+    void buildEnvelopes() noexcept;
+    void buildEnvelope (int index, const EnvelopeParameterRefs& record, float attack, float decay, float sustain,
+                        float release, int note, bool oneShot, const NodeLinkOffsets& links) noexcept;
+    void planEnvelopes (int numSamples) noexcept;
+
+    //==== Written by the synthesiser ==========================================
+    bool legatoHandOver = false;
+    bool glideRequested = false;
+    float targetFrequency = 0.0f; // Hz; for mono glide the previous voice's frequency before startNote
+    PhaseHandOver phaseHandOver;
+    int fadeCountdown = 0;
+    float fadeGain = 1.0f;
+    float fadeStep = 0.0f;
+
+    //==== Read access (synthesiser, displays, tests) ===========================
+    bool isReleased() const noexcept { return released; }
+    int playedNote() const noexcept { return noteNumber; }
+    int soundingNote() const noexcept { return noteNumber + transposition; }
+    float curvedVelocity() const noexcept { return velocity; }
+    float releaseVelocityValue() const noexcept { return releaseVelocity; }
+    float glideStartFrequency() const noexcept { return glideStart; }
+    double secondsSinceNoteStart() const noexcept { return secondsSinceStart; }
+    float voiceRandomValue() const noexcept { return voiceRandom; }
+    float trackerValue (int tracker) const noexcept { return trackerValues[(size_t) tracker]; }
+    float zoneGate (int sourceSlot) const noexcept { return zoneGates[(size_t) sourceSlot]; }
+    float sampleHoldValue (int generator) const noexcept { return sampleHoldHeld[(size_t) generator]; }
+    int32_t noteCount() const noexcept { return noteCounter; }
+    // The per-note seed W the effect lines derive their generator seeds from.
+    uint32_t noteSeedValue() const noexcept { return noteSeed; }
+    float pitchWheelValue() const noexcept { return pitchWheel; }
+    const NodeEnvelope& envelope (int index) const noexcept { return envelopes[(size_t) index]; }
+    float filterEnvelopeOutput (int filter) const noexcept { return filterEnvelopeOutputs[(size_t) filter]; }
+    float oscillatorEnvelopeOutput (int oscillator) const noexcept { return oscillatorEnvelopeOutputs[(size_t) oscillator]; }
+    float subEnvelopeOutputValue() const noexcept { return subEnvelopeOutput; }
+    bool envelopeSkipped (int flag) const noexcept { return skipFlags[(size_t) flag]; }
+    const OscillatorState& oscillatorState (int oscillator) const noexcept { return oscillators[(size_t) oscillator]; }
+    const SubState& subState() const noexcept { return sub; }
+    uint8_t routeKind (int destination) const noexcept { return routeKinds[(size_t) destination]; }
+    float sourcePeak (int sourceSlot) const noexcept { return sourcePeaks[(size_t) sourceSlot]; }
+    double currentSampleRate() const noexcept { return sampleRate; }
+    const VoiceRenderContext* renderContext() const noexcept { return ctx; }
+    // Seeds the voice's own generators (unison jitter, sub drift, the Noise
+    // morph; the noise sources' white noise), for reproducible offline renders.
+    void seedRandomGenerators (int64_t seed) noexcept;
+
+private:
+    struct SampleAccumulators
+    {
+        std::array<std::array<float, 2>, 3> filterInputs {};
+        std::array<float, 2> series {};
+        std::array<float, 2> seriesDirect {}; // what the sources send straight to the series lane
+        std::array<float, 2> masterFilter {};
+        std::array<float, 2> direct {};
+        std::array<float, 2> laneA {};
+        std::array<float, 2> laneB {};
+
+        void clear() noexcept { *this = {}; }
+    };
+
+    // Parameter reads; a value that is not finite reads as the fallback.
+    static float rawValue (ParameterPointer parameter, float fallback) noexcept
+    {
+        if (parameter == nullptr)
+            return fallback;
+        const float v = parameter->load (std::memory_order_relaxed);
+        return std::isfinite (v) ? v : fallback;
+    }
+    static bool switchOn (ParameterPointer parameter, bool fallback) noexcept
+    {
+        return parameter == nullptr ? fallback : rawValue (parameter, 0.0f) > 0.5f;
+    }
+    float cacheMiss (int destination, ParameterPointer parameter, float fallback) noexcept;
+    float routedModulation (int destination, int column) const noexcept;
+    bool destinationHasRoutes (int destination) const noexcept;
+    float globalBlockValue (int destination) const noexcept;
+    float globalValueAt (int destination, int column) const noexcept;
+    float transferEnvelopeRoute (float v, const EnvelopeRoute& route) const noexcept;
+    float transferRoute (float v, bool bipolar, bool neutral, float minimum, float maximum, float curve) const noexcept;
+    int transpositionSemitones() noexcept;
+    float noteFrequency() noexcept;
+
+    // Note start pieces.
+    void resetForFreshStart() noexcept;
+    void seedNote() noexcept;
+
+    // Block render pieces.
+    bool beginBlock (int numSamples) noexcept;
+    void renderSample (SampleAccumulators& acc) noexcept;
+    void finishBlock() noexcept;
+    void routeSource (int sourceSlot, float left, float right, SampleAccumulators& acc) noexcept;
+    void renderOscillator (int oscillator, float glide, const std::array<float, 3>& crossSources) noexcept;
+    void runOutputStage (int oscillator) noexcept;
+    void runSplitStage (OscillatorState& state, float split, float& left, float& right) noexcept;
+    void applyHardSync (float glide) noexcept;
+    void renderSub (float increment, SampleAccumulators& acc) noexcept;
+    void advanceSubPhases (float increment) noexcept;
+    void renderNoise (int source, SampleAccumulators& acc) noexcept;
+    float readTable (const WaveTable& table, float framePosition, float phase, float increment) const noexcept;
+    static void chooseMipLevel (float increment, int& level, float& blend) noexcept;
+    static float readTableLevel (const WaveTable& table, float framePosition, float phase, int level, float blend) noexcept;
+    const WaveTable* tableFor (int wave) const noexcept;
+    void stepEnvelope (int index) noexcept;
+    void storeEnvelopeOutput (int index) noexcept;
+    int stageDestination (int envelopeIndex, int stage) const noexcept;
+    bool isEnvelopeOneShot (int index) const noexcept;
+
+    // Context.
+    double sampleRate = 44100.0;
+    VoiceRenderContext* ctx = nullptr;
+
+    // Block coefficients.
+    static constexpr float busGain = 0.2f;
+    float peakDecay = 0.9999f;
+    float smoothingStep = 1.0f;
+    float splitFollowerStep = 1.0f;
+    float blockPitch = 0.0f;    // global block value of "pitch"
+    float subIncrement = 0.0f;  // the sub's increment of the current sample
+    float ringValue = 0.0f;     // "ring-level" the two ring gains were made for
+    float ringCos = 1.0f;
+    float ringSin = 0.0f;
+
+    // Note state.
+    int noteNumber = 60;
+    float velocity = 0.8f;
+    float releaseVelocity = 0.5f;
+    float glideStart = 0.0f;
+    double secondsSinceStart = 0.0;
+    float voiceRandom = 0.0f;
+    std::array<float, 4> trackerValues {};
+    int32_t noteCounter = 0;
+    uint32_t noteSeed = 0;
+    int currentSample = -1;
+    float pitchWheel = 0.0f;
+    int transposition = 0;
+    float currentFrequency = 440.0f;
+
+    // Random generators.
+    juce::Random random;      // unison jitter, sub drift, the Noise morph
+    juce::Random noiseRandom; // white noise of the noise sources
+    uint32_t sampleHoldState = 0x9E3779B9u;
+    std::array<float, voiceSampleHoldCount> sampleHoldHeld {};
+    std::array<float, voiceSampleHoldCount> sampleHoldTarget {};
+    std::array<float, voiceSampleHoldCount> sampleHoldCountdown {};
+
+    // Flags.
+    bool released = false;
+    bool glideActive = false;
+    bool cacheEnabled = false;
+    std::array<bool, 7> skipFlags {};
+    // Mod envelopes that run: marked in use by the processor, or read by an
+    // envelope route of this voice as its source or via.
+    std::array<bool, 8> modEnvelopeRuns {};
+    bool perSamplePitch = false;
+
+    // Envelopes and their outputs.
+    std::array<NodeEnvelope, voiceEnvelopeCount> envelopes {};
+    std::array<float, 3> filterEnvelopeOutputs {};
+    std::array<float, 3> oscillatorEnvelopeOutputs { 1.0f, 1.0f, 1.0f };
+    float subEnvelopeOutput = 1.0f;
+    std::array<float, 16> linkLevelOffsets {};
+    std::array<float, 16> linkCurveOffsets {};
+
+    // Sources.
+    std::array<OscillatorState, 3> oscillators {};
+    SubState sub;
+    std::array<bool, maxStackCopies> wrapFlags {};
+    std::array<float, maxStackCopies> wrapFractions {};
+    float declickA = 0.0f;
+    float declickC = 0.0f;
+    std::array<NoiseSourceState, 3> noises {};
+    std::array<float, 3> filterTailLevels {};
+
+    // Zone gates by source slot (osc1, noise1, osc2, noise2, osc3, noise3, sub).
+    std::array<float, voiceSourceSlotCount> zoneGates { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+
+    // Modulation bookkeeping.
+    std::array<uint8_t, voiceDestinationCount> routeKinds {};
+    std::array<int16_t, voiceDestinationCount> flaggedDestinations {};
+    int flaggedCount = 0;
+    int32_t cacheStamp = 0;
+
+    // Activity.
+    float blockSourcePeak = 0.0f;
+    std::array<float, voiceSourceSlotCount> sourcePeaks {};
+    std::array<float, 3> filterPeaks {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevalonVoice)
+};
+} // namespace brevalon

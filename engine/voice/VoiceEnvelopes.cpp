@@ -1,0 +1,248 @@
+// The voice's 18 node envelopes: building them from parameters, planning which
+// of them run per sample, and stepping them.
+
+#include "engine/voice/BrevalonVoice.h"
+
+#include "engine/modulation/GraphRender.h"
+#include "engine/voice/VoiceDestinations.h"
+#include "engine/voice/VoiceMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brevalon
+{
+using voicemath::clampUnit;
+
+int BrevalonVoice::stageDestination (int e, int stage) const noexcept
+{
+    if (e < firstFilterEnvelope)
+        return voicedest::modEnvelopeStage (e, stage);
+    if (e < firstNoiseEnvelope)
+    {
+        const int f = e - firstFilterEnvelope;
+        switch (stage)
+        {
+            case 0: return voicedest::filterAttack (f);
+            case 1: return voicedest::filterDecay (f);
+            case 2: return voicedest::filterSustain (f);
+            default: return voicedest::filterRelease (f);
+        }
+    }
+    if (e < firstOscillatorEnvelope)
+        return voicedest::noiseAmpStage (e - firstNoiseEnvelope, stage);
+
+    const int k = e - firstOscillatorEnvelope; // 0..2 oscillators, 3 the sub
+    switch (stage)
+    {
+        case 0: return voicedest::ampAttack (k);
+        case 1: return voicedest::ampDecay (k);
+        case 2: return voicedest::ampSustain (k);
+        default: return voicedest::ampRelease (k);
+    }
+}
+
+void BrevalonVoice::buildEnvelope (int index, const EnvelopeParameterRefs& record, float attack, float decay, float sustain,
+                                   float release, int note, bool oneShot, const NodeLinkOffsets& links) noexcept
+{
+    // 1. Stage values with their block modulation.
+    const float a = clampUnit (attack + destinationModulation (stageDestination (index, 0), -1));
+    const float d = clampUnit (decay + destinationModulation (stageDestination (index, 1), -1));
+    float s = sustain;
+    float r = release;
+    if (! oneShot)
+    {
+        s = clampUnit (sustain + destinationModulation (stageDestination (index, 2), -1));
+        r = clampUnit (release + destinationModulation (stageDestination (index, 3), -1));
+    }
+
+    // 2. Tempo.
+    double bpm = 120.0;
+    if (ctx->tempo != nullptr && std::isfinite (*ctx->tempo) && *ctx->tempo > 0.0)
+        bpm = *ctx->tempo;
+
+    // 3. Settings.
+    auto settings = EnvelopeSettings::fromParameters (record, a, d, s, r, note, false, bpm);
+    if (oneShot)
+        settings.oneShot = true;
+
+    // 4. Curves with their modulation.
+    const ParameterPointer curveParameters[3] { record.attackCurve, record.decayCurve, record.releaseCurve };
+    float* curveFields[3] { &settings.attackCurve, &settings.decayCurve, &settings.releaseCurve };
+    for (int stage = 0; stage < 3; ++stage)
+    {
+        const int destination = voicedest::envelopeCurve (index, stage);
+        const float value = cachedParameter (destination, curveParameters[stage], 0.5f);
+        *curveFields[stage] = curves::curveParameter (clampUnit (value + destinationModulation (destination, -1)));
+    }
+
+    // 5. Node table; a running envelope keeps its segment, phase and level.
+    const EnvelopeNodes* userNodes = ctx->envelopeNodes[(size_t) index];
+    settings.userNodes = userNodes;
+    settings.linkLevelOffsets = links.level;
+    settings.linkCurveOffsets = links.curve;
+    envelopes[(size_t) index].build (settings, userNodes, links);
+}
+
+void BrevalonVoice::buildEnvelopes() noexcept
+{
+    // 1. Node link values.
+    bool anyLink = false;
+    for (int k = 0; k < 16; ++k)
+    {
+        const int levelDestination = voicedest::nodeLevel (k);
+        const int curveDestination = voicedest::nodeCurve (k);
+        linkLevelOffsets[(size_t) k] = destinationHasRoutes (levelDestination) ? destinationModulation (levelDestination, -1) : 0.0f;
+        linkCurveOffsets[(size_t) k] = destinationHasRoutes (curveDestination) ? destinationModulation (curveDestination, -1) : 0.0f;
+        anyLink = anyLink || linkLevelOffsets[(size_t) k] != 0.0f || linkCurveOffsets[(size_t) k] != 0.0f;
+    }
+    NodeLinkOffsets links;
+    if (anyLink)
+    {
+        links.level = linkLevelOffsets.data();
+        links.curve = linkCurveOffsets.data();
+    }
+
+    // 2. Key tracking note.
+    const int note = getCurrentlyPlayingNote() >= 0 ? noteNumber : 60;
+
+    const auto stage = [this] (int index, int stageIndex, ParameterPointer p, float fallback)
+    {
+        return cachedParameter (stageDestination (index, stageIndex), p, fallback);
+    };
+
+    // 3. Filter envelopes.
+    for (int f = 0; f < 3; ++f)
+    {
+        const auto& refs = ctx->filters[(size_t) f];
+        const int index = firstFilterEnvelope + f;
+        buildEnvelope (index, refs.envelope, stage (index, 0, refs.attack, 0.02f), stage (index, 1, refs.decay, 0.3f),
+                       stage (index, 2, refs.sustain, 0.5f), stage (index, 3, refs.release, 0.3f), note, false, links);
+    }
+
+    // 4. Noise envelopes: a one-shot noise of a burst-free type decays and ends.
+    for (int n = 0; n < 3; ++n)
+    {
+        const auto& refs = ctx->noises[(size_t) n];
+        const int index = firstNoiseEnvelope + n;
+        const int type = refs.type != nullptr ? voicemath::choiceIndex (rawValue (refs.type, 0.0f), noiseTypeCount) : 0;
+        const bool oneShot = switchOn (refs.oneshot, false) && ! (noise::burstSettings (type).d1 > 0.0f);
+        if (oneShot)
+            buildEnvelope (index, refs.ampEnvelope, stage (index, 0, refs.ampAttack, 0.0f), stage (index, 1, refs.ampDecay, 0.35f),
+                           0.0f, 0.0f, note, true, links);
+        else
+            buildEnvelope (index, refs.ampEnvelope, stage (index, 0, refs.ampAttack, 0.0f), stage (index, 1, refs.ampDecay, 0.35f),
+                           stage (index, 2, refs.ampSustain, 1.0f), stage (index, 3, refs.ampRelease, 0.0f), note, false, links);
+    }
+
+    // 5. Oscillator and sub envelopes.
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& refs = ctx->oscillators[(size_t) i];
+        const int index = firstOscillatorEnvelope + i;
+        buildEnvelope (index, refs.ampEnvelope, stage (index, 0, refs.ampAttack, 0.0f), stage (index, 1, refs.ampDecay, 0.0f),
+                       stage (index, 2, refs.ampSustain, 1.0f), stage (index, 3, refs.ampRelease, 1.0f), note, false, links);
+    }
+    {
+        const auto& refs = ctx->sub;
+        buildEnvelope (subEnvelope, refs.ampEnvelope, stage (subEnvelope, 0, refs.ampAttack, 0.0f),
+                       stage (subEnvelope, 1, refs.ampDecay, 0.0f), stage (subEnvelope, 2, refs.ampSustain, 1.0f),
+                       stage (subEnvelope, 3, refs.ampRelease, 1.0f), note, false, links);
+    }
+
+    // 6. Mod envelopes in use.
+    for (int e = 0; e < 8; ++e)
+    {
+        if (! modEnvelopeRuns[(size_t) e])
+            continue;
+        const auto& refs = ctx->modEnvelopes[(size_t) e];
+        buildEnvelope (e, refs.envelope, stage (e, 0, refs.attack, 0.0f), stage (e, 1, refs.decay, 0.35f),
+                       stage (e, 2, refs.sustain, 1.0f), stage (e, 3, refs.release, 0.25f), note, false, links);
+    }
+}
+
+void BrevalonVoice::planEnvelopes (int numSamples) noexcept
+{
+    // 1. Envelopes read by an envelope route, as source or via.
+    std::array<bool, voiceEnvelopeCount> read {};
+    if (ctx->envelopeRoutes != nullptr)
+    {
+        for (int r = 0; r < ctx->envelopeRouteCount; ++r)
+        {
+            const auto& route = ctx->envelopeRoutes[r];
+            if (route.source >= 0 && route.source < voiceEnvelopeCount)
+                read[(size_t) route.source] = true;
+            if (route.via >= 0 && route.via < voiceEnvelopeCount)
+                read[(size_t) route.via] = true;
+        }
+    }
+
+    const auto skip = [this, numSamples] (int index)
+    {
+        auto& e = envelopes[(size_t) index];
+        e.skipSamples (numSamples);
+        return e.output;
+    };
+
+    // 2. Oscillator envelopes.
+    for (int i = 0; i < 3; ++i)
+    {
+        const int index = firstOscillatorEnvelope + i;
+        const bool stepped = read[(size_t) index] || switchOn (ctx->oscillators[(size_t) i].on, true);
+        skipFlags[(size_t) i] = ! stepped;
+        if (! stepped)
+            oscillatorEnvelopeOutputs[(size_t) i] = skip (index);
+    }
+
+    // 3. Sub envelope.
+    {
+        const bool stepped = read[(size_t) subEnvelope] || switchOn (ctx->sub.on, false);
+        skipFlags[(size_t) skipSub] = ! stepped;
+        if (! stepped)
+            subEnvelopeOutput = skip (subEnvelope);
+    }
+
+    // 4. Filter envelopes: skipped when nothing reads them and the filter is off,
+    //    or silent with nothing feeding it.
+    const GraphRender* graph = ctx->graph != nullptr ? &ctx->graph->active() : nullptr;
+    for (int f = 0; f < 3; ++f)
+    {
+        const int index = firstFilterEnvelope + f;
+        const bool on = switchOn (ctx->filters[(size_t) f].on, false);
+        bool fed = false;
+        for (int s = 0; s < voiceSourceSlotCount && ! fed; ++s)
+            fed = rawValue (ctx->sourceFilterRoutes[(size_t) s][(size_t) f], 0.0f) > 0.0f
+                  || destinationHasRoutes (voicedest::sourceFilterRoute (s, f));
+        if (! fed && graph != nullptr)
+            for (int r = 0; r < graph->count && ! fed; ++r)
+                fed = graph->routes[(size_t) r].to == 7 + f;
+
+        const bool skipped = ! read[(size_t) index] && (! on || (filterTailLevels[(size_t) f] <= 1.0e-5f && ! fed));
+        skipFlags[(size_t) (skipFilterBase + f)] = skipped;
+        if (skipped)
+            filterEnvelopeOutputs[(size_t) f] = skip (index);
+    }
+}
+
+void BrevalonVoice::stepEnvelope (int index) noexcept
+{
+    envelopes[(size_t) index].nextSample();
+    storeEnvelopeOutput (index);
+}
+
+void BrevalonVoice::storeEnvelopeOutput (int index) noexcept
+{
+    const float output = envelopes[(size_t) index].output;
+    if (index >= firstFilterEnvelope && index < firstNoiseEnvelope)
+        filterEnvelopeOutputs[(size_t) (index - firstFilterEnvelope)] = output;
+    else if (index >= firstOscillatorEnvelope && index < subEnvelope)
+        oscillatorEnvelopeOutputs[(size_t) (index - firstOscillatorEnvelope)] = output;
+    else if (index == subEnvelope)
+        subEnvelopeOutput = output;
+}
+
+bool BrevalonVoice::isEnvelopeOneShot (int index) const noexcept
+{
+    return envelopes[(size_t) index].settings.oneShot;
+}
+} // namespace brevalon

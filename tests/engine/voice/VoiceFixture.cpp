@@ -1,0 +1,545 @@
+#include "VoiceFixture.h"
+
+#include <cmath>
+
+namespace brevalon::test
+{
+namespace
+{
+    constexpr double twoPi = 6.283185307179586476925;
+
+    // A table in the layout the 12-tap reader expects: per level all frames, each
+    // the cycle of S samples with six guard copies on each side.
+    struct SyntheticTable
+    {
+        std::vector<float> samples;
+        WaveTable table;
+
+        template <typename CycleFunction>
+        SyntheticTable (int frames, CycleFunction&& cycle)
+        {
+            std::array<int32_t, mipLevelCount> offsets {};
+            size_t total = 0;
+            for (int m = 0; m < mipLevelCount; ++m)
+            {
+                offsets[(size_t) m] = static_cast<int32_t> (total);
+                total += static_cast<size_t> (frames) * static_cast<size_t> (mipCycleLengths[(size_t) m] + 2 * guardSamples);
+            }
+            samples.assign (total, 0.0f);
+            std::vector<float> one;
+            for (int m = 0; m < mipLevelCount; ++m)
+            {
+                const int length = mipCycleLengths[(size_t) m];
+                one.resize ((size_t) length);
+                for (int f = 0; f < frames; ++f)
+                {
+                    for (int n = 0; n < length; ++n)
+                        one[(size_t) n] = cycle (f, mipHarmonics[(size_t) m], static_cast<double> (n) / length);
+                    float* block = samples.data() + offsets[(size_t) m] + (size_t) f * (size_t) (length + 2 * guardSamples);
+                    for (int j = 0; j < length + 2 * guardSamples; ++j)
+                        block[j] = one[(size_t) (((j - guardSamples) % length + length) % length)];
+                }
+            }
+            table.frames = frames;
+            table.data = samples.data();
+            table.levelOffsets = offsets;
+            table.interpolateFrames = false;
+        }
+    };
+
+    const SyntheticTable& sineTable()
+    {
+        static const SyntheticTable t (2, [] (int, int, double x) { return static_cast<float> (std::sin (twoPi * x)); });
+        return t;
+    }
+
+    const SyntheticTable& sawTable()
+    {
+        static const SyntheticTable t (2, [] (int, int harmonics, double x)
+                                       {
+                                           double v = 0.0;
+                                           const int h = std::min (harmonics, 200);
+                                           for (int k = 1; k <= h; ++k)
+                                               v += std::sin (twoPi * k * x) / k;
+                                           return static_cast<float> (v * 2.0 / 3.14159265358979);
+                                       });
+        return t;
+    }
+
+    const SyntheticTable& harmonicFramesTable()
+    {
+        static const SyntheticTable t (4, [] (int frame, int harmonics, double x)
+                                       {
+                                           const int h = frame + 1;
+                                           return h <= harmonics ? static_cast<float> (std::sin (twoPi * h * x)) : 0.0f;
+                                       });
+        return t;
+    }
+} // namespace
+
+const WaveTable* fixtureWaveTable (int slot)
+{
+    switch (slot)
+    {
+        case 1: return &sawTable().table;
+        case 2: return &harmonicFramesTable().table;
+        case 72: return nullptr;
+        default: return &sineTable().table;
+    }
+}
+
+//==============================================================================
+VoiceFixture::VoiceFixture (int voiceCount, double rate) : sampleRate (rate)
+{
+    tree = std::make_unique<juce::AudioProcessorValueTreeState> (processor, nullptr, "PARAMS", createParameterLayout());
+    for (auto& v : globalModulation)
+        v.store (0.0f);
+    for (auto& w : selectedWaves)
+        w.store (0);
+    for (auto& a : sourceActivity)
+        a.store (0.0f);
+    for (auto& a : filterActivity)
+        a.store (0.0f);
+    for (auto& c : trackerNodeCounts)
+        c.store (0);
+
+    bindAll();
+
+    context.globalModulation = globalModulation.data();
+    context.parameterCache = &cache;
+    context.largePool = &largePool;
+    context.smallPool = &smallPool;
+    context.sourceActivity = sourceActivity.data();
+    context.filterActivity = filterActivity.data();
+    context.tempo = &tempo;
+    context.waveTableLookup = &fixtureWaveTable;
+    context.slotRandom.setSeed (1234);
+    for (size_t e = 0; e < envelopeNodes.size(); ++e)
+        context.envelopeNodes[e] = &envelopeNodes[e];
+    for (size_t t = 0; t < 4; ++t)
+    {
+        context.trackers[t].nodes = trackerNodes[t].data();
+        context.trackers[t].nodeCount = &trackerNodeCounts[t];
+    }
+    refreshRouteBytes();
+
+    synth.addSound (new BrevalonSound());
+    for (int i = 0; i < voiceCount; ++i)
+    {
+        auto* v = new BrevalonVoice (&context);
+        v->seedRandomGenerators (77 + i);
+        voices.push_back (v);
+        synth.addVoice (v);
+    }
+    synth.setCurrentPlaybackSampleRate (sampleRate);
+}
+
+VoiceFixture::~VoiceFixture()
+{
+    synth.clearVoices();
+}
+
+void VoiceFixture::bind (ParameterPointer& field, const juce::String& id)
+{
+    field = tree->getRawParameterValue (id);
+    fields[id.toStdString()].push_back (&field);
+}
+
+void VoiceFixture::bindEnvelope (EnvelopeParameterRefs& refs, const juce::String& prefix)
+{
+    bind (refs.masterAttack, "master-env-attack");
+    bind (refs.masterDecay, "master-env-decay");
+    bind (refs.masterSustain, "master-env-sustain");
+    bind (refs.masterRelease, "master-env-release");
+    bind (refs.delay, prefix + "-delay");
+    bind (refs.hold, prefix + "-hold");
+    bind (refs.attackCurve, prefix + "-curve-attack");
+    bind (refs.decayCurve, prefix + "-curve-decay");
+    bind (refs.releaseCurve, prefix + "-curve-release");
+    bind (refs.keytrack, prefix + "-keytrack");
+    bind (refs.mode, prefix + "-mode");
+    bind (refs.sync, prefix + "-sync");
+}
+
+void VoiceFixture::bindAll()
+{
+    auto& c = context;
+    bind (c.voice.retrigger, "voice-retrigger");
+    bind (c.voice.portaAmount, "porta-amount");
+    bind (c.voice.portaCurve, "porta-curve");
+    bind (c.voice.portaAlways, "porta-always");
+    bind (c.voice.morphQuality, "morph-quality");
+    bind (c.voice.oversampling, "oversampling");
+
+    auto& s = c.sub;
+    bind (s.on, "sub-on");
+    bind (s.level, "sub-level");
+    bind (s.octave, "sub-octave");
+    bind (s.wave, "sub-wave");
+    bind (s.tune, "sub-tune");
+    bind (s.keyLow, "sub-key-low");
+    bind (s.keyHigh, "sub-key-high");
+    bind (s.velLow, "sub-vel-low");
+    bind (s.velHigh, "sub-vel-high");
+    bind (s.unison, "sub-unison");
+    bind (s.spread, "sub-spread");
+    bind (s.width, "sub-width");
+    bind (s.start, "sub-start");
+    bind (s.phase, "sub-phase");
+    bind (s.drift, "sub-drift");
+    bind (s.keytrack, "sub-keytrack");
+    bind (s.ampAttack, "sub-amp-attack");
+    bind (s.ampDecay, "sub-amp-decay");
+    bind (s.ampSustain, "sub-amp-sustain");
+    bind (s.ampRelease, "sub-amp-release");
+    bindEnvelope (s.ampEnvelope, "sub-amp");
+
+    auto& pv = c.pitchVelocity;
+    bind (pv.semitones, "semitones");
+    bind (pv.pitchBendRange, "pitch-bend-range");
+    bind (pv.subVel, "sub-vel");
+    bind (pv.velFilter, "vel-filter");
+    bind (pv.velocityCurve, "velocity-curve");
+    bind (pv.velFloor, "vel-floor");
+    bind (pv.velFixed, "vel-fixed");
+
+    for (int f = 0; f < 3; ++f)
+    {
+        auto& r = c.filters[(size_t) f];
+        const juce::String p = f == 0 ? "filter" : "filter" + juce::String (f + 1);
+        const juce::String n = "filter" + juce::String (f + 1);
+        bind (r.on, p + "-on");
+        bind (r.cutoff, f == 0 ? juce::String ("cutoff") : p + "-cutoff");
+        bind (r.res, f == 0 ? juce::String ("res") : p + "-res");
+        bind (r.type, p + "-type");
+        bind (r.slope, p + "-slope");
+        bind (r.character, p + "-character");
+        bind (r.amount, p + "-amount");
+        bind (r.drive, p + "-drive");
+        bind (r.env, p + "-env");
+        bind (r.key, p + "-key");
+        bind (r.attack, p + "-attack");
+        bind (r.decay, p + "-decay");
+        bind (r.sustain, p + "-sustain");
+        bind (r.release, p + "-release");
+        bindEnvelope (r.envelope, p);
+        bind (r.mix, n + "-mix");
+        bind (r.feedback, n + "-feedback");
+        bind (r.fxSendA, n + "-fx-send-a");
+        bind (r.fxSendB, n + "-fx-send-b");
+    }
+
+    const char* sources[] { "osc1", "noise", "osc2", "noise2", "osc3", "noise3", "sub" };
+    for (int slot = 0; slot < voiceSourceSlotCount; ++slot)
+    {
+        const juce::String name (sources[slot]);
+        for (int f = 0; f < 3; ++f)
+            bind (c.sourceFilterRoutes[(size_t) slot][(size_t) f], "route-" + name + "-f" + juce::String (f + 1));
+        bind (c.fxSendA[(size_t) slot], name + "-fx-send-a");
+        bind (c.fxSendB[(size_t) slot], name + "-fx-send-b");
+    }
+    bind (c.ringLevel, "ring-level");
+
+    for (int n = 0; n < 3; ++n)
+    {
+        auto& r = c.noises[(size_t) n];
+        const juce::String p = n == 0 ? "noise" : "noise" + juce::String (n + 1);
+        bind (r.on, p + "-on");
+        bind (r.level, p + "-level");
+        bind (r.vel, p + "-vel");
+        bind (r.type, p + "-type");
+        bind (r.width, p + "-width");
+        bind (r.freq, p + "-freq");
+        bind (r.ampAttack, p + "-amp-attack");
+        bind (r.ampDecay, p + "-amp-decay");
+        bind (r.ampSustain, p + "-amp-sustain");
+        bind (r.ampRelease, p + "-amp-release");
+        bindEnvelope (r.ampEnvelope, p + "-amp");
+        bind (r.oneshot, p + "-oneshot");
+        bind (r.rate, p + "-rate");
+        bind (r.sync, p + "-sync");
+        bind (r.keyLow, p + "-key-low");
+        bind (r.keyHigh, p + "-key-high");
+        bind (r.velLow, p + "-vel-low");
+        bind (r.velHigh, p + "-vel-high");
+    }
+
+    bind (c.stereo.width, "voice-stereo-width");
+    bind (c.stereo.balance, "voice-stereo-balance");
+    bind (c.stereo.decorrelation, "voice-stereo-decorrelation");
+
+    for (int t = 0; t < 4; ++t)
+    {
+        const juce::String p = "track" + juce::String (t + 1);
+        bind (c.trackers[(size_t) t].source, p + "-source");
+        bind (c.trackers[(size_t) t].level, p + "-level");
+        bind (c.trackers[(size_t) t].unipolar, p + "-unipolar");
+    }
+
+    for (int e = 0; e < 8; ++e)
+    {
+        auto& r = c.modEnvelopes[(size_t) e];
+        const juce::String p = "modenv" + juce::String (e + 1);
+        bind (r.attack, p + "-attack");
+        bind (r.decay, p + "-decay");
+        bind (r.sustain, p + "-sustain");
+        bind (r.release, p + "-release");
+        bindEnvelope (r.envelope, p);
+    }
+
+    bind (c.unison.voices, "unison-voices");
+    bind (c.unison.detune, "unison-detune");
+    bind (c.unison.width, "unison-width");
+
+    for (int o = 0; o < 3; ++o)
+    {
+        auto& r = c.oscillators[(size_t) o];
+        const juce::String p = "osc" + juce::String (o + 1);
+        r.wave = &selectedWaves[(size_t) o];
+        bind (r.level, p + "-level");
+        bind (r.keyLow, p + "-key-low");
+        bind (r.keyHigh, p + "-key-high");
+        bind (r.velLow, p + "-vel-low");
+        bind (r.velHigh, p + "-vel-high");
+        bind (r.on, p + "-on");
+        bind (r.pitch, p + "-pitch");
+        bind (r.position, p + "-position");
+        bind (r.jitter, p + "-jitter");
+        bind (r.unison, p + "-unison");
+        bind (r.unisonRandom, p + "-unison-random");
+        bind (r.spread, p + "-spread");
+        bind (r.curve, p + "-curve");
+        bind (r.xmodSource, p + "-xmod-source");
+        bind (r.xmodDepth, p + "-xmod-depth");
+        bind (r.xmodDest, p + "-xmod-dest");
+        bind (r.phase, p + "-phase");
+        bind (r.filterCutoff, p + "-filter-cutoff");
+        bind (r.filterMix, p + "-filter-mix");
+        bind (r.pan, p + "-pan");
+        bind (r.morphType, p + "-morph-type");
+        bind (r.morphAmount, p + "-morph-amount");
+        bind (r.morphRate, p + "-morph-rate");
+        bind (r.morphWidth, p + "-morph-width");
+        bind (r.pitchEnv, p + "-pitch-env");
+        bind (r.pitchEnvAttack, p + "-pitch-env-attack");
+        bind (r.pitchEnvDecay, p + "-pitch-env-decay");
+        bind (r.pitchEnvCurve, p + "-pitch-env-curve");
+        bind (r.start, p + "-start");
+        bind (r.width, p + "-width");
+        bind (r.polarity, p + "-polarity");
+        bind (r.split, p + "-split");
+        bind (r.fixed, p + "-fixed");
+        bind (r.ampAttack, p + "-amp-attack");
+        bind (r.ampDecay, p + "-amp-decay");
+        bind (r.ampSustain, p + "-amp-sustain");
+        bind (r.ampRelease, p + "-amp-release");
+        bindEnvelope (r.ampEnvelope, p + "-amp");
+        bind (r.vel, p + "-vel");
+    }
+    bind (c.oscillators[1].hardSync, "osc2-hard-sync");
+}
+
+std::vector<juce::String> VoiceFixture::boundIds() const
+{
+    std::vector<juce::String> ids;
+    for (const auto& entry : fields)
+        ids.emplace_back (entry.first);
+    return ids;
+}
+
+bool VoiceFixture::isInLayout (const juce::String& id) const
+{
+    return tree->getParameter (id) != nullptr;
+}
+
+void VoiceFixture::set (const juce::String& id, float value)
+{
+    if (auto* parameter = tree->getParameter (id))
+    {
+        parameter->setValueNotifyingHost (value);
+        return;
+    }
+    const auto key = id.toStdString();
+    auto& own = ownValues[key];
+    if (own == nullptr)
+        own = std::make_unique<std::atomic<float>> (value);
+    own->store (value);
+    if (auto found = fields.find (key); found != fields.end())
+        for (auto* field : found->second)
+            *field = own.get();
+}
+
+float VoiceFixture::get (const juce::String& id) const
+{
+    if (auto* parameter = tree->getParameter (id))
+        return parameter->getValue();
+    if (auto found = ownValues.find (id.toStdString()); found != ownValues.end())
+        return found->second->load();
+    return -1.0f;
+}
+
+void VoiceFixture::soloOscillator (int oscillator, int wave)
+{
+    for (int o = 0; o < 3; ++o)
+    {
+        const juce::String p = "osc" + juce::String (o + 1);
+        set (p + "-on", o == oscillator ? 1.0f : 0.0f);
+        set (p + "-level", o == oscillator ? 1.0f : 0.0f);
+        set (p + "-pitch", 0.5f);
+        set (p + "-fixed", 0.0f);
+        set (p + "-unison", 0.0f);
+        set (p + "-unison-random", 0.0f);
+        set (p + "-spread", 0.0f);
+        set (p + "-width", 0.0f);
+        set (p + "-jitter", 0.0f);
+        set (p + "-phase", 0.0f);
+        set (p + "-vel", 0.0f);
+        set (p + "-position", 0.0f);
+        set (p + "-pan", 0.5f);
+        set (p + "-filter-mix", 0.0f);
+        set (p + "-split", 0.0f);
+        set (p + "-polarity", 0.0f);
+        set (p + "-morph-amount", 0.0f);
+        set (p + "-xmod-source", 0.0f);
+        set (p + "-xmod-depth", 0.0f);
+        set (p + "-pitch-env", 0.5f);
+        setChoice (p + "-start", 1, 3); // Reset: every copy starts at the base phase
+        set (p + "-key-low", 0.0f);
+        set (p + "-key-high", 1.0f);
+        set (p + "-vel-low", 0.0f);
+        set (p + "-vel-high", 1.0f);
+        set (p + "-amp-attack", 0.0f);
+        set (p + "-amp-decay", 0.0f);
+        set (p + "-amp-sustain", 1.0f);
+        set (p + "-amp-release", 0.0f);
+        set (p + "-amp-delay", 0.0f);
+        set (p + "-amp-hold", 0.0f);
+        set (p + "-amp-mode", 0.0f);
+        set (p + "-amp-keytrack", 0.5f);
+        selectedWaves[(size_t) o].store (wave);
+    }
+    set ("osc2-hard-sync", 0.0f);
+    for (const char* n : { "noise", "noise2", "noise3" })
+    {
+        const juce::String p (n);
+        set (p + "-on", 0.0f);
+        set (p + "-level", 0.0f);
+        set (p + "-key-low", 0.0f);
+        set (p + "-key-high", 1.0f);
+        set (p + "-vel-low", 0.0f);
+        set (p + "-vel-high", 1.0f);
+        set (p + "-amp-delay", 0.0f);
+        set (p + "-amp-hold", 0.0f);
+        set (p + "-amp-mode", 0.0f);
+        set (p + "-sync", 0.0f);
+    }
+    for (const char* f : { "filter", "filter2", "filter3" })
+        set (juce::String (f) + "-on", 0.0f);
+    for (int e = 1; e <= 8; ++e)
+        set ("modenv" + juce::String (e) + "-delay", 0.0f);
+    set ("sub-on", 0.0f);
+    set ("sub-drift", 0.0f);
+    set ("sub-spread", 0.0f);
+    set ("sub-width", 0.0f);
+    set ("sub-phase", 0.0f);
+    set ("sub-unison", 0.0f);
+    set ("sub-tune", 0.5f);
+    set ("sub-keytrack", 1.0f);
+    set ("sub-vel", 0.0f);
+    set ("sub-key-low", 0.0f);
+    set ("sub-key-high", 1.0f);
+    set ("sub-vel-low", 0.0f);
+    set ("sub-vel-high", 1.0f);
+    set ("sub-amp-attack", 0.0f);
+    set ("sub-amp-decay", 0.0f);
+    set ("sub-amp-sustain", 1.0f);
+    set ("sub-amp-release", 0.0f);
+    set ("sub-amp-delay", 0.0f);
+    set ("sub-amp-hold", 0.0f);
+    set ("sub-amp-mode", 0.0f);
+    set ("unison-voices", 0.0f);
+    set ("unison-detune", 0.0f);
+    set ("semitones", 0.5f);
+    set ("pitch-bend-range", 0.0f);
+    set ("porta-amount", 0.0f);
+    set ("porta-always", 0.0f);
+    set ("ring-level", 0.0f);
+    set ("vel-fixed", 0.0f);
+    set ("vel-floor", 0.0f);
+    set ("velocity-curve", 0.5f);
+    set ("master-env-attack", 0.5f);
+    set ("master-env-decay", 0.5f);
+    set ("master-env-sustain", 0.5f);
+    set ("master-env-release", 0.5f);
+    set ("voice-retrigger", 1.0f);
+}
+
+void VoiceFixture::noteOn (int note, float velocity, int channel)
+{
+    synth.noteOn (channel, note, velocity);
+}
+
+void VoiceFixture::noteOff (int note, bool allowTailOff, int channel)
+{
+    synth.noteOff (channel, note, 1.0f, allowTailOff);
+}
+
+juce::AudioBuffer<float> VoiceFixture::render (int samples, int blockSize)
+{
+    juce::AudioBuffer<float> out (2, samples);
+    out.clear();
+    juce::MidiBuffer none;
+    for (int start = 0; start < samples; start += blockSize)
+    {
+        const int n = std::min (blockSize, samples - start);
+        juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), 2, start, n);
+        synth.renderNextBlock (block, start == 0 ? pendingMidi : none, 0, n);
+    }
+    pendingMidi.clear();
+    return out;
+}
+
+void VoiceFixture::setTrackerRoutes (std::vector<TrackerRoute> routes)
+{
+    trackerRoutes = std::move (routes);
+    context.trackerRoutes = trackerRoutes.data();
+    context.trackerRouteCount = static_cast<int32_t> (trackerRoutes.size());
+    refreshRouteBytes();
+}
+
+void VoiceFixture::setRandomRoutes (std::vector<RandomRoute> routes)
+{
+    randomRoutes = std::move (routes);
+    context.randomRoutes = randomRoutes.data();
+    context.randomRouteCount = static_cast<int32_t> (randomRoutes.size());
+    refreshRouteBytes();
+}
+
+void VoiceFixture::setEnvelopeRoutes (std::vector<EnvelopeRoute> routes)
+{
+    envelopeRoutes = std::move (routes);
+    context.envelopeRoutes = envelopeRoutes.data();
+    context.envelopeRouteCount = static_cast<int32_t> (envelopeRoutes.size());
+    for (auto& inUse : context.modEnvelopeInUse)
+        inUse = 0;
+    for (const auto& r : envelopeRoutes)
+        if (r.source >= 0 && r.source < 8)
+            context.modEnvelopeInUse[(size_t) r.source] = 1;
+    refreshRouteBytes();
+}
+
+void VoiceFixture::refreshRouteBytes()
+{
+    routeBytes.fill (0);
+    for (const auto& r : trackerRoutes)
+        routeBytes[(size_t) r.destination] = 1;
+    for (const auto& r : randomRoutes)
+        routeBytes[(size_t) r.destination] = 1;
+    for (const auto& r : envelopeRoutes)
+        routeBytes[(size_t) r.destination] = 1;
+    for (size_t d = 0; d < routeBytes.size(); ++d)
+        if (globalModulation[d].load() != 0.0f)
+            routeBytes[d] = 1;
+    context.destinationRouted = routeBytes.data();
+}
+} // namespace brevalon::test

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+
+namespace brevalon::test
+{
+// Frequency of a periodic signal from its rising zero crossings (linearly
+// interpolated), over the samples from `skip` on; 0 when fewer than 3 crossings.
+inline double measureFrequency (const juce::AudioBuffer<float>& buffer, int channel, double sampleRate, int skip = 0)
+{
+    const float* x = buffer.getReadPointer (channel);
+    double first = -1.0;
+    double last = -1.0;
+    int crossings = 0;
+    for (int n = std::max (skip, 1); n < buffer.getNumSamples(); ++n)
+    {
+        if (x[n - 1] < 0.0f && x[n] >= 0.0f)
+        {
+            const double t = (double) (n - 1) + (double) (-x[n - 1]) / (double) (x[n] - x[n - 1]);
+            if (first < 0.0)
+                first = t;
+            last = t;
+            ++crossings;
+        }
+    }
+    if (crossings < 3)
+        return 0.0;
+    return (double) (crossings - 1) * sampleRate / (last - first);
+}
+
+inline double centsBetween (double f, double reference)
+{
+    return 1200.0 * std::log2 (f / reference);
+}
+
+inline float peakOf (const juce::AudioBuffer<float>& buffer, int channel, int from = 0, int to = -1)
+{
+    if (to < 0)
+        to = buffer.getNumSamples();
+    float peak = 0.0f;
+    for (int n = from; n < to; ++n)
+        peak = std::max (peak, std::abs (buffer.getSample (channel, n)));
+    return peak;
+}
+
+inline double rmsOf (const juce::AudioBuffer<float>& buffer, int channel, int from = 0, int to = -1)
+{
+    if (to < 0)
+        to = buffer.getNumSamples();
+    double sum = 0.0;
+    for (int n = from; n < to; ++n)
+        sum += (double) buffer.getSample (channel, n) * buffer.getSample (channel, n);
+    return to > from ? std::sqrt (sum / (to - from)) : 0.0;
+}
+
+inline bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int n = 0; n < buffer.getNumSamples(); ++n)
+            if (! std::isfinite (buffer.getSample (c, n)))
+                return false;
+    return true;
+}
+} // namespace brevalon::test
