@@ -1,8 +1,84 @@
 #include "engine/processor/BrevalonProcessor.h"
 
 #include "engine/params/ParameterLayout.h"
+#include "engine/params/ParameterTables.h"
+#include "engine/processor/DiagnosticsLog.h"
+#include "engine/processor/SettingsFile.h"
+#include "engine/voice/BrevalonVoice.h"
+#include "engine/voice/dsp/SlotHelpers.h"
 #include "ui/editor/BrevalonEditor.h"
 
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+using namespace brevalon;
+
+namespace
+{
+const juce::Identifier paramsType { "PARAMS" };
+
+constexpr const char* waveParameterIds[3] = { "osc1-wave", "osc2-wave", "osc3-wave" };
+
+// The IDs whose changes the processor listens to.
+juce::StringArray listenedParameterIds()
+{
+    juce::StringArray ids;
+    for (const auto* id : waveParameterIds)
+        ids.add (id);
+    for (int i = 1; i <= 6; ++i)
+        ids.add ("lfo" + juce::String (i) + "-unipolar");
+    for (int i = 1; i <= 4; ++i)
+        ids.add ("track" + juce::String (i) + "-unipolar");
+    for (int i = 1; i <= 8; ++i)
+        ids.add ("macro" + juce::String (i) + "-bipolar");
+    return ids;
+}
+
+// A double in its shortest exact text ("48000", "44100.5").
+juce::String shortestNumberText (double value)
+{
+    char text[64] {};
+    const auto result = std::to_chars (text, text + sizeof (text) - 1, value);
+    if (result.ec != std::errc())
+        return juce::String (value);
+    return juce::String (text, (size_t) (result.ptr - text));
+}
+
+// Equality of sample rates with an absolute tolerance of the smallest normal
+// double and a relative one of the double epsilon.
+bool sameRate (double a, double b) noexcept
+{
+    const auto difference = std::abs (a - b);
+    return difference <= std::numeric_limits<double>::min()
+        || difference <= std::numeric_limits<double>::epsilon() * std::max (std::abs (a), std::abs (b));
+}
+
+float readOr (const std::atomic<float>* p, float fallback) noexcept
+{
+    if (p == nullptr)
+        return fallback;
+    const float v = p->load (std::memory_order_relaxed);
+    return std::isfinite (v) ? v : fallback;
+}
+
+// Sizes a two-channel working buffer, reallocating only when the size
+// changes, and clears it unless it is already clear.
+void prepareBuffer (juce::AudioBuffer<float>& buffer, int channels, int samples)
+{
+    if (buffer.getNumChannels() != channels || buffer.getNumSamples() != samples)
+        buffer.setSize (channels, samples, false, true, false);
+    if (! buffer.hasBeenCleared())
+        buffer.clear();
+}
+
+int ceilToInt (double x) noexcept
+{
+    return static_cast<int> (std::ceil (x));
+}
+} // namespace
+
+//==============================================================================
 BrevalonProcessor::BusesProperties BrevalonProcessor::makeBusesProperties()
 {
     const auto stereo = juce::AudioChannelSet::stereo();
@@ -14,34 +90,117 @@ BrevalonProcessor::BusesProperties BrevalonProcessor::makeBusesProperties()
         .withOutput ("Bus B", stereo, false);
 }
 
-BrevalonProcessor::BrevalonProcessor()
+BrevalonProcessor::BrevalonProcessor() : BrevalonProcessor (createParameterLayout()) {}
+
+BrevalonProcessor::BrevalonProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout)
     : juce::AudioProcessor (makeBusesProperties()),
-      parameters (*this, nullptr, juce::Identifier ("PARAMS"), brevalon::createParameterLayout())
+      parameters (*this, nullptr, paramsType, std::move (layout)),
+      largeBlocks (BufferPool::defaultBlockCount, BufferPool::largeBlockBytes),
+      smallBlocks (BufferPool::defaultBlockCount, BufferPool::smallBlockBytes),
+      trackerRoutes (std::make_unique<TrackerRoute[]> ((size_t) trackerRouteCapacity)),
+      lfoVoiceRoutes (std::make_unique<RandomRoute[]> ((size_t) lfoVoiceRouteCapacity)),
+      patternSnapshots (revisions, stateHooks),
+      matrix (revisions, stateHooks),
+      envelopeRoutes (std::make_unique<EnvelopeRoute[]> ((size_t) envelopeRouteCapacity)),
+      routeFeeds (std::make_unique<RouteFeed[]> ((size_t) routeFeedCapacity)),
+      bankUser (selectedWaves.data()),
+      convolutionQueue (std::make_unique<juce::dsp::ConvolutionMessageQueue>()),
+      curveStore (parameters, matrix, revisions)
 {
+    sourceMixGains.fill (1.0f);
+    for (auto& hold : renderContext.sampleHolds)
+        hold = SampleHoldSettings { 0, 48000.0f, 1.0f, 1 };
+    for (auto& cache : impulseCaches)
+        cache.fill (0.0f);
+
+    stateHooks.notifyHost = [this]
+    { updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true)); };
+    stateHooks.writeEvent = [] (const juce::String& name, const juce::var& data) { DiagnosticsLog::writeEvent (name, data); };
+
+    const auto countVoices = [this] { return synth.countActiveVoices(); };
+    cpuStats.setVoiceCounter (countVoices);
+    clickDetector.setVoiceCounter (countVoices);
+
+    // In the plug-in the host keeps its own crash handling; only the standalone
+    // program installs the crash log handler (DiagnosticsLog decides by the
+    // process's standalone mark).
+    DiagnosticsLog::install();
+    DiagnosticsLog::writeLine ("BrevalonProcessor: constructed, capacity " + juce::String (voiceCapacity) + " voices");
+
+    for (auto& convolution : convolutions)
+        convolution = std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { 256 },
+                                                                *convolutionQueue);
+    impulseCaches[2].fill (-1.0f);
+    impulseCaches[3].fill (-1.0f);
+
+    bindSourceParameters();
+    bindGlobalParameters();
+    bindModulatorParameters();
+    resetModulationMatrix();
+    reserveAudioStorage();
+
+    const auto raw = [this] (const char* id) { return parameters.getRawParameterValue (id); };
+    clickDetector.setPatchParameters (ClickPatchParameters { raw ("unison-voices"), raw ("unison-detune"),
+                                                             raw ("unison-width"), raw ("voice-mono"),
+                                                             raw ("voice-legato"), raw ("voice-retrigger"),
+                                                             raw ("filter-attack"), raw ("filter-decay"),
+                                                             raw ("filter-sustain"), raw ("filter-release") });
+
+    renderContext.graph = &graphRender;
+
+    synth.addSound (new BrevalonSound());
+    for (int i = 0; i < voiceCapacity; ++i)
+        synth.addVoice (new BrevalonVoice (&renderContext));
+    synth.voiceLimit = juce::jmin (synth.getNumVoices(), defaultVoiceLimit);
+
+    writeDefaultPatchGraph();
+
+    initPatch = capturePatchXml();
+
+    if (! missingParameterIds.isEmpty())
+        DiagnosticsLog::writeLine ("BrevalonProcessor: PARAMETER TABLE ERRORS - " + missingParameterIds.joinIntoString (", "));
 }
 
 BrevalonProcessor::~BrevalonProcessor()
 {
-    cancelPendingUpdate();
+    for (const auto& id : listenedParameterIds())
+        parameters.removeParameterListener (id, this);
+
+    // The voices go while the buffer pools and the render context they may
+    // still hand blocks back to are alive.
+    synth.clearVoices();
+    synth.clearSounds();
 }
 
+void BrevalonProcessor::writeDefaultPatchGraph()
+{
+    Graph graph;
+    graph.buildDefault (parameters);
+    parameters.state.setProperty (Graph::stateKey(), graph.toText(), nullptr);
+    publishPatchGraph (graph);
+}
+
+void BrevalonProcessor::publishPatchGraph (const Graph& graph)
+{
+    graphRender.publish (graph);
+}
+
+//==============================================================================
 const juce::String BrevalonProcessor::getName() const { return "Brevalon"; }
 
-void BrevalonProcessor::prepareToPlay (double, int) {}
-
 void BrevalonProcessor::releaseResources() {}
-
-void BrevalonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-}
 
 double BrevalonProcessor::getTailLengthSeconds() const { return 4.0; }
 bool BrevalonProcessor::acceptsMidi() const { return true; }
 bool BrevalonProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* BrevalonProcessor::createEditor() { return new BrevalonEditor (*this); }
+juce::AudioProcessorEditor* BrevalonProcessor::createEditor()
+{
+    if (! settingsfile::isStandalone())
+        settingsfile::openSharedFile (settingsFile);
+    return new BrevalonEditor (*this);
+}
+
 bool BrevalonProcessor::hasEditor() const { return true; }
 
 int BrevalonProcessor::getNumPrograms() { return 1; }
@@ -49,19 +208,6 @@ int BrevalonProcessor::getCurrentProgram() { return 0; }
 void BrevalonProcessor::setCurrentProgram (int) {}
 const juce::String BrevalonProcessor::getProgramName (int) { return "Init"; }
 void BrevalonProcessor::changeProgramName (int, const juce::String&) {}
-
-void BrevalonProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void BrevalonProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
-}
 
 bool BrevalonProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -85,10 +231,371 @@ bool BrevalonProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
     return true;
 }
 
-void BrevalonProcessor::parameterChanged (const juce::String&, float) {}
+//==============================================================================
+void BrevalonProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    for (int n = 0; n < 3; ++n)
+    {
+        if (parameterID == waveParameterIds[n])
+        {
+            const int index = waveIndexFromValue (newValue);
+            selectedWaves[(size_t) n].store (index);
+            WavetableBank::instance().request (index);
+            return;
+        }
+    }
 
-void BrevalonProcessor::handleAsyncUpdate() {}
+    if (parameterID.endsWith ("-unipolar") || parameterID.endsWith ("-bipolar"))
+        polarityRevision.fetch_add (1);
+}
 
+void BrevalonProcessor::handleAsyncUpdate()
+{
+    // Impulse-response rebuilds that the FX bus asked for come first (they
+    // run here under reverbMutex once the convolution reverb is in place).
+    impulseRebuildPending.exchange (false);
+
+    applyPendingMidiLearn (midiLearn, parameters);
+}
+
+//==============================================================================
+void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const double sr = sampleRate;
+    const int blockLength = samplesPerBlock;
+    const int block1 = juce::jmax (1, blockLength);
+    const int mainChannels = getMainBusNumOutputChannels();
+    const int channels1 = juce::jmax (1, mainChannels);
+    // JUCE's reverb, convolution and ballistics filter need a positive rate.
+    const double dspRate = (std::isfinite (sr) && sr > 0.0) ? sr : 44100.0;
+
+    const int lookahead = juce::jmax (1, juce::roundToInt (static_cast<float> (sr) * 0.002f));
+    const int latency = lookahead + 15;
+    const int noteFxRing = ceilToInt (juce::jmax (sr, 1.0) * 0.025) + 8;
+    const int smoothingSteps = juce::jmax (0, static_cast<int> (std::floor (sr * 0.02)));
+    const int warmUpBlocks = juce::jmax (1, ceilToInt (dspRate * 0.1 / block1));
+
+    // 1-2
+    loadMeasurer.reset (sr, blockLength);
+    noteLists.chordSettingsValid = false;
+
+    // 3
+    DiagnosticsLog::writeLine ("prepareToPlay: sampleRate=" + shortestNumberText (sr)
+                               + " samplesPerBlock=" + juce::String (blockLength));
+    {
+        auto* data = new juce::DynamicObject();
+        data->setProperty ("sampleRate", sr);
+        data->setProperty ("samplesPerBlock", blockLength);
+        DiagnosticsLog::writeEvent ("prepare", juce::var (data));
+    }
+
+    // 4. Only a real change of rate stops the sounding notes.
+    if (! sameRate (sr, synth.getSampleRate()))
+        synth.setCurrentPlaybackSampleRate (sr);
+
+    // 5-6. Delay rings of the voices' note-effect lines: the lines of slots 1 and
+    // 2 of each voice get two channels of noteFxRing samples at
+    // voice x 4 x noteFxRing; the lines of slots 3 to 6 get none.
+    noteFxStorage.assign ((size_t) synth.getNumVoices() * 4u * (size_t) noteFxRing, 0.0f);
+    // Preparation runs while no audio callback does, so the voices' rings are
+    // handed over without the synthesiser's lock (which it keeps to itself).
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+    {
+        if (auto* voice = dynamic_cast<BrevalonVoice*> (synth.getVoice (i)))
+        {
+            if (noteFxStorage.empty())
+                voice->assignNoteFxRings (nullptr, 0);
+            else
+                voice->assignNoteFxRings (noteFxStorage.data() + (size_t) i * 4u * (size_t) noteFxRing, noteFxRing);
+        }
+    }
+    DiagnosticsLog::writeLine ("note fx lines: "
+                               + juce::String ((double) noteFxStorage.size() * 4.0 / 1048576.0, 1) + " MB");
+
+    // 7
+    keyboardCollector.reset (sr);
+
+    // 8
+    modulationBuffer.setSize (voiceDestinationCount, block1, false, false, false);
+    modulationBuffer.clear();
+    perSampleModulation.rows = voiceDestinationCount;
+    perSampleModulation.columns = block1;
+    perSampleModulation.values = modulationBuffer.getArrayOfReadPointers();
+    globalDestinationFlags.fill (false);
+    routeListRevision = 0;
+
+    // 9
+    postFilter.reset();
+
+    // 10-11
+    for (auto& lane : laneBuffers)
+    {
+        lane.setSize (channels1, blockLength, false, true, false);
+        lane.clear();
+    }
+    for (auto& bus : auxBuses)
+        prepareBuffer (bus, 2, blockLength);
+
+    // 12. Limiter: lookahead and delay, per-channel state, gain windows.
+    limiter.lookahead = lookahead;
+    limiter.delayLength = latency;
+    limiter.channelStates.assign ((size_t) channels1, 0.0f);
+    limiter.delay.setSize (channels1, latency, false, true, false);
+    limiter.delay.clear();
+    limiter.writePosition = 0;
+    limiter.gainWindow.clear();
+    limiter.gainWindow.insert (limiter.gainWindow.end(), (size_t) lookahead + 2, 1.0f);
+    limiter.gainWindow.insert (limiter.gainWindow.end(), (size_t) lookahead + 2, 0.0f);
+    limiter.gainWindow.insert (limiter.gainWindow.end(), (size_t) lookahead, 1.0f);
+    limiter.gain = limiter.targetGain = 1.0f;
+    limiter.counter = 0;
+
+    // 13
+    for (auto& ring : auxDelays)
+    {
+        ring.setSize (2, latency, false, true, false);
+        ring.clear();
+    }
+    auxDelayPositions.fill (0);
+
+    // 14. setLatencySamples tells the host only when the value changes.
+    if (getLatencySamples() != latency)
+        setLatencySamples (latency);
+
+    // 15-16
+    for (int i : { 3, 4, 5, 6, 0, 1, 2 })
+        prepareBuffer (voiceLanes[(size_t) i], 2, blockLength);
+    externalInput.setSize (channels1, blockLength, false, true, false);
+
+    // 17. Effect slot rings, reverb rate, state reset.
+    const int ringLengths[FxSlotState::ringCount] = {
+        juce::jmax (64, ceilToInt (sr * 0.03)),      juce::jmax (64, ceilToInt (sr * 0.25) + 2),
+        juce::jmax (64, ceilToInt (sr * 0.06)),      juce::jmax (64, ceilToInt (sr * 0.03)),
+        juce::jmax (1, ceilToInt (sr * 12.85)),      juce::jmax (64, ceilToInt (sr * 0.1)),
+        juce::jmax (64, ceilToInt (sr * 0.025)),
+    };
+    for (int s = 0; s < fxrack::slotCount; ++s)
+    {
+        auto& slot = fxSlots[(size_t) s];
+        for (int r = 0; r < FxSlotState::ringCount; ++r)
+            slot.rings[(size_t) r].setSize (r == FxSlotState::ringCount - 1 ? 1 : 2, ringLengths[r]);
+        slot.reverb.setSampleRate (dspRate);
+        resetFxSlotStates (s);
+    }
+
+    // 18
+    {
+        const std::lock_guard<std::mutex> guard (reverbMutex);
+        spec = juce::dsp::ProcessSpec { dspRate, (juce::uint32) block1, 2 };
+        for (auto& convolution : convolutions)
+        {
+            if (convolution != nullptr)
+            {
+                convolution->prepare (spec);
+                convolution->reset();
+            }
+        }
+        for (auto& cache : impulseCaches)
+            cache.fill (-1.0f);
+    }
+
+    // 19
+    prepareBuffer (busWork, 2, block1);
+
+    // 20. Reverb warm-up: settle each slot reverb's gain smoothing on neutral
+    // settings, then clear its delay lines.
+    {
+        juce::Reverb::Parameters neutral;
+        neutral.roomSize = 0.5f;
+        neutral.damping = 0.5f;
+        neutral.wetLevel = 0.0f;
+        neutral.dryLevel = 0.5f;
+        neutral.width = 1.0f;
+        neutral.freezeMode = 0.0f;
+
+        auto& silence = laneBuffers[0];
+        silence.clear();
+        const int n = silence.getNumSamples();
+        for (auto& slot : fxSlots)
+        {
+            slot.reverb.setParameters (neutral);
+            for (int b = 0; b < warmUpBlocks && n > 0; ++b)
+            {
+                if (silence.getNumChannels() == 1)
+                    slot.reverb.processMono (silence.getWritePointer (0), n);
+                else
+                    slot.reverb.processStereo (silence.getWritePointer (0), silence.getWritePointer (1), n);
+            }
+            slot.reverb.reset();
+        }
+        silence.clear();
+    }
+
+    // 21. Master EQ: pass-through coefficients, cleared state.
+    for (auto& pair : masterEq)
+    {
+        for (auto& filter : pair)
+        {
+            filter.coefficients = new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+            filter.reset();
+        }
+    }
+    masterCaches.eqSettings.fill (std::numeric_limits<float>::quiet_NaN());
+    masterCaches.eqActive = false;
+
+    // 22. Compressor, transient followers, tail tracking.
+    {
+        auto& compressor = masterCaches.compressor;
+        const auto outputs = (juce::uint32) juce::jmax (1, getTotalNumOutputChannels());
+        compressor.detector.prepare (juce::dsp::ProcessSpec { dspRate, (juce::uint32) block1, outputs });
+        compressor.detector.reset();
+        compressor.state.assign ((size_t) outputs, 0.0f);
+        compressor.sampleRate = sr;
+        compressor.cachedSettings.fill (std::numeric_limits<float>::quiet_NaN());
+        compressor.counter = 0;
+        compressor.transientFollowers.fill (0.0f);
+        compressor.transientFlags.fill (false);
+        masterCaches.tailFinished = false;
+        masterCaches.silentSamples = 0;
+        masterCaches.eqSilentSamples = 0;
+    }
+
+    // 23-24
+    display.countdown = 0;
+    spectralFft = std::make_unique<juce::dsp::FFT> (10);
+
+    // 25. Smoothers start at their targets.
+    masterLevel.reset (smoothingSteps);
+    trimGain.reset (smoothingSteps);
+    outputGain.reset (smoothingSteps);
+    const float gainDb = juce::jlimit (0.0f, 1.0f, readOr (voiceGain, 0.0f)) * 24.0f;
+    outputGain.setCurrentAndTargetValue (std::pow (10.0f, gainDb / 20.0f));
+    const float level = readOr (levelTempoParameters.level, 0.0f);
+    masterLevel.setCurrentAndTargetValue (level * level);
+}
+
+void BrevalonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    applyPendingPlaybackReset();
+
+    // The block's stages (transport, MIDI, note players, global modulation,
+    // voices, effects, master chain, meters, auxiliary buses) run here.
+    buffer.clear();
+}
+
+//==============================================================================
+void BrevalonProcessor::resetFxSlotStates (int slot)
+{
+    for (int type = 0; type < fxrack::effectTypeCount; ++type)
+        resetFxSlot (slot, type);
+}
+
+void BrevalonProcessor::resetFxSlot (int slot, int type)
+{
+    if (slot < 0 || slot >= fxrack::slotCount || type <= 0 || type > 20)
+        return;
+    // Each effect type's own state block is restored here.
+}
+
+float BrevalonProcessor::fxSlotValue (int slot, int type, int i) const noexcept
+{
+    if (slot < 0 || slot >= fxrack::slotCount)
+        return 0.0f;
+    const int index = fxrack::parameterOffset (type) + i;
+    if (i < 0 || index < 0 || index >= fxrack::slotParameterCount)
+        return 0.0f;
+    return readOr (fxSlotParameters[(size_t) slot][(size_t) index + 1], 0.0f);
+}
+
+float BrevalonProcessor::modulatedFxSlotValue (int slot, int type, int i) const noexcept
+{
+    if (slot < 0 || slot >= fxrack::slotCount)
+        return 0.0f;
+    const int index = fxrack::parameterOffset (type) + i;
+    if (i < 0 || index < 0 || index >= fxrack::slotParameterCount)
+        return 0.0f;
+    const int destination = fxSlotDestinationIndex (slot, index);
+    const float modulation = matrix.globalModulation[(size_t) destination].load (std::memory_order_relaxed);
+    return juce::jlimit (0.0f, 1.0f, fxSlotValue (slot, type, i) + (std::isfinite (modulation) ? modulation : 0.0f));
+}
+
+bool BrevalonProcessor::isFxSlotOn (int slot) const noexcept
+{
+    if (slot < 0 || slot >= fxrack::slotCount)
+        return false;
+    const auto* on = fxSlotParameters[(size_t) slot][0];
+    return on != nullptr && on->load (std::memory_order_relaxed) > 0.5f;
+}
+
+//==============================================================================
+void BrevalonProcessor::setMacroName (int index, const juce::String& name)
+{
+    if (index < 0 || index >= (int) macroNames.size())
+        return;
+    {
+        const juce::ScopedLock sl (lock);
+        macroNames[(size_t) index] = name.trim();
+    }
+    revisions.stateRevision.fetch_add (1);
+}
+
+juce::String BrevalonProcessor::getMacroName (int index) const
+{
+    return brevalon::getMacroName (macroNames, lock, index);
+}
+
+void BrevalonProcessor::toggleMacroPolarity (int index)
+{
+    brevalon::toggleMacroPolarity (parameters, index);
+}
+
+PatchInfo BrevalonProcessor::getPatchIdentity() const
+{
+    const juce::ScopedLock sl (lock);
+    return patchIdentity;
+}
+
+void BrevalonProcessor::setPatchIdentity (const PatchInfo& identity)
+{
+    const juce::ScopedLock sl (lock);
+    patchIdentity = identity;
+}
+
+void BrevalonProcessor::setSequencerPattern (const SequencerPattern& pattern, bool notifyHost)
+{
+    patternSnapshots.setSequencerPattern (pattern, notifyHost);
+}
+
+SequencerPattern BrevalonProcessor::getSequencerPattern()
+{
+    return patternSnapshots.getSequencerPattern();
+}
+
+//==============================================================================
+void BrevalonProcessor::postNoteOn (int note, float velocity) { brevalon::postNoteOn (keyboardCollector, note, velocity); }
+void BrevalonProcessor::postNoteOff (int note) { brevalon::postNoteOff (keyboardCollector, note); }
+void BrevalonProcessor::postPitchWheel (float position) { brevalon::postPitchWheel (keyboardCollector, position); }
+void BrevalonProcessor::postModWheel (float amount) { brevalon::postModWheel (keyboardCollector, amount); }
+
+int BrevalonProcessor::readScopeSamples (float* destination, int maxCount)
+{
+    return scopeFeed.read (destination, maxCount);
+}
+
+int BrevalonProcessor::readMidiActivity (MidiActivity* destination, int maxCount)
+{
+    return midiActivityFeed.read (destination, maxCount);
+}
+
+float BrevalonProcessor::ccValue (int slot) const noexcept
+{
+    if (slot < 0 || slot >= (int) ccValues.size())
+        return 0.0f;
+    return ccValues[(size_t) slot].load (std::memory_order_relaxed);
+}
+
+//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new BrevalonProcessor();

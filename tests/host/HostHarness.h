@@ -29,3 +29,20 @@ private:
     juce::String errorText;
 };
 } // namespace brevalon::host
+
+namespace brevalon::host
+{
+// The plug-in's state as the host saves it.
+juce::MemoryBlock saveState (juce::AudioPluginInstance& plugin);
+
+// Gives every parameter of the plug-in a random normalised value from the
+// generator, as host automation would.
+void randomiseParameters (juce::AudioPluginInstance& plugin, juce::Random& random);
+
+// Renders the plug-in offline: prepares it at the rate and block size, plays a
+// note-on at the first sample of the first block and its note-off at the first
+// sample of block blocks / 2, and returns every output channel of every block
+// one after another (main bus only).
+juce::AudioBuffer<float> renderNotesOffline (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize,
+                                             int blocks, int note);
+} // namespace brevalon::host

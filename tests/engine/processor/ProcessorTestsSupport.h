@@ -1,0 +1,133 @@
+#pragma once
+
+// Shared pieces of the processor tests: building processors (also over a
+// layout that lacks some IDs), switching the diagnostics log on for a test and
+// reading what it wrote, and setting parameters by ID.
+
+#include "engine/params/ParameterLayout.h"
+#include "engine/processor/BrevalonProcessor.h"
+#include "engine/processor/DiagnosticsLog.h"
+#include "platform/Platform.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace brevalon::test
+{
+inline std::unique_ptr<BrevalonProcessor> makeProcessor()
+{
+    return std::make_unique<BrevalonProcessor>();
+}
+
+// A processor that only owns parameters, to read the product's layout from.
+class LayoutHolder : public juce::AudioProcessor
+{
+public:
+    LayoutHolder() : juce::AudioProcessor (BusesProperties()), tree (*this, nullptr, "PARAMS", createParameterLayout()) {}
+
+    const juce::String getName() const override { return "layout"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState tree;
+};
+
+// The product's layout without the given IDs (every other parameter keeps its
+// ID, range and default).
+inline juce::AudioProcessorValueTreeState::ParameterLayout layoutWithout (const std::set<juce::String>& missing)
+{
+    LayoutHolder full;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (auto* parameter : full.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || missing.count (ranged->paramID) != 0)
+            continue;
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ranged->paramID, 1 }, ranged->paramID,
+                                                                 ranged->getNormalisableRange(),
+                                                                 ranged->convertFrom0to1 (ranged->getDefaultValue())));
+    }
+    return layout;
+}
+
+// Turns the diagnostics log on (or keeps it off) for one test, with BREVALON_LOG
+// reading as the given value, and starts from an empty log file.
+class ScopedLogging
+{
+public:
+    explicit ScopedLogging (std::optional<juce::String> value)
+    {
+        DiagnosticsLog::resetForTesting();
+        logFile().deleteFile();
+        platform::testing::setEnvironmentLookup ([value] (const juce::String& name) -> std::optional<juce::String>
+        {
+            if (name == "BREVALON_LOG")
+                return value;
+            return std::nullopt;
+        });
+    }
+
+    ~ScopedLogging()
+    {
+        DiagnosticsLog::resetForTesting();
+        platform::testing::setEnvironmentLookup ({});
+        logFile().deleteFile();
+    }
+
+    static juce::File logFile() { return DiagnosticsLog::logFolder().getChildFile ("brevalon.log"); }
+
+    static juce::StringArray lines()
+    {
+        DiagnosticsLog::flushAudioEvents();
+        juce::StringArray result;
+        result.addLines (logFile().loadFileAsString());
+        return result;
+    }
+
+    static int countLinesContaining (const juce::String& text)
+    {
+        int n = 0;
+        for (const auto& line : lines())
+            if (line.contains (text))
+                ++n;
+        return n;
+    }
+
+    ScopedLogging (const ScopedLogging&) = delete;
+    ScopedLogging& operator= (const ScopedLogging&) = delete;
+};
+
+inline juce::RangedAudioParameter& parameter (BrevalonProcessor& processor, const juce::String& id)
+{
+    auto* p = processor.parameters.getParameter (id);
+    jassert (p != nullptr);
+    return *p;
+}
+
+// Sets a parameter's normalised value as the host would.
+inline void setNormalised (BrevalonProcessor& processor, const juce::String& id, float value)
+{
+    parameter (processor, id).setValueNotifyingHost (value);
+}
+
+inline float normalised (BrevalonProcessor& processor, const juce::String& id)
+{
+    return parameter (processor, id).getValue();
+}
+} // namespace brevalon::test
