@@ -55,7 +55,9 @@ TEST (Shapes, LibraryHolds72SortedShapesWithinRange)
             EXPECT_LE (shape[n].level, 1.0f);
             EXPECT_EQ (shape[n].link, -1);
             if (n > 0)
+            {
                 EXPECT_GE (shape[n].x, shape[n - 1].x) << shapes::name (i) << " node " << n;
+            }
         }
 
         EXPECT_EQ (shape, shapes::make (i)) << "the library holds exactly what make builds";
