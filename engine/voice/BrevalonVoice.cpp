@@ -61,9 +61,23 @@ bool BrevalonVoice::holdsThroughStop() const noexcept
 
 bool BrevalonVoice::hasFilterTail() const noexcept
 {
-    for (auto level : filterTailLevels)
-        if (level > 1.0e-5f)
+    for (const auto& slot : filterSlots)
+        if (slot.tail > 1.0e-5f)
             return true;
+    return false;
+}
+
+bool BrevalonVoice::hasEffectTail() const noexcept
+{
+    if (ctx == nullptr)
+        return false;
+    const int count = std::clamp (static_cast<int> (ctx->noteFx.count), 0, voiceNoteFxLineCount);
+    for (int i = 0; i < count; ++i)
+    {
+        const int slot = std::clamp (static_cast<int> (ctx->noteFx.slots[(size_t) i]), 0, voiceNoteFxLineCount - 1);
+        if (NoteFxLine::ringOut (noteFxLines[(size_t) slot]) > 1.0e-5f)
+            return true;
+    }
     return false;
 }
 
@@ -75,6 +89,61 @@ void BrevalonVoice::releaseBorrowedBuffers() noexcept
             ctx->largePool->release (o.split.rings);
         o.split.rings = nullptr;
     }
+    for (auto& slot : filterSlots)
+    {
+        if (slot.noteComb.block != nullptr && ctx != nullptr && ctx->smallPool != nullptr)
+            ctx->smallPool->release (slot.noteComb.block);
+        slot.noteComb.block = nullptr;
+    }
+}
+
+void BrevalonVoice::setNoteFxRing (int line, float* ring, int samplesPerChannel) noexcept
+{
+    if (line < 0 || line >= voiceNoteFxLineCount)
+        return;
+    auto& l = noteFxLines[(size_t) line];
+    const bool usable = ring != nullptr && samplesPerChannel > 0;
+    l.ring = usable ? ring : nullptr;
+    l.ringLength = usable ? samplesPerChannel : 0;
+    l.writeIndex = 0;
+}
+
+void BrevalonVoice::assignNoteFxRings (float* storage, int samplesPerChannel) noexcept
+{
+    for (int line = 0; line < voiceNoteFxLineCount; ++line)
+    {
+        float* ring = nullptr;
+        if (storage != nullptr && line < 2)
+            ring = storage + static_cast<size_t> (line) * 2u * static_cast<size_t> (std::max (samplesPerChannel, 0));
+        setNoteFxRing (line, ring, samplesPerChannel);
+    }
+    resetNoteFxLines();
+}
+
+void BrevalonVoice::resetNoteFxLines() noexcept
+{
+    for (auto& line : noteFxLines)
+        NoteFxLine::reset (line);
+}
+
+void BrevalonVoice::collectModulation (float* values) const noexcept
+{
+    if (ctx == nullptr || values == nullptr)
+        return;
+    const auto collect = [this, values] (int32_t d)
+    {
+        if (d >= 0 && d < voiceDestinationCount)
+            values[d] = routeSumTrackers (d) + routeSumRandoms (d) + routeSumEnvelopes (d);
+    };
+    if (ctx->trackerRoutes != nullptr)
+        for (int i = 0; i < ctx->trackerRouteCount; ++i)
+            collect (ctx->trackerRoutes[i].destination);
+    if (ctx->randomRoutes != nullptr)
+        for (int i = 0; i < ctx->randomRouteCount; ++i)
+            collect (ctx->randomRoutes[i].destination);
+    if (ctx->envelopeRoutes != nullptr)
+        for (int i = 0; i < ctx->envelopeRouteCount; ++i)
+            collect (ctx->envelopeRoutes[i].destination);
 }
 
 void BrevalonVoice::pitchWheelMoved (int newPitchWheelValue)
@@ -86,6 +155,9 @@ void BrevalonVoice::setCurrentPlaybackSampleRate (double newRate)
 {
     juce::SynthesiserVoice::setCurrentPlaybackSampleRate (newRate);
     sampleRate = newRate;
+    if (newRate > 0.0)
+        for (auto& slot : filterSlots)
+            slot.clearForRate();
 }
 
 //==============================================================================
@@ -132,9 +204,12 @@ void BrevalonVoice::resetForFreshStart() noexcept
 
     for (auto& n : noises)
         n.burstTimer = 0.0;
-    filterTailLevels = {};
 
     releaseBorrowedBuffers();
+    for (auto& slot : filterSlots)
+        slot.clearForNote();
+    filterLastOutputs = {};
+    previousPair = {};
     for (size_t o = 0; o < oscillators.size(); ++o)
     {
         auto& split = oscillators[o].split;
@@ -179,6 +254,8 @@ void BrevalonVoice::startNote (int midiNoteNumber, float newVelocity, juce::Synt
     fadeGain = 1.0f;
     fadeCountdown = 0;
     fadeStep = 0.0f;
+    if (! handOver)
+        resetNoteFxLines();
 
     // 4. Fresh start: clear the note's state and seed the noise channels.
     if (fresh)
@@ -276,6 +353,10 @@ void BrevalonVoice::seedNote() noexcept
     const uint32_t v = static_cast<uint32_t> (noteCounter) * 2654435761u ^ static_cast<uint32_t> (noteNumber) * 2246822507u;
     noteSeed = v ^ 0x9E3779B9u;
     sampleHoldState = noteSeed;
+    constexpr uint32_t lineSeeds[voiceNoteFxLineCount] { 0x27D4EB2Cu, 0x4FA9D65Au, 0x777EC186u,
+                                                         0x9F53ACB5u, 0xC72897E1u, 0xEEFD830Fu };
+    for (size_t line = 0; line < noteFxLines.size(); ++line)
+        noteFxLines[line].randomState = (noteSeed ^ lineSeeds[line]) | 1u;
     voiceRandom = 2.0f * std::min (random.nextFloat(), 0.9999999f) - 1.0f;
     sampleHoldHeld = {};
     sampleHoldTarget = {};

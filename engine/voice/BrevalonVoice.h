@@ -1,14 +1,19 @@
 #pragma once
 
 // One playing note: three wavetable oscillators with unison, the sub oscillator,
-// three noise sources, 18 node envelopes and the per-voice modulation sources,
-// all reading their parameters per sample through the processor's render
-// context. Every voice is allocated once with all of its state inside it;
-// nothing is allocated while notes play.
+// three noise sources, three filter slots, 18 node envelopes, the per-voice
+// modulation sources and six per-note effect lines, all reading their
+// parameters per sample through the processor's render context. The block
+// render routes the sources through the filters and onto the voice buses by
+// the compiled patch graph (without a graph in the context every source goes
+// straight to the series lane). Every voice is allocated once with all of its
+// state inside it; nothing is allocated while notes play.
 
 #include "engine/modulation/NodeEnvelope.h"
 #include "engine/voice/NoiseSource.h"
+#include "engine/voice/NoteFx.h"
 #include "engine/voice/OscillatorState.h"
+#include "engine/voice/VoiceFilter.h"
 #include "engine/voice/VoiceRenderContext.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -69,8 +74,42 @@ public:
     // hand-over, or retrigger off while the note still sounds).
     bool holdsThroughStop() const noexcept;
     bool hasFilterTail() const noexcept;
+    // True when the line of a slot in the context's per-note effect list still
+    // rings (NoteFxLine::ringOut above 1e-5).
+    bool hasEffectTail() const noexcept;
     // Returns every borrowed pool block.
     void releaseBorrowedBuffers() noexcept;
+
+    //==== Per-note effect lines ===============================================
+    // Gives the line of effect slot `line` (0..5) a two-channel ring of
+    // samplesPerChannel floats each (channel 0 first); null or 0 removes it.
+    // Not for the audio thread while the voice renders.
+    void setNoteFxRing (int line, float* ring, int samplesPerChannel) noexcept;
+    // The processor's layout: storage holds 4 x samplesPerChannel floats for this
+    // voice; line 1 rings at storage, line 2 at storage + 2 x samplesPerChannel,
+    // lines 3 to 6 get none. Resets all six lines.
+    void assignNoteFxRings (float* storage, int samplesPerChannel) noexcept;
+    // Clears all six lines (their rings stay).
+    void resetNoteFxLines() noexcept;
+    // Per block (the render's set-up): the lines and settings of the context's
+    // per-note effect list.
+    void configureNoteFx() noexcept;
+    // Parameter k of the type of list position i, with this voice's block
+    // modulation, 0..1.
+    float noteFxParameter (int position, int k) noexcept;
+    const NoteFxLine& noteFxLine (int line) const noexcept { return noteFxLines[(size_t) line]; }
+    const NoteFxSettings& noteFxSettingsAt (int position) const noexcept { return noteFxSettings[(size_t) position]; }
+    int noteFxLineType (int line) const noexcept { return noteFxLineTypes[(size_t) line]; }
+
+    //==== Filters =============================================================
+    // One sample of filter slot f (0..2), in place.
+    void processFilter (int f, float& left, float& right) noexcept;
+    const VoiceFilterSlot& filterSlot (int f) const noexcept { return filterSlots[(size_t) f]; }
+
+    //==== Display =============================================================
+    // For every destination below 1367 named by an entry of the three route
+    // lists, values[d] = the sum of this voice's three route sums of d.
+    void collectModulation (float* values) const noexcept;
 
     //==== Modulation ==========================================================
     // Total modulation of a destination for this voice; column is the sample
@@ -117,6 +156,8 @@ public:
     void setupOscillators (float frequency, float sampleRate, float pitchOffset, bool noteStart, bool fresh) noexcept;
     void setupUnison (int oscillator, int previousCopies, int previousStackCopies, float frequency, float sampleRate) noexcept;
     float unisonDetuneCents() noexcept;
+    // The largest oversampling a morph may use ("morph-quality", "oversampling").
+    int oscillatorOversamplingLimit() noexcept;
     void updateOscillatorPitch() noexcept;
     float pitchEnvelopeOctaves (int oscillator) noexcept;
     float glideRatio() noexcept;
@@ -146,6 +187,7 @@ public:
 
     //==== Read access (synthesiser, displays, tests) ===========================
     bool isReleased() const noexcept { return released; }
+    bool isGlideActive() const noexcept { return glideActive; }
     int playedNote() const noexcept { return noteNumber; }
     int soundingNote() const noexcept { return noteNumber + transposition; }
     float curvedVelocity() const noexcept { return velocity; }
@@ -189,6 +231,87 @@ private:
         void clear() noexcept { *this = {}; }
     };
 
+    // The block's patch graph, reduced to what the per-sample routing needs.
+    struct RoutePlan
+    {
+        static constexpr uint8_t toSeries = 1, toMasterFilter = 2, toOutput = 4;
+        // Filter targets of a filter's outputs: 0..2 filters, then these.
+        static constexpr int laneATarget = 3, laneBTarget = 4, masterTarget = 5, outputTarget = 6, seriesTarget = 7;
+
+        struct Feedback
+        {
+            int8_t from = 0;
+            int8_t to = 0;
+            float amount = 0.0f;
+        };
+        struct Return
+        {
+            int8_t buffer = 0; // 0 the shared return, 1 lane A, 2 lane B
+            int8_t to = 0;
+            float gain = 1.0f;
+        };
+
+        std::array<std::array<uint8_t, 3>, voiceSourceSlotCount> sourceToFilter {}; // route counts
+        std::array<uint8_t, voiceSourceSlotCount> sourceDirect {};                    // toSeries | toMasterFilter | toOutput
+        std::array<std::array<uint8_t, 8>, 3> filterTargets {};                      // route counts
+        std::array<Feedback, 96> feedback {};
+        int feedbackCount = 0;
+        std::array<Return, 96> returns {};
+        int returnCount = 0;
+        std::array<int8_t, 3> filterOrder { 0, 1, 2 };
+        int filterOrderCount = 3;
+        bool fromGraph = false; // false: no graph, every source goes straight to the series lane in full
+    };
+
+    // A parameter the render reads every sample. When nothing modulates its
+    // destination in this block, its value is taken once (through the parameter
+    // cache, as the first per-sample read would take it) at the block start,
+    // which saves the per-sample cache and route lookups.
+    struct BlockParameter
+    {
+        float value = 0.0f;
+        ParameterPointer pointer = nullptr;
+        float fallback = 0.0f;
+        int16_t destination = 0;
+        bool perSample = true;
+    };
+    void prepareParameter (BlockParameter& parameter, int destination, ParameterPointer pointer, float fallback) noexcept;
+    float read (const BlockParameter& p) noexcept
+    {
+        return p.perSample ? modulatedParameter (p.destination, p.pointer, p.fallback, currentSample) : p.value;
+    }
+    // Every block: the per-sample parameters and the switches and choices of the
+    // sources (taken once per block).
+    void prepareBlockParameters() noexcept;
+
+    struct OscillatorBlock
+    {
+        BlockParameter vel, level, position, morphAmount, morphRate, morphWidth, xmodDepth, filterMix, filterCutoff, pan;
+        bool on = true;
+        bool inverted = false;
+        bool amplitudeCross = false;
+        float split = 0.0f;
+        int oversamplingLimit = 2;
+        float morphRateValue = -1.0f; // the rate the modulator increment was computed for
+        float modulatorIncrement = 0.0f;
+    };
+    struct SourceBlock
+    {
+        std::array<BlockParameter, 3> filterRoute;
+        BlockParameter sendA, sendB;
+    };
+    struct NoiseBlock
+    {
+        BlockParameter rate, vel, level, width, freq;
+        bool on = true;
+        bool oneShot = false;
+        bool synced = false;
+    };
+    struct FilterBlock
+    {
+        BlockParameter amount, sendA, sendB;
+    };
+
     // Parameter reads; a value that is not finite reads as the fallback.
     static float rawValue (ParameterPointer parameter, float fallback) noexcept
     {
@@ -220,6 +343,13 @@ private:
     void renderSample (SampleAccumulators& acc) noexcept;
     void finishBlock() noexcept;
     void routeSource (int sourceSlot, float left, float right, SampleAccumulators& acc) noexcept;
+    void planRoutes() noexcept;
+    void runFilters (SampleAccumulators& acc) noexcept;
+    void distributeFilter (int f, float left, float right, SampleAccumulators& acc) noexcept;
+    void runNoteFx (float& left, float& right) noexcept;
+    void runStereoStage (float& left, float& right) noexcept;
+    void updateFilterCoefficients (int f, int model, int stages, float drive, float amount, bool changed) noexcept;
+    void readFilterChoices() noexcept;
     void renderOscillator (int oscillator, float glide, const std::array<float, 3>& crossSources) noexcept;
     void runOutputStage (int oscillator) noexcept;
     void runSplitStage (OscillatorState& state, float split, float& left, float& right) noexcept;
@@ -245,6 +375,7 @@ private:
     float peakDecay = 0.9999f;
     float smoothingStep = 1.0f;
     float splitFollowerStep = 1.0f;
+    float frameCrossfadeStep = 1.0f; // per-sample fade of a frame jump (2.5 ms)
     float blockPitch = 0.0f;    // global block value of "pitch"
     float subIncrement = 0.0f;  // the sub's increment of the current sample
     float ringValue = 0.0f;     // "ring-level" the two ring gains were made for
@@ -279,6 +410,7 @@ private:
     bool glideActive = false;
     bool cacheEnabled = false;
     std::array<bool, 7> skipFlags {};
+    std::array<bool, 3> noiseEnvelopeSkipped {}; // noise sources that are off: envelope advanced per block
     // Mod envelopes that run: marked in use by the processor, or read by an
     // envelope route of this voice as its source or via.
     std::array<bool, 8> modEnvelopeRuns {};
@@ -300,7 +432,42 @@ private:
     float declickA = 0.0f;
     float declickC = 0.0f;
     std::array<NoiseSourceState, 3> noises {};
-    std::array<float, 3> filterTailLevels {};
+
+    // Filters: slots, the block's choices and the last outputs (for feedback).
+    std::array<VoiceFilterSlot, 3> filterSlots {};
+    std::array<int, 3> filterModelIndices {};
+    std::array<int, 3> filterSlopeStages { 1, 1, 1 };
+    std::array<int, 3> filterStageCounts { 1, 1, 1 };
+    std::array<float, 3> filterKeyOffsets {};
+    std::array<bool, 3> filterOn {};
+    // Character and drive targets of the block; -1 when a per-voice route moves
+    // them within the block (then they are read per sample).
+    std::array<float, 3> filterBlockCharacter {};
+    std::array<float, 3> filterBlockDrive {};
+    int filterOversampling = 1;
+    std::array<std::array<float, 2>, 3> filterLastOutputs {};
+
+    // Per-note effect lines: one per effect slot, settings per list position.
+    std::array<NoteFxLine, voiceNoteFxLineCount> noteFxLines {};
+    std::array<NoteFxSettings, voiceNoteFxLineCount> noteFxSettings {};
+    std::array<int32_t, voiceNoteFxLineCount> noteFxLineTypes {};
+    std::array<int32_t, voiceNoteFxLineCount> noteFxSlots {};
+    int noteFxCount = 0;
+
+    // Stereo stage: the previous sample's pair before decorrelation.
+    std::array<float, 2> previousPair {};
+
+    RoutePlan routes;
+
+    // The block's per-sample parameters.
+    std::array<OscillatorBlock, 3> oscillatorBlock {};
+    std::array<SourceBlock, voiceSourceSlotCount> sourceBlock {};
+    std::array<NoiseBlock, 3> noiseBlock {};
+    std::array<FilterBlock, 3> filterBlock {};
+    BlockParameter ringLevelParameter, stereoWidthParameter, stereoBalanceParameter, stereoDecorrelationParameter,
+        portaAmountParameter, subVelParameter;
+    bool portaAlwaysOn = false; // "porta-always", per block
+    bool sampleHoldsEnabled = false; // any per-voice sample-and-hold generator runs this block
 
     // Zone gates by source slot (osc1, noise1, osc2, noise2, osc3, noise3, sub).
     std::array<float, voiceSourceSlotCount> zoneGates { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };

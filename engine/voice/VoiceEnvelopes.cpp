@@ -194,12 +194,22 @@ void BrevalonVoice::planEnvelopes (int numSamples) noexcept
             oscillatorEnvelopeOutputs[(size_t) i] = skip (index);
     }
 
-    // 3. Sub envelope.
+    // 3. Sub envelope: nothing hears it while the sub is off or silent for the block.
     {
-        const bool stepped = read[(size_t) subEnvelope] || switchOn (ctx->sub.on, false);
+        const bool stepped = read[(size_t) subEnvelope] || (sub.on && sub.level > 1.0e-4f);
         skipFlags[(size_t) skipSub] = ! stepped;
         if (! stepped)
             subEnvelopeOutput = skip (subEnvelope);
+    }
+
+    // Noise envelopes of sources that are off.
+    for (int n = 0; n < 3; ++n)
+    {
+        const int index = firstNoiseEnvelope + n;
+        const bool skipped = ! read[(size_t) index] && ! noiseBlock[(size_t) n].on;
+        noiseEnvelopeSkipped[(size_t) n] = skipped;
+        if (skipped)
+            envelopes[(size_t) index].skipSamples (numSamples);
     }
 
     // 4. Filter envelopes: skipped when nothing reads them and the filter is off,
@@ -217,7 +227,7 @@ void BrevalonVoice::planEnvelopes (int numSamples) noexcept
             for (int r = 0; r < graph->count && ! fed; ++r)
                 fed = graph->routes[(size_t) r].to == 7 + f;
 
-        const bool skipped = ! read[(size_t) index] && (! on || (filterTailLevels[(size_t) f] <= 1.0e-5f && ! fed));
+        const bool skipped = ! read[(size_t) index] && (! on || (filterSlots[(size_t) f].tail <= 1.0e-5f && ! fed));
         skipFlags[(size_t) (skipFilterBase + f)] = skipped;
         if (skipped)
             filterEnvelopeOutputs[(size_t) f] = skip (index);

@@ -42,6 +42,13 @@ namespace
 } // namespace
 
 //==============================================================================
+int BrevalonVoice::oscillatorOversamplingLimit() noexcept
+{
+    const auto& refs = ctx->voice;
+    return std::max (morphQualityFactor (refs.morphQuality, rawValue (refs.morphQuality, 0.0f)),
+                     generalOversamplingFactor (refs.oversampling, rawValue (refs.oversampling, 0.0f)));
+}
+
 float BrevalonVoice::unisonDetuneCents() noexcept
 {
     return 50.0f * modulatedParameter (voicedest::unisonDetune, ctx->unison.detune, 0.18f, currentSample);
@@ -339,9 +346,9 @@ float BrevalonVoice::glideRatio() noexcept
 {
     if (! (glideStart > 0.0f) || ! (targetFrequency > 0.0f))
         return 1.0f;
-    if (! glideActive && ! switchOn (ctx->voice.portaAlways, false))
+    if (! glideActive && ! portaAlwaysOn)
         return 1.0f;
-    const float amount = modulatedParameter (voicedest::portaAmount, ctx->voice.portaAmount, 0.0f, currentSample);
+    const float amount = read (portaAmountParameter);
     if (! (amount > 0.001f))
         return 1.0f;
 
@@ -533,7 +540,7 @@ float BrevalonVoice::renderSlotOversampled (int i, int s, float framePosition, i
 {
     auto& o = oscillators[(size_t) i];
     auto& slot = o.slots[(size_t) s];
-    const float crossfadeStep = 1.0f / std::max (0.0025f * static_cast<float> (sampleRate), 1.0f);
+    const float crossfadeStep = frameCrossfadeStep;
 
     if (factor < 2)
     {
@@ -567,8 +574,7 @@ float BrevalonVoice::renderSlotOversampled (int i, int s, float framePosition, i
 void BrevalonVoice::renderOscillator (int i, float glide, const std::array<float, 3>& crossSources) noexcept
 {
     auto& o = oscillators[(size_t) i];
-    const auto& refs = ctx->oscillators[(size_t) i];
-    const int col = currentSample;
+    auto& block = oscillatorBlock[(size_t) i];
 
     // 1. Phase offset smoothing.
     const float smoothed = o.phaseSmoother.getNextValue();
@@ -584,12 +590,12 @@ void BrevalonVoice::renderOscillator (int i, float glide, const std::array<float
     }
 
     // 2. Level.
-    const bool on = switchOn (refs.on, true);
+    const bool on = block.on;
     float level = 0.0f;
     if (on)
     {
-        const float s = modulatedParameter (voicedest::oscVel (i), refs.vel, 1.0f, col);
-        level = modulatedParameter (voicedest::oscLevel (i), refs.level, 0.0f, col) * zoneGates[(size_t) (2 * i)]
+        const float s = read (block.vel);
+        level = read (block.level) * zoneGates[(size_t) (2 * i)]
                 * oscillatorEnvelopeOutputs[(size_t) i] * (1.0f - s + s * clampUnit (velocity));
     }
     blockSourcePeak = std::max (blockSourcePeak, std::abs (level));
@@ -602,9 +608,9 @@ void BrevalonVoice::renderOscillator (int i, float glide, const std::array<float
 
     // 4. Cross-modulation from a neighbour's previous sample.
     const int source = o.xmodSource;
-    const float depth = source > 0 ? modulatedParameter (voicedest::oscXmodDepth (i), refs.xmodDepth, 0.0f, col) : 0.0f;
+    const float depth = source > 0 ? read (block.xmodDepth) : 0.0f;
     const bool crossOn = source > 0 && depth > 0.0f;
-    const bool amplitudeMode = switchOn (refs.xmodDest, false);
+    const bool amplitudeMode = block.amplitudeCross;
     const float crossSource = crossOn ? std::clamp (crossSources[(size_t) ((i + source) % 3)], -1.0f, 1.0f) : 0.0f;
 
     float mono = 0.0f;
@@ -622,23 +628,25 @@ void BrevalonVoice::renderOscillator (int i, float glide, const std::array<float
     bool stereo = false;
     if (! idle)
     {
-        position = modulatedParameter (voicedest::oscPosition (i), refs.position, 0.5f, col);
-        amount = modulatedParameter (voicedest::oscMorph (i), refs.morphAmount, 0.0f, col);
-        if ((type == morph::am || type == morph::ring) && refs.morphRate != nullptr)
+        position = read (block.position);
+        amount = read (block.morphAmount);
+        if ((type == morph::am || type == morph::ring) && block.morphRate.pointer != nullptr)
         {
-            const float r = modulatedParameter (voicedest::oscMorphRate (i), refs.morphRate, 0.0f, col);
-            modulatorIncrement = 0.5f * std::pow (8000.0f, r) / static_cast<float> (std::max (sampleRate, 1.0));
+            const float r = read (block.morphRate);
+            if (r != block.morphRateValue)
+            {
+                block.morphRateValue = r;
+                block.modulatorIncrement = 0.5f * std::pow (8000.0f, r) / static_cast<float> (std::max (sampleRate, 1.0));
+            }
+            modulatorIncrement = block.modulatorIncrement;
         }
-        if (morph::hasStereoWidth (type) && refs.morphWidth != nullptr)
-            width = juce::square (modulatedParameter (voicedest::oscMorphWidth (i), refs.morphWidth, 0.0f, col));
+        if (morph::hasStereoWidth (type) && block.morphWidth.pointer != nullptr)
+            width = juce::square (read (block.morphWidth));
 
-        const auto& voiceRefs = ctx->voice;
-        const int limit = std::max (morphQualityFactor (voiceRefs.morphQuality, rawValue (voiceRefs.morphQuality, 0.0f)),
-                                    generalOversamplingFactor (voiceRefs.oversampling, rawValue (voiceRefs.oversampling, 0.0f)));
         const float firstIncrement = o.activeCount > 0 ? o.slots[o.activeSlots[0]].increment : 0.0f;
-        factor = std::max (1, morph::oversamplingFor (type, amount, firstIncrement, modulatorIncrement, limit));
+        factor = std::max (1, morph::oversamplingFor (type, amount, firstIncrement, modulatorIncrement, block.oversamplingLimit));
         modulatorIncrement /= static_cast<float> (factor);
-        polarity = switchOn (refs.polarity, false) ? -1.0f : 1.0f;
+        polarity = block.inverted ? -1.0f : 1.0f;
         stereo = width > 0.0f && amount > 0.0f;
     }
 
@@ -648,6 +656,9 @@ void BrevalonVoice::renderOscillator (int i, float glide, const std::array<float
         {
             const int s = o.activeSlots[(size_t) a];
             auto& slot = o.slots[(size_t) s];
+            // An idle slot that neither waits for its first wrap nor de-clicks adds 0.
+            if (idle && ! slot.waiting && slot.declickX == 0.0f)
+                continue;
             const double saved = slot.phase;
             if (crossOn && ! amplitudeMode)
                 slot.phase = fraction (saved + static_cast<double> (depth * 0.5f * crossSource));

@@ -3,6 +3,8 @@
 
 #include "engine/voice/BrevalonVoice.h"
 
+#include "engine/modulation/GraphRender.h"
+#include "engine/params/ParameterTables.h"
 #include "engine/voice/BufferPool.h"
 #include "engine/voice/VoiceDestinations.h"
 #include "engine/voice/VoiceMath.h"
@@ -64,6 +66,59 @@ float splitRingRead (const float* ring, int writeIndex, float delayMs, float sam
 }
 
 //==============================================================================
+namespace
+{
+    // Lazily fetched write pointers of one bus buffer: a buffer no voice writes
+    // keeps its cleared state.
+    struct BusWriter
+    {
+        juce::AudioBuffer<float>* buffer = nullptr;
+        float* channels[2] {};
+        int channelCount = 0;
+        int length = 0;
+        bool fetched = false;
+
+        explicit BusWriter (juce::AudioBuffer<float>* b) noexcept : buffer (b)
+        {
+            if (buffer != nullptr)
+            {
+                channelCount = buffer->getNumChannels();
+                length = buffer->getNumSamples();
+            }
+        }
+
+        void add (int index, float left, float right) noexcept
+        {
+            if (buffer == nullptr || channelCount < 1 || index < 0 || index >= length)
+                return;
+            if (left == 0.0f && right == 0.0f)
+                return;
+            if (! fetched)
+            {
+                channels[0] = buffer->getWritePointer (0);
+                channels[1] = channelCount >= 2 ? buffer->getWritePointer (1) : nullptr;
+                fetched = true;
+            }
+            channels[0][index] += busGainValue * left;
+            if (channels[1] != nullptr)
+                channels[1][index] += busGainValue * right;
+        }
+
+        static constexpr float busGainValue = 0.2f;
+    };
+
+    // One sample of a return buffer (a mono return feeds both channels); false
+    // when the buffer is missing or too short.
+    bool readReturn (const juce::AudioBuffer<float>* buffer, int index, float& left, float& right) noexcept
+    {
+        if (buffer == nullptr || buffer->getNumChannels() < 1 || index < 0 || index >= buffer->getNumSamples())
+            return false;
+        left = buffer->getSample (0, index);
+        right = buffer->getNumChannels() >= 2 ? buffer->getSample (1, index) : left;
+        return true;
+    }
+} // namespace
+
 void BrevalonVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
     if (getCurrentlyPlayingNote() < 0 || ctx == nullptr || numSamples <= 0)
@@ -73,7 +128,13 @@ void BrevalonVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int
 
     const int channels = outputBuffer.getNumChannels();
     const int length = outputBuffer.getNumSamples();
-    const float secondsPerSample = 1.0f / static_cast<float> (std::max (sampleRate, 1.0));
+    float* out[2] { channels >= 1 ? outputBuffer.getWritePointer (0) : nullptr,
+                    channels >= 2 ? outputBuffer.getWritePointer (1) : nullptr };
+    const double secondsPerSample = 1.0 / std::max (sampleRate, 1.0);
+    BusWriter masterBus (ctx->buses.masterFilter);
+    BusWriter directBus (ctx->buses.directOut);
+    BusWriter laneABus (ctx->buses.laneA);
+    BusWriter laneBBus (ctx->buses.laneB);
     SampleAccumulators acc;
 
     for (int i = 0; i < numSamples; ++i)
@@ -83,34 +144,52 @@ void BrevalonVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int
         acc.clear();
         renderSample (acc);
 
-        const float left = acc.series[0];
-        const float right = acc.series[1];
+        float left = acc.series[0];
+        float right = acc.series[1];
 
-        // Fade-out of a stolen voice.
+        // 18. Per-note effect lines; 19. the stereo stage.
+        if (noteFxCount > 0)
+            runNoteFx (left, right);
+        runStereoStage (left, right);
+
+        // 20. Fade-out of a stolen voice.
         if (fadeCountdown > 0)
         {
             --fadeCountdown;
             fadeGain = fadeCountdown >= 1 ? fadeGain - fadeStep : 0.0f;
         }
+        const float gain = fadeGain;
 
+        // 21. Buses (only those something was sent to).
+        const auto sent = [] (const std::array<float, 2>& pair) { return pair[0] != 0.0f || pair[1] != 0.0f; };
+        if (sent (acc.masterFilter))
+            masterBus.add (index, acc.masterFilter[0] * gain, acc.masterFilter[1] * gain);
+        if (sent (acc.direct))
+            directBus.add (index, acc.direct[0] * gain, acc.direct[1] * gain);
+        if (sent (acc.laneA))
+            laneABus.add (index, acc.laneA[0] * gain, acc.laneA[1] * gain);
+        if (sent (acc.laneB))
+            laneBBus.add (index, acc.laneB[0] * gain, acc.laneB[1] * gain);
+
+        // 22. Output.
         if (index >= 0 && index < length)
         {
-            const float gain = fadeGain;
             if (channels >= 2)
             {
-                outputBuffer.addSample (0, index, left * gain);
-                outputBuffer.addSample (1, index, right * gain);
+                out[0][index] += left * gain;
+                out[1][index] += right * gain;
                 for (int c = 2; c < channels; ++c)
-                    outputBuffer.addSample (c, index, (left + right) * gain * 0.5f);
+                    outputBuffer.getWritePointer (c)[index] += (left + right) * gain * 0.5f;
             }
             else if (channels == 1)
             {
-                outputBuffer.addSample (0, index, (left + right) * gain * 0.5f);
+                out[0][index] += (left + right) * gain * 0.5f;
             }
         }
 
+        // 23-24.
         advanceSubPhases (subIncrement);
-        secondsSinceStart += static_cast<double> (secondsPerSample);
+        secondsSinceStart += secondsPerSample;
     }
 
     currentSample = -1;
@@ -137,6 +216,7 @@ bool BrevalonVoice::beginBlock (int numSamples) noexcept
     peakDecay = static_cast<float> (std::exp (-1.0 / (0.05 * sr)));
     smoothingStep = static_cast<float> (1.0 - std::exp (-1.0 / (0.005 * sr)));
     splitFollowerStep = static_cast<float> (1.0 - std::exp (-1.0 / (0.1 * sr)));
+    frameCrossfadeStep = 1.0f / std::max (0.0025f * static_cast<float> (sampleRate), 1.0f);
 
     // 3. Note settings.
     rebuildRouteFlags();
@@ -147,7 +227,9 @@ bool BrevalonVoice::beginBlock (int numSamples) noexcept
     setupOscillators (currentFrequency, static_cast<float> (sampleRate), globalBlockValue (voicedest::pitch), false, false);
     buildEnvelopes();
 
-    // 4. Choices of the block.
+    // 4. Choices of the block, and the parameters read per sample.
+    readFilterChoices();
+    prepareBlockParameters();
     for (size_t i = 0; i < oscillators.size(); ++i)
     {
         const auto& refs = ctx->oscillators[i];
@@ -165,8 +247,9 @@ bool BrevalonVoice::beginBlock (int numSamples) noexcept
         source.burst = noise::burstSettings (source.type);
     }
 
-    // 6. Nothing left to hear.
-    if (! isAnySourceSounding() && ! hasFilterTail())
+    // 6. Nothing left to hear. An effect line that still rings keeps the voice as
+    //    the end-of-note test did, so its tail is not cut at the next block.
+    if (! isAnySourceSounding() && ! hasFilterTail() && ! hasEffectTail())
     {
         releaseBorrowedBuffers();
         cacheEnabled = false;
@@ -189,15 +272,219 @@ bool BrevalonVoice::beginBlock (int numSamples) noexcept
     // 9. Envelopes that nothing hears or reads advance once for the block.
     planEnvelopes (numSamples);
 
-    // 10.
+    // 10. Source-level peak, per-note effect lines and the block's routing.
     blockSourcePeak = 0.0f;
+    configureNoteFx();
+    planRoutes();
     return true;
+}
+
+void BrevalonVoice::prepareParameter (BlockParameter& p, int destination, ParameterPointer pointer, float fallback) noexcept
+{
+    p.destination = static_cast<int16_t> (destination);
+    p.pointer = pointer;
+    p.fallback = fallback;
+    // Without a cache a parameter is read afresh every sample; with routes it moves.
+    p.perSample = ! cacheEnabled || destinationHasRoutes (destination) || routeKinds[(size_t) destination] != 0;
+    p.value = p.perSample ? 0.0f : clampUnit (cachedParameter (destination, pointer, fallback));
+}
+
+void BrevalonVoice::prepareBlockParameters() noexcept
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& b = oscillatorBlock[(size_t) i];
+        const auto& refs = ctx->oscillators[(size_t) i];
+        prepareParameter (b.vel, voicedest::oscVel (i), refs.vel, 1.0f);
+        prepareParameter (b.level, voicedest::oscLevel (i), refs.level, 0.0f);
+        prepareParameter (b.position, voicedest::oscPosition (i), refs.position, 0.5f);
+        prepareParameter (b.morphAmount, voicedest::oscMorph (i), refs.morphAmount, 0.0f);
+        prepareParameter (b.morphRate, voicedest::oscMorphRate (i), refs.morphRate, 0.0f);
+        prepareParameter (b.morphWidth, voicedest::oscMorphWidth (i), refs.morphWidth, 0.0f);
+        prepareParameter (b.xmodDepth, voicedest::oscXmodDepth (i), refs.xmodDepth, 0.0f);
+        prepareParameter (b.filterMix, voicedest::oscFilterMix (i), refs.filterMix, 0.0f);
+        prepareParameter (b.filterCutoff, voicedest::oscFilterCutoff (i), refs.filterCutoff, 1.0f);
+        prepareParameter (b.pan, voicedest::oscPan (i), refs.pan, 0.5f);
+        b.on = switchOn (refs.on, true);
+        b.inverted = switchOn (refs.polarity, false);
+        b.amplitudeCross = switchOn (refs.xmodDest, false);
+        b.split = rawValue (refs.split, 0.0f);
+        b.oversamplingLimit = oscillatorOversamplingLimit();
+    }
+    for (int slot = 0; slot < voiceSourceSlotCount; ++slot)
+    {
+        auto& b = sourceBlock[(size_t) slot];
+        for (int f = 0; f < 3; ++f)
+            prepareParameter (b.filterRoute[(size_t) f], voicedest::sourceFilterRoute (slot, f),
+                              ctx->sourceFilterRoutes[(size_t) slot][(size_t) f], 0.0f);
+        prepareParameter (b.sendA, voicedest::sourceFxSendA (slot), ctx->fxSendA[(size_t) slot], 0.0f);
+        prepareParameter (b.sendB, voicedest::sourceFxSendB (slot), ctx->fxSendB[(size_t) slot], 0.0f);
+    }
+    for (int n = 0; n < 3; ++n)
+    {
+        auto& b = noiseBlock[(size_t) n];
+        const auto& refs = ctx->noises[(size_t) n];
+        prepareParameter (b.rate, voicedest::noiseRate (n), refs.rate, 0.6042f);
+        prepareParameter (b.vel, voicedest::noiseVel (n), refs.vel, 1.0f);
+        prepareParameter (b.level, voicedest::noiseLevel (n), refs.level, 0.0f);
+        prepareParameter (b.width, voicedest::noiseWidth (n), refs.width, 0.0f);
+        prepareParameter (b.freq, voicedest::noiseFreq (n), refs.freq, 0.5f);
+        b.on = switchOn (refs.on, true);
+        b.oneShot = switchOn (refs.oneshot, false);
+        b.synced = switchOn (refs.sync, false);
+    }
+    for (int f = 0; f < 3; ++f)
+    {
+        auto& b = filterBlock[(size_t) f];
+        const auto& refs = ctx->filters[(size_t) f];
+        prepareParameter (b.amount, voicedest::filterAmount (f), refs.amount, 0.5f);
+        prepareParameter (b.sendA, voicedest::filterFxSendA (f), refs.fxSendA, 0.0f);
+        prepareParameter (b.sendB, voicedest::filterFxSendB (f), refs.fxSendB, 0.0f);
+    }
+    prepareParameter (ringLevelParameter, voicedest::ringLevel, ctx->ringLevel, 0.0f);
+    prepareParameter (stereoWidthParameter, voicedest::stereoWidth, ctx->stereo.width, 0.5f);
+    prepareParameter (stereoBalanceParameter, voicedest::stereoBalance, ctx->stereo.balance, 0.5f);
+    prepareParameter (stereoDecorrelationParameter, voicedest::stereoDecorrelation, ctx->stereo.decorrelation, 0.0f);
+    prepareParameter (portaAmountParameter, voicedest::portaAmount, ctx->voice.portaAmount, 0.0f);
+    portaAlwaysOn = switchOn (ctx->voice.portaAlways, false);
+    sampleHoldsEnabled = false;
+    for (const auto& hold : ctx->sampleHolds)
+        sampleHoldsEnabled = sampleHoldsEnabled || hold.enabled != 0;
+    prepareParameter (subVelParameter, voicedest::subVel, ctx->pitchVelocity.subVel, 1.0f);
+}
+
+void BrevalonVoice::readFilterChoices() noexcept
+{
+    for (int f = 0; f < 3; ++f)
+    {
+        const auto& refs = ctx->filters[(size_t) f];
+        filterModelIndices[(size_t) f] = refs.type != nullptr ? voicemath::choiceIndex (rawValue (refs.type, 0.0f), filterModelCount) : 0;
+        // The four slopes "12 dB" .. "48 dB" run one to four stages.
+        filterSlopeStages[(size_t) f] = (refs.slope != nullptr ? voicemath::choiceIndex (rawValue (refs.slope, 0.0f), 4) : 0) + 1;
+        filterStageCounts[(size_t) f] = filters::stageCount (filterModelIndices[(size_t) f], filterSlopeStages[(size_t) f]);
+        filterKeyOffsets[(size_t) f] = refs.key != nullptr
+                                           ? (2.0f * clampUnit (rawValue (refs.key, 0.5f)) - 1.0f)
+                                                 * static_cast<float> (noteNumber - 60) / 12.0f
+                                           : 0.0f;
+        filterOn[(size_t) f] = switchOn (refs.on, false);
+
+        // Character and drive move with their block modulation only, unless a
+        // per-voice route reaches them.
+        const int cd = voicedest::filterCharacter (f);
+        const int dd = voicedest::filterDrive (f);
+        filterBlockCharacter[(size_t) f] = routeKinds[(size_t) cd] != 0
+                                               ? -1.0f
+                                               : clampUnit (cachedParameter (cd, refs.character, 0.0f) + destinationModulation (cd, -1));
+        filterBlockDrive[(size_t) f] = routeKinds[(size_t) dd] != 0
+                                           ? -1.0f
+                                           : clampUnit (cachedParameter (dd, refs.drive, 0.0f) + destinationModulation (dd, -1));
+        filterSlots[(size_t) f].combAcquireFailed = false;
+    }
+    filterOversampling = ctx->voice.oversampling != nullptr ? kernels::oversamplingFactor (rawValue (ctx->voice.oversampling, 0.0f)) : 1;
+}
+
+void BrevalonVoice::planRoutes() noexcept
+{
+    auto& plan = routes;
+    plan.sourceToFilter = {};
+    plan.sourceDirect = {};
+    plan.filterTargets = {};
+    plan.feedbackCount = 0;
+    plan.returnCount = 0;
+    plan.fromGraph = ctx->graph != nullptr;
+
+    if (ctx->graph == nullptr)
+    {
+        // No graph: every source goes straight to the series lane.
+        plan.sourceDirect.fill (RoutePlan::toSeries);
+        plan.filterOrder = { 0, 1, 2 };
+        plan.filterOrderCount = 3;
+        return;
+    }
+
+    const GraphRender& graph = ctx->graph->active();
+    const int count = std::clamp (static_cast<int> (graph.count), 0, static_cast<int> (graph.routes.size()));
+    const auto sourceSlotOf = [] (int module)
+    {
+        // Modules 0-2 are the oscillators (slots 0, 2, 4), 3-5 the noises (1, 3, 5), 6 the sub.
+        return module < 3 ? 2 * module : (module < 6 ? 2 * (module - 3) + 1 : 6);
+    };
+
+    for (int r = 0; r < count; ++r)
+    {
+        const auto& route = graph.routes[(size_t) r];
+        const int from = route.from;
+        const int to = route.to;
+        if (from >= 0 && from <= 6)
+        {
+            const int slot = sourceSlotOf (from);
+            if (to >= 7 && to <= 9)
+                ++plan.sourceToFilter[(size_t) slot][(size_t) (to - 7)];
+            else if (to == 10)
+                plan.sourceDirect[(size_t) slot] |= RoutePlan::toSeries;
+            else if (to == 13)
+                plan.sourceDirect[(size_t) slot] |= RoutePlan::toMasterFilter;
+            else if (to == 14)
+                plan.sourceDirect[(size_t) slot] |= RoutePlan::toOutput;
+        }
+        else if (from >= 7 && from <= 9)
+        {
+            const int f = from - 7;
+            if (route.backward)
+            {
+                if (to >= 7 && to <= 9 && route.amount > 0.0f && plan.feedbackCount < (int) plan.feedback.size())
+                    plan.feedback[(size_t) plan.feedbackCount++] = { static_cast<int8_t> (f), static_cast<int8_t> (to - 7), route.amount };
+                continue;
+            }
+            int target = RoutePlan::seriesTarget;
+            if (to >= 7 && to <= 9)
+                target = to - 7;
+            else if (to == 11)
+                target = RoutePlan::laneATarget;
+            else if (to == 12)
+                target = RoutePlan::laneBTarget;
+            else if (to == 13)
+                target = RoutePlan::masterTarget;
+            else if (to == 14)
+                target = RoutePlan::outputTarget;
+            auto& n = plan.filterTargets[(size_t) f][(size_t) target];
+            n = static_cast<uint8_t> (std::min (n + 1, 255));
+        }
+        else if (from >= 10 && from <= 14 && to >= 7 && to <= 9)
+        {
+            float gain = 1.0f;
+            if (route.closesCycle)
+            {
+                if (! (route.amount > 0.0f))
+                    continue;
+                gain = route.amount;
+            }
+            const int8_t buffer = from == 11 ? 1 : (from == 12 ? 2 : 0);
+            if (plan.returnCount < (int) plan.returns.size())
+                plan.returns[(size_t) plan.returnCount++] = { buffer, static_cast<int8_t> (to - 7), gain };
+        }
+    }
+
+    plan.filterOrderCount = 0;
+    const int orderCount = std::clamp (static_cast<int> (graph.orderCount), 0, static_cast<int> (graph.order.size()));
+    for (int k = 0; k < orderCount && plan.filterOrderCount < 3; ++k)
+    {
+        const int module = graph.order[(size_t) k];
+        if (module < 7 || module > 9)
+            continue;
+        bool seen = false;
+        for (int j = 0; j < plan.filterOrderCount; ++j)
+            seen = seen || plan.filterOrder[(size_t) j] == module - 7;
+        if (! seen)
+            plan.filterOrder[(size_t) plan.filterOrderCount++] = static_cast<int8_t> (module - 7);
+    }
 }
 
 void BrevalonVoice::renderSample (SampleAccumulators& acc) noexcept
 {
     // 2-3. Per-voice random sources and envelopes.
-    stepRandoms();
+    if (sampleHoldsEnabled)
+        stepRandoms();
     for (int e = 0; e < 8; ++e)
         if (modEnvelopeRuns[(size_t) e])
             stepEnvelope (e);
@@ -212,7 +499,7 @@ void BrevalonVoice::renderSample (SampleAccumulators& acc) noexcept
         updateOscillatorPitch();
 
     // 5. Glide and the pitch factor of the sub.
-    const float glide = glideRatio();
+    const float glide = glideActive || portaAlwaysOn ? glideRatio() : 1.0f;
     const float pitchExponent = destinationModulation (voicedest::pitch, currentSample) - blockPitch;
     const float pitchFactor = pitchExponent == 0.0f ? 1.0f : std::exp2 (pitchExponent);
     subIncrement = glide * sub.baseIncrement * pitchFactor;
@@ -228,7 +515,7 @@ void BrevalonVoice::renderSample (SampleAccumulators& acc) noexcept
             runOutputStage (i);
 
     // 9. Ring modulation and routing of the oscillators.
-    const float ring = modulatedParameter (voicedest::ringLevel, ctx->ringLevel, 0.0f, currentSample);
+    const float ring = read (ringLevelParameter);
     if (ring != ringValue)
     {
         ringValue = ring;
@@ -264,23 +551,290 @@ void BrevalonVoice::renderSample (SampleAccumulators& acc) noexcept
         if (! skipFlags[(size_t) (skipFilterBase + f)])
             stepEnvelope (firstFilterEnvelope + f);
 
-    // 14-17. The bus gain 0.2 on what the sources send straight to the series lane.
+    // 14-16. Filters.
+    runFilters (acc);
+
+    // 17. What the sources send straight to the series lane, at the bus gain.
     acc.series[0] += acc.seriesDirect[0] * busGain;
     acc.series[1] += acc.seriesDirect[1] * busGain;
 }
 
+void BrevalonVoice::runFilters (SampleAccumulators& acc) noexcept
+{
+    // 14. The bus gain on what the sources feed into the filters.
+    for (auto& input : acc.filterInputs)
+    {
+        input[0] *= busGain;
+        input[1] *= busGain;
+    }
+
+    // 15. Feedback between filters and from the returns of the buses.
+    const auto& plan = routes;
+    for (int r = 0; r < plan.feedbackCount; ++r)
+    {
+        const auto& route = plan.feedback[(size_t) r];
+        const auto& last = filterLastOutputs[(size_t) route.from];
+        auto& input = acc.filterInputs[(size_t) route.to];
+        input[0] += std::tanh (route.amount * last[0] * 1.6f);
+        input[1] += std::tanh (route.amount * last[1] * 1.6f);
+    }
+    for (int r = 0; r < plan.returnCount; ++r)
+    {
+        const auto& route = plan.returns[(size_t) r];
+        const juce::AudioBuffer<float>* buffer = route.buffer == 1 ? ctx->buses.laneAReturn
+                                                 : (route.buffer == 2 ? ctx->buses.laneBReturn : ctx->buses.seriesReturn);
+        float left = 0.0f;
+        float right = 0.0f;
+        if (! readReturn (buffer, currentSample, left, right))
+            continue;
+        auto& input = acc.filterInputs[(size_t) route.to];
+        input[0] += std::tanh (route.gain * left * 1.6f);
+        input[1] += std::tanh (route.gain * right * 1.6f);
+    }
+
+    // 16. Filters in the graph's order. A slot that is off passes its input on;
+    //     a slot whose input and tail are silent is not run.
+    for (int k = 0; k < plan.filterOrderCount; ++k)
+    {
+        const int f = plan.filterOrder[(size_t) k];
+        auto& slot = filterSlots[(size_t) f];
+        float left = acc.filterInputs[(size_t) f][0];
+        float right = acc.filterInputs[(size_t) f][1];
+        const bool silentInput = left == 0.0f && right == 0.0f;
+        const bool on = filterOn[(size_t) f];
+        if (! on)
+            slot.tail = 0.0f;
+        if (on && (! silentInput || slot.tail > 1.0e-5f))
+            processFilter (f, left, right);
+        else if (silentInput && filterLastOutputs[(size_t) f][0] == 0.0f && filterLastOutputs[(size_t) f][1] == 0.0f)
+            continue; // silent in and silent out: nothing to distribute
+        distributeFilter (f, left, right, acc);
+    }
+}
+
+void BrevalonVoice::distributeFilter (int f, float left, float right, SampleAccumulators& acc) noexcept
+{
+    if (ctx->sourceGains != nullptr)
+    {
+        left *= ctx->sourceGains[14 + f];
+        right *= ctx->sourceGains[17 + f];
+    }
+    filterLastOutputs[(size_t) f] = { left, right };
+    if (left == 0.0f && right == 0.0f)
+        return;
+
+    auto& peak = filterPeaks[(size_t) f];
+    peak = std::max ({ peak, std::abs (left), std::abs (right) });
+
+    const auto& block = filterBlock[(size_t) f];
+    const float sendA = read (block.sendA);
+    if (sendA > 1.0e-4f)
+    {
+        acc.laneA[0] += sendA * left;
+        acc.laneA[1] += sendA * right;
+    }
+    const float sendB = read (block.sendB);
+    if (sendB > 1.0e-4f)
+    {
+        acc.laneB[0] += sendB * left;
+        acc.laneB[1] += sendB * right;
+    }
+
+    const auto& targets = routes.filterTargets[(size_t) f];
+    const auto add = [left, right] (std::array<float, 2>& pair, uint8_t times)
+    {
+        for (uint8_t n = 0; n < times; ++n)
+        {
+            pair[0] += left;
+            pair[1] += right;
+        }
+    };
+    for (int t = 0; t < 3; ++t)
+        if (targets[(size_t) t] != 0)
+            add (acc.filterInputs[(size_t) t], targets[(size_t) t]);
+    if (targets[RoutePlan::laneATarget] != 0)
+        add (acc.laneA, targets[RoutePlan::laneATarget]);
+    if (targets[RoutePlan::laneBTarget] != 0)
+        add (acc.laneB, targets[RoutePlan::laneBTarget]);
+    if (targets[RoutePlan::masterTarget] != 0)
+        add (acc.masterFilter, targets[RoutePlan::masterTarget]);
+    if (targets[RoutePlan::outputTarget] != 0)
+        add (acc.direct, targets[RoutePlan::outputTarget]);
+    if (targets[RoutePlan::seriesTarget] != 0)
+        add (acc.series, targets[RoutePlan::seriesTarget]);
+}
+
 void BrevalonVoice::routeSource (int sourceSlot, float left, float right, SampleAccumulators& acc) noexcept
 {
+    // 1. Output gains.
     if (ctx->sourceGains != nullptr)
     {
         left *= ctx->sourceGains[sourceSlot];
         right *= ctx->sourceGains[sourceSlot + voiceSourceSlotCount];
     }
+    // 2. Peak.
     auto& peak = sourcePeaks[(size_t) sourceSlot];
     peak = std::max ({ peak, std::abs (left), std::abs (right) });
 
-    acc.seriesDirect[0] += left;
-    acc.seriesDirect[1] += right;
+    const auto slot = static_cast<size_t> (sourceSlot);
+    const uint8_t direct = routes.sourceDirect[slot];
+    const auto& block = sourceBlock[slot];
+
+    // 3. Filters, by the source's route amounts.
+    float filterSum = 0.0f;
+    for (int f = 0; f < 3; ++f)
+    {
+        const uint8_t times = routes.sourceToFilter[slot][(size_t) f];
+        if (times == 0 && (direct == 0 || ! routes.fromGraph))
+            continue;
+        const float amount = read (block.filterRoute[(size_t) f]);
+        filterSum += amount;
+        if (times == 0 || ! (amount > 0.0f))
+            continue;
+        auto& input = acc.filterInputs[(size_t) f];
+        for (uint8_t n = 0; n < times; ++n)
+        {
+            input[0] += amount * left;
+            input[1] += amount * right;
+        }
+    }
+
+    // 4. The direct share: what the filters do not take.
+    if (direct != 0)
+    {
+        const float share = 1.0f - voicemath::clampTo (filterSum, 0.0f, 1.0f);
+        if (share > 0.0f)
+        {
+            const float l = share * left;
+            const float r = share * right;
+            if ((direct & RoutePlan::toSeries) != 0)
+            {
+                acc.seriesDirect[0] += l;
+                acc.seriesDirect[1] += r;
+            }
+            if ((direct & RoutePlan::toMasterFilter) != 0)
+            {
+                acc.masterFilter[0] += l;
+                acc.masterFilter[1] += r;
+            }
+            if ((direct & RoutePlan::toOutput) != 0)
+            {
+                acc.direct[0] += l;
+                acc.direct[1] += r;
+            }
+        }
+    }
+
+    // 5. FX sends.
+    const float sendA = read (block.sendA);
+    if (sendA > 1.0e-4f)
+    {
+        acc.laneA[0] += sendA * left;
+        acc.laneA[1] += sendA * right;
+    }
+    const float sendB = read (block.sendB);
+    if (sendB > 1.0e-4f)
+    {
+        acc.laneB[0] += sendB * left;
+        acc.laneB[1] += sendB * right;
+    }
+}
+
+void BrevalonVoice::runNoteFx (float& left, float& right) noexcept
+{
+    for (int i = 0; i < noteFxCount; ++i)
+    {
+        const auto& settings = noteFxSettings[(size_t) i];
+        auto& line = noteFxLines[(size_t) noteFxSlots[(size_t) i]];
+        left = NoteFxLine::process (settings, line, 0, left);
+        right = NoteFxLine::process (settings, line, 1, right);
+        NoteFxLine::advance (settings, line);
+    }
+}
+
+void BrevalonVoice::runStereoStage (float& left, float& right) noexcept
+{
+    const float w = read (stereoWidthParameter);
+    const float b = voicemath::clampTo (2.0f * (read (stereoBalanceParameter) - 0.5f), -1.0f, 1.0f);
+    const float side = (left - right) * w;
+    const float mid = (left + right) * 0.5f;
+    left = (1.0f - std::max (b, 0.0f)) * (mid + side);
+    right = (1.0f + std::min (b, 0.0f)) * (mid - side);
+
+    const float d = read (stereoDecorrelationParameter);
+    const float previousLeft = previousPair[0];
+    const float previousRight = previousPair[1];
+    previousPair = { left, right };
+    if (d > 0.0f)
+    {
+        const float l = left;
+        const float r = right;
+        left = l + (previousRight - l) * d * 0.25f;
+        right = r + (previousLeft - r) * d * 0.25f;
+    }
+}
+
+void BrevalonVoice::configureNoteFx() noexcept
+{
+    const auto& list = ctx->noteFx;
+    const int count = std::clamp (static_cast<int> (list.count), 0, voiceNoteFxLineCount);
+
+    // The type each slot's line runs this block (0 when the slot is not listed).
+    std::array<int32_t, voiceNoteFxLineCount> types {};
+    for (int i = 0; i < count; ++i)
+    {
+        const int slot = std::clamp (static_cast<int> (list.slots[(size_t) i]), 0, voiceNoteFxLineCount - 1);
+        noteFxSlots[(size_t) i] = slot;
+        types[(size_t) slot] = std::clamp (static_cast<int> (list.types[(size_t) i]), 0, 25);
+    }
+    for (size_t line = 0; line < noteFxLines.size(); ++line)
+    {
+        if (types[line] != noteFxLineTypes[line])
+        {
+            NoteFxLine::reset (noteFxLines[line]);
+            noteFxLineTypes[line] = types[line];
+        }
+    }
+
+    noteFxCount = count;
+    if (count == 0)
+        return;
+
+    const float f0 = std::max (targetFrequency * glideRatio(), 1.0f);
+    struct Reader
+    {
+        BrevalonVoice* voice;
+        int position;
+    };
+    for (int i = 0; i < count; ++i)
+    {
+        Reader reader { this, i };
+        const int type = types[(size_t) noteFxSlots[(size_t) i]];
+        noteFxSettings[(size_t) i].type = type;
+        NoteFxSettings::configure (
+            noteFxSettings[(size_t) i], type,
+            [] (void* owner, int k) noexcept
+            {
+                auto* r = static_cast<Reader*> (owner);
+                return r->voice->noteFxParameter (r->position, k);
+            },
+            &reader, f0, static_cast<float> (sampleRate));
+    }
+}
+
+float BrevalonVoice::noteFxParameter (int position, int k) noexcept
+{
+    if (position < 0 || position >= voiceNoteFxLineCount || k < 0)
+        return 0.0f;
+    const int slot = noteFxSlots[(size_t) position];
+    const int type = noteFxSettings[(size_t) position].type;
+    const int index = fxrack::parameterOffset (type) + k;
+    if (index >= fxrack::slotParameterCount)
+        return 0.0f;
+    const ParameterPointer* parameters = ctx->fxSlotParameters[(size_t) slot];
+    const ParameterPointer pointer = parameters != nullptr ? parameters[index] : nullptr;
+    const int destination = voicedest::fxSlotParameter (slot, index);
+    return clampUnit (cachedParameter (destination, pointer, 0.0f) + destinationModulation (destination, -1));
 }
 
 void BrevalonVoice::finishBlock() noexcept
@@ -312,7 +866,7 @@ void BrevalonVoice::finishBlock() noexcept
     }
     if (! isAnySourceSounding() || (released && blockSourcePeak < 1.0e-4f))
     {
-        if (hasFilterTail())
+        if (hasFilterTail() || hasEffectTail())
             return;
         releaseBorrowedBuffers();
         clearCurrentNote();
@@ -323,21 +877,20 @@ void BrevalonVoice::finishBlock() noexcept
 void BrevalonVoice::runOutputStage (int i) noexcept
 {
     auto& o = oscillators[(size_t) i];
-    const auto& refs = ctx->oscillators[(size_t) i];
-    const int col = currentSample;
+    const auto& block = oscillatorBlock[(size_t) i];
     float left = o.outLeft;
     float right = o.outRight;
 
     // Split stage.
-    const float split = rawValue (refs.split, 0.0f);
+    const float split = block.split;
     if (split > 0.0f)
         runSplitStage (o, split, left, right);
 
     // Tone filter.
-    const float mix = modulatedParameter (voicedest::oscFilterMix (i), refs.filterMix, 0.0f, col);
+    const float mix = read (block.filterMix);
     if (mix > 0.0f)
     {
-        const float cutoff = modulatedParameter (voicedest::oscFilterCutoff (i), refs.filterCutoff, 1.0f, col);
+        const float cutoff = read (block.filterCutoff);
         if (cutoff != o.toneCutoff)
         {
             o.toneCutoff = cutoff;
@@ -352,7 +905,7 @@ void BrevalonVoice::runOutputStage (int i) noexcept
     }
 
     // Pan.
-    const float pan = modulatedParameter (voicedest::oscPan (i), refs.pan, 0.5f, col);
+    const float pan = read (block.pan);
     if (pan != o.cachedPan)
     {
         o.cachedPan = pan;

@@ -98,7 +98,8 @@ void BrevalonVoice::renderSub (float increment, SampleAccumulators& acc) noexcep
         right += value * copy.rightGain;
     }
 
-    const float g = sub.level * subEnvelopeOutput * zoneGates[6] * velocityScaled (voicedest::subVel, ctx->pitchVelocity.subVel);
+    const float subVel = read (subVelParameter);
+    const float g = sub.level * subEnvelopeOutput * zoneGates[6] * (1.0f - subVel + subVel * clampUnit (velocity));
     blockSourcePeak = std::max (blockSourcePeak, std::abs (g));
     const float scale = sub.normalisingGain * g;
     routeSource (6, left * scale, right * scale, acc);
@@ -118,10 +119,9 @@ void BrevalonVoice::advanceSubPhases (float increment) noexcept
 float BrevalonVoice::noiseSample (int n, int channel) noexcept
 {
     auto& source = noises[(size_t) n];
-    const auto& refs = ctx->noises[(size_t) n];
     const float white = 2.0f * std::min (noiseRandom.nextFloat(), 0.9999999f) - 1.0f;
 
-    const float m = modulatedParameter (voicedest::noiseFreq (n), refs.freq, 0.5f, currentSample);
+    const float m = read (noiseBlock[(size_t) n].freq);
     if (m != source.lastFrequencyValue)
     {
         source.lastFrequencyValue = m;
@@ -140,8 +140,7 @@ float BrevalonVoice::noiseSample (int n, int channel) noexcept
 void BrevalonVoice::renderNoise (int n, SampleAccumulators& acc) noexcept
 {
     auto& source = noises[(size_t) n];
-    const auto& refs = ctx->noises[(size_t) n];
-    const int col = currentSample;
+    const auto& block = noiseBlock[(size_t) n];
     const auto sr = static_cast<float> (std::max (sampleRate, 1.0));
 
     // 1. Type and its bursts (taken with the block's parameters).
@@ -166,16 +165,16 @@ void BrevalonVoice::renderNoise (int n, SampleAccumulators& acc) noexcept
     }
 
     // 3. Timer advance; a one-shot source bursts once per note.
-    if (! switchOn (refs.oneshot, false))
+    if (! block.oneShot)
     {
-        const float a = modulatedParameter (voicedest::noiseRate (n), refs.rate, 0.6042f, col);
+        const float a = read (block.rate);
         if (a != source.lastRateValue)
         {
             source.lastRateValue = a;
             source.rate = 0.25 * std::pow (2000.0, static_cast<double> (a));
         }
         double rate = source.rate;
-        if (switchOn (refs.sync, false))
+        if (block.synced)
         {
             double bpm = 120.0;
             if (ctx->tempo != nullptr && std::isfinite (*ctx->tempo) && *ctx->tempo > 0.0)
@@ -187,14 +186,15 @@ void BrevalonVoice::renderNoise (int n, SampleAccumulators& acc) noexcept
 
     // 4. Envelope, every sample.
     const int envelopeIndex = firstNoiseEnvelope + n;
-    const float e = envelopes[(size_t) envelopeIndex].nextSample();
+    auto& envelope = envelopes[(size_t) envelopeIndex];
+    const float e = noiseEnvelopeSkipped[(size_t) n] ? envelope.output : envelope.nextSample();
 
     // 5. Level.
     float level = 0.0f;
-    if (switchOn (refs.on, true))
+    if (block.on)
     {
-        const float s = modulatedParameter (voicedest::noiseVel (n), refs.vel, 1.0f, col);
-        level = e * modulatedParameter (voicedest::noiseLevel (n), refs.level, 0.0f, col) * zoneGates[(size_t) (2 * n + 1)]
+        const float s = read (block.vel);
+        level = e * read (block.level) * zoneGates[(size_t) (2 * n + 1)]
                 * (1.0f - s + s * clampUnit (velocity));
         blockSourcePeak = std::max (blockSourcePeak, std::abs (level));
     }
@@ -202,7 +202,7 @@ void BrevalonVoice::renderNoise (int n, SampleAccumulators& acc) noexcept
     // 6. The pair; channel 1 runs only while the source is wide.
     if (level > 1.0e-4f)
     {
-        const float width = modulatedParameter (voicedest::noiseWidth (n), refs.width, 0.0f, col);
+        const float width = read (block.width);
         const float a = noiseSample (n, 0);
         const float left = a * level;
         float right = left;

@@ -1,5 +1,7 @@
 #include "VoiceFixture.h"
 
+#include "engine/params/ParameterTables.h"
+
 #include <cmath>
 
 namespace brevalon::test
@@ -132,6 +134,37 @@ VoiceFixture::VoiceFixture (int voiceCount, double rate) : sampleRate (rate)
         synth.addVoice (v);
     }
     synth.setCurrentPlaybackSampleRate (sampleRate);
+    synth.voiceLimit = std::min (voiceCount, 128);
+
+    // Effect slot parameters (all 0) and the processor's note-effect rings.
+    for (size_t slot = 0; slot < fxValues.size(); ++slot)
+    {
+        for (size_t k = 0; k < fxValues[slot].size(); ++k)
+        {
+            fxValues[slot][k].store (0.0f);
+            fxPointers[slot][k] = &fxValues[slot][k];
+        }
+        context.fxSlotParameters[slot] = fxPointers[slot].data();
+    }
+    noteFxRingLength = static_cast<int> (std::ceil (std::max (sampleRate, 1.0) * 0.025)) + 8;
+    noteFxRings.assign ((size_t) voiceCount * 4u * (size_t) noteFxRingLength, 0.0f);
+    for (int i = 0; i < voiceCount; ++i)
+        voices[(size_t) i]->assignNoteFxRings (noteFxRings.data() + (size_t) i * 4u * (size_t) noteFxRingLength, noteFxRingLength);
+    synth.setNoteStealingEnabled (true);
+}
+
+void VoiceFixture::publishGraph (const Graph& graph)
+{
+    graphBuffer.publish (graph);
+    graphBuffer.acquire();
+    context.graph = &graphBuffer;
+}
+
+void VoiceFixture::publishDefaultGraph()
+{
+    Graph graph;
+    graph.buildDefault (*tree);
+    publishGraph (graph);
 }
 
 VoiceFixture::~VoiceFixture()
@@ -497,6 +530,67 @@ juce::AudioBuffer<float> VoiceFixture::render (int samples, int blockSize)
     }
     pendingMidi.clear();
     return out;
+}
+
+VoiceFixture::Rendered VoiceFixture::renderWithBuses (int samples, int blockSize, int busChannels, int outputChannels)
+{
+    Rendered result;
+    result.output.setSize (outputChannels, samples);
+    result.output.clear();
+    for (auto& bus : result.buses)
+    {
+        bus.setSize (busChannels, samples);
+        bus.clear();
+    }
+    juce::MidiBuffer none;
+    std::array<juce::AudioBuffer<float>, 4> busViews;
+    std::array<juce::AudioBuffer<float>, 3> returnViews;
+    for (int start = 0; start < samples; start += blockSize)
+    {
+        const int n = std::min (blockSize, samples - start);
+        for (size_t b = 0; b < busViews.size(); ++b)
+            busViews[b] = juce::AudioBuffer<float> (result.buses[b].getArrayOfWritePointers(), busChannels, start, n);
+        context.buses.masterFilter = &busViews[0];
+        context.buses.directOut = &busViews[1];
+        context.buses.laneA = &busViews[2];
+        context.buses.laneB = &busViews[3];
+        const juce::AudioBuffer<float>** returnFields[3] { &context.buses.seriesReturn, &context.buses.laneAReturn,
+                                                           &context.buses.laneBReturn };
+        for (size_t r = 0; r < returns.size(); ++r)
+        {
+            const auto& source = returns[r];
+            if (source.getNumChannels() == 0 || source.getNumSamples() < start + n)
+            {
+                *returnFields[r] = nullptr;
+                continue;
+            }
+            returnViews[r] = juce::AudioBuffer<float> (const_cast<float* const*> (source.getArrayOfReadPointers()),
+                                                       source.getNumChannels(), start, n);
+            *returnFields[r] = &returnViews[r];
+        }
+        juce::AudioBuffer<float> block (result.output.getArrayOfWritePointers(), outputChannels, start, n);
+        synth.renderNextBlock (block, start == 0 ? pendingMidi : none, 0, n);
+    }
+    pendingMidi.clear();
+    context.buses = VoiceBusBuffers {};
+    return result;
+}
+
+void VoiceFixture::setFxParameter (int slot, int type, int k, float value)
+{
+    jassert (k >= 0 && k < fxrack::parameterCount (type));
+    fxValues.at ((size_t) slot).at ((size_t) (fxrack::parameterOffset (type) + k)).store (value);
+}
+
+void VoiceFixture::setNoteFxList (const std::vector<std::pair<int, int>>& slotsAndTypes)
+{
+    context.noteFx = NoteFxList {};
+    for (const auto& [slot, type] : slotsAndTypes)
+    {
+        const auto i = (size_t) context.noteFx.count++;
+        context.noteFx.slots[i] = slot;
+        context.noteFx.types[i] = type;
+    }
 }
 
 void VoiceFixture::setTrackerRoutes (std::vector<TrackerRoute> routes)

@@ -7,7 +7,10 @@
 // Parameters the layout does not have yet stay unbound (their defaults apply)
 // until a test sets them; then the fixture binds a value of its own.
 
+#include "engine/modulation/Graph.h"
+#include "engine/modulation/GraphRender.h"
 #include "engine/params/ParameterLayout.h"
+#include "engine/voice/BrevalonSynthesiser.h"
 #include "engine/voice/BrevalonVoice.h"
 #include "engine/voice/BufferPool.h"
 #include "engine/voice/VoiceRenderContext.h"
@@ -78,6 +81,22 @@ struct VoiceFixture
     // Renders samples in blocks; stereo.
     juce::AudioBuffer<float> render (int samples, int blockSize = 256);
 
+    // The voice buses over a whole render (master filter, direct out, lane A,
+    // lane B), each `channels` wide, and the returns the voices read.
+    struct Rendered
+    {
+        juce::AudioBuffer<float> output;
+        std::array<juce::AudioBuffer<float>, 4> buses;
+    };
+    Rendered renderWithBuses (int samples, int blockSize = 256, int busChannels = 2, int outputChannels = 2);
+    // Return buffers (0 shared series/master/output, 1 lane A, 2 lane B), read
+    // from the block start in renderWithBuses; empty ones are not offered.
+    std::array<juce::AudioBuffer<float>, 3> returns;
+
+    // Per-note effects: parameter k of `type` in effect slot `slot`, and the list.
+    void setFxParameter (int slot, int type, int k, float value);
+    void setNoteFxList (const std::vector<std::pair<int, int>>& slotsAndTypes);
+
     // Route lists (copied, published with their counts and route bytes).
     void setTrackerRoutes (std::vector<TrackerRoute> routes);
     void setRandomRoutes (std::vector<RandomRoute> routes);
@@ -108,8 +127,19 @@ struct VoiceFixture
     std::vector<TrackerRoute> trackerRoutes;
     std::vector<RandomRoute> randomRoutes;
     std::vector<EnvelopeRoute> envelopeRoutes;
+    std::array<std::array<std::atomic<float>, 159>, 6> fxValues {};
+    std::array<std::array<ParameterPointer, 159>, 6> fxPointers {};
+    int noteFxRingLength = 0;
+    std::vector<float> noteFxRings;
 
-    juce::Synthesiser synth;
+    // The patch graph: none until a test publishes one (then the voices route by
+    // it; without one every source goes straight to the series lane).
+    void publishGraph (const Graph& graph);
+    // The graph the current parameters imply (Graph::buildDefault).
+    void publishDefaultGraph();
+
+    BrevalonSynthesiser synth;
+    GraphRenderBuffer graphBuffer;
     std::vector<BrevalonVoice*> voices;
     juce::MidiBuffer pendingMidi;
 

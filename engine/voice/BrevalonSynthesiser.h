@@ -1,0 +1,102 @@
+#pragma once
+
+// The engine's driver: a juce::Synthesiser that owns the voices and the one
+// sound and decides which voice plays a note. On top of JUCE's behaviour:
+//  - the polyphony limit counts distinct sounding notes, not voices (unison,
+//    oscillators and a note's release tail all live in one voice);
+//  - when the limit is reached a note is stolen by priority ("Low" steals the
+//    highest note, "High" the lowest, "Last" the oldest) and fades out over
+//    4 ms while the new note starts on a free voice;
+//  - a repeated note hands its oscillator phases to the new voice, and only the
+//    newest released voice of that note keeps ringing beside it;
+//  - mono mode with a held-note list, note priority, legato (the sounding voice
+//    continues) and glide from the previous voice's pitch;
+//  - a key-down table the processor uses to clean up hanging notes.
+// Everything runs on the audio thread under the synthesiser's lock; nothing is
+// allocated while notes play.
+
+#include "engine/voice/VoiceDisplaySnapshot.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cstdint>
+
+namespace brevalon
+{
+class BrevalonVoice;
+}
+
+class BrevalonSynthesiser : public juce::Synthesiser
+{
+public:
+    // One note held while mono mode is on.
+    struct HeldNote
+    {
+        std::int32_t channel = 0;
+        std::int32_t note = -1;
+        float velocity = 0.0f;
+    };
+
+    static constexpr int heldNoteCapacity = 128;
+
+    BrevalonSynthesiser();
+    ~BrevalonSynthesiser() override = default;
+
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+    void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
+    // Stops every voice on the channel (0 = all) and forgets the held keys, the
+    // mono held-note list and the mono note (whatever the channel).
+    void allNotesOff (int midiChannel, bool allowTailOff) override;
+
+    // Removes the first held entry with this channel and note (later entries move up).
+    void removeHeldNote (int channel, int note) noexcept;
+    // The held note mono mode plays by the note priority, or -1.
+    int pickHeldNote() const noexcept;
+    // Starts or continues the mono voice on a held entry.
+    void startMonoNote (const HeldNote& entry, bool legato, bool glide);
+
+    // Voices whose isVoiceActive() answers true, counted under the lock.
+    int countActiveVoices() const;
+
+    // The lock that guards the voices, the sound and the members below.
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+
+    // Fills the caller's arrays (16 live voices; five arrays of 18 envelope
+    // values; 1367 modulation values) under the lock; returns the live voice count.
+    int captureDisplaySnapshot (brevalon::LiveVoice* liveVoices, float* playheadSeconds, float* normalisedLevel,
+                                float* segment, float* segmentStartLevel, float* progress, float* modulation);
+    int captureDisplaySnapshot (brevalon::VoiceDisplaySnapshot& snapshot);
+    // Only the modulation part: zeroes the 1367 values, then fills them from the
+    // newest sounding voice.
+    void captureNewestModulation (float* modulation);
+
+    // Arms the 4 ms fade-out of a voice (it frees itself when the fade ends).
+    static void fadeOut (brevalon::BrevalonVoice& voice) noexcept;
+
+    std::array<HeldNote, heldNoteCapacity> heldNotes {};
+    std::int32_t heldNoteCount = 0;
+    std::array<bool, 128> keyDown {};
+
+    std::int32_t voiceLimit = 1;   // polyphony limit in distinct notes
+    std::int32_t notePriority = 1; // 0 Low, 1 Last, 2 High
+    bool monoMode = false;
+    bool legatoMode = false;
+    std::int32_t monoNote = -1;
+    std::int32_t monoChannel = 1;
+
+protected:
+    juce::SynthesiserVoice* findFreeVoice (juce::SynthesiserSound* sound, int midiChannel, int midiNoteNumber,
+                                           bool stealIfAllBusy) const override;
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* sound, int midiChannel,
+                                              int midiNoteNumber) const override;
+
+private:
+    void polyNoteOn (int midiChannel, int midiNoteNumber, float velocity);
+    void monoNoteOn (int midiChannel, int midiNoteNumber, float velocity);
+    juce::SynthesiserVoice* findNewestVoice() const noexcept;
+    // True when `candidate` is preferred over `current` as the voice to steal.
+    bool preferredVictim (const juce::SynthesiserVoice& candidate, const juce::SynthesiserVoice& current) const noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevalonSynthesiser)
+};

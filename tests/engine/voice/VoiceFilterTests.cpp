@@ -1,0 +1,234 @@
+// The voice filter slots: cutoff from the control, envelope, velocity and key
+// tracking; the slope's stage count; coefficient updates; the note comb's pool
+// block; and every model staying finite with drive and oversampling.
+
+#include "VoiceFixture.h"
+#include "VoiceTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace brevalon::test
+{
+namespace
+{
+    using M = Graph::Module;
+
+    // Oscillator 1 (a saw) through filter 1 to the series lane; the filter
+    // envelope jumps to 1 and stays there.
+    void filterPatch (VoiceFixture& fx, int model = 0)
+    {
+        fx.soloOscillator (0, 1);
+        fx.set ("route-osc1-f1", 1.0f);
+        fx.set ("filter-on", 1.0f);
+        fx.setChoice ("filter-type", model, filterModelCount);
+        fx.setChoice ("filter-slope", 0, 4);
+        fx.set ("cutoff", 0.3f);
+        fx.set ("res", 0.2f);
+        fx.set ("filter-env", 0.5f);
+        fx.set ("filter-key", 0.5f);
+        fx.set ("vel-filter", 0.5f);
+        fx.set ("filter-attack", 0.0f);
+        fx.set ("filter-decay", 0.0f);
+        fx.set ("filter-sustain", 1.0f);
+        fx.set ("filter-delay", 0.0f);
+        fx.set ("filter-hold", 0.0f);
+        fx.set ("filter-mode", 0.0f);
+        fx.set ("filter-drive", 0.0f);
+        fx.set ("filter-character", 0.0f);
+        fx.set ("filter-amount", 0.5f);
+        Graph graph;
+        graph.add (M::osc1, M::filter1);
+        graph.add (M::filter1, M::fxSeries);
+        fx.publishGraph (graph);
+    }
+
+    float baseCutoff (float p) { return 20.0f * std::pow (900.0f, p); }
+} // namespace
+
+TEST (VoiceFilter, CutoffFollowsEnvelopeVelocityAndKey)
+{
+    struct Case
+    {
+        const char* name;
+        float env, velFilter, key;
+        int note;
+        float octaves;
+    };
+    const Case cases[] {
+        { "neutral", 0.5f, 0.5f, 0.5f, 69, 0.0f },
+        { "envelope depth 1 at envelope 1: +6 octaves", 1.0f, 0.5f, 0.5f, 69, 6.0f },
+        { "envelope depth 0.25: -3 octaves", 0.25f, 0.5f, 0.5f, 69, -3.0f },
+        { "velocity depth 1 at velocity 1: +3 octaves", 0.5f, 1.0f, 0.5f, 69, 3.0f },
+        { "velocity depth 0: -3 octaves", 0.5f, 0.0f, 0.5f, 69, -3.0f },
+        { "key 1 tracks the note", 0.5f, 0.5f, 1.0f, 72, 1.0f },
+        { "key 1 below note 60", 0.5f, 0.5f, 1.0f, 48, -1.0f },
+        { "key 0 moves against the note", 0.5f, 0.5f, 0.0f, 72, -1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VoiceFixture fx;
+        filterPatch (fx);
+        fx.set ("vel-fixed", 1.0f);
+        fx.set ("filter-env", c.env);
+        fx.set ("vel-filter", c.velFilter);
+        fx.set ("filter-key", c.key);
+        fx.noteOn (c.note);
+        fx.render (512);
+        const float expected = std::clamp (baseCutoff (0.3f) * std::exp2 (c.octaves), 20.0f, 18000.0f);
+        EXPECT_NEAR (fx.voice().filterSlot (0).cutoffHz, expected, expected * 1.0e-4f);
+    }
+
+    // The cutoff is limited to 18 kHz.
+    VoiceFixture fx;
+    filterPatch (fx);
+    fx.set ("cutoff", 0.9f);
+    fx.set ("filter-env", 1.0f);
+    fx.noteOn (69);
+    fx.render (512);
+    EXPECT_EQ (fx.voice().filterSlot (0).cutoffHz, 18000.0f);
+}
+
+TEST (VoiceFilter, TheFourSlopesRunOneToFourStages)
+{
+    for (int slope = 0; slope < 4; ++slope)
+    {
+        VoiceFixture fx;
+        filterPatch (fx, 0);
+        fx.setChoice ("filter-slope", slope, 4);
+        fx.noteOn (69);
+        fx.render (256);
+        EXPECT_EQ (fx.voice().filterSlot (0).lastStages, slope + 1) << "slope " << slope;
+    }
+    // A model with its own stage count ignores the slope.
+    VoiceFixture fx;
+    filterPatch (fx, 8); // "Velvet", two stages
+    fx.setChoice ("filter-slope", 3, 4);
+    fx.noteOn (69);
+    fx.render (256);
+    EXPECT_EQ (fx.voice().filterSlot (0).lastStages, 2);
+
+    // More stages attenuate more above the cutoff (a sine three octaves up).
+    std::array<double, 3> rms {};
+    for (int slope = 0; slope < 3; ++slope)
+    {
+        VoiceFixture v;
+        filterPatch (v, 0);
+        v.soloOscillator (0, 0);
+        v.set ("filter-on", 1.0f);
+        v.set ("cutoff", 0.35f);
+        v.setChoice ("filter-slope", slope, 4);
+        v.noteOn (93);
+        rms[(size_t) slope] = rmsOf (v.render (9600), 0, 4800);
+        if (slope > 0)
+        {
+            EXPECT_LT (rms[(size_t) slope], 0.1 * rms[(size_t) slope - 1]) << "slope " << slope;
+        }
+    }
+}
+
+TEST (VoiceFilter, AModelChangeSetsCoefficientsAtOnceAndACutoffMoveRamps)
+{
+    for (bool modelChange : { true, false })
+    {
+        SCOPED_TRACE (modelChange ? "model and cutoff change" : "cutoff change only");
+        VoiceFixture fx;
+        filterPatch (fx, 0);
+        fx.noteOn (69);
+        fx.render (512);
+        const float before = fx.voice().filterSlot (0).main.g;
+        fx.set ("cutoff", 0.6f);
+        if (modelChange)
+            fx.setChoice ("filter-type", 1, filterModelCount);
+        fx.render (1, 1);
+        const auto& slot = fx.voice().filterSlot (0);
+        const float target = filters::stageG (baseCutoff (0.6f), 48000.0);
+        if (modelChange)
+        {
+            EXPECT_EQ (slot.main.g, target);
+            EXPECT_EQ (slot.main.rampLeft, 0);
+        }
+        else
+        {
+            EXPECT_GT (std::abs (slot.main.g - target), 0.01f * target);
+            EXPECT_NE (slot.main.g, target);
+            EXPECT_GE (slot.main.g, before);
+        }
+    }
+}
+
+TEST (VoiceFilter, ATinyCutoffMoveKeepsTheOldTangent)
+{
+    VoiceFixture fx;
+    filterPatch (fx, 0);
+    fx.noteOn (69);
+    fx.render (512);
+    const float targetBefore = fx.voice().filterSlot (0).main.targetG;
+
+    fx.set ("cutoff", 0.30005f); // 0.034 % higher
+    fx.render (64);
+    EXPECT_GT (fx.voice().filterSlot (0).cutoffHz, baseCutoff (0.3f));
+    EXPECT_EQ (fx.voice().filterSlot (0).main.targetG, targetBefore);
+
+    fx.set ("cutoff", 0.3002f); // 0.14 % higher
+    fx.render (64);
+    EXPECT_GT (fx.voice().filterSlot (0).main.targetG, targetBefore);
+}
+
+TEST (VoiceFilter, TheNoteCombBorrowsAPoolBlockForTheNote)
+{
+    VoiceFixture fx;
+    filterPatch (fx, 41);
+    fx.set ("osc1-amp-release", 0.0f);
+    fx.set ("res", 0.9f);
+    fx.noteOn (57);
+    const auto out = fx.render (4800);
+    EXPECT_EQ (fx.smallPool.takenCount(), 1);
+    EXPECT_TRUE (allFinite (out));
+    EXPECT_GT (peakOf (out, 0, 2400), 0.01f);
+
+    fx.noteOff (57);
+    fx.render (48000, 512);
+    EXPECT_FALSE (fx.voice().isVoiceActive());
+    EXPECT_EQ (fx.smallPool.takenCount(), 0);
+}
+
+TEST (VoiceFilter, EveryModelStaysFiniteWithDriveAndOversampling)
+{
+    for (int model = 0; model < filterModelCount; ++model)
+    {
+        VoiceFixture fx;
+        filterPatch (fx, model);
+        fx.setChoice ("oversampling", 2, 3);
+        fx.set ("cutoff", 0.55f);
+        fx.set ("res", 1.0f);
+        fx.set ("filter-drive", 1.0f);
+        fx.set ("filter-character", 1.0f);
+        fx.set ("filter-amount", 1.0f);
+        fx.setChoice ("filter-slope", 3, 4);
+        fx.set ("osc1-level", 1.0f);
+        fx.noteOn (45);
+        const auto out = fx.render (2400);
+        ASSERT_TRUE (allFinite (out)) << filterModels[(size_t) model].name;
+        EXPECT_LT (peakOf (out, 0), 20.0f) << filterModels[(size_t) model].name;
+    }
+}
+
+TEST (VoiceFilter, ASlotThatIsOffPassesItsInputOn)
+{
+    VoiceFixture fx;
+    filterPatch (fx, 0);
+    fx.set ("filter-on", 0.0f);
+    fx.noteOn (69);
+    const auto off = fx.render (1024);
+
+    VoiceFixture direct;
+    direct.soloOscillator (0, 1);
+    direct.noteOn (69);
+    const auto ref = direct.render (1024);
+    for (int n = 0; n < 1024; n += 17)
+        EXPECT_NEAR (off.getSample (0, n), ref.getSample (0, n), 1.0e-6f);
+}
+} // namespace brevalon::test
