@@ -4,6 +4,7 @@
 #include "engine/params/ParameterLayout.h"
 #include "engine/params/ParameterTables.h"
 #include "engine/params/ValueText.h"
+#include "support/ParameterOnlyProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -18,28 +19,10 @@ using namespace brevalon;
 
 // The smallest processor that can own a parameter tree, so that the layout is
 // seen exactly as a host sees it: the processor's parameters in index order.
-class LayoutHost final : public juce::AudioProcessor
+class LayoutHost final : public test::ParameterOnlyProcessor
 {
 public:
     LayoutHost() : tree (*this, nullptr, "PARAMS", createParameterLayout()) {}
-
-    const juce::String getName() const override { return "LayoutHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState tree;
 };

@@ -16,6 +16,8 @@
 #include "engine/voice/VoiceRenderContext.h"
 #include "engine/wavetables/WaveTable.h"
 
+#include "support/ParameterOnlyProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -27,28 +29,7 @@
 
 namespace brevalon::test
 {
-// A processor that only owns the parameter tree.
-class VoiceFixtureProcessor : public juce::AudioProcessor
-{
-public:
-    VoiceFixtureProcessor() : juce::AudioProcessor (BusesProperties()) {}
-    const juce::String getName() const override { return "voice-fixture"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+using VoiceFixtureProcessor = ParameterOnlyProcessor;
 
 // Synthetic wave slots for tests: 0 a sine, 1 a band-limited saw, 2 four frames
 // whose frame f is the sine of harmonic f + 1. Other slots read as slot 0,
