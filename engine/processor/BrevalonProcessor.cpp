@@ -1,5 +1,6 @@
 #include "engine/processor/BrevalonProcessor.h"
 
+#include "engine/params/ModulationTables.h"
 #include "engine/params/ParameterLayout.h"
 #include "engine/params/ParameterTables.h"
 #include "engine/processor/DiagnosticsLog.h"
@@ -117,7 +118,8 @@ BrevalonProcessor::BrevalonProcessor (juce::AudioProcessorValueTreeState::Parame
     { updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true)); };
     stateHooks.writeEvent = [] (const juce::String& name, const juce::var& data) { DiagnosticsLog::writeEvent (name, data); };
 
-    const auto countVoices = [this] { return synth.countActiveVoices(); };
+    // The diagnostics ask for the voice count on the audio thread, which never waits.
+    const auto countVoices = [this] { return countVoicesWithoutWaiting(); };
     cpuStats.setVoiceCounter (countVoices);
     clickDetector.setVoiceCounter (countVoices);
 
@@ -152,6 +154,26 @@ BrevalonProcessor::BrevalonProcessor (juce::AudioProcessorValueTreeState::Parame
     for (int i = 0; i < voiceCapacity; ++i)
         synth.addVoice (new BrevalonVoice (&renderContext));
     synth.voiceLimit = juce::jmin (synth.getNumVoices(), defaultVoiceLimit);
+    // Note events take effect at their own sample, however close together.
+    synth.setMinimumRenderingSubdivisionSize (1, false);
+
+    // Every generator of the audio path starts from a fixed seed, so that the
+    // same notes on the same sound render the same samples in every instance.
+    random.setSeed (5373726);
+    voiceRandomGenerator.setSeed (0x42f1);
+    routeRandom.setSeed (0x2b8c);
+    renderContext.slotRandom.setSeed (0x6a09e667);
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<BrevalonVoice*> (synth.getVoice (i)))
+            voice->seedRandomGenerators (i + 1);
+
+    // The node destinations ("node1-level" .. "node16-curve") are smoothed
+    // when global routes reach them.
+    for (int d = 0; d < modulationDestinationCount; ++d)
+    {
+        const juce::String name (modulationDestinations[d]);
+        globalModulationState.smoothedDestination[(size_t) d] = name.startsWith ("node") && ! name.contains ("pitch");
+    }
 
     writeDefaultPatchGraph();
 
@@ -277,7 +299,10 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     // 1-2
     loadMeasurer.reset (sr, blockLength);
-    noteLists.chordSettingsValid = false;
+    notePlayers.prepare();
+    preparedBlockSize = blockLength;
+    preparedSampleRate = (std::isfinite (sr) && sr > 0.0) ? sr : 44100.0;
+    ignoresHostPosition = settingsfile::isStandalone() || wrapperType == wrapperType_Standalone;
 
     // 3
     DiagnosticsLog::writeLine ("prepareToPlay: sampleRate=" + shortestNumberText (sr)
@@ -323,6 +348,7 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     perSampleModulation.values = modulationBuffer.getArrayOfReadPointers();
     globalDestinationFlags.fill (false);
     routeListRevision = 0;
+    routeListsCompiled = false;
 
     // 9
     postFilter.reset();
@@ -357,6 +383,7 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         ring.clear();
     }
     auxDelayPositions.fill (0);
+    auxQuietSamples.fill (latency);
 
     // 14. setLatencySamples tells the host only when the value changes.
     if (getLatencySamples() != latency)
@@ -472,16 +499,6 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     outputGain.setCurrentAndTargetValue (std::pow (10.0f, gainDb / 20.0f));
     const float level = readOr (levelTempoParameters.level, 0.0f);
     masterLevel.setCurrentAndTargetValue (level * level);
-}
-
-void BrevalonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    applyPendingPlaybackReset();
-
-    // The block's stages (transport, MIDI, note players, global modulation,
-    // voices, effects, master chain, meters, auxiliary buses) run here.
-    buffer.clear();
 }
 
 //==============================================================================

@@ -3,14 +3,18 @@
 #include "engine/modulation/CurveStore.h"
 #include "engine/modulation/Graph.h"
 #include "engine/modulation/GraphRender.h"
+#include "engine/modulation/NodeEnvelope.h"
 #include "engine/modulation/ModulationMatrix.h"
 #include "engine/modulation/PatternHandover.h"
 #include "engine/modulation/StateHooks.h"
 #include "engine/processor/CallbackStats.h"
 #include "engine/processor/ClickDetector.h"
 #include "engine/processor/EditorFeeds.h"
+#include "engine/processor/FxRackLayout.h"
 #include "engine/processor/ParameterBinding.h"
 #include "engine/processor/ProcessorBlocks.h"
+#include "engine/processor/TransportTiming.h"
+#include "engine/processor/notes/NotePlayers.h"
 #include "engine/voice/BrevalonSynthesiser.h"
 #include "engine/voice/BufferPool.h"
 #include "engine/voice/VoiceRenderContext.h"
@@ -128,6 +132,79 @@ public:
     void resetFxSlotStates (int slot);
     // Clears one effect type's state of a slot.
     void resetFxSlot (int slot, int type);
+    // Effect type, lane and per-note switch of the six slots.
+    void readFxRackLayout (brevalon::FxRackLayout& out) const noexcept;
+    // The same without the slots that run in the voices (their type 0, per-note off).
+    void readRackLayout (brevalon::FxRackLayout& out) const noexcept;
+
+    //==== Audio callback stages (audio thread) =================================
+    // Tempo and position of the block: the internal clock or the host's.
+    void advanceTransport (int numSamples) noexcept;
+    // Polyphony, mono, legato and note priority of the synthesiser.
+    void configureVoices() noexcept;
+    void applyVoiceSettings() noexcept;
+    // Takes over the newest published pattern if its flag is free.
+    void takePatternSnapshot() noexcept;
+    bool isSequencerActive() const noexcept;
+    bool sequencerFollowsHost() const noexcept;
+    brevalon::NoteRateStep noteRateStep() const noexcept;
+    // The MIDI stage: held and latched notes, controllers, learn; copies what
+    // reaches the voices directly into notes.
+    void processMidiInput (const juce::MidiBuffer& input, juce::MidiBuffer& notes, bool arpOn, bool latch,
+                           bool sequencerActive) noexcept;
+    void snapshotArpInput() noexcept;
+    void pushMidiActivity (std::uint8_t kind, int note, float value) noexcept;
+
+    // The global modulators: route lists, trackers, envelopes, LFOs, macros and
+    // the per-sample global route sums of the block.
+    void runGlobalModulation (const juce::MidiBuffer& notes, int numSamples) noexcept;
+    // Compiles the route lists when the routing changed, else refreshes the feeds;
+    // publishes the per-block fields of the render context.
+    void refreshVoiceModulation() noexcept;
+    void compileRouteLists() noexcept;
+    void evaluateRouteFeeds() noexcept;
+    void updateModEnvelopeUse() noexcept;
+    static bool isVoiceDestination (std::uint32_t slotMask, int destination) noexcept;
+    bool isModSourceBipolar (int source) const noexcept;
+    std::array<brevalon::LfoSettings, 6> prepareLfoSettings() const noexcept;
+    void syncLfoPhases (const std::array<brevalon::LfoSettings, 6>& settings) noexcept;
+    std::array<std::int32_t, 8> prepareGlobalEnvelopes() noexcept;
+    void updateTrackers() noexcept;
+    std::array<float, 8> macroValues() const noexcept;
+    // One LFO's value at a phase: its drawn shape, the random shape (a new
+    // value when newCycle is set) or a preset shape, quantised to its steps and
+    // scaled by its depth (no fade-in, smoothing or cross-fade).
+    float evaluateLfo (int lfo, const brevalon::LfoSettings& settings, float phase, bool newCycle) noexcept;
+
+    // After the voices, while an editor is open.
+    void holdModulationPeaks() noexcept;
+    void refreshDisplaySnapshot() noexcept;
+
+    bool isFxInputSilent (const juce::AudioBuffer<float>& out, int numSamples) const noexcept;
+    // Places of the effect stages (the effects and master chain fill them in).
+    int captureExternalInput (const juce::AudioBuffer<float>& out, int numSamples) noexcept;
+    void processFxRack (juce::AudioBuffer<float>& out, int numSamples) noexcept;
+    void processFxBus (juce::AudioBuffer<float>& out, int numSamples) noexcept;
+    void processPostFilter (juce::AudioBuffer<float>& out, int numSamples) noexcept;
+    void trackTailSilence (bool silent, const juce::AudioBuffer<float>& out, int numSamples) noexcept;
+    void processMasterEq (juce::AudioBuffer<float>& out, int numSamples) noexcept;
+    void processTransientShaper (juce::AudioBuffer<float>& out, int numSamples) noexcept;
+    void processCompressor (juce::AudioBuffer<float>& out) noexcept;
+    void processOutputStage (juce::AudioBuffer<float>& out, int numSamples) noexcept;
+    void processLimiterAndDither (juce::AudioBuffer<float>& out, int numSamples) noexcept;
+
+    void stampBlockStart() noexcept;
+    void updateOutputMeter (const juce::AudioBuffer<float>& output, int numSamples) noexcept;
+    void pushScopeSamples (const juce::AudioBuffer<float>& output, int numSamples) noexcept;
+    void updatePeakMeters() noexcept;
+    void detectClicks (const juce::AudioBuffer<float>& output, int numSamples) noexcept;
+    void accountCallback (int numSamples) noexcept;
+    // Delays the three auxiliary bus signals by the latency and copies them
+    // into the enabled auxiliary outputs of the host buffer.
+    void delayAndCopyAuxBuses (juce::AudioBuffer<float>& hostBuffer, int numSamples) noexcept;
+    // Active voices, counted on the audio thread without waiting (the last count
+    // when another thread holds the synthesiser).
+    int countVoicesWithoutWaiting() noexcept;
 
     //==== Binding =============================================================
     // The live value of a parameter, or null after logging and listing the ID.
@@ -166,15 +243,13 @@ public:
     brevalon::MasterFilterParameters masterFilterParameters;
     brevalon::LevelTempoParameters levelTempoParameters;
     brevalon::ArpeggiatorParameters arpParameters;
-    brevalon::SequencerParameters sequencerParameters;
-    brevalon::ChordParameters chordParameters;
     brevalon::MacroParameters macroParameters;
 
 private:
     brevalon::MacroNames macroNames; // under the processor lock (getMacroName, setMacroName)
 
 public:
-    juce::CriticalSection lock; // macro names, patch identity; the audio thread enters it briefly
+    juce::CriticalSection lock; // macro names, patch identity; never taken on the audio thread
     std::array<std::atomic<float>, 4> ccValues {};
     brevalon::ControllerParameters ccParameters;
     brevalon::MidiLearnState midiLearn;
@@ -196,9 +271,10 @@ public:
     bool trimGainActive = false;
     brevalon::RawParameter voiceGain = nullptr;
     juce::SmoothedValue<float> outputGain { 1.0f };
-    brevalon::ScaleParameters scaleParameters;
     brevalon::TransportState transport;
-    brevalon::NoteLists noteLists;
+    // The note players with the note lists of the MIDI stage and their parameters.
+    brevalon::notes::NotePlayers notePlayers;
+    brevalon::NoteSwitches noteSwitches;
 
     // Counters that tell the audio thread and the editor that non-parameter
     // state changed, and the hooks the stores use to reach the host and the log.
@@ -206,29 +282,33 @@ public:
     brevalon::StateHooks stateHooks;
 
     brevalon::PatternHandover patternSnapshots;
-    brevalon::SequencerState sequencer;
     brevalon::ModulationMatrix matrix;
     std::atomic<std::int64_t> polarityRevision { 1 };
-    std::array<brevalon::GlobalEnvelope, 8> globalEnvelopes {};
+    std::array<brevalon::NodeEnvelope, 8> globalEnvelopes {};
     brevalon::ModEnvelopeParameters modEnvelopeParameters;
     std::unique_ptr<brevalon::EnvelopeRoute[]> envelopeRoutes; // 10936
     std::int32_t envelopeRouteCount = 0;
     std::unique_ptr<brevalon::RouteFeed[]> routeFeeds; // 25973
     std::int32_t routeFeedCount = 0;
     std::array<brevalon::GlobalLfo, 6> lfos {};
-    std::array<std::uint8_t, 6> lfoDirection {};
     brevalon::LfoParameters lfoParameters;
     juce::AudioBuffer<float> modulationBuffer;
     brevalon::PerSampleModulation perSampleModulation;
     brevalon::PerformanceParameters performanceParameters;
-    std::array<float, 2> wheelState {};
+    brevalon::PerformanceControllers controllers;
     brevalon::ScopeFeed scopeFeed;
     brevalon::MidiActivityFeed midiActivityFeed;
-    float auditionLevel = 0.5f;
-    bool auditionFlag = false;
-    std::int32_t noteStageCounter = 0;
-    juce::Random random;
-    std::uint32_t randomState = 0x9E3779B9u;
+    // The modulators' note bookkeeping: notes held as counted from the note
+    // events, whether notes were held at the previous sample, the per-note random
+    // value with its own generator, and the trackers' values.
+    std::int32_t heldCount = 0;
+    bool heldBefore = false;
+    float voiceRandom = 0.0f;
+    juce::Random voiceRandomGenerator;
+    std::array<float, 4> trackValues {};
+    std::array<std::atomic<float>, 6> lfoDisplayPhases {};
+    juce::Random random; // LFO random shapes and groove
+
     std::atomic<double> playTick { -1.0 };
     juce::String initPatch;
     std::array<std::atomic<std::int32_t>, 3> selectedWaves {};
@@ -243,6 +323,7 @@ public:
     std::array<juce::AudioBuffer<float>, 3> auxBuses;
     std::array<juce::AudioBuffer<float>, 3> auxDelays;
     std::array<std::int32_t, 3> auxDelayPositions {};
+    std::array<std::int32_t, 3> auxQuietSamples {}; // zeros written into each ring since it last held sound
     // 0, 1 the FX lanes' wet returns, 2 the finished output, 3 the master filter
     // bus, 4 the direct output, 5 and 6 the voices' sends to lanes A and B.
     std::array<juce::AudioBuffer<float>, 7> voiceLanes;
@@ -263,19 +344,53 @@ public:
     juce::MidiBuffer generatedMidi;
     juce::MidiBuffer finalMidi;
     juce::MidiBuffer chordMidi;
+    // This block's incoming MIDI (the host's and the editor's), the events the
+    // voices could not take while another thread held the synthesiser, and the
+    // slice of a host block longer than the prepared one.
+    juce::MidiBuffer incomingMidi;
+    juce::MidiBuffer deferredMidi;
+    juce::MidiBuffer sliceMidi;
+    bool deferredAllNotesOff = false;
     brevalon::CurveStore curveStore;
     std::array<std::int32_t, 6> globalModulationSettings {};
     brevalon::DisplaySnapshot display;
+    brevalon::VoiceDisplaySnapshot displayCapture; // the capture the display is copied from
+    std::array<float, brevalon::voiceDestinationCount> newestVoiceModulation {};
     std::atomic<bool> editorOpen { false };
     std::unique_ptr<juce::dsp::FFT> spectralFft;
     juce::StringArray missingParameterIds;
     brevalon::GlobalModulationState globalModulationState;
+    // The routing the lists were compiled from: matrix revision (0 forces a
+    // compile), polarity revision, per-note slot mask and per-voice LFO flags.
     std::int64_t routeListRevision = 0;
+    std::int64_t compiledPolarityRevision = 0;
+    std::uint32_t compiledVoiceLfos = 0;
+    std::uint32_t compiledSlotMask = 0;
+    bool routeListsCompiled = false;
+    std::int64_t routeListCompiles = 0; // how often the lists were compiled (diagnostics)
+    std::uint32_t currentSlotMask = 0;  // this block's per-note effect slots
+    std::uint32_t currentVoiceLfos = 0; // this block's LFOs that run in every voice, and the lanes' polarity
+
+    // The global modulators' per-block working values: the source vector of the
+    // current sample, the node-link offsets and the node smoothing coefficient.
+    std::array<float, 52> sourceVector {};
+    std::array<float, 16> nodeLinkLevels {};
+    std::array<float, 16> nodeLinkCurves {};
+    bool anyNodeLink = false;
+    float nodeSmoothing = 1.0f;
+    std::array<std::atomic<std::int32_t>, 4> trackerNodeCounts {};
     std::array<bool, brevalon::voiceDestinationCount> globalDestinationFlags {};
     std::array<float, brevalon::voiceDestinationCount> globalDestinationValues {};
     std::array<std::uint8_t, brevalon::voiceDestinationCount> destinationReached {};
     std::array<std::int32_t, 6> previousFxTypes {};
     std::int32_t previousFxMask = 0;
+
+    // Prepared block size and sample rate, and whether the position of a host
+    // play head is ignored (the standalone program).
+    int preparedBlockSize = 0;
+    double preparedSampleRate = 44100.0;
+    bool ignoresHostPosition = false;
+    int lastVoiceCount = 0;
 
 private:
     void bindSourceParameters();
@@ -283,6 +398,13 @@ private:
     void bindModulatorParameters();
     void resetModulationMatrix();
     void reserveAudioStorage();
+
+    // The callback's stages for one block of at most the prepared length.
+    void renderBlock (juce::AudioBuffer<float>& hostBuffer, const juce::MidiBuffer& midi, int numSamples) noexcept;
+    void renderVoices (juce::AudioBuffer<float>& out, int numSamples, bool voicesAvailable) noexcept;
+    void publishBlockContext() noexcept;
+    void runGlobalRouteSums (int sample) noexcept;
+    void resetGlobalModulators() noexcept;
 
     void writeDefaultPatchGraph();
     void restoreState (const juce::XmlElement& xml, int sizeInBytes);

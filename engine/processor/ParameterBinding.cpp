@@ -316,53 +316,12 @@ void BrevalonProcessor::bindGlobalParameters()
     levelTempoParameters.synthTempoOn = rawParameter ("synth-tempo-on");
     levelTempoParameters.synthTempo = rawParameter ("synth-tempo");
 
-    auto& arp = arpParameters;
-    arp.on = rawParameter ("arp-on");
-    arp.noteRate = rawParameter ("note-rate");
-    arp.mode = rawParameter ("arp-mode");
-    arp.octaves = rawParameter ("arp-octaves");
-    arp.gate = rawParameter ("arp-gate");
-    arp.latch = rawParameter ("arp-latch");
-    arp.rateMult = rawParameter ("arp-rate-mult");
-    arp.repeats = rawParameter ("arp-repeats");
-    arp.shift = rawParameter ("arp-shift");
-    arp.shiftCycles = rawParameter ("arp-shift-cycles");
-    arp.shiftDir = rawParameter ("arp-shift-dir");
-    arp.velocity = rawParameter ("arp-velocity");
-    arp.velTarget = rawParameter ("arp-vel-target");
-    arp.velDecay = rawParameter ("arp-vel-decay");
-
-    auto& seq = sequencerParameters;
-    seq.length = rawParameter ("seq-length");
-    seq.rate = rawParameter ("seq-rate");
-    seq.signature = rawParameter ("seq-signature");
-    seq.trigger = rawParameter ("seq-trigger");
-    seq.follow = rawParameter ("seq-follow");
-    seq.notes = rawParameter ("seq-notes");
-    for (int l = 0; l < laneCount; ++l)
-        seq.laneLevel[(size_t) l] = rawParameter (laneIdTable[l][0]);
-    for (int l = 0; l < laneCount; ++l)
-        seq.laneBipolar[(size_t) l] = rawParameter (laneIdTable[l][1]);
-    for (int l = 0; l < laneCount; ++l)
-        seq.laneRate[(size_t) l] = rawParameter (laneIdTable[l][2]);
-    for (int l = 0; l < laneCount; ++l)
-        seq.laneLength[(size_t) l] = rawParameter (laneIdTable[l][3]);
-    for (int l = 0; l < laneCount; ++l)
-        seq.laneTrigger[(size_t) l] = rawParameter (laneIdTable[l][4]);
-    for (int l = 0; l < laneCount; ++l)
-        seq.laneLoop[(size_t) l] = rawParameter (laneIdTable[l][5]);
-    seq.gate = rawParameter ("seq-gate");
-    seq.legato = rawParameter ("seq-legato");
-    seq.swing = rawParameter ("seq-swing");
-
-    chordParameters.chordOn = rawParameter ("chord-on");
-    chordParameters.chordType = rawParameter ("chord-type");
-    chordParameters.chordInversion = rawParameter ("chord-inversion");
-    chordParameters.keySplitOn = rawParameter ("key-split-on");
-    chordParameters.keySplitNote = rawParameter ("key-split-note");
-    chordParameters.grooveTemplate = rawParameter ("groove-template");
-    chordParameters.grooveAmount = rawParameter ("groove-amount");
-    chordParameters.grooveJitter = rawParameter ("groove-jitter");
+    // The arpeggiator, sequencer, lanes, chord, key split, scale and groove
+    // parameters belong to the note players; the callback reads "arp-latch"
+    // and "note-rate" itself.
+    notePlayers.parameters.bind ([this] (const juce::String& id) { return rawParameter (id); });
+    arpParameters.latch = rawParameter ("arp-latch");
+    arpParameters.noteRate = rawParameter ("note-rate");
 
     performanceParameters.modwheelRest = rawParameter ("modwheel-rest");
     performanceParameters.aftertouchRest = rawParameter ("aftertouch-rest");
@@ -466,8 +425,6 @@ void BrevalonProcessor::bindGlobalParameters()
     m.dither = rawParameter ("dither");
     m.outputTrim = rawParameter ("output-trim");
     voiceGain = rawParameter ("voice-gain");
-    scaleParameters.root = rawParameter ("scale-root");
-    scaleParameters.type = rawParameter ("scale-type");
 }
 
 //==============================================================================
@@ -514,7 +471,7 @@ void BrevalonProcessor::bindModulatorParameters()
         lfo.direction[i] = rawParameter (p + "-direction");
         lfo.levels[i] = rawParameter (p + "-levels");
         lfo.voice[i] = rawParameter (p + "-voice");
-        lfoDirection[i] = 1;
+        lfos[i].rising = true;
     }
 
     constexpr float quietNaN = std::numeric_limits<float>::quiet_NaN();
@@ -549,32 +506,13 @@ void BrevalonProcessor::resetModulationMatrix()
 
 void BrevalonProcessor::reserveAudioStorage()
 {
-    const auto reserve = [] (auto& container, int size)
-    {
-        if (container.capacity() < (size_t) size)
-            container.reserve ((size_t) size);
-    };
-
-    auto& lists = noteLists;
-    reserve (lists.pendingPatternNotes, NoteLists::pendingPatternNoteCapacity);
-    reserve (lists.arpNotes, NoteLists::heldKeyCapacity);
-    reserve (lists.heldNotes, NoteLists::heldKeyCapacity);
-    reserve (lists.arpInput, NoteLists::arpInputCapacity);
-    reserve (lists.startedPatternNotes, NoteLists::startedPatternNoteCapacity);
-    if (lists.arpSteps == nullptr)
-    {
-        // 32 bytes of slack so that the steps start on a 32-byte boundary.
-        lists.arpStepStorage.calloc ((size_t) NoteLists::arpStepCapacity + 8);
-        const auto address = reinterpret_cast<std::uintptr_t> (lists.arpStepStorage.get());
-        lists.arpSteps = lists.arpStepStorage.get() + ((32u - (address & 31u)) & 31u) / sizeof (float);
-    }
-    reserve (lists.arpCurrentNotes, NoteLists::arpNoteSetCapacity);
-    reserve (lists.arpPreviousNotes, NoteLists::arpNoteSetCapacity);
-    reserve (lists.arpSounding, NoteLists::arpNoteSetCapacity);
-
-    generatedMidi.ensureSize (NoteLists::midiBufferBytes);
-    finalMidi.ensureSize (NoteLists::midiBufferBytes);
-    chordMidi.ensureSize (NoteLists::midiBufferBytes);
+    // The note lists and the players' lists reserve their capacities when they
+    // are built and never grow past them on the audio thread; here the MIDI
+    // buffers the note stages and the callback add to get their storage, so that
+    // adding an event never allocates.
+    for (auto* buffer : { &generatedMidi, &finalMidi, &chordMidi, &incomingMidi, &deferredMidi, &sliceMidi })
+        notes::NotePlayers::reserveMidiBuffer (*buffer);
+    keyboardCollector.ensureStorageAllocated ((size_t) notes::midiBufferBytes);
 }
 
 //==============================================================================
@@ -625,36 +563,20 @@ void BrevalonProcessor::applyPendingPlaybackReset() noexcept
     if (! playbackResetPending.exchange (false))
         return;
 
-    auto& lists = noteLists;
-    lists.arpNotes.clear();
+    auto& lists = notePlayers.lists;
     lists.heldNotes.clear();
+    lists.arpNotes.clear();
     lists.arpInput.clear();
-    lists.arpSounding.clear();
-    lists.pendingPatternNotes.clear();
-    lists.startedPatternNotes.clear();
-    lists.arpCurrentNotes.clear();
-    lists.arpPreviousNotes.clear();
-    lists.arpStepTimer = 0.0;
-    lists.arpStepCount = 0;
-    lists.arpShift = 0;
-    lists.arpLastIndex = -1;
-    lists.arpCycleCount = 0;
-    lists.heldNoteCount = 0;
-    lists.heldBefore = false;
-    lists.modWheelReceived = false;
-    lists.aftertouchReceived = false;
+    lists.firstNoteSample = -1;
+    lists.keyTriggered = false;
+    controllers.modWheelReceived.store (false);
+    controllers.aftertouchReceived.store (false);
 
-    sequencer.position = 0;
-    sequencer.positionTicks = 0.0;
-    sequencer.expectedHostBeat = -1.0;
-    sequencer.playing = false;
-    sequencer.held = false;
-    sequencer.transpose = 0;
-    sequencer.playhead = -1.0;
-    sequencer.lanePositions.fill (0.0);
+    notePlayers.resetSequencer();
+    notePlayers.lanes.lanePositions.fill (0.0);
+    notePlayers.resetArpeggiator();
+    notePlayers.audition.forgetSounding();
 
-    for (auto& l : lfos)
-        l = GlobalLfo {};
-
+    resetGlobalModulators();
     random.setSeed (5373726);
 }

@@ -64,54 +64,12 @@ struct LevelTempoParameters
     RawParameter synthTempo = nullptr;
 };
 
+// The arpeggiator settings the callback reads itself (the note players bind
+// the rest, with "arp-on").
 struct ArpeggiatorParameters
 {
-    RawParameter on = nullptr;
-    RawParameter noteRate = nullptr;
-    RawParameter mode = nullptr;
-    RawParameter octaves = nullptr;
-    RawParameter gate = nullptr;
     RawParameter latch = nullptr;
-    RawParameter rateMult = nullptr;
-    RawParameter repeats = nullptr;
-    RawParameter shift = nullptr;
-    RawParameter shiftCycles = nullptr;
-    RawParameter shiftDir = nullptr;
-    RawParameter velocity = nullptr;
-    RawParameter velTarget = nullptr;
-    RawParameter velDecay = nullptr;
-};
-
-struct SequencerParameters
-{
-    RawParameter length = nullptr;
-    RawParameter rate = nullptr;
-    RawParameter signature = nullptr;
-    RawParameter trigger = nullptr;
-    RawParameter follow = nullptr;
-    RawParameter notes = nullptr;
-    // Lanes 1 to 4, one array per control.
-    std::array<RawParameter, 4> laneLevel {};
-    std::array<RawParameter, 4> laneBipolar {};
-    std::array<RawParameter, 4> laneRate {};
-    std::array<RawParameter, 4> laneLength {};
-    std::array<RawParameter, 4> laneTrigger {};
-    std::array<RawParameter, 4> laneLoop {};
-    RawParameter gate = nullptr;
-    RawParameter legato = nullptr;
-    RawParameter swing = nullptr;
-};
-
-struct ChordParameters
-{
-    RawParameter chordOn = nullptr;
-    RawParameter chordType = nullptr;
-    RawParameter chordInversion = nullptr;
-    RawParameter keySplitOn = nullptr;
-    RawParameter keySplitNote = nullptr;
-    RawParameter grooveTemplate = nullptr;
-    RawParameter grooveAmount = nullptr;
-    RawParameter grooveJitter = nullptr;
+    RawParameter noteRate = nullptr;
 };
 
 struct MacroParameters
@@ -192,12 +150,6 @@ struct MasterChainParameters
     RawParameter dcBlock = nullptr;
     RawParameter dither = nullptr;
     RawParameter outputTrim = nullptr;
-};
-
-struct ScaleParameters
-{
-    RawParameter root = nullptr;
-    RawParameter type = nullptr;
 };
 
 struct PerformanceParameters

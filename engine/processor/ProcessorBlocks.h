@@ -91,133 +91,94 @@ struct GlobalRoute
 };
 
 //==============================================================================
-// Note processing.
+// Transport and note processing.
 
 struct TransportState
 {
-    double tempo = 120.0; // BPM; the voices read it through their render context
+    double tempo = 120.0; // BPM of the block; the voices read it through their render context
     double hostBeat = -1.0;
     double internalBeat = 0.0;
     double blockStartBeat = 0.0;
     double blockEndBeat = 0.0;
-    double displayTempo = 120.0;
+    std::int32_t transportMode = 0; // 0 no host position, 1 host playing, 2 host position but not playing
+    std::atomic<double> displayTempo { 120.0 };
 };
 
-// One note a player started and has not ended yet, or one it will start.
-struct PlayerNote
+// The callback's memories of the previous block's switches.
+struct NoteSwitches
 {
-    std::int32_t note = -1;
-    std::int32_t channel = 1;
-    float velocity = 0.0f;
-    double endTick = 0.0;
-};
-
-// One held or latched key of the MIDI stage.
-struct HeldKey
-{
-    std::int32_t note = -1;
-    std::int32_t channel = 1;
-    float velocity = 0.0f;
-};
-
-// The containers the note stages fill on the audio thread, each reserved to its
-// capacity while the processor is built so that playing never allocates.
-struct NoteLists
-{
-    static constexpr int pendingPatternNoteCapacity = 122;
-    static constexpr int heldKeyCapacity = 128;
-    static constexpr int arpInputCapacity = 256;
-    static constexpr int startedPatternNoteCapacity = 128;
-    static constexpr int arpStepCapacity = 1024;
-    static constexpr int arpNoteSetCapacity = 128;
-    static constexpr int midiBufferBytes = 4096;
-
-    std::vector<HeldKey> arpNotes;    // first held-note list
-    std::vector<HeldKey> heldNotes;   // second held-note list
-    std::vector<std::pair<float, float>> arpInput;
-    std::vector<PlayerNote> arpSounding;
-    std::vector<PlayerNote> pendingPatternNotes;
-    std::vector<PlayerNote> startedPatternNotes;
-    std::vector<std::int32_t> arpCurrentNotes;
-    std::vector<std::int32_t> arpPreviousNotes;
-    juce::HeapBlock<float> arpStepStorage; // 1024 floats, 32-byte aligned inside
-    float* arpSteps = nullptr;
-
     bool arpWasOn = false;
     bool latchWasOn = false;
-    bool chordSettingsValid = false; // the chord stage's remembered settings
-    std::int32_t chordType = -1;
-    std::int32_t chordInversion = -1;
-    std::int32_t scaleRoot = -1;
-    std::int32_t scaleType = -1;
-    bool keySplitOn = false;
-    std::int32_t keySplitNote = -1;
-
-    // The arpeggiator's running fields.
-    double arpStepTimer = 0.0;
-    std::int32_t arpStepCount = 0;
-    std::int32_t arpShift = 0;
-    std::int32_t arpLastIndex = -1;
-    std::int32_t arpCycleCount = 0;
-    float arpVelocity = 0.8f;
-
-    std::int32_t heldNoteCount = 0;
-    bool heldBefore = false;
-    bool modWheelReceived = false;
-    bool aftertouchReceived = false;
+    bool sequencerWasActive = false;
 };
 
-struct SequencerState
+// The latest performance controllers of the MIDI stage (read by the editor).
+struct PerformanceControllers
 {
-    std::int64_t revision = 1;
-    std::int64_t position = -1;
-    double positionTicks = -1.0;
-    std::int32_t loopLengthTicks = 80640; // four bars of 4/4
-    double speed = 1.0;
-    bool sequencerWasActive = false;
-    double expectedHostBeat = -1.0;
-    bool playing = false;
-    bool held = false;
-    std::int32_t transpose = 0;
-    double playhead = -1.0;
-    std::array<double, 4> lanePositions {};
+    std::atomic<float> modWheel { 0.0f };
+    std::atomic<bool> modWheelReceived { false };
+    std::atomic<float> aftertouch { 0.0f };
+    std::atomic<bool> aftertouchReceived { false };
+    std::atomic<float> expression { 0.0f };
+    std::atomic<float> pitchBendValue { 0.0f };
 };
 
 //==============================================================================
 // Global modulators.
 
-struct GlobalEnvelope
+// One LFO's settings for the block.
+struct LfoSettings
 {
-    float attack = 0.1f;
-    float decay = 0.1f;
-    float sustain = 1.0f;
-    float release = 0.1f;
-    double sampleRate = 44100.0;
-    double position = -1.0;
-    double releasePosition = -1.0;
-    float level = 0.0f;
-    std::int32_t stage = -1;
-    std::int32_t counter = 0;
+    float rateHz = 0.0f;
+    float offset = 0.0f;
+    float delay = 0.001f;
+    float rise = 0.001f;
+    float smooth = 0.0f;
+    float coefficient = 1.0f;
+    float depth = 1.0f;
+    std::int32_t shape = 0;
+    std::int32_t trigger = 0;   // 0 Free, 1 Phrase, 2 Note, 3 One Shot, 4 Host
+    std::int32_t steps = 1;
+    std::int32_t direction = 0; // 0 Fwd, 1 Rev, 2 Ping Pong
+    bool unipolar = false;
+    float rateValue = 0.0f;
+    bool synced = false;
+    bool perVoiceRandom = false;
 };
 
+namespace lfotrigger
+{
+    inline constexpr int free = 0, phrase = 1, note = 2, oneShot = 3, host = 4;
+}
+namespace lfodirection
+{
+    inline constexpr int forward = 0, reverse = 1, pingPong = 2;
+}
+
+// One global LFO's running state.
 struct GlobalLfo
 {
-    double phase = 0.0;
-    double time = 0.0;
+    float phase = 0.0f;
+    double time = 0.0; // seconds since the last trigger
+    bool rising = true;
+    float held = 0.0f;  // the random shape's value of the current cycle
     float smoothed = 0.0f;
     float crossFade = 0.0f;
-    double displayPhase = 0.0;
-    float held = 0.0f;
-    bool rising = true;
+    float crossFadeLeft = 0.0f; // seconds
+    float displayPhase = 0.0f;
 };
 
+// The state of the global route sums.
 struct GlobalModulationState
 {
     std::array<GlobalRoute, globalRouteCapacity> routes {};
     std::int32_t routeCount = 0;
     std::array<std::int16_t, voiceDestinationCount> destinations {}; // destinations global routes reach
     std::int32_t destinationCount = 0;
+    std::array<bool, voiceDestinationCount> listed {};           // in destinations
+    std::array<bool, voiceDestinationCount> smoothedDestination {}; // node destinations: smoothed per sample
     std::array<bool, 52> sourceUsed {};
+    std::array<float, voiceDestinationCount> sums {};
     std::int32_t counter = 1;
 };
 
@@ -231,15 +192,21 @@ struct ProcessorMeters
     std::array<std::atomic<float>, 18> levels {};
 };
 
+// What the editor reads of the playing notes, refreshed about 30 times a
+// second while it is open. Stored and read as relaxed atomics: a reader may see
+// values of two consecutive refreshes side by side.
 struct DisplaySnapshot
 {
-    std::array<float, liveVoiceCount> keys {};
-    std::array<float, liveVoiceCount> velocities {};
-    std::array<float, liveVoiceCount> releaseVelocities {};
-    std::array<bool, liveVoiceCount> sounding {};
-    std::int32_t count = 0;
-    std::int32_t countdown = 0;
-    std::array<std::array<float, voiceEnvelopeCount>, 5> envelopes {};
+    std::array<std::atomic<float>, liveVoiceCount> keys {};
+    std::array<std::atomic<float>, liveVoiceCount> velocities {};
+    std::array<std::atomic<float>, liveVoiceCount> releaseVelocities {};
+    std::array<std::atomic<bool>, liveVoiceCount> sounding {};
+    std::atomic<std::int32_t> count { 0 };
+    std::int32_t countdown = 0; // samples to the next refresh (audio thread only)
+    // Per envelope index: 0 playhead seconds, 1 level over gain, 2 stage index,
+    // 3 level at the stage start, 4 progress 0..1 (the voices' capture layout);
+    // -1 (or 0 for the levels) where nothing plays the envelope.
+    std::array<std::array<std::atomic<float>, voiceEnvelopeCount>, 5> envelopes {};
 };
 
 //==============================================================================

@@ -85,4 +85,37 @@ juce::AudioBuffer<float> renderNotesOffline (juce::AudioPluginInstance& plugin, 
     plugin.releaseResources();
     return result;
 }
+
+juce::AudioBuffer<float> renderChordOffline (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize,
+                                             int totalSamples, const std::vector<int>& notes, int releaseAt)
+{
+    plugin.setNonRealtime (true);
+    plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    plugin.prepareToPlay (sampleRate, blockSize);
+
+    const int channels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    const int outputs = juce::jmax (1, plugin.getMainBusNumOutputChannels());
+    juce::AudioBuffer<float> block (channels, blockSize);
+    juce::AudioBuffer<float> result (outputs, totalSamples);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < totalSamples; start += blockSize)
+    {
+        block.clear();
+        midi.clear();
+        if (start == 0)
+            for (int note : notes)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+        if (releaseAt >= start && releaseAt < start + blockSize)
+            for (int note : notes)
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), releaseAt - start);
+        plugin.processBlock (block, midi);
+        const int n = juce::jmin (blockSize, totalSamples - start);
+        for (int c = 0; c < outputs; ++c)
+            result.copyFrom (c, start, block, c, 0, n);
+    }
+
+    plugin.releaseResources();
+    return result;
+}
 } // namespace brevalon::host

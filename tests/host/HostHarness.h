@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <vector>
 
 namespace brevalon::host
 {
@@ -45,4 +46,10 @@ void randomiseParameters (juce::AudioPluginInstance& plugin, juce::Random& rando
 // one after another (main bus only).
 juce::AudioBuffer<float> renderNotesOffline (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize,
                                              int blocks, int note);
+
+// Renders the plug-in offline in blocks of blockSize: the notes start at sample
+// 0 and are released at sample releaseAt (both counted from the start of the
+// render, whatever the block size), for totalSamples samples of the main bus.
+juce::AudioBuffer<float> renderChordOffline (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize,
+                                             int totalSamples, const std::vector<int>& notes, int releaseAt);
 } // namespace brevalon::host

@@ -29,8 +29,8 @@ TEST (BindingMissingIds, AnIdTheLayoutLacksIsLoggedListedAndSummarised)
     auto processor = std::make_unique<BrevalonProcessor> (layoutWithout ({ "seq-swing" }));
     auto& p = *processor;
 
-    EXPECT_EQ (p.sequencerParameters.swing, nullptr);
-    EXPECT_NE (p.sequencerParameters.legato, nullptr);
+    EXPECT_EQ (p.notePlayers.parameters.seqSwing, nullptr);
+    EXPECT_NE (p.notePlayers.parameters.seqLegato, nullptr);
     EXPECT_EQ (p.missingParameterIds, juce::StringArray ("seq-swing"));
 
     const auto lines = ScopedLogging::lines();
@@ -201,11 +201,14 @@ TEST (BindingGlobals, ProcessorGroupsAndTheRenderContextReachTheProcessorsOwnBlo
     EXPECT_EQ (ctx.unison.voices, p->polyphonyParameters.unisonVoices);
     EXPECT_EQ (ctx.unison.detune, raw (*p, "unison-detune"));
     EXPECT_EQ (ctx.trackers[3].unipolar, raw (*p, "track4-unipolar"));
-    EXPECT_EQ (p->sequencerParameters.laneLoop[2], raw (*p, "lane3-loop"));
+    EXPECT_EQ (p->notePlayers.parameters.laneLoop[2], raw (*p, "lane3-loop"));
     EXPECT_EQ (p->macroParameters.bipolar[7], raw (*p, "macro8-bipolar"));
     EXPECT_EQ (p->ccParameters.learn[0], raw (*p, "cc1-learn"));
     EXPECT_EQ (p->voiceGain, raw (*p, "voice-gain"));
-    EXPECT_EQ (p->scaleParameters.type, raw (*p, "scale-type"));
+    EXPECT_EQ (p->notePlayers.parameters.scaleType, raw (*p, "scale-type"));
+    EXPECT_EQ (p->notePlayers.parameters.arpOn, raw (*p, "arp-on"));
+    EXPECT_EQ (p->arpParameters.latch, raw (*p, "arp-latch"));
+    EXPECT_EQ (p->arpParameters.noteRate, raw (*p, "note-rate"));
     EXPECT_EQ (p->fxBusParameters.laneMute[1], raw (*p, "fx-lane-b-mute"));
     EXPECT_EQ (p->lfoParameters.direction[5], raw (*p, "lfo6-direction"));
     EXPECT_EQ (p->modEnvelopeParameters.trigger[7], raw (*p, "modenv8-trigger"));
@@ -239,8 +242,8 @@ TEST (BindingGlobals, ProcessorGroupsAndTheRenderContextReachTheProcessorsOwnBlo
         EXPECT_EQ (hold.periodSamples, 48000.0f);
         EXPECT_EQ (hold.steps, 1);
     }
-    for (auto direction : p->lfoDirection)
-        EXPECT_EQ (direction, 1);
+    for (const auto& lfo : p->lfos)
+        EXPECT_TRUE (lfo.rising);
 }
 
 //==============================================================================
@@ -273,18 +276,24 @@ TEST (BindingReset, TheMatrixAndTheModulationBanksStartCleared)
 TEST (BindingReserve, TheAudioThreadsContainersAreReservedToTheirSizes)
 {
     auto p = makeProcessor();
-    const auto& lists = p->noteLists;
-    EXPECT_GE (lists.pendingPatternNotes.capacity(), 122u);
-    EXPECT_GE (lists.arpNotes.capacity(), 128u);
+    const auto& lists = p->notePlayers.lists;
     EXPECT_GE (lists.heldNotes.capacity(), 128u);
+    EXPECT_GE (lists.arpNotes.capacity(), 128u);
     EXPECT_GE (lists.arpInput.capacity(), 256u);
-    EXPECT_GE (lists.startedPatternNotes.capacity(), 128u);
-    EXPECT_GE (lists.arpCurrentNotes.capacity(), 128u);
-    EXPECT_GE (lists.arpPreviousNotes.capacity(), 128u);
-    ASSERT_NE (lists.arpSteps, nullptr);
-    EXPECT_EQ (reinterpret_cast<std::uintptr_t> (lists.arpSteps) % 32u, 0u);
-    for (int i = 0; i < NoteLists::arpStepCapacity; ++i)
-        ASSERT_EQ (lists.arpSteps[i], 0.0f);
+    EXPECT_GE (p->notePlayers.sequencer.sequencerSounding.capacity(), 122u);
+    EXPECT_GE (p->notePlayers.arpeggiator.arpSounding.capacity(), 128u);
+
+    // Each note-stage MIDI buffer holds a full block of events without growing.
+    for (auto* buffer : { &p->generatedMidi, &p->finalMidi, &p->chordMidi, &p->incomingMidi, &p->deferredMidi })
+    {
+        const auto* storage = buffer->data.begin();
+        for (int i = 0; notes::addNoteOn (*buffer, 1, i % 128, 100, i); ++i)
+        {
+        }
+        EXPECT_GE (buffer->getNumEvents(), 1500);
+        EXPECT_EQ (buffer->data.begin(), storage);
+        buffer->clear();
+    }
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "engine/params/ParameterLayout.h"
 #include "engine/processor/EditorFeeds.h"
+#include "support/ParameterOnlyProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -222,28 +223,7 @@ TEST (MidiActivityFeed, HoldsAtMost255RecordsClampsNotesAndReadsOldestFirst)
     EXPECT_EQ (read[0].note, 0);
 }
 
-//==============================================================================
-class TreeOnlyProcessor : public juce::AudioProcessor
-{
-public:
-    TreeOnlyProcessor() : juce::AudioProcessor (BusesProperties()) {}
-    const juce::String getName() const override { return "test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+using TreeOnlyProcessor = test::ParameterOnlyProcessor;
 
 // The processor's real parameter tree.
 struct RealTree

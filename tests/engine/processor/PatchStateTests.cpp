@@ -250,7 +250,8 @@ TEST (PatchRestore, RestoringResetsThePlayback)
     auto p = makeProcessor();
     p->prepareToPlay (48000.0, 64);
     p->synth.noteOn (1, 60, 1.0f);
-    p->noteLists.arpNotes.push_back ({ 60, 1, 1.0f });
+    p->notePlayers.lists.arpNotes.push_back ({ 60, 1.0f });
+    p->heldCount = 3;
     p->playTick.store (1234.0);
     p->random.setSeed (1);
 
@@ -267,8 +268,9 @@ TEST (PatchRestore, RestoringResetsThePlayback)
     juce::MidiBuffer midi;
     p->processBlock (buffer, midi);
     EXPECT_FALSE (p->isPlaybackResetPending());
-    EXPECT_TRUE (p->noteLists.arpNotes.empty());
-    EXPECT_GE (p->noteLists.arpNotes.capacity(), 128u);
+    EXPECT_TRUE (p->notePlayers.lists.arpNotes.empty());
+    EXPECT_GE (p->notePlayers.lists.arpNotes.capacity(), 128u);
+    EXPECT_EQ (p->heldCount, 0);
     juce::Random expected (5373726);
     EXPECT_EQ (p->random.nextInt(), expected.nextInt());
 }

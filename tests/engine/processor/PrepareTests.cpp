@@ -121,7 +121,7 @@ TEST (PrepareSizes, EveryRateAndBlockSizeSizesEveryBufferRingAndPool)
             EXPECT_EQ (p->spectralFft->getSize(), 1024);
             EXPECT_EQ (p->routeListRevision, 0);
             EXPECT_EQ (p->display.countdown, 0);
-            EXPECT_FALSE (p->noteLists.chordSettingsValid);
+            EXPECT_FALSE (p->notePlayers.chords.havePrevious);
 
             // The callback finds a silent, finite block of any size up to the prepared one.
             juce::AudioBuffer<float> buffer (2, block);

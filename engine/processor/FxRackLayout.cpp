@@ -1,0 +1,22 @@
+#include "engine/processor/FxRackLayout.h"
+
+#include <algorithm>
+
+namespace brevalon::fxrack
+{
+int laneFromValue (float v) noexcept
+{
+    if (! (v >= 0.0f))
+        return 0;
+    return std::min (2, static_cast<int> (std::min (v, 1.0f) * 3.0f));
+}
+
+std::uint32_t voiceSlotMask (const FxRackLayout& layout) noexcept
+{
+    std::uint32_t mask = 0;
+    for (int s = 0; s < 6; ++s)
+        if (runsInVoices (layout.effect[(size_t) s], layout.perNote[(size_t) s]))
+            mask |= 1u << s;
+    return mask;
+}
+} // namespace brevalon::fxrack

@@ -1,0 +1,390 @@
+// The callback keeps the real-time rules after preparation: it allocates
+// nothing (the global allocation functions of this test program count the
+// calls the callback's own thread makes while a flag is set) and waits for no
+// lock (it returns while another thread holds every lock the processor owns).
+//
+// This is the only file of the processor tests that replaces the allocation
+// functions.
+
+#include "tests/engine/processor/CallbackTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <new>
+#include <thread>
+
+// Without a sanitizer (which brings its own allocator) the C allocation
+// functions are counted too: JUCE's containers grow through realloc, not
+// through operator new.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define BREVALON_COUNTS_MALLOC 0
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  #define BREVALON_COUNTS_MALLOC 0
+ #endif
+#endif
+#if ! defined(BREVALON_COUNTS_MALLOC)
+ #if defined(__GLIBC__)
+  #define BREVALON_COUNTS_MALLOC 1
+ #else
+  #define BREVALON_COUNTS_MALLOC 0
+ #endif
+#endif
+
+namespace
+{
+// Only the thread that set it is counted: the wavetable builder and the other
+// threads of the program allocate as they please.
+thread_local bool countingThisThread = false;
+std::atomic<long> allocationCount { 0 };
+
+void countAllocation() noexcept
+{
+    if (countingThisThread)
+        allocationCount.fetch_add (1, std::memory_order_relaxed);
+}
+
+// operator new counts itself only when malloc does not.
+void countNew() noexcept
+{
+    if (! BREVALON_COUNTS_MALLOC)
+        countAllocation();
+}
+
+void* allocate (std::size_t size)
+{
+    countNew();
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* allocateAligned (std::size_t size, std::align_val_t alignment)
+{
+    countNew();
+    const auto a = std::max (static_cast<std::size_t> (alignment), sizeof (void*));
+    void* p = nullptr;
+    if (posix_memalign (&p, a, size == 0 ? a : size) == 0)
+        return p;
+    throw std::bad_alloc();
+}
+
+void* allocateOrNull (std::size_t size) noexcept
+{
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+} // namespace
+
+#if BREVALON_COUNTS_MALLOC
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void __libc_free (void*);
+
+    void* malloc (std::size_t size)
+    {
+        countAllocation();
+        return __libc_malloc (size);
+    }
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        countAllocation();
+        return __libc_calloc (count, size);
+    }
+    void* realloc (void* p, std::size_t size)
+    {
+        countAllocation();
+        return __libc_realloc (p, size);
+    }
+    void* memalign (std::size_t alignment, std::size_t size)
+    {
+        countAllocation();
+        return __libc_memalign (alignment, size);
+    }
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        countAllocation();
+        return __libc_memalign (alignment, size);
+    }
+    int posix_memalign (void** out, std::size_t alignment, std::size_t size)
+    {
+        countAllocation();
+        void* p = __libc_memalign (alignment, size);
+        if (p == nullptr)
+            return ENOMEM;
+        *out = p;
+        return 0;
+    }
+    void free (void* p) { __libc_free (p); }
+}
+#endif
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
+void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
+void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+namespace
+{
+using namespace brevalon;
+using brevalon::test::CallbackRig;
+
+// Counts this thread's allocations while it lives.
+struct CountedScope
+{
+    CountedScope() { countingThisThread = true; }
+    ~CountedScope() { countingThisThread = false; }
+};
+
+// Calls the callback with the buffer and MIDI prepared beforehand and returns
+// the allocations it made.
+long countedBlock (BrevalonProcessor& p, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const long before = allocationCount.load();
+    {
+        const CountedScope counting;
+        p.processBlock (buffer, midi);
+    }
+    return allocationCount.load() - before;
+}
+
+// The MIDI of one block, built outside the counted window.
+juce::MidiBuffer blockMidi (const std::function<void (juce::MidiBuffer&)>& fill)
+{
+    juce::MidiBuffer midi;
+    midi.ensureSize (32768);
+    fill (midi);
+    return midi;
+}
+
+TEST (CallbackRealtime, TheCounterSeesAnAllocationOfItsOwnThreadOnly)
+{
+    std::atomic<int> stage { 0 };
+    std::thread other ([&stage]
+    {
+        while (stage.load() == 0)
+            std::this_thread::yield();
+        delete new int (2); // while the main thread counts
+        stage.store (2);
+    });
+
+    const long before = allocationCount.load();
+    {
+        const CountedScope counting;
+        delete new int (1);
+        stage.store (1);
+        while (stage.load() != 2)
+            std::this_thread::yield();
+    }
+    other.join();
+    EXPECT_EQ (allocationCount.load() - before, 1);
+}
+
+TEST (CallbackRealtime, NothingIsAllocatedAfterPreparationAcrossEditsParametersAndNoteStorms)
+{
+    CallbackRig rig (48000.0, 256);
+    auto& p = rig.p();
+    p.editorOpen.store (true); // the display feeds and the scope run too
+    juce::AudioBuffer<float> buffer (2, 256);
+    rig.render(); // offline: the selected waves are built
+    p.setNonRealtime (false);
+
+    // Every block's MIDI is built here, before anything is counted.
+    struct Step
+    {
+        std::function<void()> edit; // message-thread work before the block (not counted)
+        juce::MidiBuffer midi;
+    };
+    std::vector<Step> steps;
+    const auto add = [&] (std::function<void()> edit, const std::function<void (juce::MidiBuffer&)>& fill)
+    { steps.push_back ({ std::move (edit), blockMidi (fill) }); };
+    const auto nothing = [] (juce::MidiBuffer&) {};
+
+    // A chord, then a storm of notes on every key, several times over.
+    add ({}, [] (juce::MidiBuffer& m)
+         {
+             for (int n : { 48, 55, 60, 64, 67 })
+                 m.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 100), 0);
+         });
+    for (int round = 0; round < 3; ++round)
+    {
+        add ({}, [] (juce::MidiBuffer& m)
+             {
+                 for (int n = 0; n < 128; ++n)
+                     m.addEvent (juce::MidiMessage::noteOn (1 + n % 16, n, (juce::uint8) (1 + n)), n % 256);
+             });
+        add ({}, [] (juce::MidiBuffer& m)
+             {
+                 for (int n = 0; n < 128; ++n)
+                     m.addEvent (juce::MidiMessage::noteOff (1 + n % 16, n), (n * 2) % 256);
+                 m.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 3);
+                 m.addEvent (juce::MidiMessage::controllerEvent (1, 1, 90), 4);
+                 m.addEvent (juce::MidiMessage::channelPressureChange (1, 70), 5);
+                 const juce::uint8 sysex[300] {};
+                 m.addEvent (juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)), 6);
+             });
+    }
+
+    // More events in one block than a 4 KB MIDI buffer holds: every note stage
+    // buffer keeps them without growing.
+    add ({}, [] (juce::MidiBuffer& m)
+         {
+             for (int i = 0; i < 400; ++i)
+             {
+                 m.addEvent (juce::MidiMessage::noteOn (1, 20 + i % 90, (juce::uint8) 80), i % 256);
+                 m.addEvent (juce::MidiMessage::noteOff (1, 20 + (i + 45) % 90), i % 256);
+             }
+         });
+
+    // Route edits of every kind, one recompile per block.
+    add ([&] { rig.route ("lfo1", "cutoff", 0.5f); }, nothing);
+    add ([&] { rig.route ("modenv1", "osc1-level", 0.4f); rig.route ("macro1", "osc1-pitch", 0.3f); }, nothing);
+    add ([&] { p.matrix.setRouteTransfer ("macro1", "osc1-pitch", { 0.1f, 0.9f, 0.7f, rig.source ("env-filter1") }); }, nothing);
+    add ([&] { rig.route ("track1", "filter2-cutoff", 0.6f); rig.route ("voice-random", "osc2-pitch", 0.2f); }, nothing);
+    add ([&] { rig.route ("lfo2", "level", -0.3f); rig.route ("lfo3", "node1-level", 0.5f); }, nothing);
+    add ([&] { p.matrix.setSourceBypassed ("lfo1", true); }, nothing);
+
+    // Parameters that change the routing, the players and the voices.
+    add ([&] { rig.set ("lfo2-voice", 1.0f); rig.setChoice ("lfo2-wave", 31, 72); rig.setChoice ("lfo2-trigger", 2, 5); }, nothing);
+    add ([&] { rig.setChoice ("fx-slot1", 21, 26); rig.set ("fx-slot1-on", 1.0f); }, nothing);
+    add ([&] { rig.set ("voice-mono", 1.0f); rig.set ("voice-legato", 1.0f); }, [] (juce::MidiBuffer& m)
+         {
+             m.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 90), 10);
+             m.addEvent (juce::MidiMessage::noteOn (1, 65, (juce::uint8) 90), 20);
+         });
+    add ([&] { rig.set ("voice-mono", 0.0f); rig.set ("arp-on", 1.0f); rig.set ("arp-latch", 1.0f); }, [] (juce::MidiBuffer& m)
+         {
+             for (int n : { 60, 63, 67, 70 })
+                 m.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 100), n - 60);
+         });
+    add ([&] { rig.set ("arp-latch", 0.0f); rig.set ("chord-on", 1.0f); rig.setChoice ("scale-type", 1, 10); }, nothing);
+    add ([&]
+         {
+             SequencerPattern pattern;
+             for (int i = 0; i < 16; ++i)
+                 pattern.notes.push_back ({ i * 1260, 630, 48 + i, 0.8f });
+             pattern.lanes[0] = { { 0, 0.0f, 0, 0.0f }, { 5040, 1.0f, 2, 0.0f } };
+             p.setSequencerPattern (pattern, false);
+             rig.set ("arp-on", 0.0f);
+             rig.set ("synth-tempo-on", 1.0f);
+         }, nothing);
+    add ({}, [] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::controllerEvent (1, 123, 0), 0); });
+    add ([&] { rig.set ("voice-gain", 1.0f); rig.set ("level", 0.3f); }, nothing);
+    add ([&] { p.resetPlaybackState(); }, nothing);
+
+    long total = 0;
+    for (int pass = 0; pass < 2; ++pass) // the second pass plays everything over the state the first left
+    {
+        for (auto& step : steps)
+        {
+            if (step.edit)
+                step.edit();
+            for (int b = 0; b < 3; ++b)
+            {
+                buffer.clear();
+                auto midi = b == 0 ? step.midi : juce::MidiBuffer();
+                midi.ensureSize (32768);
+                total += countedBlock (p, buffer, midi);
+            }
+        }
+    }
+    EXPECT_EQ (total, 0);
+}
+
+//==============================================================================
+// Holds every lock the processor owns on its own thread until released.
+class LockHolder
+{
+public:
+    explicit LockHolder (BrevalonProcessor& processor) : p (processor)
+    {
+        thread = std::thread ([this]
+        {
+            const juce::ScopedLock processorLock (p.lock);
+            const juce::ScopedLock synthLock (p.synth.getLock());
+            const std::lock_guard<std::mutex> reverbLock (p.reverbMutex);
+            p.patternSnapshots.patternLock.store (1);
+            holding.store (true);
+            while (! release.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            p.patternSnapshots.patternLock.store (0);
+        });
+        while (! holding.load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    ~LockHolder() { stop(); }
+
+    void stop()
+    {
+        release.store (true);
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    BrevalonProcessor& p;
+    std::thread thread;
+    std::atomic<bool> holding { false };
+    std::atomic<bool> release { false };
+};
+
+TEST (CallbackRealtime, ABlockRunsWhileAnotherThreadHoldsEveryLockAndItsNotesSoundNext)
+{
+    CallbackRig rig (48000.0, 256);
+    auto& p = rig.p();
+    rig.render(); // settled
+
+    {
+        LockHolder holder (p);
+        // The callback runs on its own thread; a callback that waited for a
+        // lock would never return while the holder holds it.
+        auto done = std::async (std::launch::async, [&]
+        {
+            const auto& out = rig.render ({ brevalon::test::noteOn (0, 60) });
+            return out.getMagnitude (0, out.getNumSamples());
+        });
+        const bool returned = done.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+        if (! returned)
+            holder.stop();
+        ASSERT_TRUE (returned) << "the callback waited for a lock";
+        EXPECT_EQ (done.get(), 0.0f); // the voices sat the block out
+    }
+
+    // The note of the skipped block starts with the next one.
+    rig.render();
+    EXPECT_GT (p.countVoicesWithoutWaiting(), 0);
+    float peak = 0.0f;
+    for (int b = 0; b < 8; ++b)
+    {
+        const auto& out = rig.render();
+        peak = std::max (peak, out.getMagnitude (0, out.getNumSamples()));
+    }
+    EXPECT_GT (peak, 0.0f);
+}
+} // namespace
