@@ -79,7 +79,7 @@ bool isSilent (const juce::AudioBuffer<float>& buffer, int n) noexcept
 //==============================================================================
 void BrevalonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // 1.
+    // Denormals off and the load measured for the whole callback.
     const juce::ScopedNoDenormals noDenormals;
     const juce::AudioProcessLoadMeasurer::ScopedTimer loadTimer (loadMeasurer, buffer.getNumSamples());
 
@@ -90,21 +90,21 @@ void BrevalonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         return;
     }
 
-    // 2. (The main output's view is taken per rendered slice.)
+    // The main output's view is taken per rendered slice.
     buffer.setNotClear();
 
     // A state restore's share that belongs to the audio thread.
     applyPendingPlaybackReset();
 
-    // 3.
+    // Block start stamp for the callback statistics.
     stampBlockStart();
 
-    // 4. Offline renders never start a note on a wave that is not built yet.
+    // Offline renders never start a note on a wave that is not built yet.
     if (isNonRealtime())
         for (const auto& wave : selectedWaves)
             WavetableBank::instance().buildNow (wave.load (std::memory_order_relaxed));
 
-    // 5. The host's events and the editor's queued notes and wheel moves, in
+    // The host's events and the editor's queued notes and wheel moves, in
     // the processor's own reserved buffer (an event that does not fit is dropped).
     incomingMidi.clear();
     for (const auto event : midi)
@@ -140,14 +140,14 @@ void BrevalonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         }
     }
 
-    // 35.
+    // Callback statistics.
     accountCallback (n);
-    // 38: the load timer ends here.
+    // The load timer ends here.
 }
 
 void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const juce::MidiBuffer& midi, int n) noexcept
 {
-    // 2.
+    // The main output bus as a view of the host buffer.
     auto out = channelView (hostBuffer, getChannelIndexInProcessBlockBuffer (false, 0, 0), getMainBusNumOutputChannels(), n);
     hostBuffer.setNotClear();
 
@@ -175,40 +175,40 @@ void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const
     graphRender.acquire();
     curveStore.acquireForAudio();
 
-    // 6.
+    // External input captured (and metered) for this block.
     const int externalChannels = captureExternalInput (out, n);
 
-    // 7-10.
+    // Transport, voice set-up, the pattern hand-over (one try) and sequencer activity.
     advanceTransport (n);
     if (voicesAvailable)
         configureVoices();
     takePatternSnapshot();
     const bool sequencerActive = isSequencerActive();
 
-    // 11.
+    // The arpeggiator and latch switches.
     const bool arpOn = notePlayers.parameters.arpOn != nullptr && readOr (notePlayers.parameters.arpOn, 0.0f) > 0.5f;
     const bool latchOn = readOr (arpParameters.latch, 0.0f) > 0.5f;
 
-    // 12. Releasing the latch keeps only the keys still down.
+    // Releasing the latch keeps only the keys still down.
     auto& lists = notePlayers.lists;
     if (noteSwitches.latchWasOn && ! latchOn)
         lists.arpNotes.assign (lists.heldNotes.begin(),
                                lists.heldNotes.begin() + (std::ptrdiff_t) std::min (lists.heldNotes.size(), lists.arpNotes.capacity()));
     noteSwitches.latchWasOn = latchOn;
 
-    // 13.
+    // Whether the arpeggiator had any input before this block's notes.
     const bool inputWasEmpty = lists.arpInput.empty();
 
-    // 14.
+    // The MIDI stage: held and latched notes, controllers, learn.
     generatedMidi.clear();
     processMidiInput (midi, generatedMidi, arpOn, latchOn, sequencerActive);
 
-    // 15.
+    // Switching the sequencer on or off ends every note once.
     if (sequencerActive != noteSwitches.sequencerWasActive)
         allNotesOff();
     noteSwitches.sequencerWasActive = sequencerActive;
 
-    // 16.
+    // So does switching the arpeggiator.
     if (arpOn != noteSwitches.arpWasOn)
     {
         allNotesOff();
@@ -216,10 +216,10 @@ void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const
     }
     noteSwitches.arpWasOn = arpOn;
 
-    // 17.
+    // The length of one note-rate step.
     const auto step = noteRateStep();
 
-    // 18.
+    // Pattern sequencer and lanes, then the arpeggiator's input.
     const notes::BlockInfo info { n,
                                   preparedSampleRate,
                                   transport.tempo,
@@ -232,11 +232,12 @@ void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const
     notePlayers.runLanes (info, pattern);
     snapshotArpInput();
 
-    // 19. An arpeggio starts from its first step when notes arrive after none.
+    // An arpeggio starts from its first step when notes arrive after none.
     if (arpOn && inputWasEmpty && ! lists.arpInput.empty())
         notePlayers.restartArpeggio();
 
-    // 20.
+    // Arpeggiator, audition note and velocity stage; then the global
+    // modulators and the chord, scale and key-split stage.
     notePlayers.runArpeggiator (generatedMidi, info, step.samplesPerStep, arpOn, random);
     notePlayers.playAudition (generatedMidi, info);
     notePlayers.trackVelocity (generatedMidi);
@@ -244,17 +245,17 @@ void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const
     if (notePlayers.applyChordsAndScale (generatedMidi, finalMidi, chordMidi))
         allNotesOff();
 
-    // 21.
+    // The main buffer, the voice lanes and the auxiliary bus signals start from silence.
     out.clear();
     for (int i = 3; i <= 6; ++i)
         voiceLanes[(size_t) i].clear();
     for (auto& bus : auxBuses)
         bus.clear();
 
-    // 22.
+    // Source and filter mix gains for the voices.
     updateSourceMixGains();
 
-    // 23.
+    // The voices.
     if (! voicesAvailable)
     {
         // The events wait for the next block; an all-notes-off of this block
@@ -274,7 +275,7 @@ void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const
     }
     renderVoices (out, n, voicesAvailable);
 
-    // 24.
+    // Display feeds while an editor is open.
     if (editorOpen.load (std::memory_order_relaxed))
     {
         if (voicesAvailable)
@@ -293,7 +294,7 @@ void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const
         display.countdown = 0;
     }
 
-    // 25. Output gain, 0 to +24 dB, ramped over the block.
+    // Output gain, 0 to +24 dB, ramped over the block.
     {
         const float g = unit (readOr (voiceGain, 0.0f)) * 24.0f;
         outputGain.setTargetValue (std::pow (10.0f, g / 20.0f));
@@ -307,11 +308,11 @@ void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const
         }
     }
 
-    // 26.
+    // External input joins ahead of the effects.
     for (int k = 0; k < std::min (externalChannels, out.getNumChannels()); ++k)
         out.addFrom (k, 0, externalInput, k, 0, std::min (n, externalInput.getNumSamples()));
 
-    // 27. Effects, skipped while the tail is finished and their input is silent.
+    // Effects, skipped while the tail is finished and their input is silent.
     {
         const bool silent = isFxInputSilent (out, n);
         if (masterCaches.tailFinished && silent)
@@ -333,13 +334,13 @@ void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const
         }
     }
 
-    // 28. Without a route from the master filter to the output only the direct
+    // Without a route from the master filter to the output only the direct
     // output reaches it.
     if (! graphRender.active().hasRoute (Graph::masterFilter, Graph::output))
         out.clear();
     addInto (out, voiceLanes[4], n);
 
-    // 29. Master level.
+    // Master level.
     {
         const float modulation = matrix.globalModulation[26].load (std::memory_order_relaxed);
         const float m = unit (readOr (levelTempoParameters.level, 0.0f) + (std::isfinite (modulation) ? modulation : 0.0f));
@@ -349,20 +350,20 @@ void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const
         rampGain (out, n, a, b);
     }
 
-    // 30. Master chain.
+    // Master chain.
     processMasterEq (out, n);
     processTransientShaper (out, n);
     processCompressor (out);
     processOutputStage (out, n);
     processLimiterAndDither (out, n);
 
-    // 31-34.
+    // Output meter, scope feed, peak meters and the click detector.
     updateOutputMeter (out, n);
     pushScopeSamples (out, n);
     updatePeakMeters();
     detectClicks (out, n);
 
-    // 36. The finished output for the voices' returns of the next block.
+    // The finished output for the voices' returns of the next block.
     {
         auto& finished = voiceLanes[2];
         const int samples = std::min (n, finished.getNumSamples());
@@ -380,7 +381,7 @@ void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const
         }
     }
 
-    // 37.
+    // The auxiliary buses, delayed by the latency, to the enabled outputs.
     delayAndCopyAuxBuses (hostBuffer, n);
 }
 
@@ -621,7 +622,7 @@ void BrevalonProcessor::advanceTransport (int numSamples) noexcept
     if (auto* head = getPlayHead())
         position = head->getPosition();
 
-    // 1. Tempo: the internal one, else the host's, else the previous block's.
+    // Tempo: the internal one, else the host's, else the previous block's.
     if (readOr (levelTempoParameters.synthTempoOn, 0.0f) > 0.5f)
     {
         t.tempo = 20.0 + 280.0 * static_cast<double> (unit (readOr (levelTempoParameters.synthTempo, 0.0f)));
@@ -632,7 +633,7 @@ void BrevalonProcessor::advanceTransport (int numSamples) noexcept
             t.tempo = *bpm;
     }
 
-    // 2. The host's position (the standalone program ignores any play head).
+    // The host's position (the standalone program ignores any play head).
     t.hostBeat = -1.0;
     t.transportMode = 0;
     if (! ignoresHostPosition && position.hasValue())
@@ -646,19 +647,19 @@ void BrevalonProcessor::advanceTransport (int numSamples) noexcept
         }
     }
 
-    // 3. The beats of the samples this callback renders (not of the announced
+    // The beats of the samples this callback renders (not of the announced
     // block size, which a host that splits its blocks never fills).
     const double rate = std::max (1.0, preparedSampleRate);
     const double blockBeats = static_cast<double> (std::max (0, numSamples)) / rate * t.tempo / 60.0;
 
-    // 4.
+    // Without a host position the internal clock stands in.
     if (t.transportMode == 0)
     {
         t.hostBeat = t.internalBeat;
         t.internalBeat += blockBeats;
     }
 
-    // 5. A stopped host continues from where the previous block ended.
+    // A stopped host continues from where the previous block ended.
     t.blockStartBeat = t.hostBeat >= 0.0 ? t.hostBeat : t.blockEndBeat;
     t.blockEndBeat = t.blockStartBeat + blockBeats;
 }
@@ -672,11 +673,11 @@ void BrevalonProcessor::applyVoiceSettings() noexcept
 {
     const auto& p = polyphonyParameters;
 
-    // 1.
+    // Mono and legato.
     const bool mono = readOr (p.voiceMono, 0.0f) > 0.5f;
     const bool legato = mono && readOr (p.voiceLegato, 0.0f) > 0.5f;
 
-    // 2.
+    // The polyphony cap: one voice in mono mode, else the chosen note count.
     const int voices = synth.getNumVoices();
     int cap = std::min (voices, 1);
     if (! mono)
@@ -685,7 +686,7 @@ void BrevalonProcessor::applyVoiceSettings() noexcept
         cap = std::min (voices, polyphonyChoices[(size_t) choice]);
     }
 
-    // 3.
+    // Settings the synthesiser reads while it allocates voices.
     synth.voiceLimit = cap;
     synth.legatoMode = legato;
 
@@ -695,7 +696,7 @@ void BrevalonProcessor::applyVoiceSettings() noexcept
     if (! held.isLocked())
         return;
 
-    // 4. Switching mono releases every voice whose key is down, once.
+    // Switching mono releases every voice whose key is down, once.
     if (mono != synth.monoMode)
     {
         synth.monoMode = mono;
@@ -712,10 +713,10 @@ void BrevalonProcessor::applyVoiceSettings() noexcept
         }
     }
 
-    // 5.
+    // Note priority.
     synth.notePriority = std::clamp (static_cast<int> (std::floor (readOr (p.voicePriority, 0.0f) * 3.0f)), 0, 2);
 
-    // 6. Voices whose key the synthesiser no longer holds are released.
+    // Voices whose key the synthesiser no longer holds are released.
     for (int i = 0; i < voices; ++i)
     {
         auto* voice = synth.getVoice (i);
@@ -729,7 +730,7 @@ void BrevalonProcessor::applyVoiceSettings() noexcept
         }
     }
 
-    // 7.
+    // Stealing is always on; the cap decides when it happens.
     synth.setNoteStealingEnabled (true);
 }
 

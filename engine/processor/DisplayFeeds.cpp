@@ -30,7 +30,7 @@ void BrevalonProcessor::holdModulationPeaks() noexcept
 
 void BrevalonProcessor::refreshDisplaySnapshot() noexcept
 {
-    // 1.
+    // The live voices and their envelope playheads.
     auto& capture = displayCapture;
     synth.captureDisplaySnapshot (capture);
 

@@ -73,7 +73,7 @@ void BrevalonProcessor::processMidiInput (const juce::MidiBuffer& input, juce::M
                 notePlayers.allNotesController();
             }
 
-            // 6.
+            // Mod wheel, expression and the learnable controllers.
             if (c == 1)
             {
                 controllers.modWheel.exchange (static_cast<float> (v) / 127.0f);
@@ -102,7 +102,7 @@ void BrevalonProcessor::processMidiInput (const juce::MidiBuffer& input, juce::M
         }
         else if (channelMessage && kind == 0x90 && size >= 3 && byte (2) > 0)
         {
-            // 2.
+            // Note-on.
             isNote = true;
             const int n = byte (1);
             const float velocity = static_cast<float> (byte (2)) / 127.0f;
@@ -128,7 +128,7 @@ void BrevalonProcessor::processMidiInput (const juce::MidiBuffer& input, juce::M
         }
         else if (channelMessage && kind == 0xe0 && size >= 3)
         {
-            // 4.
+            // Pitch bend, -1 to 1.
             const int value = byte (1) | (byte (2) << 7);
             const float bend = static_cast<float> (value - 8192) / 8191.0f;
             controllers.pitchBendValue.exchange (std::clamp (bend, -1.0f, 1.0f));

@@ -194,7 +194,7 @@ void BrevalonProcessor::compileRouteLists() noexcept
             if (! (std::abs (amount) > 0.0000001f) || ! std::isfinite (amount) || cell.byp.load (std::memory_order_relaxed))
                 continue;
 
-            // 1.
+            // The destination is reached; the route's range and transfer.
             destinationReached[(size_t) l] = 1;
             const float minimum = finiteOr (cell.min.load (std::memory_order_relaxed), 0.0f);
             const float maximum = finiteOr (cell.max.load (std::memory_order_relaxed), 1.0f);
@@ -229,7 +229,7 @@ void BrevalonProcessor::compileRouteLists() noexcept
                 continue;
             }
 
-            // 3.
+            // A via source scales the route.
             const float f = v < 0 ? 1.0f : viaFactor (previous[(size_t) v], viaBipolar);
             const auto addViaFeed = [&] (float* target)
             {
@@ -293,7 +293,7 @@ void BrevalonProcessor::compileRouteLists() noexcept
         }
     }
 
-    // 4.
+    // The voices' lists and counts.
     auto& ctx = renderContext;
     ctx.trackerRouteCount = trackerRouteCount;
     ctx.randomRouteCount = lfoVoiceRouteCount;
@@ -346,11 +346,11 @@ void BrevalonProcessor::runGlobalRouteSums (int sample) noexcept
     const bool neutral = g.neutral != 0;
     const auto& S = sourceVector;
 
-    // 1.
+    // Sums of the routes' destinations start from zero.
     for (int i = 0; i < gm.destinationCount; ++i)
         gm.sums[(size_t) gm.destinations[(size_t) i]] = 0.0f;
 
-    // 2.
+    // Each route adds its source, shaped by its transfer.
     for (int i = 0; i < gm.routeCount; ++i)
     {
         const auto& route = gm.routes[(size_t) i];

@@ -163,7 +163,7 @@ juce::SynthesiserVoice* BrevalonSynthesiser::findFreeVoice (juce::SynthesiserSou
         return freeVoice;
     }
 
-    // 3.
+    // Every voice is busy: steal only when allowed.
     if (! stealIfAllBusy)
         return nullptr;
 
@@ -297,7 +297,7 @@ void BrevalonSynthesiser::startMonoNote (const HeldNote& entry, bool legato, boo
 {
     const juce::ScopedLock sl (lock);
 
-    // 1.
+    // The sound that plays this note.
     juce::SynthesiserSound* sound = nullptr;
     for (auto* s : sounds)
     {
@@ -332,7 +332,7 @@ void BrevalonSynthesiser::startMonoNote (const HeldNote& entry, bool legato, boo
     if (current != nullptr && ! keep)
         current->stopNote (1.0f, true);
 
-    // 6.
+    // The voice that plays the note.
     juce::SynthesiserVoice* chosen = current;
     if (! keep)
     {

@@ -242,14 +242,14 @@ void BrevalonVoice::processFilter (int f, float& left, float& right) noexcept
         s.updateCountdown = 16;
     }
 
-    // 5.
+    // Coefficient ramps.
     s.main.advance();
     s.resonatorCoefficients[0].advance();
     s.resonatorCoefficients[1].advance();
 
     const int oversampling = filterOversampling;
 
-    // 6.
+    // Note-comb models borrow their delay block (asked for again once per block).
     if (m.kind == 1)
     {
         auto& comb = s.noteComb;

@@ -126,7 +126,7 @@ void BrevalonVoice::setupOscillators (float frequency, float rate, float pitchOf
             slot.increment = slot.baseIncrement * envelopeFactor;
         }
 
-        // 8.
+        // A new note starts the stereo morph afresh.
         if (noteStart)
             o.stereoMorph = {};
     }

@@ -74,7 +74,7 @@ TEST (NodeCurve, LinkOffsetsMoveLevelsAndCurves)
     EXPECT_FLOAT_EQ (curves::evaluateNodes (nodes, 2, t, nullptr, nullptr), 0.0f);
 }
 
-TEST (EnvelopeTimeLaw, SpecNumbersAndInverse)
+TEST (EnvelopeTimeLaw, KnownNumbersAndInverse)
 {
     EXPECT_EQ (curves::normalisedToSeconds (0.0f), 0.0f);
     EXPECT_EQ (curves::normalisedToSeconds (-1.0f), 0.0f);

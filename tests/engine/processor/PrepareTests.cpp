@@ -134,7 +134,7 @@ TEST (PrepareSizes, EveryRateAndBlockSizeSizesEveryBufferRingAndPool)
     }
 }
 
-TEST (PrepareSizes, TheSpecExamplesHold)
+TEST (PrepareSizes, TheWorkedExamplesHold)
 {
     const std::pair<double, int> latencies[] = { { 48000.0, 111 }, { 44100.0, 103 }, { 96000.0, 207 }, { 0.0, 16 } };
     auto p = makeProcessor();
