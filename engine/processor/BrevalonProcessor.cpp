@@ -615,5 +615,10 @@ float BrevalonProcessor::ccValue (int slot) const noexcept
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // The standalone wrapper announces itself before it creates the processor:
+    // only then is this process ours, with its own crash handler and settings.
+    if (juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone)
+        brevalon::settingsfile::setStandalone (true);
+
     return new BrevalonProcessor();
 }
