@@ -12,6 +12,7 @@
 #include "engine/voice/BrevalonVoice.h"
 #include "engine/voice/BufferPool.h"
 #include "engine/wavetables/WavetableBank.h"
+#include "tests/support/ParameterOnlyProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -27,27 +28,7 @@ using namespace brevalon;
 constexpr double benchRate = 48000.0;
 constexpr int benchBlock = 256;
 
-class TreeOwner : public juce::AudioProcessor
-{
-public:
-    TreeOwner() : juce::AudioProcessor (BusesProperties()) {}
-    const juce::String getName() const override { return "synth-bench"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+using TreeOwner = brevalon::test::ParameterOnlyProcessor;
 
 // A processor's worth of voice engine without the rest of the processor.
 struct SynthRig

@@ -4,6 +4,7 @@
 
 #include "engine/processor/BrevalonProcessor.h"
 
+#include "engine/params/LiveValue.h"
 #include "engine/params/ParameterTables.h"
 #include "engine/processor/SettingsFile.h"
 #include "engine/voice/dsp/SlotHelpers.h"
@@ -16,18 +17,8 @@ using namespace brevalon;
 
 namespace
 {
-float readOr (const std::atomic<float>* p, float fallback) noexcept
-{
-    if (p == nullptr)
-        return fallback;
-    const float v = p->load (std::memory_order_relaxed);
-    return std::isfinite (v) ? v : fallback;
-}
-
-float unit (float v) noexcept
-{
-    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-}
+using params::readOr;
+using params::unit;
 
 // A view of count channels of a buffer from a channel offset (fewer when the
 // buffer has fewer), samples 0 to numSamples.

@@ -1,5 +1,6 @@
 #include "engine/processor/BrevalonProcessor.h"
 
+#include "engine/params/LiveValue.h"
 #include "engine/params/ModulationTables.h"
 #include "engine/params/ParameterLayout.h"
 #include "engine/params/ParameterTables.h"
@@ -17,6 +18,7 @@ using namespace brevalon;
 
 namespace
 {
+using params::readOr;
 const juce::Identifier paramsType { "PARAMS" };
 
 constexpr const char* waveParameterIds[3] = { "osc1-wave", "osc2-wave", "osc3-wave" };
@@ -53,14 +55,6 @@ bool sameRate (double a, double b) noexcept
     const auto difference = std::abs (a - b);
     return difference <= std::numeric_limits<double>::min()
         || difference <= std::numeric_limits<double>::epsilon() * std::max (std::abs (a), std::abs (b));
-}
-
-float readOr (const std::atomic<float>* p, float fallback) noexcept
-{
-    if (p == nullptr)
-        return fallback;
-    const float v = p->load (std::memory_order_relaxed);
-    return std::isfinite (v) ? v : fallback;
 }
 
 // Sizes a two-channel working buffer, reallocating only when the size

@@ -6,6 +6,7 @@
 #include "engine/processor/BrevalonProcessor.h"
 
 #include "engine/modulation/Shapes.h"
+#include "engine/params/LiveValue.h"
 #include "engine/processor/RouteLists.h"
 #include "engine/voice/VoiceDestinations.h"
 
@@ -16,18 +17,8 @@ using namespace brevalon;
 
 namespace
 {
-float readOr (const std::atomic<float>* p, float fallback) noexcept
-{
-    if (p == nullptr)
-        return fallback;
-    const float v = p->load (std::memory_order_relaxed);
-    return std::isfinite (v) ? v : fallback;
-}
-
-float unit (float v) noexcept
-{
-    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-}
+using params::readOr;
+using params::unit;
 
 constexpr std::array<std::int32_t, 8> lfoStepChoices { 1, 2, 3, 4, 5, 6, 8, 12 };
 

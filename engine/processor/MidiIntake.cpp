@@ -5,6 +5,8 @@
 
 #include "engine/processor/BrevalonProcessor.h"
 
+#include "engine/params/LiveValue.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,13 +14,7 @@ using namespace brevalon;
 
 namespace
 {
-float readOr (const std::atomic<float>* p, float fallback) noexcept
-{
-    if (p == nullptr)
-        return fallback;
-    const float v = p->load (std::memory_order_relaxed);
-    return std::isfinite (v) ? v : fallback;
-}
+using params::readOr;
 
 bool contains (const std::vector<notes::HeldNote>& list, int note) noexcept
 {

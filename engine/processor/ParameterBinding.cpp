@@ -4,6 +4,7 @@
 
 #include "engine/processor/BrevalonProcessor.h"
 
+#include "engine/params/LiveValue.h"
 #include "engine/params/ModulationTables.h"
 #include "engine/params/ParameterIds.h"
 #include "engine/params/ParameterTables.h"
@@ -17,6 +18,7 @@ using namespace brevalon;
 
 namespace
 {
+using params::readOr;
 // The seven sources in their slot order and the prefixes their IDs use.
 constexpr const char* sourcePrefixes[voiceSourceSlotCount] = { "osc1", "noise", "osc2", "noise2", "osc3", "noise3", "sub" };
 constexpr const char* noisePrefixes[3] = { "noise", "noise2", "noise3" };
@@ -32,13 +34,6 @@ juce::String number (int n)
     return juce::String (n);
 }
 
-float readOr (const std::atomic<float>* p, float fallback) noexcept
-{
-    if (p == nullptr)
-        return fallback;
-    const float v = p->load (std::memory_order_relaxed);
-    return std::isfinite (v) ? v : fallback;
-}
 } // namespace
 
 RawParameter BrevalonProcessor::rawParameter (const juce::String& id)

@@ -6,6 +6,7 @@
 
 #include "engine/processor/BrevalonProcessor.h"
 
+#include "engine/params/LiveValue.h"
 #include "engine/params/ParameterTables.h"
 #include "engine/processor/RouteLists.h"
 
@@ -16,23 +17,9 @@ using namespace brevalon;
 
 namespace
 {
-float readOr (const std::atomic<float>* p, float fallback) noexcept
-{
-    if (p == nullptr)
-        return fallback;
-    const float v = p->load (std::memory_order_relaxed);
-    return std::isfinite (v) ? v : fallback;
-}
-
-float unit (float v) noexcept
-{
-    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-}
-
-float finiteOr (float v, float fallback) noexcept
-{
-    return std::isfinite (v) ? v : fallback;
-}
+using params::readOr;
+using params::unit;
+using params::finiteOr;
 
 // A via source's factor: its value made 0..1 when bipolar, clamped.
 float viaFactor (float value, bool bipolar) noexcept

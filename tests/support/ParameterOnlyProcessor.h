@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/params/ParameterLayout.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace brevalon::test
@@ -28,5 +30,14 @@ public:
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
+};
+
+// A parameter-only processor holding the product's whole parameter layout.
+class ProductParameterHolder : public ParameterOnlyProcessor
+{
+public:
+    ProductParameterHolder() : tree (*this, nullptr, "PARAMS", createParameterLayout()) {}
+
+    juce::AudioProcessorValueTreeState tree;
 };
 } // namespace brevalon::test

@@ -17,15 +17,7 @@ namespace
 {
 using namespace brevalon;
 
-// The smallest processor that can own a parameter tree, so that the layout is
-// seen exactly as a host sees it: the processor's parameters in index order.
-class LayoutHost final : public test::ParameterOnlyProcessor
-{
-public:
-    LayoutHost() : tree (*this, nullptr, "PARAMS", createParameterLayout()) {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
+using LayoutHost = test::ProductParameterHolder;
 
 class Layout : public ::testing::Test
 {

@@ -3,10 +3,9 @@
 // calls the callback's own thread makes while a flag is set) and waits for no
 // lock (it returns while another thread holds every lock the processor owns).
 //
-// This is the only file of the processor tests that replaces the allocation
-// functions.
 
 #include "tests/engine/processor/CallbackTestSupport.h"
+#include "support/AllocationCounting.h"
 
 #include <gtest/gtest.h>
 
@@ -18,159 +17,19 @@
 #include <new>
 #include <thread>
 
-// Without a sanitizer (which brings its own allocator) the C allocation
-// functions are counted too: JUCE's containers grow through realloc, not
-// through operator new.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define BREVALON_COUNTS_MALLOC 0
-#elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define BREVALON_COUNTS_MALLOC 0
- #endif
-#endif
-#if ! defined(BREVALON_COUNTS_MALLOC)
- #if defined(__GLIBC__)
-  #define BREVALON_COUNTS_MALLOC 1
- #else
-  #define BREVALON_COUNTS_MALLOC 0
- #endif
-#endif
-
-namespace
-{
-// Only the thread that set it is counted: the wavetable builder and the other
-// threads of the program allocate as they please.
-thread_local bool countingThisThread = false;
-std::atomic<long> allocationCount { 0 };
-
-void countAllocation() noexcept
-{
-    if (countingThisThread)
-        allocationCount.fetch_add (1, std::memory_order_relaxed);
-}
-
-// operator new counts itself only when malloc does not.
-void countNew() noexcept
-{
-    if (! BREVALON_COUNTS_MALLOC)
-        countAllocation();
-}
-
-void* allocate (std::size_t size)
-{
-    countNew();
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned (std::size_t size, std::align_val_t alignment)
-{
-    countNew();
-    const auto a = std::max (static_cast<std::size_t> (alignment), sizeof (void*));
-    void* p = nullptr;
-    if (posix_memalign (&p, a, size == 0 ? a : size) == 0)
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateOrNull (std::size_t size) noexcept
-{
-    try
-    {
-        return allocate (size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-} // namespace
-
-#if BREVALON_COUNTS_MALLOC
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-    void* __libc_memalign (std::size_t, std::size_t);
-    void __libc_free (void*);
-
-    void* malloc (std::size_t size)
-    {
-        countAllocation();
-        return __libc_malloc (size);
-    }
-    void* calloc (std::size_t count, std::size_t size)
-    {
-        countAllocation();
-        return __libc_calloc (count, size);
-    }
-    void* realloc (void* p, std::size_t size)
-    {
-        countAllocation();
-        return __libc_realloc (p, size);
-    }
-    void* memalign (std::size_t alignment, std::size_t size)
-    {
-        countAllocation();
-        return __libc_memalign (alignment, size);
-    }
-    void* aligned_alloc (std::size_t alignment, std::size_t size)
-    {
-        countAllocation();
-        return __libc_memalign (alignment, size);
-    }
-    int posix_memalign (void** out, std::size_t alignment, std::size_t size)
-    {
-        countAllocation();
-        void* p = __libc_memalign (alignment, size);
-        if (p == nullptr)
-            return ENOMEM;
-        *out = p;
-        return 0;
-    }
-    void free (void* p) { __libc_free (p); }
-}
-#endif
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
-void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
-void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 
 namespace
 {
 using namespace brevalon;
 using brevalon::test::CallbackRig;
 
-// Counts this thread's allocations while it lives.
-struct CountedScope
-{
-    CountedScope() { countingThisThread = true; }
-    ~CountedScope() { countingThisThread = false; }
-};
-
 // Calls the callback with the buffer and MIDI prepared beforehand and returns
 // the allocations it made.
 long countedBlock (BrevalonProcessor& p, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const long before = allocationCount.load();
-    {
-        const CountedScope counting;
-        p.processBlock (buffer, midi);
-    }
-    return allocationCount.load() - before;
+    const test::AllocationCount counting;
+    p.processBlock (buffer, midi);
+    return counting.count();
 }
 
 // The MIDI of one block, built outside the counted window.
@@ -189,20 +48,23 @@ TEST (CallbackRealtime, TheCounterSeesAnAllocationOfItsOwnThreadOnly)
     {
         while (stage.load() == 0)
             std::this_thread::yield();
-        delete new int (2); // while the main thread counts
+        int* volatile kept = new int (2); // while the main thread counts
+        delete kept;
         stage.store (2);
     });
 
-    const long before = allocationCount.load();
+    long counted = 0;
     {
-        const CountedScope counting;
-        delete new int (1);
+        const test::AllocationCount counting;
+        int* volatile kept = new int (1); // a volatile pointer keeps the compiler from eliding the pair
+        delete kept;
         stage.store (1);
         while (stage.load() != 2)
             std::this_thread::yield();
+        counted = counting.count();
     }
     other.join();
-    EXPECT_EQ (allocationCount.load() - before, 1);
+    EXPECT_EQ (counted, 1);
 }
 
 TEST (CallbackRealtime, NothingIsAllocatedAfterPreparationAcrossEditsParametersAndNoteStorms)

@@ -8,6 +8,7 @@
 #include "engine/processor/BrevalonProcessor.h"
 #include "engine/processor/DiagnosticsLog.h"
 #include "platform/Platform.h"
+#include "support/ParameterOnlyProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,31 +23,7 @@ inline std::unique_ptr<BrevalonProcessor> makeProcessor()
     return std::make_unique<BrevalonProcessor>();
 }
 
-// A processor that only owns parameters, to read the product's layout from.
-class LayoutHolder : public juce::AudioProcessor
-{
-public:
-    LayoutHolder() : juce::AudioProcessor (BusesProperties()), tree (*this, nullptr, "PARAMS", createParameterLayout()) {}
-
-    const juce::String getName() const override { return "layout"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
+using LayoutHolder = brevalon::test::ProductParameterHolder;
 
 // The product's layout without the given IDs (every other parameter keeps its
 // ID, range and default).

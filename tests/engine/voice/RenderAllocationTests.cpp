@@ -1,11 +1,11 @@
-// Nothing on the audio path allocates: the global allocation functions of this
-// test program count their calls while a flag is set, and a heavy patch is
-// played through the synthesiser (note events, stealing, mono, every filter
-// kind, every per-note effect, graph feedback, buses, the display snapshot)
-// inside that window.
+// Nothing on the audio path allocates: the test thread's allocations are
+// counted while a heavy patch is played through the synthesiser (note events,
+// stealing, mono, every filter kind, every per-note effect, graph feedback,
+// buses, the display snapshot).
 
 #include "VoiceFixture.h"
 #include "VoiceTestHelpers.h"
+#include "support/AllocationCounting.h"
 
 #include "engine/params/ParameterTables.h"
 
@@ -17,78 +17,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace
-{
-std::atomic<bool> countingAllocations { false };
-std::atomic<long> allocationCount { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (countingAllocations.load (std::memory_order_relaxed))
-        allocationCount.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned (std::size_t size, std::align_val_t alignment)
-{
-    if (countingAllocations.load (std::memory_order_relaxed))
-        allocationCount.fetch_add (1, std::memory_order_relaxed);
-    const auto a = std::max (static_cast<std::size_t> (alignment), sizeof (void*));
-    void* p = nullptr;
-    if (posix_memalign (&p, a, size == 0 ? a : size) == 0)
-        return p;
-    throw std::bad_alloc();
-}
-
-// Counts the allocations made while it lives.
-struct AllocationCounter
-{
-    AllocationCounter()
-    {
-        allocationCount.store (0);
-        countingAllocations.store (true);
-    }
-    ~AllocationCounter() { countingAllocations.store (false); }
-    long count() const { return allocationCount.load(); }
-};
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return allocate (size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return allocate (size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
-void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+using AllocationCounter = brevalon::test::AllocationCount;
 
 namespace brevalon::test
 {

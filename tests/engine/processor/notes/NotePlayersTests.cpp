@@ -2,6 +2,7 @@
 
 #include "engine/params/ParameterLayout.h"
 #include "engine/processor/notes/NotePlayers.h"
+#include "support/ParameterOnlyProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -16,31 +17,7 @@ using namespace brevalon;
 using namespace brevalon::notes;
 using namespace brevalon::notes::test;
 
-// A bare processor that only holds the real parameter tree.
-class ParameterTreeHolder final : public juce::AudioProcessor
-{
-public:
-    ParameterTreeHolder() : tree (*this, nullptr, "PARAMS", createParameterLayout()) {}
-
-    const juce::String getName() const override { return "holder"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
+using ParameterTreeHolder = brevalon::test::ProductParameterHolder;
 
 TEST (NotePlayers, EveryParameterBindsInTheRealLayout)
 {
