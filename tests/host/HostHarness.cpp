@@ -57,6 +57,14 @@ void randomiseParameters (juce::AudioPluginInstance& plugin, juce::Random& rando
         parameter->setValueNotifyingHost (random.nextFloat());
 }
 
+void randomiseSomeParameters (juce::AudioPluginInstance& plugin, juce::Random& random, float share, int count)
+{
+    const auto& parameters = plugin.getParameters();
+    for (int i = 0; i < juce::jmin (count, parameters.size()); ++i)
+        if (random.nextFloat() < share)
+            parameters[i]->setValueNotifyingHost (random.nextFloat());
+}
+
 juce::AudioBuffer<float> renderNotesOffline (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize,
                                              int blocks, int note)
 {

@@ -40,6 +40,10 @@ juce::MemoryBlock saveState (juce::AudioPluginInstance& plugin);
 // generator, as host automation would.
 void randomiseParameters (juce::AudioPluginInstance& plugin, juce::Random& random);
 
+// Gives a random share (0..1) of the plug-in's own parameters (the first
+// `count`) random values; the rest keep theirs.
+void randomiseSomeParameters (juce::AudioPluginInstance& plugin, juce::Random& random, float share, int count);
+
 // Renders the plug-in offline: prepares it at the rate and block size, plays a
 // note-on at the first sample of the first block and its note-off at the first
 // sample of block blocks / 2, and returns every output channel of every block

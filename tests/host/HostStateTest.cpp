@@ -77,31 +77,37 @@ TEST (HostState, ARandomSoundSavedAndRestoredGivesTheSameStateBackByteForByte)
 
 TEST (HostState, ARestoredSoundPlaysTheSameSamplesOffline)
 {
-    LoadedPlugin first;
-    ASSERT_TRUE (first.ok()) << first.error().toStdString();
-    juce::Random random (99);
-    brevalon::host::randomiseParameters (first.plugin(), random);
-    const auto saved = brevalon::host::saveState (first.plugin());
-
-    LoadedPlugin second;
-    ASSERT_TRUE (second.ok()) << second.error().toStdString();
-    second.plugin().setStateInformation (saved.getData(), (int) saved.getSize());
-
-    const auto a = brevalon::host::renderNotesOffline (first.plugin(), 48000.0, 512, 40, 60);
-    const auto b = brevalon::host::renderNotesOffline (second.plugin(), 48000.0, 512, 40, 60);
-    ASSERT_EQ (a.getNumChannels(), b.getNumChannels());
-    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
-    for (int c = 0; c < a.getNumChannels(); ++c)
+    // A random sound that is heard: many fully random sounds are silent (a
+    // source muted, a level at zero), so a share of the parameters is drawn and
+    // the first audible draw is taken.
+    for (int seed = 1; seed <= 8; ++seed)
     {
-        for (int i = 0; i < a.getNumSamples(); ++i)
+        LoadedPlugin first;
+        ASSERT_TRUE (first.ok()) << first.error().toStdString();
+        juce::Random random (seed);
+        brevalon::host::randomiseSomeParameters (first.plugin(), random, 0.15f, 1767);
+        const auto saved = brevalon::host::saveState (first.plugin());
+
+        LoadedPlugin second;
+        ASSERT_TRUE (second.ok()) << second.error().toStdString();
+        second.plugin().setStateInformation (saved.getData(), (int) saved.getSize());
+
+        const auto a = brevalon::host::renderNotesOffline (first.plugin(), 48000.0, 512, 40, 60);
+        const auto b = brevalon::host::renderNotesOffline (second.plugin(), 48000.0, 512, 40, 60);
+        ASSERT_EQ (a.getNumChannels(), b.getNumChannels());
+        ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+        for (int c = 0; c < a.getNumChannels(); ++c)
         {
-            ASSERT_TRUE (std::isfinite (a.getSample (c, i)));
-            ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "channel " << c << ", sample " << i;
+            for (int i = 0; i < a.getNumSamples(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (a.getSample (c, i)));
+                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "seed " << seed << ", channel " << c << ", sample " << i;
+            }
         }
+
+        if (a.getMagnitude (0, a.getNumSamples()) > 0.0f)
+            return;
     }
-    // Until the audio callback renders the voices the output is silent; the
-    // comparison then still proves both instances agree.
-    if (a.getMagnitude (0, a.getNumSamples()) == 0.0f)
-        std::cout << "[ note     ] the rendered output is silent\n";
+    FAIL() << "no audible random sound in eight draws";
 }
 } // namespace
