@@ -165,6 +165,10 @@ public:
                                  float modulatorIncrement, float width) noexcept;
     float renderSlot (int oscillator, int slot, float framePosition, int morphType, float amount, float modulatorIncrement,
                       float width) noexcept;
+    // renderSlotOversampled for a morph amount that is not above 0 (no warp, no
+    // shaping, factor 1): the table read with its crossfade, without the morph
+    // dispatch.
+    float renderPlainSlot (int oscillator, int slot, float framePosition, float width) noexcept;
 
     //==== Sub and noise =======================================================
     float subPitchBend() noexcept;
@@ -357,6 +361,13 @@ private:
     void renderSub (float increment, SampleAccumulators& acc) noexcept;
     void advanceSubPhases (float increment) noexcept;
     void renderNoise (int source, SampleAccumulators& acc) noexcept;
+    // Steps 1-3 of a noise source's sample: its bursts and burst timer.
+    void advanceNoiseTimer (int source) noexcept;
+    // Sources that are off for the whole block and that nothing else reads
+    // within it: their running state (oscillator phases, noise burst timers)
+    // advances here for the whole block, by the same steps the per-sample render
+    // would take, and the per-sample loop skips them.
+    void planIdleSources (int numSamples) noexcept;
     float readTable (const WaveTable& table, float framePosition, float phase, float increment) const noexcept;
     static void chooseMipLevel (float increment, int& level, float& blend) noexcept;
     static float readTableLevel (const WaveTable& table, float framePosition, float phase, int level, float blend) noexcept;
@@ -432,6 +443,8 @@ private:
     float declickA = 0.0f;
     float declickC = 0.0f;
     std::array<NoiseSourceState, 3> noises {};
+    std::array<bool, 3> oscillatorIdleForBlock {}; // advanced by planIdleSources, skipped per sample
+    std::array<bool, 3> noiseIdleForBlock {};
 
     // Filters: slots, the block's choices and the last outputs (for feedback).
     std::array<VoiceFilterSlot, 3> filterSlots {};

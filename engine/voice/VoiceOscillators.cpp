@@ -393,14 +393,20 @@ void BrevalonVoice::chooseMipLevel (float increment, int& level, float& blend) n
 
 namespace
 {
-    // The table's 12-tap windowed-sinc read of one frame, with the taps summed in
-    // four lanes so that the compiler can keep them in one vector register.
-    inline float readFrame (const WaveTable& table, int level, int frame, float phase) noexcept
+    inline float clampPhase (float phase) noexcept
     {
         if (! (phase > 0.0f))
-            phase = 0.0f;
-        else if (phase > 1.0f)
-            phase = 1.0f;
+            return 0.0f;
+        if (phase > 1.0f)
+            return 1.0f;
+        return phase;
+    }
+
+    // The table's 12-tap windowed-sinc read of one frame at a phase already
+    // limited to 0..1, with the taps summed in four lanes so that the compiler
+    // can keep them in one vector register.
+    inline float readFrame (const WaveTable& table, int level, int frame, float phase) noexcept
+    {
         const int cycle = mipCycleLengths[(size_t) level];
         const float position = static_cast<float> (cycle) * phase;
         int whole = static_cast<int> (position);
@@ -418,30 +424,55 @@ namespace
         return (lane[0] + lane[1]) + (lane[2] + lane[3]);
     }
 
-    inline float readLevel (const WaveTable& table, float framePosition, float phase, int level) noexcept
+    // The frame (or the pair of frames and the weight of the upper one) that a
+    // frame position reads; the same for every mip level.
+    struct FramePick
     {
-        if (table.frames <= 0 || table.data == nullptr)
-            return 0.0f;
+        int lower = 0;
+        int upper = 0;
+        float weight = 0.0f;
+        bool interpolate = false;
+    };
+
+    inline FramePick pickFrames (const WaveTable& table, float framePosition) noexcept
+    {
         const auto last = static_cast<float> (table.frames - 1);
         float e = framePosition;
         if (! (e > 0.0f))
             e = 0.0f;
         else if (e > last)
             e = last;
-        if (! table.interpolateFrames)
-            return readFrame (table, level, static_cast<int> (e + 0.5f), phase);
-        const int f = static_cast<int> (e);
-        const int n = f + 1 < table.frames ? f + 1 : f;
-        const float w = e - static_cast<float> (f);
-        return readFrame (table, level, n, phase) * w + readFrame (table, level, f, phase) * (1.0f - w);
+        FramePick pick;
+        pick.interpolate = table.interpolateFrames;
+        if (! pick.interpolate)
+        {
+            pick.lower = static_cast<int> (e + 0.5f);
+            return pick;
+        }
+        pick.lower = static_cast<int> (e);
+        pick.upper = pick.lower + 1 < table.frames ? pick.lower + 1 : pick.lower;
+        pick.weight = e - static_cast<float> (pick.lower);
+        return pick;
+    }
+
+    inline float readLevel (const WaveTable& table, const FramePick& pick, float phase, int level) noexcept
+    {
+        if (! pick.interpolate)
+            return readFrame (table, level, pick.lower, phase);
+        return readFrame (table, level, pick.upper, phase) * pick.weight + readFrame (table, level, pick.lower, phase) * (1.0f - pick.weight);
     }
 } // namespace
 
-float BrevalonVoice::readTableLevel (const WaveTable& table, float framePosition, float phase, int level, float blend) noexcept
+float BrevalonVoice::readTableLevel (const WaveTable& table, float framePosition, float phase, int level,
+                                     float blend) noexcept
 {
-    float v = readLevel (table, framePosition, phase, level);
+    if (table.frames <= 0 || table.data == nullptr)
+        return 0.0f;
+    const auto pick = pickFrames (table, framePosition);
+    const float p = clampPhase (phase);
+    float v = readLevel (table, pick, p, level);
     if (blend >= 0.001f)
-        v += (readLevel (table, framePosition, phase, level + 1) - v) * blend;
+        v += (readLevel (table, pick, p, level + 1) - v) * blend;
     return v;
 }
 
@@ -532,6 +563,54 @@ float BrevalonVoice::renderSlot (int i, int s, float framePosition, int type, fl
     // 7. History.
     slot.outputBefore = slot.lastOutput;
     slot.lastOutput = result;
+    return result;
+}
+
+forcedinline float BrevalonVoice::renderPlainSlot (int i, int s, float framePosition, float width) noexcept
+{
+    auto& o = oscillators[(size_t) i];
+    auto& slot = o.slots[(size_t) s];
+    const float crossfadeStep = frameCrossfadeStep;
+
+    const auto p = static_cast<float> (slot.phase);
+    const WaveTable* table = o.table;
+    float result = 0.0f;
+    if (table == nullptr || table->frames <= 0)
+    {
+        o.stereoMorph = {};
+        slot.lastOutput = 0.0f;
+        slot.outputBefore = 0.0f;
+    }
+    else
+    {
+        const auto last = static_cast<float> (table->frames - 1);
+        const float f = std::clamp (last * framePosition + last * slot.frameOffset, 0.0f, last);
+        if (slot.lastFramePosition >= 0.0f && std::abs (slot.lastFramePosition - f) > 1.0f)
+        {
+            slot.crossfadeSource = slot.lastFramePosition;
+            slot.crossfadeAmount = 1.0f;
+        }
+        slot.lastFramePosition = f;
+
+        const float increment = slot.increment;
+        if (increment != slot.mipIncrement)
+        {
+            slot.mipIncrement = increment;
+            chooseMipLevel (increment, slot.mipLevel, slot.mipBlend);
+        }
+        float sample = readTableLevel (*table, f, p, slot.mipLevel, slot.mipBlend);
+        if (slot.crossfadeAmount > 0.0f)
+            sample += (readTableLevel (*table, slot.crossfadeSource, p, slot.mipLevel, slot.mipBlend) - sample) * slot.crossfadeAmount;
+
+        // Without a morph both stereo variants are the sample itself.
+        result = sample;
+        if (width > 0.0f)
+            result = (sample + sample) * 0.5f;
+        o.stereoMorph = { sample, sample };
+        slot.outputBefore = slot.lastOutput;
+        slot.lastOutput = result;
+    }
+    slot.crossfadeAmount = std::max (slot.crossfadeAmount - crossfadeStep, 0.0f);
     return result;
 }
 
@@ -651,6 +730,7 @@ void BrevalonVoice::renderOscillator (int i, float glide, const std::array<float
     }
 
     // 10. Slots (an idle oscillator's slots produce 0 without a render).
+    const bool plain = ! (amount > 0.0f);
     {
         for (int a = 0; a < o.activeCount; ++a)
         {
@@ -662,7 +742,9 @@ void BrevalonVoice::renderOscillator (int i, float glide, const std::array<float
             const double saved = slot.phase;
             if (crossOn && ! amplitudeMode)
                 slot.phase = fraction (saved + static_cast<double> (depth * 0.5f * crossSource));
-            float y = idle ? 0.0f : renderSlotOversampled (i, s, position, type, amount, factor, modulatorIncrement, width);
+            float y = idle ? 0.0f
+                           : (plain ? renderPlainSlot (i, s, position, width)
+                                    : renderSlotOversampled (i, s, position, type, amount, factor, modulatorIncrement, width));
             slot.phase = saved;
             float yl = y;
             float yr = y;

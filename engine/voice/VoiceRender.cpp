@@ -276,7 +276,103 @@ bool BrevalonVoice::beginBlock (int numSamples) noexcept
     blockSourcePeak = 0.0f;
     configureNoteFx();
     planRoutes();
+    planIdleSources (numSamples);
     return true;
+}
+
+void BrevalonVoice::planIdleSources (int numSamples) noexcept
+{
+    // An oscillator that is off renders nothing; its phases still run. With
+    // glide, per-sample pitch, hard sync, a smoothing phase offset, a neighbour
+    // reading it or a slot that waits or de-clicks, it keeps the per-sample path.
+    const bool hardSync = switchOn (ctx->oscillators[1].hardSync, false);
+    const bool perSampleGlide = glideActive || portaAlwaysOn;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& o = oscillators[(size_t) i];
+        bool idle = ! oscillatorBlock[(size_t) i].on && oscillators[(size_t) ((i + 1) % 3)].xmodSource != 2
+                    && oscillators[(size_t) ((i + 2) % 3)].xmodSource != 1 && ! perSampleGlide && ! perSamplePitch
+                    && ! (hardSync && i < 2) && ! o.phaseSmoother.isSmoothing()
+                    && ! (std::abs (o.phaseSmoother.getTargetValue() - o.lastSmoothedPhase) > 1.0e-9f);
+        for (int a = 0; a < o.activeCount && idle; ++a)
+        {
+            const auto& slot = o.slots[o.activeSlots[(size_t) a]];
+            idle = ! slot.waiting && slot.declickX == 0.0f;
+        }
+        oscillatorIdleForBlock[(size_t) i] = idle;
+        if (! idle)
+            continue;
+
+        // What the per-sample render leaves in an idle oscillator.
+        o.level = 0.0f;
+        o.active = false;
+        o.outMono = o.outLeft = o.outRight = 0.0f;
+        o.lastMono = 0.0f;
+        for (int a = 0; a < o.activeCount; ++a)
+        {
+            auto& slot = o.slots[o.activeSlots[(size_t) a]];
+            const auto step = static_cast<double> (1.0f * slot.increment);
+            double phase = slot.phase;
+            for (int n = 0; n < numSamples; ++n)
+            {
+                phase += step;
+                if (phase >= 1.0)
+                    phase = voicemath::fraction (phase);
+            }
+            slot.phase = phase;
+        }
+    }
+
+    // A noise source that is off, whose envelope nothing reads and whose burst
+    // rate is constant for the block only runs its burst timer.
+    for (int n = 0; n < 3; ++n)
+    {
+        const auto& block = noiseBlock[(size_t) n];
+        const bool idle = ! block.on && noiseEnvelopeSkipped[(size_t) n] && ! block.rate.perSample && ! block.synced;
+        noiseIdleForBlock[(size_t) n] = idle;
+        if (! idle)
+            continue;
+
+        // advanceNoiseTimer for the whole block, with the block's rate and step
+        // taken once (the same numbers every sample would compute).
+        auto& source = noises[(size_t) n];
+        const auto sr = static_cast<float> (std::max (sampleRate, 1.0));
+        double step = 0.0;
+        if (! block.oneShot)
+        {
+            const float a = block.rate.value;
+            if (a != source.lastRateValue)
+            {
+                source.lastRateValue = a;
+                source.rate = 0.25 * std::pow (2000.0, static_cast<double> (a));
+            }
+            step = source.rate / static_cast<double> (sr);
+        }
+        const bool bursts = source.burst.d1 > 0.0f;
+        double timer = source.burstTimer;
+        for (int k = 0; k < numSamples; ++k)
+        {
+            if (timer <= 0.0)
+            {
+                if (bursts)
+                    for (auto& channel : source.channels)
+                    {
+                        noise::startBurst (channel, source.burst, sr);
+                        channel.burstCounter = 0.0f;
+                    }
+                timer = 1.0;
+            }
+            else
+            {
+                for (auto& channel : source.channels)
+                    if (channel.e1 != 0.0f || channel.e2 != 0.0f || channel.e3 != 0.0f)
+                        noise::decayBurst (channel);
+            }
+            if (! block.oneShot)
+                timer -= step;
+        }
+        source.burstTimer = timer;
+    }
 }
 
 void BrevalonVoice::prepareParameter (BlockParameter& p, int destination, ParameterPointer pointer, float fallback) noexcept
@@ -507,7 +603,8 @@ void BrevalonVoice::renderSample (SampleAccumulators& acc) noexcept
     // 7. Oscillators; each reads its neighbours' outputs of the previous sample.
     const std::array<float, 3> crossSources { oscillators[0].lastMono, oscillators[1].lastMono, oscillators[2].lastMono };
     for (int i = 0; i < 3; ++i)
-        renderOscillator (i, glide, crossSources);
+        if (! oscillatorIdleForBlock[(size_t) i])
+            renderOscillator (i, glide, crossSources);
 
     // 8. Output stage of the active oscillators.
     for (int i = 0; i < 3; ++i)
@@ -544,7 +641,8 @@ void BrevalonVoice::renderSample (SampleAccumulators& acc) noexcept
 
     // 12. Noise sources.
     for (int n = 0; n < 3; ++n)
-        renderNoise (n, acc);
+        if (! noiseIdleForBlock[(size_t) n])
+            renderNoise (n, acc);
 
     // 13. Filter envelopes.
     for (int f = 0; f < 3; ++f)

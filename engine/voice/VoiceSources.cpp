@@ -137,7 +137,7 @@ float BrevalonVoice::noiseSample (int n, int channel) noexcept
     return voicemath::clampTo (y, -limit, limit);
 }
 
-void BrevalonVoice::renderNoise (int n, SampleAccumulators& acc) noexcept
+void BrevalonVoice::advanceNoiseTimer (int n) noexcept
 {
     auto& source = noises[(size_t) n];
     const auto& block = noiseBlock[(size_t) n];
@@ -183,6 +183,14 @@ void BrevalonVoice::renderNoise (int n, SampleAccumulators& acc) noexcept
         }
         source.burstTimer -= rate / static_cast<double> (sr);
     }
+}
+
+void BrevalonVoice::renderNoise (int n, SampleAccumulators& acc) noexcept
+{
+    const auto& block = noiseBlock[(size_t) n];
+
+    // 1-3. Bursts and their timer.
+    advanceNoiseTimer (n);
 
     // 4. Envelope, every sample.
     const int envelopeIndex = firstNoiseEnvelope + n;

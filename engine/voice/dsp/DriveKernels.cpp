@@ -95,45 +95,83 @@ double logCosh (double x) noexcept
     return a + std::log1p (std::exp (-2.0 * a)) - ln2;
 }
 
-float biasedTanhAdaa (float x, float amount, float& x1, AntiderivativeMemory* memory) noexcept
+namespace
 {
-    if (! (amount > 0.0f))
+SaturatorCurve biasedCurve (float amount) noexcept
+{
+    SaturatorCurve k;
+    k.kind = 2;
+    k.amount = amount;
+    k.active = amount > 0.0f;
+    if (k.active)
+    {
+        k.c = static_cast<double> (std::min (amount, 1.0f));
+        k.b = 0.35 * k.c;
+        k.e = 3.0 * k.c + 1.0;
+        k.t = std::tanh (k.b);
+        k.s = std::max ((1.0 - k.t * k.t) * k.e, 1.0e-4);
+    }
+    return k;
+}
+
+SaturatorCurve hardCurve (float amount) noexcept
+{
+    SaturatorCurve k;
+    k.kind = 1;
+    k.amount = amount;
+    k.c = static_cast<double> (std::clamp (amount, 0.0f, 1.0f));
+    k.active = k.c > 1.0e-4;
+    if (k.active)
+    {
+        k.e = 15.0 * k.c * k.c + 1.0;
+        k.n = 1.0 / std::tanh (k.e);
+    }
+    return k;
+}
+
+SaturatorCurve shapeCurve (int shape, float amount) noexcept
+{
+    SaturatorCurve k;
+    k.kind = 10 + shape;
+    k.amount = amount;
+    k.c = static_cast<double> (std::clamp (amount, 0.0f, 1.0f));
+    k.active = shape != 0 && k.c > 0.0;
+    if (k.active)
+        k.e = 4.0 * k.c + 1.0;
+    return k;
+}
+
+// The curves with their constants; a curve that is not active passes x through.
+float biasedStep (float x, float amount, float& x1, AntiderivativeMemory* memory, const SaturatorCurve& k) noexcept
+{
+    if (! k.active)
         return passThrough (x, x1, memory);
 
-    const auto c = static_cast<double> (std::min (amount, 1.0f));
-    const auto b = 0.35 * c;
-    const auto e = 3.0 * c + 1.0;
-    const auto t = std::tanh (b);
-    const auto s = std::max ((1.0 - t * t) * e, 1.0e-4);
-
+    const auto c = k.c, b = k.b, e = k.e, t = k.t, s = k.s;
     return antiderivativeStep (
         x, x1, memory, amount, 0,
         [=] (double v) { return (1.0 - c) * v + c * (std::tanh (e * v + b) - t) / s; },
         [=] (double v) { return (1.0 - c) * v * v * 0.5 + c * (logCosh (e * v + b) / e - v * t) / s; });
 }
 
-float hardTanhAdaa (float x, float& x1, float amount, AntiderivativeMemory* memory) noexcept
+float hardStep (float x, float& x1, float amount, AntiderivativeMemory* memory, const SaturatorCurve& k) noexcept
 {
-    const auto c = static_cast<double> (std::clamp (amount, 0.0f, 1.0f));
-    if (! (c > 1.0e-4))
+    if (! k.active)
         return passThrough (x, x1, memory);
 
-    const auto e = 15.0 * c * c + 1.0;
-    const auto n = 1.0 / std::tanh (e);
-
+    const auto e = k.e, n = k.n;
     return antiderivativeStep (
         x, x1, memory, amount, 0,
         [=] (double v) { return std::tanh (e * v) * n; },
         [=] (double v) { return logCosh (e * v) * n / e; });
 }
 
-float shapeAdaa (float x, int shape, float amount, float& x1, AntiderivativeMemory* memory) noexcept
+float shapeStep (float x, int shape, float amount, float& x1, AntiderivativeMemory* memory, const SaturatorCurve& k) noexcept
 {
-    const auto c = static_cast<double> (std::clamp (amount, 0.0f, 1.0f));
-    if (shape == 0 || ! (c > 0.0))
+    if (! k.active)
         return passThrough (x, x1, memory);
 
-    const auto e = 4.0 * c + 1.0;
+    const auto c = k.c, e = k.e;
 
     // g: the curve of v = e x; bigG: its antiderivative in v.
     auto g = [shape] (double v) -> double {
@@ -174,6 +212,22 @@ float shapeAdaa (float x, int shape, float amount, float& x1, AntiderivativeMemo
         x, x1, memory, amount, shape,
         [=] (double v) { return (1.0 - c) * v + c * g (e * v) / e; },
         [=] (double v) { return (1.0 - c) * v * v * 0.5 + c * bigG (e * v) / (e * e); });
+}
+} // namespace
+
+float biasedTanhAdaa (float x, float amount, float& x1, AntiderivativeMemory* memory) noexcept
+{
+    return biasedStep (x, amount, x1, memory, biasedCurve (amount));
+}
+
+float hardTanhAdaa (float x, float& x1, float amount, AntiderivativeMemory* memory) noexcept
+{
+    return hardStep (x, x1, amount, memory, hardCurve (amount));
+}
+
+float shapeAdaa (float x, int shape, float amount, float& x1, AntiderivativeMemory* memory) noexcept
+{
+    return shapeStep (x, shape, amount, x1, memory, shapeCurve (shape, amount));
 }
 
 float biasedTanhAdaa (float x, float amount, float& x1) noexcept
@@ -250,25 +304,40 @@ int oversamplingFactor (float normalised) noexcept
 
 void OversampledShaper::reset() noexcept
 {
+    // The curve constants are a pure function of the amount, not state: they
+    // survive (a call in progress may hold them).
+    const auto kept = curve;
     *this = OversampledShaper {};
+    curve = kept;
 }
 
+// The curve's constants are derived again only when the amount (or the curve)
+// changes; an amount that is not a number never matches and is derived afresh.
 float OversampledShaper::processHardTanh (float x, int oversampling, float amount) noexcept
 {
+    if (curve.kind != 1 || ! (curve.amount == amount))
+        curve = kernels::hardCurve (amount);
+    const auto& k = curve;
     return process (x, oversampling,
-                    [this, amount] (float v, float& state) { return kernels::hardTanhAdaa (v, state, amount, &memory); });
+                    [this, amount, &k] (float v, float& state) { return kernels::hardStep (v, state, amount, &memory, k); });
 }
 
 float OversampledShaper::processBiasedTanh (float x, int oversampling, float amount) noexcept
 {
+    if (curve.kind != 2 || ! (curve.amount == amount))
+        curve = kernels::biasedCurve (amount);
+    const auto& k = curve;
     return process (x, oversampling,
-                    [this, amount] (float v, float& state) { return kernels::biasedTanhAdaa (v, amount, state, &memory); });
+                    [this, amount, &k] (float v, float& state) { return kernels::biasedStep (v, amount, state, &memory, k); });
 }
 
 float OversampledShaper::processShape (float x, int oversampling, int shape, float amount) noexcept
 {
-    return process (x, oversampling, [this, shape, amount] (float v, float& state) {
-        return kernels::shapeAdaa (v, shape, amount, state, &memory);
+    if (curve.kind != 10 + shape || ! (curve.amount == amount))
+        curve = kernels::shapeCurve (shape, amount);
+    const auto& k = curve;
+    return process (x, oversampling, [this, shape, amount, &k] (float v, float& state) {
+        return kernels::shapeStep (v, shape, amount, state, &memory, k);
     });
 }
 

@@ -12,6 +12,7 @@
 // Everything here is audio-thread safe: no allocation, no locks. The two FIR
 // kernels are built once per process under a thread-safe static initialisation.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace brevalon
@@ -30,6 +31,22 @@ struct AntiderivativeMemory
     float amount = 0.0f;
     int32_t shape = 0;
     bool valid = false;
+};
+
+// The constants of one saturator curve at one amount (the tanh terms of the
+// normalisation and the bias), so that a shaper derives them once per change of
+// its amount rather than on every high-rate sample.
+struct SaturatorCurve
+{
+    double c = 0.0;
+    double e = 1.0;
+    double n = 1.0;
+    double b = 0.0;
+    double t = 0.0;
+    double s = 1.0;
+    float amount = 0.0f;
+    int32_t kind = 0;    // 0 none yet, 1 hard tanh, 2 biased tanh, 10 + shape for shapeAdaa
+    bool active = false; // false: the curve passes its input through
 };
 
 // Post-cascade saturator: biased tanh with unit slope and zero output at 0.
@@ -77,11 +94,18 @@ constexpr int shaperFactor (int oversampling) noexcept
 // per saturator and channel. A change of factor clears the whole state.
 struct OversampledShaper
 {
-    float input[8] {};      // last eight base-rate inputs, newest first
-    float upsampled[32] {}; // last saturator outputs at the high rate, newest first
+    // Both histories are rings stored twice over, so that the newest-first
+    // window always lies in one piece: input[inputHead + m] is the base-rate
+    // input m samples back (m < 8), upsampled[upsampledHead + i] the saturator
+    // output i high-rate samples back (i < the kernel length).
+    float input[16] {};
+    float upsampled[64] {};
+    int32_t inputHead = 0;
+    int32_t upsampledHead = 0;
     float x1 = 0.0f;        // the saturator's previous input
     int32_t factor = 0;     // 1, 2 or 4; 0 until the first call
     kernels::AntiderivativeMemory memory; // speeds up the saturator; not part of its result
+    kernels::SaturatorCurve curve;        // the curve's constants at the last amount; not part of the result
 
     void reset() noexcept;
 
@@ -99,34 +123,49 @@ struct OversampledShaper
 
         if (l == 1)
             return saturate (x, x1);
-
-        for (int i = 7; i > 0; --i)
-            input[i] = input[i - 1];
-        input[0] = x;
-
-        const auto& kernel = kernels::firKernel (l);
-        const auto n = kernel.count;
-
-        for (int j = 0; j < l; ++j)
-        {
-            float sum = 0.0f;
-            for (int m = 0; m < 8; ++m)
-                sum += kernel.taps[m * l + j] * input[m];
-
-            for (int i = n - 1; i > 0; --i)
-                upsampled[i] = upsampled[i - 1];
-            upsampled[0] = saturate (static_cast<float> (l) * sum, x1);
-        }
-
-        float out = 0.0f;
-        for (int i = 0; i < n; ++i)
-            out += upsampled[i] * kernel.taps[i];
-        return out;
+        return l == 2 ? run<2> (x, saturate) : run<4> (x, saturate);
     }
 
     float processHardTanh (float x, int oversampling, float amount) noexcept;
     float processBiasedTanh (float x, int oversampling, float amount) noexcept;
     float processShape (float x, int oversampling, int shape, float amount) noexcept;
+
+private:
+    // One base-rate sample at factor L: the polyphase interpolation, the curve
+    // on each of the L high-rate samples in time order, and the decimating
+    // FIR. Every sum runs in the same order as the plain direct form.
+    template <int L, typename Saturator>
+    float run (float x, Saturator& saturate) noexcept
+    {
+        constexpr int n = 8 * L;
+        const float* taps = kernels::firKernel (L).taps;
+
+        inputHead = (inputHead + 7) & 7;
+        input[inputHead] = x;
+        input[inputHead + 8] = x;
+        const float* recent = input + inputHead;
+
+        float sums[static_cast<std::size_t> (L)] {};
+        for (int m = 0; m < 8; ++m)
+            for (int j = 0; j < L; ++j)
+                sums[j] += taps[m * L + j] * recent[m];
+
+        // The head stays a multiple of L: the newest of this call's L outputs
+        // (the last one computed) lands on it.
+        upsampledHead = (upsampledHead + n - L) % n;
+        for (int j = 0; j < L; ++j)
+        {
+            const float y = saturate (static_cast<float> (L) * sums[j], x1);
+            upsampled[upsampledHead + L - 1 - j] = y;
+            upsampled[upsampledHead + L - 1 - j + n] = y;
+        }
+
+        const float* history = upsampled + upsampledHead;
+        float out = 0.0f;
+        for (int i = 0; i < n; ++i)
+            out += history[i] * taps[i];
+        return out;
+    }
 };
 
 namespace fxrack

@@ -271,27 +271,6 @@ float combStage (CombState& state, int channel, float x, float hz, float ratio, 
 } // namespace filters
 
 //==============================================================================
-void SvfCoefficients::advance() noexcept
-{
-    if (rampLeft >= 1)
-    {
-        --rampLeft;
-
-        if (rampLeft == 0)
-        {
-            g = targetG;
-            k = targetK;
-        }
-        else
-        {
-            g += stepG;
-            k += stepK;
-        }
-
-        h = 1.0f / (1.0f + g * k + g * g);
-    }
-}
-
 void SvfCoefficients::setImmediate (float newG, float newK) noexcept
 {
     g = targetG = newG;
@@ -317,26 +296,6 @@ void SvfCoefficients::rampTo (float newG, float newK, int rampSamples) noexcept
 
     if (stepG == 0.0f && stepK == 0.0f)
         rampLeft = 0;
-}
-
-float svfTick (SvfStage& stage, int channel, float x, const SvfCoefficients& c) noexcept
-{
-    const auto ch = static_cast<size_t> (channel & 1);
-    auto& s1 = stage.s1[ch];
-    auto& s2 = stage.s2[ch];
-
-    const auto hp = (x - (c.g + c.k) * s1 - s2) * c.h;
-    const auto bp = c.g * hp + s1;
-    s1 = bp + c.g * hp;
-    const auto lp = c.g * bp + s2;
-    s2 = lp + c.g * bp;
-
-    switch (stage.mode)
-    {
-        case 1: return bp;
-        case 2: return hp;
-        default: return lp;
-    }
 }
 
 //==============================================================================

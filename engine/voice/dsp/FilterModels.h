@@ -289,7 +289,26 @@ struct SvfCoefficients
     int32_t rampLeft = 0;
 
     // One ramp step; h follows g and k.
-    void advance() noexcept;
+    void advance() noexcept
+    {
+        if (rampLeft >= 1)
+        {
+            --rampLeft;
+
+            if (rampLeft == 0)
+            {
+                g = targetG;
+                k = targetK;
+            }
+            else
+            {
+                g += stepG;
+                k += stepK;
+            }
+
+            h = 1.0f / (1.0f + g * k + g * g);
+        }
+    }
 
     // Sets g, k and h at once and stops any ramp.
     void setImmediate (float newG, float newK) noexcept;
@@ -298,8 +317,27 @@ struct SvfCoefficients
     void rampTo (float newG, float newK, int rampSamples) noexcept;
 };
 
-// One sample through a topology-preserving state-variable stage.
-float svfTick (SvfStage& stage, int channel, float x, const SvfCoefficients& c) noexcept;
+// One sample through a topology-preserving state-variable stage (inline: the
+// filters call it several times per sample).
+inline float svfTick (SvfStage& stage, int channel, float x, const SvfCoefficients& c) noexcept
+{
+    const auto ch = static_cast<size_t> (channel & 1);
+    auto& s1 = stage.s1[ch];
+    auto& s2 = stage.s2[ch];
+
+    const auto hp = (x - (c.g + c.k) * s1 - s2) * c.h;
+    const auto bp = c.g * hp + s1;
+    s1 = bp + c.g * hp;
+    const auto lp = c.g * bp + s2;
+    s2 = lp + c.g * bp;
+
+    switch (stage.mode)
+    {
+        case 1: return bp;
+        case 2: return hp;
+        default: return lp;
+    }
+}
 
 // Sample-and-hold state of a model filter (per channel).
 struct SampleAndHoldState
