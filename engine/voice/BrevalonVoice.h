@@ -370,6 +370,8 @@ private:
     void planIdleSources (int numSamples) noexcept;
     float readTable (const WaveTable& table, float framePosition, float phase, float increment) const noexcept;
     static void chooseMipLevel (float increment, int& level, float& blend) noexcept;
+    // The frame a slot reads this sample (starting a crossfade on a jump) and its mip level.
+    static float prepareSlotRead (UnisonSlot& slot, const WaveTable& table, float framePosition) noexcept;
     static float readTableLevel (const WaveTable& table, float framePosition, float phase, int level, float blend) noexcept;
     const WaveTable* tableFor (int wave) const noexcept;
     void stepEnvelope (int index) noexcept;

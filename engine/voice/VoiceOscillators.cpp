@@ -484,6 +484,28 @@ float BrevalonVoice::readTable (const WaveTable& table, float framePosition, flo
     return readTableLevel (table, framePosition, phase, level, blend);
 }
 
+float BrevalonVoice::prepareSlotRead (UnisonSlot& slot, const WaveTable& table, float framePosition) noexcept
+{
+    // The slot's frame, offset and clamped to the table; a jump of more than one
+    // frame starts a crossfade from where the slot was.
+    const auto last = static_cast<float> (table.frames - 1);
+    const float f = std::clamp (last * framePosition + last * slot.frameOffset, 0.0f, last);
+    if (slot.lastFramePosition >= 0.0f && std::abs (slot.lastFramePosition - f) > 1.0f)
+    {
+        slot.crossfadeSource = slot.lastFramePosition;
+        slot.crossfadeAmount = 1.0f;
+    }
+    slot.lastFramePosition = f;
+
+    // The mip level follows the increment, chosen again only when it changes.
+    if (slot.increment != slot.mipIncrement)
+    {
+        slot.mipIncrement = slot.increment;
+        chooseMipLevel (slot.increment, slot.mipLevel, slot.mipBlend);
+    }
+    return f;
+}
+
 float BrevalonVoice::renderSlot (int i, int s, float framePosition, int type, float amount, float modulatorIncrement,
                                  float width) noexcept
 {
@@ -506,23 +528,9 @@ float BrevalonVoice::renderSlot (int i, int s, float framePosition, int type, fl
         return 0.0f;
     }
 
-    // 4. Frame position and crossfades of jumps.
-    const auto last = static_cast<float> (table->frames - 1);
-    const float f = std::clamp (last * framePosition + last * slot.frameOffset, 0.0f, last);
-    if (slot.lastFramePosition >= 0.0f && std::abs (slot.lastFramePosition - f) > 1.0f)
-    {
-        slot.crossfadeSource = slot.lastFramePosition;
-        slot.crossfadeAmount = 1.0f;
-    }
-    slot.lastFramePosition = f;
-
-    // 5. Read.
+    // 4-5. Frame position, crossfades of jumps and the mip level; then the read.
+    const float f = prepareSlotRead (slot, *table, framePosition);
     const float increment = slot.increment;
-    if (increment != slot.mipIncrement)
-    {
-        slot.mipIncrement = increment;
-        chooseMipLevel (increment, slot.mipLevel, slot.mipBlend);
-    }
     float sample = 0.0f;
     if (type == morph::harmonics && amount > 0.0f)
     {
@@ -583,21 +591,7 @@ forcedinline float BrevalonVoice::renderPlainSlot (int i, int s, float framePosi
     }
     else
     {
-        const auto last = static_cast<float> (table->frames - 1);
-        const float f = std::clamp (last * framePosition + last * slot.frameOffset, 0.0f, last);
-        if (slot.lastFramePosition >= 0.0f && std::abs (slot.lastFramePosition - f) > 1.0f)
-        {
-            slot.crossfadeSource = slot.lastFramePosition;
-            slot.crossfadeAmount = 1.0f;
-        }
-        slot.lastFramePosition = f;
-
-        const float increment = slot.increment;
-        if (increment != slot.mipIncrement)
-        {
-            slot.mipIncrement = increment;
-            chooseMipLevel (increment, slot.mipLevel, slot.mipBlend);
-        }
+        const float f = prepareSlotRead (slot, *table, framePosition);
         float sample = readTableLevel (*table, f, p, slot.mipLevel, slot.mipBlend);
         if (slot.crossfadeAmount > 0.0f)
             sample += (readTableLevel (*table, slot.crossfadeSource, p, slot.mipLevel, slot.mipBlend) - sample) * slot.crossfadeAmount;
