@@ -1,6 +1,7 @@
 #include "library/SequencerPattern.h"
 
 #include "engine/modulation/FiniteNumbers.h"
+#include "engine/params/LiveValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +19,6 @@ juce::var roundedNumber (float value)
     const float scaled = value * 10000.0f;
     const float rounded = std::round (scaled) / 10000.0f;
     return (double) rounded;
-}
-
-float finiteOr (float value, float fallback) noexcept
-{
-    return std::isfinite (value) ? value : fallback;
 }
 
 // A property of an object var; missing (or not an object): none.
@@ -71,7 +67,7 @@ void SequencerPattern::sanitise()
             continue;
 
         note.len = std::min (note.len, spanTicks - note.start);
-        note.level = juce::jlimit (0.0f, 1.0f, finiteOr (note.level, defaultNote.level));
+        note.level = juce::jlimit (0.0f, 1.0f, params::finiteOr (note.level, defaultNote.level));
         kept.push_back (note);
     }
 
@@ -90,9 +86,9 @@ void SequencerPattern::sanitise()
         for (auto& point : lane)
         {
             point.tick = juce::jlimit (0, spanTicks, point.tick);
-            point.value = juce::jlimit (0.0f, 1.0f, finiteOr (point.value, 0.0f));
+            point.value = juce::jlimit (0.0f, 1.0f, params::finiteOr (point.value, 0.0f));
             point.shape = juce::jlimit (0, 2, point.shape);
-            point.tension = juce::jlimit (-0.98f, 0.98f, finiteOr (point.tension, 0.0f));
+            point.tension = juce::jlimit (-0.98f, 0.98f, params::finiteOr (point.tension, 0.0f));
         }
 
         std::stable_sort (lane.begin(), lane.end(), [] (const LanePoint& a, const LanePoint& b)

@@ -43,7 +43,7 @@ namespace
 
 juce::File namedMutexFolder()
 {
-    auto folder = applicationDataFolder().getChildFile ("Brevalon");
+    auto folder = programFolder();
     folder.createDirectory();
     return folder;
 }

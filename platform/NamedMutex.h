@@ -18,7 +18,7 @@
 // process closes any descriptor of its file.)
 namespace brevalon::platform
 {
-// "Brevalon" inside the application-data folder; created when missing.
+// The program's folder (platform::programFolder()); created when missing.
 juce::File namedMutexFolder();
 
 // The lock file behind a name.
@@ -57,25 +57,6 @@ public:
     // True when some holder anywhere (another process, or another object in this
     // one, this object included) has the lock of this name in either way.
     static bool isHeldAnywhere (const juce::String& name);
-
-    class ScopedLock
-    {
-    public:
-        explicit ScopedLock (NamedMutex& m, int timeoutMs = -1) : mutex (m), locked (m.enter (timeoutMs)) {}
-        ~ScopedLock()
-        {
-            if (locked)
-                mutex.exit();
-        }
-        bool isLocked() const noexcept { return locked; }
-
-        ScopedLock (const ScopedLock&) = delete;
-        ScopedLock& operator= (const ScopedLock&) = delete;
-
-    private:
-        NamedMutex& mutex;
-        const bool locked;
-    };
 
 private:
     bool take (bool exclusive, int timeoutMs);

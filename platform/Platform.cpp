@@ -1,7 +1,6 @@
 #include "platform/Platform.h"
 
 #include <dlfcn.h>
-#include <sched.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -49,6 +48,11 @@ juce::File applicationDataFolder()
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 }
 
+juce::File programFolder()
+{
+    return applicationDataFolder().getChildFile ("Brevalon");
+}
+
 std::optional<juce::String> environmentVariable (const juce::String& name)
 {
     {
@@ -72,11 +76,6 @@ juce::File moduleFile()
             return juce::File (path);
     }
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-}
-
-void yieldThread() noexcept
-{
-    sched_yield();
 }
 
 namespace testing

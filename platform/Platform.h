@@ -17,15 +17,15 @@ juce::File documentsFolder();
 // configuration folder.
 juce::File applicationDataFolder();
 
+// The program's own folder inside it ("Brevalon"); not created here.
+juce::File programFolder();
+
 // The value of an environment variable, or nothing when it is not set.
 std::optional<juce::String> environmentVariable (const juce::String& name);
 
 // The file of the module this code was loaded from: the plug-in's shared library
 // inside the VST3 bundle, or the standalone executable.
 juce::File moduleFile();
-
-// Gives the rest of the processor's time slice to other threads.
-void yieldThread() noexcept;
 
 // Test doubles. A lookup installed here answers every environment query until it
 // is cleared with an empty function; folders set here replace the real ones.

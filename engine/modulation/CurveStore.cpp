@@ -194,7 +194,7 @@ void CurveStore::publish (CurveSlot& slot, const StoredCurve& curve)
 void CurveStore::publishRenderTable (int envelope)
 {
     auto& table = renderTables[(size_t) envelope];
-    table.back() = renderTableOf (envelopeCurves[(size_t) envelope].stored);
+    table.back() = renderTableOf (envelopeCurves[(size_t) envelope]);
     table.publish();
 }
 
@@ -207,7 +207,7 @@ void CurveStore::setEnvelopeNodes (int envelope, const std::vector<CurveNode>& n
         const std::scoped_lock guard (lock);
         StoredCurve curve;
         curvestore::storeNodes (curve, nodes);
-        publish (envelopeCurves[(size_t) envelope], curve);
+        envelopeCurves[(size_t) envelope] = curve;
         publishRenderTable (envelope);
     }
 
@@ -254,7 +254,7 @@ std::vector<CurveNode> CurveStore::envelopeNodes (int envelope) const
         return {};
 
     const std::scoped_lock guard (lock);
-    return curvestore::toVector (envelopeCurves[(size_t) envelope].stored);
+    return curvestore::toVector (envelopeCurves[(size_t) envelope]);
 }
 
 std::vector<CurveNode> CurveStore::lfoShape (int lfo) const
@@ -275,12 +275,12 @@ std::vector<CurveNode> CurveStore::trackerShape (int tracker) const
     return curvestore::toVector (trackerCurves[(size_t) tracker].stored);
 }
 
-void CurveStore::writeToState (const CurveSlot& slot, const juce::Identifier& key)
+void CurveStore::writeToState (const StoredCurve& curve, const juce::Identifier& key)
 {
     juce::String text;
     {
         const std::scoped_lock guard (lock);
-        text = curvestore::toText (slot.stored);
+        text = curvestore::toText (curve);
     }
 
     // Listeners of the state tree hear of it only when the text changed.
@@ -288,13 +288,18 @@ void CurveStore::writeToState (const CurveSlot& slot, const juce::Identifier& ke
         tree.state.setProperty (key, text, nullptr);
 }
 
-void CurveStore::readFromState (CurveSlot& slot, const juce::Identifier& key)
+StoredCurve CurveStore::curveFromState (const juce::Identifier& key) const
 {
     juce::String text;
     if (tree.state.isValid())
         text = tree.state.getProperty (key).toString();
 
-    const auto curve = curveFrom (curvestore::fromText (text));
+    return curveFrom (curvestore::fromText (text));
+}
+
+void CurveStore::readFromState (CurveSlot& slot, const juce::Identifier& key)
+{
+    const auto curve = curveFromState (key);
     const std::scoped_lock guard (lock);
     publish (slot, curve);
 }
@@ -308,13 +313,13 @@ void CurveStore::writeEnvelopeToState (int envelope)
 void CurveStore::writeLfoShapeToState (int lfo)
 {
     if (isIndex (lfo, curvestore::lfoCount))
-        writeToState (lfoCurves[(size_t) lfo], curvestore::lfoShapeKey (lfo));
+        writeToState (lfoCurves[(size_t) lfo].stored, curvestore::lfoShapeKey (lfo));
 }
 
 void CurveStore::writeTrackerShapeToState (int tracker)
 {
     if (isIndex (tracker, curvestore::trackerCount))
-        writeToState (trackerCurves[(size_t) tracker], curvestore::trackerShapeKey (tracker));
+        writeToState (trackerCurves[(size_t) tracker].stored, curvestore::trackerShapeKey (tracker));
 }
 
 void CurveStore::readLfoShapesFromState()
@@ -333,8 +338,9 @@ void CurveStore::readEnvelopeCurvesFromState()
 {
     for (int envelope = 0; envelope < curvestore::envelopeCount; ++envelope)
     {
-        readFromState (envelopeCurves[(size_t) envelope], curvestore::envelopeNodesKey (envelope));
+        const auto curve = curveFromState (curvestore::envelopeNodesKey (envelope));
         const std::scoped_lock guard (lock);
+        envelopeCurves[(size_t) envelope] = curve;
         publishRenderTable (envelope);
     }
 
@@ -346,8 +352,8 @@ bool CurveStore::isNodeLinkUsedLocked (int link) const
     if (! isIndex (link, nodeLinkCount))
         return false;
 
-    for (const auto& slot : envelopeCurves)
-        if (curveUsesLink (slot.stored, link, maxEnvelopeUserNodes))
+    for (const auto& curve : envelopeCurves)
+        if (curveUsesLink (curve, link, maxEnvelopeUserNodes))
             return true;
 
     for (const auto& slot : lfoCurves)

@@ -3,6 +3,7 @@
 #include "engine/modulation/Curves.h"
 #include "engine/modulation/ModulationMatrix.h"
 #include "engine/modulation/TripleBuffer.h"
+#include "engine/params/ParameterTables.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,7 +26,7 @@ namespace curvestore
 {
     inline constexpr int lfoCount = 6;
     inline constexpr int trackerCount = 4;
-    inline constexpr int envelopeCount = 18;
+    using brevalon::envelopeCount;
 
     // State keys: "uiEnvNodes-" + envelope prefix, "uiLfoShape1".."6", "uiTrackerShape1".."4".
     juce::Identifier envelopeNodesKey (int envelope);
@@ -57,10 +58,10 @@ namespace curvestore
 // The drawn node curves of the modulators: 6 LFO shapes, 4 tracker shapes and
 // the extra nodes of the 18 envelopes with their render tables. The message
 // thread replaces whole curves and keeps each one's text in the parameter tree's
-// state; the audio thread reads them without locks through three-copy hand-overs
-// (take the newest with acquireForAudio() once per block, then read the audio
-// views): it always sees a complete curve, never one being rewritten, and never
-// waits.
+// state; the audio thread reads the shapes and the envelopes' render tables
+// without locks through three-copy hand-overs (take the newest with
+// acquireForAudio() once per block, then read the audio views): it always sees a
+// complete curve, never one being rewritten, and never waits.
 class CurveStore
 {
 public:
@@ -129,7 +130,8 @@ private:
 
     void publish (CurveSlot& slot, const StoredCurve& curve);
     void publishRenderTable (int envelope);
-    void writeToState (const CurveSlot& slot, const juce::Identifier& key);
+    void writeToState (const StoredCurve& curve, const juce::Identifier& key);
+    StoredCurve curveFromState (const juce::Identifier& key) const;
     void readFromState (CurveSlot& slot, const juce::Identifier& key);
     bool isNodeLinkUsedLocked (int link) const;
 
@@ -142,7 +144,9 @@ private:
     mutable std::mutex lock;
     std::array<CurveSlot, curvestore::lfoCount> lfoCurves;
     std::array<CurveSlot, curvestore::trackerCount> trackerCurves;
-    std::array<CurveSlot, curvestore::envelopeCount> envelopeCurves;
+    // The envelopes' nodes stay with the message thread (guarded by the lock);
+    // the audio thread reads only their render tables.
+    std::array<StoredCurve, curvestore::envelopeCount> envelopeCurves;
     std::array<TripleBuffer<EnvelopeNodes>, curvestore::envelopeCount> renderTables;
 };
 } // namespace brevalon

@@ -1,5 +1,8 @@
 #include "engine/modulation/Curves.h"
 
+#include "engine/params/LiveValue.h"
+#include "engine/params/ParameterIds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,9 +11,6 @@ namespace brevalon
 namespace
 {
     float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
-
-    // A float that is not finite counts as 0 where it would be turned into an index.
-    float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 
     bool isLink (int32_t link) noexcept { return link >= 0 && link < nodeLinkCount; }
 
@@ -29,12 +29,6 @@ namespace
 } // namespace
 
 void clearLiveVoices (LiveVoice (&voices)[liveVoiceCount]) noexcept
-{
-    for (auto& voice : voices)
-        voice = LiveVoice {};
-}
-
-void clearLiveVoices (std::array<LiveVoice, liveVoiceCount>& voices) noexcept
 {
     for (auto& voice : voices)
         voice = LiveVoice {};
@@ -110,8 +104,8 @@ namespace curves
         if (! synced)
             return normalisedToSeconds (x);
 
-        x = finiteOrZero (x);
-        const int index = x < 0.0f ? 0 : std::min (static_cast<int> (std::min (x, 1.0f) * 24.0f), 23);
+        // A value that is not finite, even +inf, picks the first division.
+        const int index = choiceIndexFromNormalised (params::finiteOr (x, 0.0f), 24);
         const double beats = tempoDivisions[static_cast<size_t> (23 - index)].beats;
         return static_cast<float> (beats * 60.0 / std::max (1.0, bpm));
     }
@@ -308,8 +302,8 @@ EnvelopeSettings EnvelopeSettings::fromParameters (const EnvelopeParameterRefs& 
     s.decayCurve = curves::curveParameter (readOr (refs.decayCurve, 0.5f));
     s.releaseCurve = curves::curveParameter (readOr (refs.releaseCurve, 0.5f));
 
-    const float m = finiteOrZero (readOr (refs.mode, 0.0f));
-    const int index = m < 0.0f ? 0 : std::min (static_cast<int> (std::min (m, 1.0f) * 4.0f), 3);
+    // A mode that is not finite, even +inf, picks the first mode.
+    const int index = choiceIndexFromNormalised (params::readOr (refs.mode, 0.0f), 4);
     if (index == 3)
     {
         s.oneShot = true;
@@ -342,7 +336,7 @@ namespace timing
 
     int sequenceLengthTicks (float x, int signature) noexcept
     {
-        const float ticks = static_cast<float> (ticksPerBar (signature) * 8) * clamp01 (finiteOrZero (x));
+        const float ticks = static_cast<float> (ticksPerBar (signature) * 8) * clamp01 (params::finiteOr (x, 0.0f));
         return std::max (ticksPerThirtySecond, static_cast<int> (std::lround (ticks)));
     }
 
@@ -353,13 +347,7 @@ namespace timing
 
     float tension (float x, float t) noexcept
     {
-        x = clamp01 (x);
-        t = std::clamp (t, -0.98f, 0.98f);
-
-        if (t >= 0.0f)
-            return std::pow (x, 3.0f * t + 1.0f);
-
-        return 1.0f - std::pow (1.0f - x, 1.0f - 3.0f * t);
+        return curves::shape (clamp01 (x), std::clamp (t, -0.98f, 0.98f));
     }
 
     float evaluateLane (const LanePoint* points, int count, double tick) noexcept

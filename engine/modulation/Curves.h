@@ -174,7 +174,6 @@ struct LiveVoice
 inline constexpr int liveVoiceCount = 16;
 
 void clearLiveVoices (LiveVoice (&voices)[liveVoiceCount]) noexcept;
-void clearLiveVoices (std::array<LiveVoice, liveVoiceCount>& voices) noexcept;
 
 namespace curves
 {

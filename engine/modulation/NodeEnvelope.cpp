@@ -81,9 +81,7 @@ void NodeEnvelope::advanceStage() noexcept
 
     if (next < 0 || next >= table.count)
     {
-        segment = -1;
-        output = 0.0f;
-        holding = false;
+        finish();
         return;
     }
 
@@ -114,16 +112,27 @@ void NodeEnvelope::advanceStage() noexcept
 
     if (next + 1 >= table.count)
     {
-        segment = -1;
-        output = 0.0f;
-        holding = false;
+        finish();
         return;
     }
 
-    segment = next;
-    phase = 0.0;
+    jumpToStage (next);
+}
+
+void NodeEnvelope::finish() noexcept
+{
+    segment = -1;
+    output = 0.0f;
     holding = false;
-    startLevel = settings.gain > minimumGain ? output / settings.gain : 0.0f;
+}
+
+void NodeEnvelope::releaseKey() noexcept
+{
+    keyHeld = false;
+
+    const int releaseNode = table.sustainNode;
+    if (! isFinished() && ! settings.oneShot && releaseNode >= 0 && releaseNode > segment && releaseNode < table.count)
+        jumpToStage (releaseNode);
 }
 
 void NodeEnvelope::skipSamples (int n) noexcept

@@ -6,8 +6,7 @@ namespace brevalon
 {
 // Run-time state of one envelope in one voice (audio thread only). The owner
 // builds the table, sets sampleRate and keyHeld, starts the envelope with
-// jumpToStage (0), and at note-off clears keyHeld and jumps to the release
-// segment (the table's sustain node).
+// jumpToStage (0), and at note-off calls releaseKey().
 struct NodeEnvelope
 {
     EnvelopeSettings settings;   // gain, noSustain and oneShot are used while playing
@@ -31,6 +30,11 @@ struct NodeEnvelope
     void jumpToStage (int n) noexcept;
     // Leaves the running segment at its end node, applying the sustain and loop rules.
     void advanceStage() noexcept;
+    // Note-off: clears keyHeld, then continues from the release segment (the
+    // one starting at the table's sustain node) at the current level, unless the
+    // envelope has finished, is a one-shot, has no sustain node, or its running
+    // segment already starts at or after that node.
+    void releaseKey() noexcept;
     // Advances by n samples at once; the result equals n calls of nextSample up
     // to rounding of the phase.
     void skipSamples (int n) noexcept;
@@ -39,5 +43,7 @@ struct NodeEnvelope
 
 private:
     void updatePhaseStep() noexcept;
+    // Ends the envelope: silent and no longer holding.
+    void finish() noexcept;
 };
 } // namespace brevalon

@@ -72,24 +72,6 @@ const char* const lfoShapeChoiceNames[lfoShapeNameCount] = {
 
 namespace
 {
-juce::StringArray namesOf (const char* const* names, int count)
-{
-    juce::StringArray list;
-    list.ensureStorageAllocated (count);
-    for (int i = 0; i < count; ++i)
-        list.add (names[i]);
-    return list;
-}
-
-juce::StringArray listOf (std::initializer_list<const char*> names)
-{
-    juce::StringArray list;
-    list.ensureStorageAllocated (static_cast<int> (names.size()));
-    for (auto* name : names)
-        list.add (name);
-    return list;
-}
-
 // "1" .. "n".
 juce::StringArray countingList (int first, int last)
 {
@@ -107,9 +89,9 @@ void setList (ChoiceMap& map, const juce::String& id, const juce::StringArray& n
 
 ChoiceMap makeParameterChoices()
 {
-    const auto slopes = listOf ({ "12 dB", "24 dB", "36 dB", "48 dB" });
-    const auto noiseTypes = namesOf (noiseTypeChoiceNames, noiseTypeNameCount);
-    const auto trackerSources = listOf ({ "Note", "Velocity", "Rel Vel", "Gate", "Inv Gate" });
+    const juce::StringArray slopes { "12 dB", "24 dB", "36 dB", "48 dB" };
+    const juce::StringArray noiseTypes (noiseTypeChoiceNames, noiseTypeNameCount);
+    const juce::StringArray trackerSources { "Note", "Velocity", "Rel Vel", "Gate", "Inv Gate" };
 
     // 1. The fixed entries that the map is constructed from.
     ChoiceMap map {
@@ -118,27 +100,27 @@ ChoiceMap makeParameterChoices()
         { "filter3-slope", slopes },
         { "filter4-slope", slopes },
         { "fx-filter-slope", slopes },
-        { "sub-octave", listOf ({ "-1 Oct", "-2 Oct", "-3 Oct", "-4 Oct", "-5 Oct" }) },
-        { "sub-wave", listOf ({ "Square", "Pulse", "Sine", "Fat Sine", "Triangle", "Saw" }) },
-        { "reverb-type", listOf ({ "Small", "Medium", "Large" }) },
-        { "voice-priority", listOf ({ "Low", "Last", "High" }) },
-        { "oversampling", listOf ({ "Off", "2x", "4x" }) },
-        { "chord-type", listOf ({ "Triad", "7th", "Sus 2", "Sus 4", "Power", "Add9", "Octave" }) },
-        { "chord-inversion", listOf ({ "Root", "1st", "2nd", "3rd", "Open" }) },
+        { "sub-octave", juce::StringArray { "-1 Oct", "-2 Oct", "-3 Oct", "-4 Oct", "-5 Oct" } },
+        { "sub-wave", juce::StringArray { "Square", "Pulse", "Sine", "Fat Sine", "Triangle", "Saw" } },
+        { "reverb-type", juce::StringArray { "Small", "Medium", "Large" } },
+        { "voice-priority", juce::StringArray { "Low", "Last", "High" } },
+        { "oversampling", juce::StringArray { "Off", "2x", "4x" } },
+        { "chord-type", juce::StringArray { "Triad", "7th", "Sus 2", "Sus 4", "Power", "Add9", "Octave" } },
+        { "chord-inversion", juce::StringArray { "Root", "1st", "2nd", "3rd", "Open" } },
         { "scale-type",
-          listOf ({ "Chromatic", "Major", "Minor", "Dorian", "Mixolydian", "Harm Minor", "Penta", "Min Penta", "Blues",
-                    "Dim" }) },
-        { "groove-template", listOf ({ "Straight", "Swing", "MPC", "Human" }) },
-        { "drive-type", listOf ({ "Soft", "Hard", "Asym", "Tube", "Tape" }) },
-        { "delay-mode", listOf ({ "Digital", "Tape", "BBD" }) },
-        { "ruin-mode", listOf ({ "Fold", "Fuzz", "Rectify" }) },
-        { "flanger-polarity", listOf ({ "Add", "Subtract" }) },
-        { "phaser-stages", listOf ({ "2", "4", "6", "8" }) },
-        { "shift-range", listOf ({ "40 Hz", "1 kHz" }) },
+          juce::StringArray { "Chromatic", "Major", "Minor", "Dorian", "Mixolydian", "Harm Minor", "Penta", "Min Penta",
+                              "Blues", "Dim" } },
+        { "groove-template", juce::StringArray { "Straight", "Swing", "MPC", "Human" } },
+        { "drive-type", juce::StringArray { "Soft", "Hard", "Asym", "Tube", "Tape" } },
+        { "delay-mode", juce::StringArray { "Digital", "Tape", "BBD" } },
+        { "ruin-mode", juce::StringArray { "Fold", "Fuzz", "Rectify" } },
+        { "flanger-polarity", juce::StringArray { "Add", "Subtract" } },
+        { "phaser-stages", juce::StringArray { "2", "4", "6", "8" } },
+        { "shift-range", juce::StringArray { "40 Hz", "1 kHz" } },
         { "noise-type", noiseTypes },
         { "noise2-type", noiseTypes },
         { "noise3-type", noiseTypes },
-        { "porta-curve", listOf ({ "Linear", "Exp", "S-Curve" }) },
+        { "porta-curve", juce::StringArray { "Linear", "Exp", "S-Curve" } },
         { "track1-source", trackerSources },
         { "track2-source", trackerSources },
         { "track3-source", trackerSources },
@@ -146,10 +128,10 @@ ChoiceMap makeParameterChoices()
     };
 
     // 2. LFOs.
-    const auto lfoTriggers = listOf ({ "Free", "Phrase", "Note", "One Shot", "Host" });
-    const auto lfoDirections = listOf ({ "Fwd", "Rev", "Ping Pong" });
+    const juce::StringArray lfoTriggers { "Free", "Phrase", "Note", "One Shot", "Host" };
+    const juce::StringArray lfoDirections { "Fwd", "Rev", "Ping Pong" };
     const auto lfoGrid = countingList (1, 32);
-    const auto lfoGridDown = listOf ({ "2", "3", "4", "6", "8", "12", "16", "24", "32" });
+    const juce::StringArray lfoGridDown { "2", "3", "4", "6", "8", "12", "16", "24", "32" };
 
     // Level counts; a count of 1 or less means no quantisation and reads "0".
     juce::StringArray lfoLevels;
@@ -167,13 +149,13 @@ ChoiceMap makeParameterChoices()
     }
 
     // 3. Filter models.
-    const auto filterModels = namesOf (filterModelChoiceNames, filterModelNameCount);
+    const juce::StringArray filterModels (filterModelChoiceNames, filterModelNameCount);
     for (const char* id : { "filter-type", "filter2-type", "filter3-type", "filter4-type", "fx-filter-type" })
         setList (map, id, filterModels);
 
     // 4. Effect slots.
-    const auto effectTypes = namesOf (effectTypeChoiceNames, effectTypeNameCount);
-    const auto lanes = listOf ({ "Series", "A", "B" });
+    const juce::StringArray effectTypes (effectTypeChoiceNames, effectTypeNameCount);
+    const juce::StringArray lanes { "Series", "A", "B" };
     for (int s = 1; s <= fxrack::slotCount; ++s)
     {
         const auto slot = "fx-slot" + juce::String (s);
@@ -183,8 +165,8 @@ ChoiceMap makeParameterChoices()
 
     // 5. Shared lists.
     const auto oneToEight = countingList (1, 8);
-    const auto waves = namesOf (waveChoiceNames, waveNameCount);
-    const auto shapes = namesOf (lfoShapeChoiceNames, lfoShapeNameCount);
+    const juce::StringArray waves (waveChoiceNames, waveNameCount);
+    const juce::StringArray shapes (lfoShapeChoiceNames, lfoShapeNameCount);
 
     juce::StringArray semitoneOffsets;
     for (int s = -12; s <= 12; ++s)
@@ -194,13 +176,13 @@ ChoiceMap makeParameterChoices()
     for (int n = 1; n <= 8; ++n)
         passCounts.add (juce::String (n) + (n == 1 ? " pass" : " passes"));
 
-    const auto signatures = listOf ({ "3/4", "4/4", "5/4", "7/4", "6/8" });
+    const juce::StringArray signatures { "3/4", "4/4", "5/4", "7/4", "6/8" };
 
     // 6. Oscillators.
-    const auto morphModes = namesOf (morphModeChoiceNames, morphModeNameCount);
-    const auto xmodSources = listOf ({ "Off", "Next", "Prev" });
-    const auto unisonCurves = listOf ({ "Even", "Focus", "Pairs" });
-    const auto oscStarts = listOf ({ "Free", "Reset", "Rise" });
+    const juce::StringArray morphModes (morphModeChoiceNames, morphModeNameCount);
+    const juce::StringArray xmodSources { "Off", "Next", "Prev" };
+    const juce::StringArray unisonCurves { "Even", "Focus", "Pairs" };
+    const juce::StringArray oscStarts { "Free", "Reset", "Rise" };
     for (int n = 1; n <= 3; ++n)
     {
         const auto prefix = "osc" + juce::String (n);
@@ -214,30 +196,30 @@ ChoiceMap makeParameterChoices()
 
     // 7. Sub, voice, arpeggiator and sequencer.
     setList (map, "sub-unison", oneToEight);
-    setList (map, "sub-start", listOf ({ "Free", "Reset" }));
+    setList (map, "sub-start", juce::StringArray { "Free", "Reset" });
     setList (map, "unison-voices", oneToEight);
-    setList (map, "voice-count", listOf ({ "4", "8", "16", "32", "64", "MAX" }));
-    setList (map, "morph-quality", listOf ({ "Off", "2x", "4x", "8x" }));
-    setList (map, "note-rate", listOf ({ "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32" }));
+    setList (map, "voice-count", juce::StringArray { "4", "8", "16", "32", "64", "MAX" });
+    setList (map, "morph-quality", juce::StringArray { "Off", "2x", "4x", "8x" });
+    setList (map, "note-rate", juce::StringArray { "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32" });
     setList (map, "arp-mode",
-         listOf ({ "Up", "Down", "Up/Down", "Up/Down x", "Converge", "Diverge", "Thumb", "Pinky", "Random", "Rand x2",
-                   "As played", "Chord" }));
-    setList (map, "arp-octaves", listOf ({ "1", "2", "3", "4" }));
-    setList (map, "arp-rate-mult", listOf ({ "1/4x", "1/3x", "1/2x", "1x", "2x", "3x", "4x" }));
-    setList (map, "arp-repeats", listOf ({ "1", "2", "3", "4" }));
+             juce::StringArray { "Up", "Down", "Up/Down", "Up/Down x", "Converge", "Diverge", "Thumb", "Pinky", "Random",
+                                 "Rand x2", "As played", "Chord" });
+    setList (map, "arp-octaves", juce::StringArray { "1", "2", "3", "4" });
+    setList (map, "arp-rate-mult", juce::StringArray { "1/4x", "1/3x", "1/2x", "1x", "2x", "3x", "4x" });
+    setList (map, "arp-repeats", juce::StringArray { "1", "2", "3", "4" });
     setList (map, "arp-shift", semitoneOffsets);
     setList (map, "arp-shift-cycles", passCounts);
-    setList (map, "arp-shift-dir", listOf ({ "Up", "Down", "Up/Down", "Random" }));
+    setList (map, "arp-shift-dir", juce::StringArray { "Up", "Down", "Up/Down", "Random" });
     setList (map, "seq-signature", signatures);
-    setList (map, "seq-trigger", listOf ({ "Key", "Host" }));
+    setList (map, "seq-trigger", juce::StringArray { "Key", "Host" });
 
-    const auto laneTriggers = listOf ({ "Pattern", "Key", "Free" });
+    const juce::StringArray laneTriggers { "Pattern", "Key", "Free" };
     for (const auto& lane : laneIdTable)
         setList (map, lane[4], laneTriggers);
 
     // 8. Envelopes: every envelope has a mode, the modulation envelopes also a trigger.
-    const auto envelopeModes = listOf ({ "Sustain", "Loop", "Loop Free", "Through" });
-    const auto envelopeTriggers = listOf ({ "Legato", "Phrase", "Note" });
+    const juce::StringArray envelopeModes { "Sustain", "Loop", "Loop Free", "Through" };
+    const juce::StringArray envelopeTriggers { "Legato", "Phrase", "Note" };
     for (const auto& envelope : envelopeIdTable)
     {
         const juce::String prefix (envelope[0]);
@@ -247,8 +229,9 @@ ChoiceMap makeParameterChoices()
     }
 
     // 9. Envelope grid and LFO waves.
-    setList (map, "env-grid", listOf ({ "5 MS", "10 MS", "25 MS", "50 MS", "100 MS", "250 MS", "500 MS", "1 S", "2 S", "5 S" }));
-    setList (map, "env-grid-down", listOf ({ "1 %", "2 %", "5 %", "10 %", "20 %", "25 %", "50 %" }));
+    setList (map, "env-grid",
+             juce::StringArray { "5 MS", "10 MS", "25 MS", "50 MS", "100 MS", "250 MS", "500 MS", "1 S", "2 S", "5 S" });
+    setList (map, "env-grid-down", juce::StringArray { "1 %", "2 %", "5 %", "10 %", "20 %", "25 %", "50 %" });
     for (int n = 1; n <= 6; ++n)
         setList (map, "lfo" + juce::String (n) + "-wave", shapes);
 

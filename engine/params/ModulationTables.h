@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 
@@ -21,7 +22,8 @@ extern const char* const modulationDestinations[modulationDestinationCount];
 // equals the destination name except for a few filter 1, pitch bend and morph
 // rows. Destination 0 ("pitch") has an empty entry; the node link rows carry
 // their own names although no parameter has those IDs.
-extern const char* const modulationDestinationParameters[modulationDestinationCount];
+using DestinationParameterTable = std::array<const char*, modulationDestinationCount>;
+extern const DestinationParameterTable modulationDestinationParameters;
 
 // Name -> row index of one name table.
 using IdIndex = std::unordered_map<juce::String, std::int32_t>;

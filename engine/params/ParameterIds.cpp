@@ -1,7 +1,5 @@
 #include "engine/params/ParameterIds.h"
 
-#include <cmath>
-
 namespace brevalon
 {
 namespace detail
@@ -38,20 +36,4 @@ const IdSet& buildFilterKeyIds()
     return table;
 }
 } // namespace detail
-
-int choiceIndexFromNormalised (float v, int count) noexcept
-{
-    if (count <= 1)
-        return 0;
-
-    // NaN fails every comparison: treat it as the bottom of the range so that
-    // the conversion to int below is always defined.
-    if (! (v >= 0.0f))
-        v = 0.0f;
-    else if (v > 1.0f)
-        v = 1.0f;
-
-    const auto k = static_cast<int> (static_cast<float> (count) * v);
-    return k >= count ? count - 1 : k;
-}
 } // namespace brevalon

@@ -85,5 +85,19 @@ inline constexpr ConstantTable<IdSet, &detail::buildFilterKeyIds> filterKeyIds {
 // Index of the choice that a normalised value selects out of count choices:
 // 0..1 is cut into count equal parts, each half-open at its top; 1 belongs to
 // the last part. A value that is not a number selects the first choice.
-int choiceIndexFromNormalised (float v, int count) noexcept;
+inline constexpr int choiceIndexFromNormalised (float v, int count) noexcept
+{
+    if (count <= 1)
+        return 0;
+
+    // NaN fails every comparison: treat it as the bottom of the range so that
+    // the conversion to int below is always defined.
+    if (! (v >= 0.0f))
+        v = 0.0f;
+    else if (v > 1.0f)
+        v = 1.0f;
+
+    const auto k = static_cast<int> (static_cast<float> (count) * v);
+    return k >= count ? count - 1 : k;
+}
 } // namespace brevalon

@@ -6,6 +6,8 @@
 #include "engine/params/ParameterTables.h"
 #include "engine/params/ValueText.h"
 
+#include <vector>
+
 namespace brevalon
 {
 namespace
@@ -228,30 +230,58 @@ void LayoutBuilder::addModulationGlobalParams()
 
 void LayoutBuilder::addFxSlotParams()
 {
+    // What a slot's parameter takes from its effect parameter is the same in
+    // every slot: look it up once per position.
+    struct SlotParameter
+    {
+        bool isSwitch = false;
+        bool switchDefault = false;
+        float defaultValue = 0.0f;
+        juce::AudioParameterFloatAttributes attributes;
+        const juce::NormalisableRange<float>* range = nullptr;
+    };
+
+    std::vector<SlotParameter> positions;
+    positions.reserve (fxrack::slotParameterCount);
+
+    for (int t = 1; t < fxrack::effectTypeCount; ++t)
+    {
+        for (int i = 0; i < fxrack::parameterCount (t); ++i)
+        {
+            const char* effectId = fxrack::effectParameters[t].parameter[i];
+            const juce::String g (effectId);
+            SlotParameter p;
+
+            if (g == "delay-sync" || g == "ping-pong")
+            {
+                p.isSwitch = true;
+                p.switchDefault = switchDefaultFor (effectId);
+            }
+            else
+            {
+                p.defaultValue = defaultValueFor (effectId);
+                p.attributes = attributesForId (g, true);
+                p.range = &rangeForId (g);
+            }
+
+            positions.push_back (std::move (p));
+        }
+    }
+
     for (int s = 0; s < fxrack::slotCount; ++s)
     {
         addSwitch (numberedId ("fx-slot", s + 1, "-on"));
         addSwitch (numberedId ("fx-slot", s + 1, "-note"));
 
-        for (int t = 1; t < fxrack::effectTypeCount; ++t)
+        for (int k = 0; k < fxrack::slotParameterCount; ++k)
         {
-            const int offset = fxrack::parameterOffset (t);
+            const auto& p = positions[(size_t) k];
+            const juce::String id (fxrack::slotParameterIdTable[s][k]);
 
-            for (int i = 0; i < fxrack::parameterCount (t); ++i)
-            {
-                const char* effectId = fxrack::effectParameters[t].parameter[i];
-                const juce::String id (fxrack::slotParameterIdTable[s][offset + i]);
-                const juce::String g (effectId);
-
-                if (g == "delay-sync" || g == "ping-pong")
-                {
-                    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, id,
-                                                                            switchDefaultFor (effectId)));
-                    continue;
-                }
-
-                addFloat (id, defaultValueFor (effectId), attributesForId (g, true), rangeForId (g));
-            }
+            if (p.isSwitch)
+                layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, id, p.switchDefault));
+            else
+                addFloat (id, p.defaultValue, p.attributes, *p.range);
         }
     }
 }

@@ -97,6 +97,65 @@ TEST_F (NodeEnvelopeRun, ReleaseFromMidAttackHasNoLevelJump)
     EXPECT_TRUE (env.isFinished());
 }
 
+TEST_F (NodeEnvelopeRun, ReleaseKeyJumpsToTheReleaseOnlyBeforeIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool oneShot;
+        int samplesBefore;
+        int sustainNode; // -2 keeps the built table's sustain node
+        bool finished;
+        bool releasedBefore;
+        bool jumps;
+    };
+    const Case cases[] = {
+        { "mid attack", false, 5, -2, false, false, true },
+        { "parked at the sustain node", false, 100, -2, false, false, true },
+        { "one-shot", true, 5, 4, false, false, false }, // a one-shot table has no sustain node: give it one
+        { "finished", false, 5, -2, true, false, false },
+        { "already releasing", false, 100, -2, false, true, false },
+        { "no sustain node", false, 5, -1, false, false, false },
+        { "sustain node beyond the table", false, 5, 64, false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        start (settingsFor (envelopeModeSustain, c.oneShot));
+        run (c.samplesBefore);
+        if (c.sustainNode != -2)
+            env.table.sustainNode = c.sustainNode;
+        if (c.finished)
+            env.segment = -1;
+        if (c.releasedBefore)
+        {
+            env.releaseKey();
+            run (3);
+        }
+
+        const NodeEnvelope before = env;
+        env.keyHeld = true;
+        env.releaseKey();
+
+        EXPECT_FALSE (env.keyHeld) << c.name;
+        if (c.jumps)
+        {
+            EXPECT_EQ (env.segment, env.table.sustainNode) << c.name;
+            EXPECT_EQ (env.phase, 0.0) << c.name;
+            EXPECT_FALSE (env.holding) << c.name;
+            EXPECT_EQ (env.startLevel, before.output / before.settings.gain) << c.name;
+            EXPECT_NEAR (env.nextSample(), before.output, 1.0e-6f) << c.name; // no jump in level
+        }
+        else
+        {
+            EXPECT_EQ (env.segment, before.segment) << c.name;
+            EXPECT_EQ (env.phase, before.phase) << c.name;
+            EXPECT_EQ (env.holding, before.holding) << c.name;
+            EXPECT_EQ (env.startLevel, before.startLevel) << c.name;
+        }
+    }
+}
+
 TEST_F (NodeEnvelopeRun, LoopReturnsToTheAttackWhileHeld)
 {
     start (settingsFor (envelopeModeLoop));

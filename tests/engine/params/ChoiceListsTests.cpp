@@ -12,14 +12,6 @@ namespace brevalon
 {
 namespace
 {
-juce::StringArray namesOf (const char* const* names, int count)
-{
-    juce::StringArray list;
-    for (int i = 0; i < count; ++i)
-        list.add (names[i]);
-    return list;
-}
-
 std::set<juce::String> effectParameterNames()
 {
     std::set<juce::String> names;
@@ -84,16 +76,16 @@ TEST (ChoiceLists, CopiedListsEqualTheirSources)
         juce::StringArray names;
     };
     const Source sources[] = {
-        { { "noise-type", "noise2-type", "noise3-type" }, namesOf (noiseTypeChoiceNames, noiseTypeNameCount) },
+        { { "noise-type", "noise2-type", "noise3-type" }, juce::StringArray (noiseTypeChoiceNames, noiseTypeNameCount) },
         { { "filter-type", "filter2-type", "filter3-type", "filter4-type", "fx-filter-type", "fx-slot3-fx-filter-type" },
-          namesOf (filterModelChoiceNames, filterModelNameCount) },
+          juce::StringArray (filterModelChoiceNames, filterModelNameCount) },
         { { "fx-slot1", "fx-slot2", "fx-slot3", "fx-slot4", "fx-slot5", "fx-slot6" },
-          namesOf (effectTypeChoiceNames, effectTypeNameCount) },
-        { { "osc1-wave", "osc2-wave", "osc3-wave" }, namesOf (waveChoiceNames, waveNameCount) },
+          juce::StringArray (effectTypeChoiceNames, effectTypeNameCount) },
+        { { "osc1-wave", "osc2-wave", "osc3-wave" }, juce::StringArray (waveChoiceNames, waveNameCount) },
         { { "osc1-morph-type", "osc2-morph-type", "osc3-morph-type" },
-          namesOf (morphModeChoiceNames, morphModeNameCount) },
+          juce::StringArray (morphModeChoiceNames, morphModeNameCount) },
         { { "lfo1-wave", "lfo2-wave", "lfo3-wave", "lfo4-wave", "lfo5-wave", "lfo6-wave" },
-          namesOf (lfoShapeChoiceNames, lfoShapeNameCount) },
+          juce::StringArray (lfoShapeChoiceNames, lfoShapeNameCount) },
     };
     for (const auto& source : sources)
         for (auto* id : source.ids)

@@ -42,7 +42,7 @@ TEST (ModulationTables, NamesAreUniqueAndLowerCase)
 {
     const std::pair<const char* const*, int> tables[] = { { modulationSources, modulationSourceCount },
                                                           { modulationDestinations, modulationDestinationCount },
-                                                          { modulationDestinationParameters,
+                                                          { modulationDestinationParameters.data(),
                                                             modulationDestinationCount } };
     for (const auto& [table, count] : tables)
     {
@@ -51,7 +51,7 @@ TEST (ModulationTables, NamesAreUniqueAndLowerCase)
         {
             ASSERT_NE (table[i], nullptr) << i;
             const std::string name (table[i]);
-            if (table == modulationDestinationParameters && name.empty())
+            if (table == modulationDestinationParameters.data() && name.empty())
                 continue; // "pitch" has no parameter
             EXPECT_TRUE (seen.insert (name).second) << "twice: " << name;
             for (char c : name)
@@ -224,7 +224,7 @@ TEST (ModulationTables, ModulationIndexLookups)
     EXPECT_EQ (sourceOf ("lane4"), 51);
 
     // Any table other than the source table selects the destinations.
-    EXPECT_EQ (modulationIndex ("macro1", modulationDestinationParameters), 164);
+    EXPECT_EQ (modulationIndex ("macro1", modulationDestinationParameters.data()), 164);
     EXPECT_EQ (modulationIndex ("macro1", nullptr), 164);
 
     for (int i = 0; i < modulationSourceCount; ++i)
