@@ -31,6 +31,18 @@ bool isNewer (const juce::SynthesiserVoice& a, const juce::SynthesiserVoice& b) 
 {
     return b.wasStartedBefore (a);
 }
+
+// The newest of the voices that match, or null.
+template <typename Matches>
+juce::SynthesiserVoice* newestVoiceWhere (const juce::OwnedArray<juce::SynthesiserVoice>& voices, Matches&& matches)
+{
+    juce::SynthesiserVoice* newest = nullptr;
+    for (auto* voice : voices)
+        if (voice != nullptr && matches (*voice))
+            if (newest == nullptr || isNewer (*voice, *newest))
+                newest = voice;
+    return newest;
+}
 } // namespace
 
 BrevalonSynthesiser::BrevalonSynthesiser() = default;
@@ -143,15 +155,14 @@ juce::SynthesiserVoice* BrevalonSynthesiser::findFreeVoice (juce::SynthesiserSou
     // 1. A repeated note: only the newest released voice of it rings on.
     if (noteIsSounding)
     {
-        juce::SynthesiserVoice* newest = nullptr;
+        const auto releasedCopy = [midiNoteNumber, sound] (juce::SynthesiserVoice& voice)
+        {
+            return voice.getCurrentlyPlayingNote() == midiNoteNumber && ! voice.isKeyDown() && voice.canPlaySound (sound)
+                   && isSounding (voice);
+        };
+        auto* newest = newestVoiceWhere (voices, releasedCopy);
         for (auto* voice : voices)
-            if (voice != nullptr && voice->getCurrentlyPlayingNote() == midiNoteNumber && ! voice->isKeyDown()
-                && voice->canPlaySound (sound) && isSounding (*voice))
-                if (newest == nullptr || isNewer (*voice, *newest))
-                    newest = voice;
-        for (auto* voice : voices)
-            if (voice != nullptr && voice != newest && voice->getCurrentlyPlayingNote() == midiNoteNumber
-                && ! voice->isKeyDown() && voice->canPlaySound (sound) && isSounding (*voice))
+            if (voice != nullptr && voice != newest && releasedCopy (*voice))
                 if (auto* v = asBrevalon (voice))
                     fadeOut (*v);
         if (freeVoice != nullptr)
@@ -314,14 +325,14 @@ void BrevalonSynthesiser::startMonoNote (const HeldNote& entry, bool legato, boo
     juce::SynthesiserVoice* current = nullptr;
     if (monoNote >= 0)
     {
+        const auto playsMonoNote = [this, sound] (juce::SynthesiserVoice& voice)
+        {
+            return voice.canPlaySound (sound) && isSounding (voice) && voice.getCurrentlyPlayingNote() == monoNote
+                   && voice.isPlayingChannel (monoChannel);
+        };
+        current = newestVoiceWhere (voices, playsMonoNote);
         for (auto* voice : voices)
-            if (voice != nullptr && voice->canPlaySound (sound) && isSounding (*voice)
-                && voice->getCurrentlyPlayingNote() == monoNote && voice->isPlayingChannel (monoChannel))
-                if (current == nullptr || isNewer (*voice, *current))
-                    current = voice;
-        for (auto* voice : voices)
-            if (voice != nullptr && voice != current && voice->canPlaySound (sound) && isSounding (*voice)
-                && voice->getCurrentlyPlayingNote() == monoNote && voice->isPlayingChannel (monoChannel))
+            if (voice != nullptr && voice != current && playsMonoNote (*voice))
                 voice->stopNote (1.0f, true);
     }
 
@@ -377,27 +388,23 @@ int BrevalonSynthesiser::countActiveVoices() const
 //==============================================================================
 juce::SynthesiserVoice* BrevalonSynthesiser::findNewestVoice() const noexcept
 {
-    juce::SynthesiserVoice* newest = nullptr;
-    for (auto* voice : voices)
-        if (voice != nullptr && voice->isVoiceActive())
-            if (newest == nullptr || isNewer (*voice, *newest))
-                newest = voice;
-    return newest;
+    return newestVoiceWhere (voices, [] (juce::SynthesiserVoice& voice) { return voice.isVoiceActive(); });
 }
 
-int BrevalonSynthesiser::captureDisplaySnapshot (brevalon::LiveVoice* liveVoices, float* playheadSeconds, float* normalisedLevel,
-                                                 float* segment, float* segmentStartLevel, float* progress, float* modulation)
+int BrevalonSynthesiser::captureDisplaySnapshot (brevalon::VoiceDisplaySnapshot& snapshot)
 {
-    constexpr int envelopes = brevalon::voiceEnvelopeCount;
-    for (int k = 0; k < envelopes; ++k)
-    {
-        playheadSeconds[k] = -1.0f;
-        segment[k] = -1.0f;
-        progress[k] = -1.0f;
-        normalisedLevel[k] = 0.0f;
-        segmentStartLevel[k] = 0.0f;
-    }
-    std::fill (modulation, modulation + brevalon::voiceDestinationCount, 0.0f);
+    auto& liveVoices = snapshot.liveVoices;
+    auto& playheadSeconds = snapshot.playheadSeconds;
+    auto& normalisedLevel = snapshot.normalisedLevel;
+    auto& segment = snapshot.segment;
+    auto& segmentStartLevel = snapshot.segmentStartLevel;
+    auto& progress = snapshot.progress;
+    playheadSeconds.fill (-1.0f);
+    segment.fill (-1.0f);
+    progress.fill (-1.0f);
+    normalisedLevel.fill (0.0f);
+    segmentStartLevel.fill (0.0f);
+    snapshot.modulation.fill (0.0f);
 
     const juce::ScopedLock sl (lock);
     int count = 0;
@@ -418,19 +425,19 @@ int BrevalonSynthesiser::captureDisplaySnapshot (brevalon::LiveVoice* liveVoices
             bool seen = false;
             for (int j = 0; j < count && ! seen; ++j)
             {
-                const auto& other = liveVoices[j];
+                const auto& other = liveVoices[(size_t) j];
                 seen = std::abs (other.key - entry.key) <= 1.0e-4f && std::abs (other.velocity - entry.velocity) <= 1.0e-4f
                        && std::abs (other.releaseVelocity - entry.releaseVelocity) <= 1.0e-4f
                        && other.sounding == entry.sounding;
             }
             if (! seen)
-                liveVoices[count++] = entry;
+                liveVoices[(size_t) count++] = entry;
         }
 
         // 2.2 Every envelope shows the voice with the least elapsed time on it.
-        for (int k = 0; k < envelopes; ++k)
+        for (size_t k = 0; k < playheadSeconds.size(); ++k)
         {
-            const auto& e = v->envelope (k);
+            const auto& e = v->envelope (static_cast<int> (k));
             const int s = e.segment;
             if (s < 0 || s + 1 >= e.table.count)
                 continue;
@@ -450,28 +457,15 @@ int BrevalonSynthesiser::captureDisplaySnapshot (brevalon::LiveVoice* liveVoices
 
     // 3. The newest voice's modulation.
     if (auto* newest = asBrevalon (findNewestVoice()))
-        newest->collectModulation (modulation);
+        newest->collectModulation (snapshot.modulation.data());
+    snapshot.liveVoiceCount = count;
     return count;
-}
-
-int BrevalonSynthesiser::captureDisplaySnapshot (brevalon::VoiceDisplaySnapshot& snapshot)
-{
-    snapshot.liveVoiceCount = captureDisplaySnapshot (snapshot.liveVoices.data(), snapshot.playheadSeconds.data(),
-                                                      snapshot.normalisedLevel.data(), snapshot.segment.data(),
-                                                      snapshot.segmentStartLevel.data(), snapshot.progress.data(),
-                                                      snapshot.modulation.data());
-    return snapshot.liveVoiceCount;
 }
 
 void BrevalonSynthesiser::captureNewestModulation (float* modulation)
 {
     std::fill (modulation, modulation + brevalon::voiceDestinationCount, 0.0f);
     const juce::ScopedLock sl (lock);
-    juce::SynthesiserVoice* newest = nullptr;
-    for (auto* voice : voices)
-        if (voice != nullptr && isSounding (*voice))
-            if (newest == nullptr || isNewer (*voice, *newest))
-                newest = voice;
-    if (auto* v = asBrevalon (newest))
+    if (auto* v = asBrevalon (newestVoiceWhere (voices, isSounding)))
         v->collectModulation (modulation);
 }

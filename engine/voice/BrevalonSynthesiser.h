@@ -62,10 +62,8 @@ public:
     // The lock that guards the voices, the sound and the members below.
     const juce::CriticalSection& getLock() const noexcept { return lock; }
 
-    // Fills the caller's arrays (16 live voices; five arrays of 18 envelope
-    // values; 1367 modulation values) under the lock; returns the live voice count.
-    int captureDisplaySnapshot (brevalon::LiveVoice* liveVoices, float* playheadSeconds, float* normalisedLevel,
-                                float* segment, float* segmentStartLevel, float* progress, float* modulation);
+    // Fills the snapshot (16 live voices; five arrays of 18 envelope values;
+    // 1367 modulation values) under the lock; returns the live voice count.
     int captureDisplaySnapshot (brevalon::VoiceDisplaySnapshot& snapshot);
     // Only the modulation part: zeroes the 1367 values, then fills them from the
     // newest sounding voice.

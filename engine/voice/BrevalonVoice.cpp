@@ -1,5 +1,6 @@
 #include "engine/voice/BrevalonVoice.h"
 
+#include "engine/params/ParameterIds.h"
 #include "engine/voice/BufferPool.h"
 #include "engine/voice/VoiceDestinations.h"
 #include "engine/voice/VoiceMath.h"
@@ -13,6 +14,7 @@ using voicemath::clampUnit;
 
 BrevalonVoice::BrevalonVoice (VoiceRenderContext* context) : ctx (context)
 {
+    updateRateCoefficients();
     for (auto& e : envelopes)
         e.sampleRate = sampleRate;
     for (auto& o : oscillators)
@@ -155,9 +157,20 @@ void BrevalonVoice::setCurrentPlaybackSampleRate (double newRate)
 {
     juce::SynthesiserVoice::setCurrentPlaybackSampleRate (newRate);
     sampleRate = newRate;
+    updateRateCoefficients();
     if (newRate > 0.0)
         for (auto& slot : filterSlots)
             slot.clearForRate();
+}
+
+void BrevalonVoice::updateRateCoefficients() noexcept
+{
+    // Peak hold 50 ms, control smoothing 5 ms, split follower 100 ms.
+    const double sr = std::max (sampleRate, 1.0);
+    peakDecay = static_cast<float> (std::exp (-1.0 / (0.05 * sr)));
+    smoothingStep = static_cast<float> (1.0 - std::exp (-1.0 / (0.005 * sr)));
+    splitFollowerStep = static_cast<float> (1.0 - std::exp (-1.0 / (0.1 * sr)));
+    frameCrossfadeStep = 1.0f / std::max (0.0025f * static_cast<float> (sampleRate), 1.0f);
 }
 
 //==============================================================================
@@ -165,8 +178,7 @@ int BrevalonVoice::transpositionSemitones() noexcept
 {
     if (ctx->pitchVelocity.semitones == nullptr)
         return 0;
-    const float s = clampUnit (cachedParameter (voicedest::semitones, ctx->pitchVelocity.semitones, 0.5f)
-                               + destinationModulation (voicedest::semitones, currentSample));
+    const float s = modulatedParameter (voicedest::semitones, ctx->pitchVelocity.semitones, 0.5f, currentSample);
     return std::clamp (static_cast<int> (std::floor (129.0f * s)), 0, 128) - 64;
 }
 
@@ -238,19 +250,13 @@ void BrevalonVoice::startNote (int midiNoteNumber, float newVelocity, juce::Synt
     // 1. Route-kind flags.
     rebuildRouteFlags();
 
-    // 2. Hand-over flags.
+    // 2-3. Fresh start or continuation (a legato hand-over, or a voice without
+    //      retrigger that still sounds), then the hand-over flags.
+    const bool fresh = ! holdsThroughStop();
     const bool handOver = legatoHandOver;
     legatoHandOver = false;
     glideActive = glideRequested;
     glideRequested = false;
-
-    // 3. Fresh start or continuation.
-    bool fresh = true;
-    if (handOver)
-        fresh = false;
-    else if (ctx->voice.retrigger != nullptr && rawValue (ctx->voice.retrigger, 1.0f) <= 0.5f && isAnySourceSounding()
-             && ! released)
-        fresh = false;
     fadeGain = 1.0f;
     fadeCountdown = 0;
     fadeStep = 0.0f;
@@ -292,8 +298,7 @@ void BrevalonVoice::startNote (int midiNoteNumber, float newVelocity, juce::Synt
     }
     else
     {
-        const float c = clampUnit (cachedParameter (voicedest::velocityCurve, pv.velocityCurve, 0.5f)
-                                   + destinationModulation (voicedest::velocityCurve, currentSample));
+        const float c = modulatedParameter (voicedest::velocityCurve, pv.velocityCurve, 0.5f, currentSample);
         velocity = curves::velocityCurve (newVelocity, c);
     }
     const float velocityFloor = clampUnit (rawValue (pv.velFloor, 0.0f));
@@ -357,7 +362,7 @@ void BrevalonVoice::seedNote() noexcept
                                                          0x9F53ACB5u, 0xC72897E1u, 0xEEFD830Fu };
     for (size_t line = 0; line < noteFxLines.size(); ++line)
         noteFxLines[line].randomState = (noteSeed ^ lineSeeds[line]) | 1u;
-    voiceRandom = 2.0f * std::min (random.nextFloat(), 0.9999999f) - 1.0f;
+    voiceRandom = voicemath::bipolar (random.nextFloat());
     sampleHoldHeld = {};
     sampleHoldTarget = {};
     sampleHoldCountdown = {};
@@ -369,25 +374,14 @@ void BrevalonVoice::stopNote (float releaseVel, bool allowTailOff)
     if (releaseVel > 0.0f)
         releaseVelocity = std::min (releaseVel, 1.0f);
 
-    if (allowTailOff || ! holdsThroughStop())
-    {
-        for (auto& e : envelopes)
-        {
-            e.keyHeld = false;
-            const int releaseNode = e.table.sustainNode;
-            if (! e.isFinished() && ! e.settings.oneShot && releaseNode >= 0 && releaseNode > e.segment
-                && releaseNode < e.table.count)
-                e.jumpToStage (releaseNode);
-        }
-        released = true;
-        if (allowTailOff)
-            return;
-    }
-
-    if (legatoHandOver)
+    // A stop without tail-off leaves a voice that holds through it sounding.
+    if (! allowTailOff && holdsThroughStop())
         return;
-    if (ctx != nullptr && ctx->voice.retrigger != nullptr && rawValue (ctx->voice.retrigger, 1.0f) <= 0.5f
-        && isAnySourceSounding() && ! released)
+
+    for (auto& e : envelopes)
+        e.releaseKey();
+    released = true;
+    if (allowTailOff)
         return;
 
     releaseBorrowedBuffers();
@@ -584,7 +578,7 @@ void BrevalonVoice::updateTrackers() noexcept
     for (size_t i = 0; i < trackerValues.size(); ++i)
     {
         const auto& refs = ctx->trackers[i];
-        const int source = refs.source == nullptr ? 0 : voicemath::choiceIndex (rawValue (refs.source, 0.0f), 5);
+        const int source = refs.source == nullptr ? 0 : choiceIndexFromNormalised (rawValue (refs.source, 0.0f), 5);
         float a = 0.0f;
         switch (source)
         {
@@ -617,8 +611,7 @@ void BrevalonVoice::updateTrackers() noexcept
 
         const float c = switchOn (refs.unipolar, false) ? a : 2.0f * a - 1.0f;
         const int d = voicedest::trackerLevel (static_cast<int> (i));
-        const float level = cachedParameter (d, refs.level, 1.0f);
-        trackerValues[i] = clampUnit (level + destinationModulation (d, -1)) * c;
+        trackerValues[i] = modulatedParameter (d, refs.level, 1.0f, -1) * c;
     }
 }
 

@@ -158,6 +158,11 @@ public:
     float unisonDetuneCents() noexcept;
     // The largest oversampling a morph may use ("morph-quality", "oversampling").
     int oscillatorOversamplingLimit() noexcept;
+    // The factor of the general "oversampling" choice (1, 2 or 4).
+    int generalOversampling() noexcept
+    {
+        return ctx->voice.oversampling != nullptr ? kernels::oversamplingFactor (rawValue (ctx->voice.oversampling, 0.0f)) : 1;
+    }
     void updateOscillatorPitch() noexcept;
     float pitchEnvelopeOctaves (int oscillator) noexcept;
     float glideRatio() noexcept;
@@ -176,8 +181,14 @@ public:
 
     //==== Envelopes ===========================================================
     void buildEnvelopes() noexcept;
-    void buildEnvelope (int index, const EnvelopeParameterRefs& record, float attack, float decay, float sustain,
-                        float release, int note, bool oneShot, const NodeLinkOffsets& links) noexcept;
+    // An envelope's attack, decay, sustain and release parameters with their defaults.
+    struct EnvelopeStages
+    {
+        std::array<ParameterPointer, 4> parameters;
+        std::array<float, 4> fallbacks;
+    };
+    void buildEnvelope (int index, const EnvelopeParameterRefs& record, const EnvelopeStages& stages, int note, bool oneShot,
+                        const NodeLinkOffsets& links) noexcept;
     void planEnvelopes (int numSamples) noexcept;
 
     //==== Written by the synthesiser ==========================================
@@ -197,7 +208,6 @@ public:
     float curvedVelocity() const noexcept { return velocity; }
     float releaseVelocityValue() const noexcept { return releaseVelocity; }
     float glideStartFrequency() const noexcept { return glideStart; }
-    double secondsSinceNoteStart() const noexcept { return secondsSinceStart; }
     float voiceRandomValue() const noexcept { return voiceRandom; }
     float trackerValue (int tracker) const noexcept { return trackerValues[(size_t) tracker]; }
     float zoneGate (int sourceSlot) const noexcept { return zoneGates[(size_t) sourceSlot]; }
@@ -207,14 +217,11 @@ public:
     uint32_t noteSeedValue() const noexcept { return noteSeed; }
     float pitchWheelValue() const noexcept { return pitchWheel; }
     const NodeEnvelope& envelope (int index) const noexcept { return envelopes[(size_t) index]; }
-    float filterEnvelopeOutput (int filter) const noexcept { return filterEnvelopeOutputs[(size_t) filter]; }
     float oscillatorEnvelopeOutput (int oscillator) const noexcept { return oscillatorEnvelopeOutputs[(size_t) oscillator]; }
-    float subEnvelopeOutputValue() const noexcept { return subEnvelopeOutput; }
     bool envelopeSkipped (int flag) const noexcept { return skipFlags[(size_t) flag]; }
     const OscillatorState& oscillatorState (int oscillator) const noexcept { return oscillators[(size_t) oscillator]; }
     const SubState& subState() const noexcept { return sub; }
     uint8_t routeKind (int destination) const noexcept { return routeKinds[(size_t) destination]; }
-    float sourcePeak (int sourceSlot) const noexcept { return sourcePeaks[(size_t) sourceSlot]; }
     double currentSampleRate() const noexcept { return sampleRate; }
     const VoiceRenderContext* renderContext() const noexcept { return ctx; }
     // Seeds the voice's own generators (unison jitter, sub drift, the Noise
@@ -377,18 +384,19 @@ private:
     void stepEnvelope (int index) noexcept;
     void storeEnvelopeOutput (int index) noexcept;
     int stageDestination (int envelopeIndex, int stage) const noexcept;
-    bool isEnvelopeOneShot (int index) const noexcept;
 
     // Context.
     double sampleRate = 44100.0;
     VoiceRenderContext* ctx = nullptr;
 
-    // Block coefficients.
-    static constexpr float busGain = 0.2f;
+    // Coefficients of the sample rate (set with it).
+    void updateRateCoefficients() noexcept;
     float peakDecay = 0.9999f;
     float smoothingStep = 1.0f;
     float splitFollowerStep = 1.0f;
     float frameCrossfadeStep = 1.0f; // per-sample fade of a frame jump (2.5 ms)
+
+    // Block coefficients.
     float blockPitch = 0.0f;    // global block value of "pitch"
     float subIncrement = 0.0f;  // the sub's increment of the current sample
     float ringValue = 0.0f;     // "ring-level" the two ring gains were made for
@@ -451,7 +459,6 @@ private:
     // Filters: slots, the block's choices and the last outputs (for feedback).
     std::array<VoiceFilterSlot, 3> filterSlots {};
     std::array<int, 3> filterModelIndices {};
-    std::array<int, 3> filterSlopeStages { 1, 1, 1 };
     std::array<int, 3> filterStageCounts { 1, 1, 1 };
     std::array<float, 3> filterKeyOffsets {};
     std::array<bool, 3> filterOn {};

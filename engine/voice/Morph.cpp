@@ -1,22 +1,19 @@
 #include "engine/voice/Morph.h"
 
+#include "engine/voice/VoiceMath.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace brevalon
 {
+using voicemath::fraction;
+using voicemath::twoPi;
+
 namespace
 {
-    constexpr float twoPi = 6.28318530717958647692f;
-
-    float fractionOf (float v) noexcept { return v - std::floor (v); }
-
-    float clampUnit (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
-
-    float drawBipolar (juce::Random& random) noexcept
-    {
-        return 2.0f * std::min (random.nextFloat(), 0.9999999f) - 1.0f;
-    }
+    // Limits v to 0..1; unlike voicemath::clampUnit a NaN passes through.
+    float clampUnitPassingNaN (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
 } // namespace
 
 namespace morph
@@ -30,7 +27,7 @@ namespace morph
         switch (type)
         {
             case sync:
-                return fractionOf ((1.0f + 3.0f * a) * x);
+                return fraction ((1.0f + 3.0f * a) * x);
             case bendUp:
                 return std::pow (std::max (x, 0.0f), std::pow (8.0f, a));
             case bendDown:
@@ -60,7 +57,7 @@ namespace morph
                 return x + (t - x) * a;
             }
             case formant:
-                return fractionOf ((1.0f + 7.0f * a) * x);
+                return fraction ((1.0f + 7.0f * a) * x);
             default:
                 return x;
         }
@@ -130,7 +127,7 @@ namespace morph
                 if (! (width > 0.0f))
                     return distort (type, amount, y);
                 const float s = variant == 0 ? 1.0f : -1.0f;
-                const float shaped = clampUnit ((1.0f + 0.2f * s * width) * amount);
+                const float shaped = clampUnitPassingNaN ((1.0f + 0.2f * s * width) * amount);
                 const float offset = 0.15f * s * width * amount;
                 return distort (type, shaped, std::clamp (y + offset, -1.0f, 1.0f)) - distort (type, shaped, offset);
             }
@@ -139,16 +136,16 @@ namespace morph
                 float v = slot.noise[0];
                 if (variant == 0)
                 {
-                    slot.noise[0] += (drawBipolar (random) - slot.noise[0]) * 0.35f;
+                    slot.noise[0] += (voicemath::bipolar (random.nextFloat()) - slot.noise[0]) * 0.35f;
                     if (width > 0.0f)
-                        slot.noise[1] += (drawBipolar (random) - slot.noise[1]) * 0.35f;
+                        slot.noise[1] += (voicemath::bipolar (random.nextFloat()) - slot.noise[1]) * 0.35f;
                     v = slot.noise[0];
                 }
                 else
                 {
                     v = width > 0.0f ? slot.noise[0] + (slot.noise[1] - slot.noise[0]) * width : slot.noise[0];
                 }
-                const float m = clampUnit ((0.5f * v + 0.5f) * 0.75f * amount);
+                const float m = clampUnitPassingNaN ((0.5f * v + 0.5f) * 0.75f * amount);
                 return (1.0f - m) * y;
             }
             case am:
@@ -157,12 +154,12 @@ namespace morph
                 float phase = slot.modulatorPhase;
                 if (variant == 0)
                 {
-                    slot.modulatorPhase = fractionOf (slot.modulatorPhase + modulatorIncrement);
+                    slot.modulatorPhase = fraction (slot.modulatorPhase + modulatorIncrement);
                     phase = slot.modulatorPhase;
                 }
                 else if (width > 0.0f)
                 {
-                    phase = fractionOf (phase + width * 0.25f);
+                    phase = fraction (phase + width * 0.25f);
                 }
                 const float o = std::sin (twoPi * phase);
                 const float modulator = type == ring ? o : 0.5f * o + 0.5f;

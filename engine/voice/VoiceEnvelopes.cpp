@@ -4,16 +4,14 @@
 #include "engine/voice/BrevalonVoice.h"
 
 #include "engine/modulation/GraphRender.h"
+#include "engine/params/ParameterIds.h"
 #include "engine/voice/VoiceDestinations.h"
-#include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace brevalon
 {
-using voicemath::clampUnit;
-
 int BrevalonVoice::stageDestination (int e, int stage) const noexcept
 {
     if (e < firstFilterEnvelope)
@@ -42,19 +40,18 @@ int BrevalonVoice::stageDestination (int e, int stage) const noexcept
     }
 }
 
-void BrevalonVoice::buildEnvelope (int index, const EnvelopeParameterRefs& record, float attack, float decay, float sustain,
-                                   float release, int note, bool oneShot, const NodeLinkOffsets& links) noexcept
+void BrevalonVoice::buildEnvelope (int index, const EnvelopeParameterRefs& record, const EnvelopeStages& stages, int note,
+                                   bool oneShot, const NodeLinkOffsets& links) noexcept
 {
-    // 1. Stage values with their block modulation.
-    const float a = clampUnit (attack + destinationModulation (stageDestination (index, 0), -1));
-    const float d = clampUnit (decay + destinationModulation (stageDestination (index, 1), -1));
-    float s = sustain;
-    float r = release;
-    if (! oneShot)
+    // 1. Stage values with their block modulation; a one-shot has no sustain or release.
+    const auto stageValue = [&] (int k)
     {
-        s = clampUnit (sustain + destinationModulation (stageDestination (index, 2), -1));
-        r = clampUnit (release + destinationModulation (stageDestination (index, 3), -1));
-    }
+        return modulatedParameter (stageDestination (index, k), stages.parameters[(size_t) k], stages.fallbacks[(size_t) k], -1);
+    };
+    const float a = stageValue (0);
+    const float d = stageValue (1);
+    const float s = oneShot ? 0.0f : stageValue (2);
+    const float r = oneShot ? 0.0f : stageValue (3);
 
     // 2. Tempo.
     double bpm = 120.0;
@@ -72,8 +69,7 @@ void BrevalonVoice::buildEnvelope (int index, const EnvelopeParameterRefs& recor
     for (int stage = 0; stage < 3; ++stage)
     {
         const int destination = voicedest::envelopeCurve (index, stage);
-        const float value = cachedParameter (destination, curveParameters[stage], 0.5f);
-        *curveFields[stage] = curves::curveParameter (clampUnit (value + destinationModulation (destination, -1)));
+        *curveFields[stage] = curves::curveParameter (modulatedParameter (destination, curveParameters[stage], 0.5f, -1));
     }
 
     // 5. Node table; a running envelope keeps its segment, phase and level.
@@ -106,18 +102,13 @@ void BrevalonVoice::buildEnvelopes() noexcept
     // 2. Key tracking note.
     const int note = getCurrentlyPlayingNote() >= 0 ? noteNumber : 60;
 
-    const auto stage = [this] (int index, int stageIndex, ParameterPointer p, float fallback)
-    {
-        return cachedParameter (stageDestination (index, stageIndex), p, fallback);
-    };
-
     // 3. Filter envelopes.
     for (int f = 0; f < 3; ++f)
     {
         const auto& refs = ctx->filters[(size_t) f];
         const int index = firstFilterEnvelope + f;
-        buildEnvelope (index, refs.envelope, stage (index, 0, refs.attack, 0.02f), stage (index, 1, refs.decay, 0.3f),
-                       stage (index, 2, refs.sustain, 0.5f), stage (index, 3, refs.release, 0.3f), note, false, links);
+        buildEnvelope (index, refs.envelope, { { refs.attack, refs.decay, refs.sustain, refs.release }, { 0.02f, 0.3f, 0.5f, 0.3f } },
+                       note, false, links);
     }
 
     // 4. Noise envelopes: a one-shot noise of a burst-free type decays and ends.
@@ -125,14 +116,11 @@ void BrevalonVoice::buildEnvelopes() noexcept
     {
         const auto& refs = ctx->noises[(size_t) n];
         const int index = firstNoiseEnvelope + n;
-        const int type = refs.type != nullptr ? voicemath::choiceIndex (rawValue (refs.type, 0.0f), noiseTypeCount) : 0;
+        const int type = refs.type != nullptr ? choiceIndexFromNormalised (rawValue (refs.type, 0.0f), noiseTypeCount) : 0;
         const bool oneShot = switchOn (refs.oneshot, false) && ! (noise::burstSettings (type).d1 > 0.0f);
-        if (oneShot)
-            buildEnvelope (index, refs.ampEnvelope, stage (index, 0, refs.ampAttack, 0.0f), stage (index, 1, refs.ampDecay, 0.35f),
-                           0.0f, 0.0f, note, true, links);
-        else
-            buildEnvelope (index, refs.ampEnvelope, stage (index, 0, refs.ampAttack, 0.0f), stage (index, 1, refs.ampDecay, 0.35f),
-                           stage (index, 2, refs.ampSustain, 1.0f), stage (index, 3, refs.ampRelease, 0.0f), note, false, links);
+        buildEnvelope (index, refs.ampEnvelope,
+                       { { refs.ampAttack, refs.ampDecay, refs.ampSustain, refs.ampRelease }, { 0.0f, 0.35f, 1.0f, 0.0f } }, note,
+                       oneShot, links);
     }
 
     // 5. Oscillator and sub envelopes.
@@ -140,14 +128,15 @@ void BrevalonVoice::buildEnvelopes() noexcept
     {
         const auto& refs = ctx->oscillators[(size_t) i];
         const int index = firstOscillatorEnvelope + i;
-        buildEnvelope (index, refs.ampEnvelope, stage (index, 0, refs.ampAttack, 0.0f), stage (index, 1, refs.ampDecay, 0.0f),
-                       stage (index, 2, refs.ampSustain, 1.0f), stage (index, 3, refs.ampRelease, 1.0f), note, false, links);
+        buildEnvelope (index, refs.ampEnvelope,
+                       { { refs.ampAttack, refs.ampDecay, refs.ampSustain, refs.ampRelease }, { 0.0f, 0.0f, 1.0f, 1.0f } }, note,
+                       false, links);
     }
     {
         const auto& refs = ctx->sub;
-        buildEnvelope (subEnvelope, refs.ampEnvelope, stage (subEnvelope, 0, refs.ampAttack, 0.0f),
-                       stage (subEnvelope, 1, refs.ampDecay, 0.0f), stage (subEnvelope, 2, refs.ampSustain, 1.0f),
-                       stage (subEnvelope, 3, refs.ampRelease, 1.0f), note, false, links);
+        buildEnvelope (subEnvelope, refs.ampEnvelope,
+                       { { refs.ampAttack, refs.ampDecay, refs.ampSustain, refs.ampRelease }, { 0.0f, 0.0f, 1.0f, 1.0f } }, note,
+                       false, links);
     }
 
     // 6. Mod envelopes in use.
@@ -156,8 +145,8 @@ void BrevalonVoice::buildEnvelopes() noexcept
         if (! modEnvelopeRuns[(size_t) e])
             continue;
         const auto& refs = ctx->modEnvelopes[(size_t) e];
-        buildEnvelope (e, refs.envelope, stage (e, 0, refs.attack, 0.0f), stage (e, 1, refs.decay, 0.35f),
-                       stage (e, 2, refs.sustain, 1.0f), stage (e, 3, refs.release, 0.25f), note, false, links);
+        buildEnvelope (e, refs.envelope, { { refs.attack, refs.decay, refs.sustain, refs.release }, { 0.0f, 0.35f, 1.0f, 0.25f } },
+                       note, false, links);
     }
 }
 
@@ -249,10 +238,5 @@ void BrevalonVoice::storeEnvelopeOutput (int index) noexcept
         oscillatorEnvelopeOutputs[(size_t) (index - firstOscillatorEnvelope)] = output;
     else if (index == subEnvelope)
         subEnvelopeOutput = output;
-}
-
-bool BrevalonVoice::isEnvelopeOneShot (int index) const noexcept
-{
-    return envelopes[(size_t) index].settings.oneShot;
 }
 } // namespace brevalon

@@ -208,12 +208,10 @@ void BrevalonVoice::processFilter (int f, float& left, float& right) noexcept
     };
     const float characterTarget = filterBlockCharacter[(size_t) f] >= 0.0f
                                       ? filterBlockCharacter[(size_t) f]
-                                      : clampUnit (cachedParameter (voicedest::filterCharacter (f), refs.character, 0.0f)
-                                                   + destinationModulation (voicedest::filterCharacter (f), -1));
+                                      : modulatedParameter (voicedest::filterCharacter (f), refs.character, 0.0f, -1);
     const float driveTarget = filterBlockDrive[(size_t) f] >= 0.0f
                                   ? filterBlockDrive[(size_t) f]
-                                  : clampUnit (cachedParameter (voicedest::filterDrive (f), refs.drive, 0.0f)
-                                               + destinationModulation (voicedest::filterDrive (f), -1));
+                                  : modulatedParameter (voicedest::filterDrive (f), refs.drive, 0.0f, -1);
     smooth (s.character, characterTarget);
     smooth (s.drive, driveTarget);
     smooth (s.amount, read (filterBlock[(size_t) f].amount));
@@ -277,7 +275,7 @@ void BrevalonVoice::processFilter (int f, float& left, float& right) noexcept
         {
             for (auto& stage : s.stages)
                 stage.mode = m.path;
-            if (m.resonatorRatio > 0.0f && m.resonatorMix != 0.0f)
+            if (filters::hasPeakPair (m))
                 for (auto& stage : s.resonators)
                     stage.mode = m.resonatorMode;
             s.sweepDecay = m.sweepSemitones != 0.0f && m.sweepMs > 0.0f
@@ -295,10 +293,7 @@ void BrevalonVoice::processFilter (int f, float& left, float& right) noexcept
             d.drive = drive;
             d.driveControl = u;
             d.bandMix = filters::bandMix (model, drive, n);
-            float inputMix = filters::inputMix (model, t);
-            if (m.inputMix != 0.0f && n > 1)
-                inputMix = m.inputMix * std::pow (std::max (inputMix / m.inputMix, 0.0f), 1.0f / static_cast<float> (n));
-            d.inputMix = inputMix;
+            d.inputMix = filters::inputMix (model, t, n);
             d.preDrive = filters::preDriveAmount (model, u, t);
             d.interStage = filters::interStageAmount (model, t);
             d.postDrive = m.hasDrive && drive >= 0.0f ? clampUnit (drive) : 0.0f;
@@ -307,8 +302,8 @@ void BrevalonVoice::processFilter (int f, float& left, float& right) noexcept
             d.detune = { filters::resonatorDetune (model, 0, t), filters::resonatorDetune (model, 1, t) };
         }
 
-        const bool peakPair = m.resonatorRatio > 0.0f && m.resonatorMix != 0.0f;
-        const bool preComb = m.combRatio > 0.0f && m.combFeedback != 0.0f;
+        const bool peakPair = filters::hasPeakPair (m);
+        const bool preComb = filters::hasPreComb (m);
         const float sweepFactor = preComb ? filters::sweepFactor (model, s.sweep, t) : 1.0f;
         const float loss = m.loss ? filters::lossGain (model, s.cutoffHz) : 1.0f;
         const float normaliser = 1.0f / std::max (s.q, 0.0001f);

@@ -2,6 +2,7 @@
 
 // Small numeric helpers of the voice code.
 
+#include <algorithm>
 #include <cmath>
 
 namespace brevalon::voicemath
@@ -19,14 +20,6 @@ inline float clampTo (float v, float lo, float hi) noexcept { return v > lo ? (v
 inline float fraction (float v) noexcept { return v - std::floor (v); }
 inline double fraction (double v) noexcept { return v - std::floor (v); }
 
-// Index of a choice with n entries from its normalised value (0 below 0).
-inline int choiceIndex (float v, int n) noexcept
-{
-    if (! (v > 0.0f))
-        return 0;
-    if (v >= 1.0f)
-        return n - 1;
-    const int i = static_cast<int> (v * static_cast<float> (n));
-    return i < n - 1 ? i : n - 1;
-}
+// A generator's 0..1 draw as -1..1, kept below 1.
+inline float bipolar (float unit) noexcept { return 2.0f * std::min (unit, 0.9999999f) - 1.0f; }
 } // namespace brevalon::voicemath

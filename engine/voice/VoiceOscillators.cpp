@@ -3,6 +3,7 @@
 
 #include "engine/voice/BrevalonVoice.h"
 
+#include "engine/params/ParameterIds.h"
 #include "engine/voice/Morph.h"
 #include "engine/voice/VoiceDestinations.h"
 #include "engine/voice/VoiceMath.h"
@@ -29,15 +30,7 @@ namespace
         if (p == nullptr)
             return 2;
         constexpr int factors[] { 1, 2, 4, 8 };
-        return factors[voicemath::choiceIndex (value, 4)];
-    }
-
-    int generalOversamplingFactor (ParameterPointer p, float value) noexcept
-    {
-        if (p == nullptr)
-            return 1;
-        constexpr int factors[] { 1, 2, 4 };
-        return factors[voicemath::choiceIndex (value, 3)];
+        return factors[choiceIndexFromNormalised (value, 4)];
     }
 } // namespace
 
@@ -45,8 +38,7 @@ namespace
 int BrevalonVoice::oscillatorOversamplingLimit() noexcept
 {
     const auto& refs = ctx->voice;
-    return std::max (morphQualityFactor (refs.morphQuality, rawValue (refs.morphQuality, 0.0f)),
-                     generalOversamplingFactor (refs.oversampling, rawValue (refs.oversampling, 0.0f)));
+    return std::max (morphQualityFactor (refs.morphQuality, rawValue (refs.morphQuality, 0.0f)), generalOversampling());
 }
 
 float BrevalonVoice::unisonDetuneCents() noexcept
@@ -135,14 +127,14 @@ void BrevalonVoice::setupOscillators (float frequency, float rate, float pitchOf
     {
         const auto& refs = ctx->sub;
         const int col2 = currentSample;
-        const int octave = refs.octave != nullptr ? voicemath::choiceIndex (rawValue (refs.octave, 0.0f), 5) : 0;
+        const int octave = refs.octave != nullptr ? choiceIndexFromNormalised (rawValue (refs.octave, 0.0f), 5) : 0;
         const float tune = 2.0f * (modulatedParameter (voicedest::subTune, refs.tune, 0.5f, col2) - 0.5f);
         const float keytrack = rawValue (refs.keytrack, 1.0f);
         const float ratio = std::exp2 (static_cast<float> (noteNumber - 60) * (keytrack - 1.0f) / 12.0f + 50.0f * tune / 1200.0f
                                        - static_cast<float> (octave + 1));
         sub.baseIncrement = std::exp2 (subPitchBend() + pitchOffset) * ratio * frequency / sr;
         sub.level = modulatedParameter (voicedest::subLevel, refs.level, 0.4f, col2);
-        sub.wave = refs.wave != nullptr ? voicemath::choiceIndex (rawValue (refs.wave, 0.0f), 6) : 0;
+        sub.wave = refs.wave != nullptr ? choiceIndexFromNormalised (rawValue (refs.wave, 0.0f), 6) : 0;
 
         int n = 1;
         if (refs.unison != nullptr)
@@ -151,7 +143,7 @@ void BrevalonVoice::setupOscillators (float frequency, float rate, float pitchOf
         const float spread = n > 1 ? 100.0f * modulatedParameter (voicedest::subSpread, refs.spread, 0.0f, col2) : 0.0f;
         const float drift = 30.0f * modulatedParameter (voicedest::subDrift, refs.drift, 0.0f, col2);
         const float width = modulatedParameter (voicedest::subWidth, refs.width, 0.0f, col2);
-        const bool reset = refs.start == nullptr || voicemath::choiceIndex (rawValue (refs.start, 1.0f), 2) == 1;
+        const bool reset = refs.start == nullptr || choiceIndexFromNormalised (rawValue (refs.start, 1.0f), 2) == 1;
         const float phase = modulatedParameter (voicedest::subPhase, refs.phase, 0.0f, col2);
 
         const int previous = sub.copyCount;
@@ -197,7 +189,7 @@ void BrevalonVoice::setupUnison (int i, int previousCopies, int previousStack, f
     // 1. Controls.
     const float spreadCents = 100.0f * modulatedParameter (voicedest::oscSpread (i), refs.spread, 0.0f, col);
     const float width = modulatedParameter (voicedest::oscWidth (i), refs.width, 1.0f, col);
-    const int startMode = refs.start != nullptr ? voicemath::choiceIndex (rawValue (refs.start, 0.0f), 3) : 0;
+    const int startMode = refs.start != nullptr ? choiceIndexFromNormalised (rawValue (refs.start, 0.0f), 3) : 0;
     const float randomDepth = juce::square (modulatedParameter (voicedest::oscUnisonRandom (i), refs.unisonRandom, 0.0f, col));
     const float jitter = modulatedParameter (voicedest::oscJitter (i), refs.jitter, 0.0f, col);
     const float curve = modulatedParameter (voicedest::oscCurve (i), refs.curve, 0.0f, col);
@@ -236,7 +228,7 @@ void BrevalonVoice::setupUnison (int i, int previousCopies, int previousStack, f
             if (j >= previousStack || k >= previousCopies)
             {
                 const float r = ctx->slotRandom.nextFloat();
-                slot.random = 2.0f * std::min (r, 0.9999999f) - 1.0f;
+                slot.random = voicemath::bipolar (r);
                 float offset = 0.0f;
                 if (startMode == resetStart || hardSynced)
                     offset = 0.0f;
@@ -354,7 +346,7 @@ float BrevalonVoice::glideRatio() noexcept
 
     const float seconds = std::pow (10000.0f, amount) / 1000.0f;
     float d = std::clamp (static_cast<float> (secondsSinceStart) / seconds, 0.0f, 1.0f);
-    const int curve = ctx->voice.portaCurve != nullptr ? voicemath::choiceIndex (rawValue (ctx->voice.portaCurve, 0.0f), 3) : 0;
+    const int curve = ctx->voice.portaCurve != nullptr ? choiceIndexFromNormalised (rawValue (ctx->voice.portaCurve, 0.0f), 3) : 0;
     if (curve == 1)
         d = d * d;
     else if (curve == 2)
@@ -391,88 +383,16 @@ void BrevalonVoice::chooseMipLevel (float increment, int& level, float& blend) n
     blend = e - whole;
 }
 
-namespace
-{
-    inline float clampPhase (float phase) noexcept
-    {
-        if (! (phase > 0.0f))
-            return 0.0f;
-        if (phase > 1.0f)
-            return 1.0f;
-        return phase;
-    }
-
-    // The table's 12-tap windowed-sinc read of one frame at a phase already
-    // limited to 0..1, with the taps summed in four lanes so that the compiler
-    // can keep them in one vector register.
-    inline float readFrame (const WaveTable& table, int level, int frame, float phase) noexcept
-    {
-        const int cycle = mipCycleLengths[(size_t) level];
-        const float position = static_cast<float> (cycle) * phase;
-        int whole = static_cast<int> (position);
-        if (whole > cycle - 1)
-            whole = cycle - 1;
-        int row = static_cast<int> ((position - static_cast<float> (whole)) * static_cast<float> (sincRows));
-        row = row < 0 ? 0 : (row > sincRows - 1 ? sincRows - 1 : row);
-        const float* taps = table.data + table.levelOffsets[(size_t) level]
-                            + static_cast<std::ptrdiff_t> (frame) * (cycle + 2 * guardSamples) + whole + 1;
-        const float* weights = sincTable[(size_t) row].data();
-        float lane[4] {};
-        for (int k = 0; k < sincTaps; k += 4)
-            for (int j = 0; j < 4; ++j)
-                lane[j] += taps[k + j] * weights[k + j];
-        return (lane[0] + lane[1]) + (lane[2] + lane[3]);
-    }
-
-    // The frame (or the pair of frames and the weight of the upper one) that a
-    // frame position reads; the same for every mip level.
-    struct FramePick
-    {
-        int lower = 0;
-        int upper = 0;
-        float weight = 0.0f;
-        bool interpolate = false;
-    };
-
-    inline FramePick pickFrames (const WaveTable& table, float framePosition) noexcept
-    {
-        const auto last = static_cast<float> (table.frames - 1);
-        float e = framePosition;
-        if (! (e > 0.0f))
-            e = 0.0f;
-        else if (e > last)
-            e = last;
-        FramePick pick;
-        pick.interpolate = table.interpolateFrames;
-        if (! pick.interpolate)
-        {
-            pick.lower = static_cast<int> (e + 0.5f);
-            return pick;
-        }
-        pick.lower = static_cast<int> (e);
-        pick.upper = pick.lower + 1 < table.frames ? pick.lower + 1 : pick.lower;
-        pick.weight = e - static_cast<float> (pick.lower);
-        return pick;
-    }
-
-    inline float readLevel (const WaveTable& table, const FramePick& pick, float phase, int level) noexcept
-    {
-        if (! pick.interpolate)
-            return readFrame (table, level, pick.lower, phase);
-        return readFrame (table, level, pick.upper, phase) * pick.weight + readFrame (table, level, pick.lower, phase) * (1.0f - pick.weight);
-    }
-} // namespace
-
 float BrevalonVoice::readTableLevel (const WaveTable& table, float framePosition, float phase, int level,
                                      float blend) noexcept
 {
     if (table.frames <= 0 || table.data == nullptr)
         return 0.0f;
-    const auto pick = pickFrames (table, framePosition);
-    const float p = clampPhase (phase);
-    float v = readLevel (table, pick, p, level);
+    const auto pick = table.pickFrames (framePosition);
+    const float p = WaveTable::clampPhase (phase);
+    float v = table.readPicked (pick, level, p);
     if (blend >= 0.001f)
-        v += (readLevel (table, pick, p, level + 1) - v) * blend;
+        v += (table.readPicked (pick, level + 1, p) - v) * blend;
     return v;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/voice/BrevalonVoice.h"
 
 #include "engine/modulation/GraphRender.h"
+#include "engine/params/ParameterIds.h"
 #include "engine/params/ParameterTables.h"
 #include "engine/voice/BufferPool.h"
 #include "engine/voice/VoiceDestinations.h"
@@ -33,6 +34,26 @@ namespace
     constexpr float splitCrossovers[7] { 1.5f, 2.5f, 3.5f, 4.5f, 6.5f, 9.5f, 14.5f };
     constexpr float splitBand0Rate = 0.19f;
     constexpr float splitDamping = 1.4142f;
+
+    // The voice's level on every bus it writes (and on what it sends straight
+    // to the series lane).
+    constexpr float busGain = 0.2f;
+
+    // The FX lane sends of one output pair; a send of 1e-4 or less adds nothing.
+    inline void addLaneSends (float sendA, float sendB, float left, float right, std::array<float, 2>& laneA,
+                              std::array<float, 2>& laneB) noexcept
+    {
+        if (sendA > 1.0e-4f)
+        {
+            laneA[0] += sendA * left;
+            laneA[1] += sendA * right;
+        }
+        if (sendB > 1.0e-4f)
+        {
+            laneB[0] += sendB * left;
+            laneB[1] += sendB * right;
+        }
+    }
 
     void addActivity (std::atomic<float>& target, float value) noexcept
     {
@@ -99,12 +120,10 @@ namespace
                 channels[1] = channelCount >= 2 ? buffer->getWritePointer (1) : nullptr;
                 fetched = true;
             }
-            channels[0][index] += busGainValue * left;
+            channels[0][index] += busGain * left;
             if (channels[1] != nullptr)
-                channels[1][index] += busGainValue * right;
+                channels[1][index] += busGain * right;
         }
-
-        static constexpr float busGainValue = 0.2f;
     };
 
     // One sample of a return buffer (a mono return feeds both channels); false
@@ -211,13 +230,6 @@ bool BrevalonVoice::beginBlock (int numSamples) noexcept
     }
     currentSample = -1;
 
-    // 5 (needed by the set-up). Block coefficients.
-    const double sr = std::max (sampleRate, 1.0);
-    peakDecay = static_cast<float> (std::exp (-1.0 / (0.05 * sr)));
-    smoothingStep = static_cast<float> (1.0 - std::exp (-1.0 / (0.005 * sr)));
-    splitFollowerStep = static_cast<float> (1.0 - std::exp (-1.0 / (0.1 * sr)));
-    frameCrossfadeStep = 1.0f / std::max (0.0025f * static_cast<float> (sampleRate), 1.0f);
-
     // 3. Note settings.
     rebuildRouteFlags();
     transposition = transpositionSemitones();
@@ -234,8 +246,8 @@ bool BrevalonVoice::beginBlock (int numSamples) noexcept
     {
         const auto& refs = ctx->oscillators[i];
         auto& o = oscillators[i];
-        o.xmodSource = refs.xmodSource != nullptr ? voicemath::choiceIndex (rawValue (refs.xmodSource, 0.0f), 3) : 0;
-        o.morphType = refs.morphType != nullptr ? voicemath::choiceIndex (rawValue (refs.morphType, 0.0f), 19) : 0;
+        o.xmodSource = refs.xmodSource != nullptr ? choiceIndexFromNormalised (rawValue (refs.xmodSource, 0.0f), 3) : 0;
+        o.morphType = refs.morphType != nullptr ? choiceIndexFromNormalised (rawValue (refs.morphType, 0.0f), 19) : 0;
         // A pool that ran dry is asked again once per block, not once per sample.
         o.split.acquireFailed = false;
     }
@@ -243,7 +255,7 @@ bool BrevalonVoice::beginBlock (int numSamples) noexcept
     {
         const auto& refs = ctx->noises[n];
         auto& source = noises[n];
-        source.type = refs.type != nullptr ? voicemath::choiceIndex (rawValue (refs.type, 0.0f), noiseTypeCount) : 0;
+        source.type = refs.type != nullptr ? choiceIndexFromNormalised (rawValue (refs.type, 0.0f), noiseTypeCount) : 0;
         source.burst = noise::burstSettings (source.type);
     }
 
@@ -348,26 +360,10 @@ void BrevalonVoice::planIdleSources (int numSamples) noexcept
             }
             step = source.rate / static_cast<double> (sr);
         }
-        const bool bursts = source.burst.d1 > 0.0f;
         double timer = source.burstTimer;
         for (int k = 0; k < numSamples; ++k)
         {
-            if (timer <= 0.0)
-            {
-                if (bursts)
-                    for (auto& channel : source.channels)
-                    {
-                        noise::startBurst (channel, source.burst, sr);
-                        channel.burstCounter = 0.0f;
-                    }
-                timer = 1.0;
-            }
-            else
-            {
-                for (auto& channel : source.channels)
-                    if (channel.e1 != 0.0f || channel.e2 != 0.0f || channel.e3 != 0.0f)
-                        noise::decayBurst (channel);
-            }
+            source.stepBurst (timer, sr);
             if (! block.oneShot)
                 timer -= step;
         }
@@ -387,6 +383,7 @@ void BrevalonVoice::prepareParameter (BlockParameter& p, int destination, Parame
 
 void BrevalonVoice::prepareBlockParameters() noexcept
 {
+    const int oversamplingLimit = oscillatorOversamplingLimit();
     for (int i = 0; i < 3; ++i)
     {
         auto& b = oscillatorBlock[(size_t) i];
@@ -405,7 +402,7 @@ void BrevalonVoice::prepareBlockParameters() noexcept
         b.inverted = switchOn (refs.polarity, false);
         b.amplitudeCross = switchOn (refs.xmodDest, false);
         b.split = rawValue (refs.split, 0.0f);
-        b.oversamplingLimit = oscillatorOversamplingLimit();
+        b.oversamplingLimit = oversamplingLimit;
     }
     for (int slot = 0; slot < voiceSourceSlotCount; ++slot)
     {
@@ -454,10 +451,10 @@ void BrevalonVoice::readFilterChoices() noexcept
     for (int f = 0; f < 3; ++f)
     {
         const auto& refs = ctx->filters[(size_t) f];
-        filterModelIndices[(size_t) f] = refs.type != nullptr ? voicemath::choiceIndex (rawValue (refs.type, 0.0f), filterModelCount) : 0;
+        filterModelIndices[(size_t) f] = refs.type != nullptr ? choiceIndexFromNormalised (rawValue (refs.type, 0.0f), filterModelCount) : 0;
         // The four slopes "12 dB" .. "48 dB" run one to four stages.
-        filterSlopeStages[(size_t) f] = (refs.slope != nullptr ? voicemath::choiceIndex (rawValue (refs.slope, 0.0f), 4) : 0) + 1;
-        filterStageCounts[(size_t) f] = filters::stageCount (filterModelIndices[(size_t) f], filterSlopeStages[(size_t) f]);
+        const int slopeStages = (refs.slope != nullptr ? choiceIndexFromNormalised (rawValue (refs.slope, 0.0f), 4) : 0) + 1;
+        filterStageCounts[(size_t) f] = filters::stageCount (filterModelIndices[(size_t) f], slopeStages);
         filterKeyOffsets[(size_t) f] = refs.key != nullptr
                                            ? (2.0f * clampUnit (rawValue (refs.key, 0.5f)) - 1.0f)
                                                  * static_cast<float> (noteNumber - 60) / 12.0f
@@ -470,13 +467,13 @@ void BrevalonVoice::readFilterChoices() noexcept
         const int dd = voicedest::filterDrive (f);
         filterBlockCharacter[(size_t) f] = routeKinds[(size_t) cd] != 0
                                                ? -1.0f
-                                               : clampUnit (cachedParameter (cd, refs.character, 0.0f) + destinationModulation (cd, -1));
+                                               : modulatedParameter (cd, refs.character, 0.0f, -1);
         filterBlockDrive[(size_t) f] = routeKinds[(size_t) dd] != 0
                                            ? -1.0f
-                                           : clampUnit (cachedParameter (dd, refs.drive, 0.0f) + destinationModulation (dd, -1));
+                                           : modulatedParameter (dd, refs.drive, 0.0f, -1);
         filterSlots[(size_t) f].combAcquireFailed = false;
     }
-    filterOversampling = ctx->voice.oversampling != nullptr ? kernels::oversamplingFactor (rawValue (ctx->voice.oversampling, 0.0f)) : 1;
+    filterOversampling = generalOversampling();
 }
 
 void BrevalonVoice::planRoutes() noexcept
@@ -726,17 +723,7 @@ void BrevalonVoice::distributeFilter (int f, float left, float right, SampleAccu
 
     const auto& block = filterBlock[(size_t) f];
     const float sendA = read (block.sendA);
-    if (sendA > 1.0e-4f)
-    {
-        acc.laneA[0] += sendA * left;
-        acc.laneA[1] += sendA * right;
-    }
-    const float sendB = read (block.sendB);
-    if (sendB > 1.0e-4f)
-    {
-        acc.laneB[0] += sendB * left;
-        acc.laneB[1] += sendB * right;
-    }
+    addLaneSends (sendA, read (block.sendB), left, right, acc.laneA, acc.laneB);
 
     const auto& targets = routes.filterTargets[(size_t) f];
     const auto add = [left, right] (std::array<float, 2>& pair, uint8_t times)
@@ -825,17 +812,7 @@ void BrevalonVoice::routeSource (int sourceSlot, float left, float right, Sample
 
     // 5. FX sends.
     const float sendA = read (block.sendA);
-    if (sendA > 1.0e-4f)
-    {
-        acc.laneA[0] += sendA * left;
-        acc.laneA[1] += sendA * right;
-    }
-    const float sendB = read (block.sendB);
-    if (sendB > 1.0e-4f)
-    {
-        acc.laneB[0] += sendB * left;
-        acc.laneB[1] += sendB * right;
-    }
+    addLaneSends (sendA, read (block.sendB), left, right, acc.laneA, acc.laneB);
 }
 
 void BrevalonVoice::runNoteFx (float& left, float& right) noexcept
@@ -932,7 +909,7 @@ float BrevalonVoice::noteFxParameter (int position, int k) noexcept
     const ParameterPointer* parameters = ctx->fxSlotParameters[(size_t) slot];
     const ParameterPointer pointer = parameters != nullptr ? parameters[index] : nullptr;
     const int destination = voicedest::fxSlotParameter (slot, index);
-    return clampUnit (cachedParameter (destination, pointer, 0.0f) + destinationModulation (destination, -1));
+    return modulatedParameter (destination, pointer, 0.0f, -1);
 }
 
 void BrevalonVoice::finishBlock() noexcept

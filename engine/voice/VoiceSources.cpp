@@ -119,7 +119,7 @@ void BrevalonVoice::advanceSubPhases (float increment) noexcept
 float BrevalonVoice::noiseSample (int n, int channel) noexcept
 {
     auto& source = noises[(size_t) n];
-    const float white = 2.0f * std::min (noiseRandom.nextFloat(), 0.9999999f) - 1.0f;
+    const float white = voicemath::bipolar (noiseRandom.nextFloat());
 
     const float m = read (noiseBlock[(size_t) n].freq);
     if (m != source.lastFrequencyValue)
@@ -143,26 +143,8 @@ void BrevalonVoice::advanceNoiseTimer (int n) noexcept
     const auto& block = noiseBlock[(size_t) n];
     const auto sr = static_cast<float> (std::max (sampleRate, 1.0));
 
-    // 1. Type and its bursts (taken with the block's parameters).
-    const auto& burst = source.burst;
-
-    // 2. Burst.
-    if (source.burstTimer <= 0.0)
-    {
-        if (burst.d1 > 0.0f)
-            for (auto& channel : source.channels)
-            {
-                noise::startBurst (channel, burst, sr);
-                channel.burstCounter = 0.0f;
-            }
-        source.burstTimer = 1.0;
-    }
-    else
-    {
-        for (auto& channel : source.channels)
-            if (channel.e1 != 0.0f || channel.e2 != 0.0f || channel.e3 != 0.0f)
-                noise::decayBurst (channel);
-    }
+    // 1-2. Bursts of the block's type.
+    source.stepBurst (source.burstTimer, sr);
 
     // 3. Timer advance; a one-shot source bursts once per note.
     if (! block.oneShot)

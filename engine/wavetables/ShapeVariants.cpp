@@ -2,6 +2,7 @@
 // nine render a partial list.
 
 #include "engine/wavetables/WaveCatalogue.h"
+#include "engine/wavetables/WaveShapeMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,20 +11,13 @@ namespace brevalon
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-constexpr double twoPi = 2.0 * pi;
-
-inline double frac (double u) { return u - std::floor (u); }
-inline double saw (double u) { return 2.0 * frac (u) - 1.0; }
-inline double tri (double u) { return 4.0 * std::abs (frac (u) - 0.5) - 1.0; }
-inline double clamp01 (double u) { return std::clamp (u, 0.0, 1.0); }
-
-std::vector<float> renderNormalised (const std::vector<Partial>& partials)
-{
-    auto frame = renderPartials (partials);
-    normaliseFrame (frame);
-    return frame;
-}
+using wavemath::clamp01;
+using wavemath::frac;
+using wavemath::pi;
+using wavemath::renderNormalised;
+using wavemath::saw;
+using wavemath::tri;
+using wavemath::twoPi;
 
 std::vector<float> partialShapeVariant (int variant, double x)
 {

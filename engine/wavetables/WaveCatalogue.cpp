@@ -2,6 +2,7 @@
 // loop that turns a wave into raw frames for the table builder.
 
 #include "engine/wavetables/WaveCatalogue.h"
+#include "engine/wavetables/WaveShapeMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,19 +12,12 @@ namespace brevalon
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-constexpr double twoPi = 2.0 * pi;
-
-inline double frac (double u) { return u - std::floor (u); }
-inline double saw (double u) { return 2.0 * frac (u) - 1.0; }
-inline double clamp01 (double u) { return std::clamp (u, 0.0, 1.0); }
-
-std::vector<float> renderNormalised (const std::vector<Partial>& partials)
-{
-    auto frame = renderPartials (partials);
-    normaliseFrame (frame);
-    return frame;
-}
+using wavemath::clamp01;
+using wavemath::frac;
+using wavemath::pi;
+using wavemath::renderNormalised;
+using wavemath::saw;
+using wavemath::twoPi;
 
 // ---- named generators -------------------------------------------------------
 

@@ -73,6 +73,16 @@ struct WaveTable
     std::array<std::int32_t, mipLevelCount> levelOffsets {};
     bool interpolateFrames = false;
 
+    // The frame (or the pair of frames and the weight of the upper one) that a
+    // frame position reads; the same for every level.
+    struct FramePick
+    {
+        int lower = 0;
+        int upper = 0;
+        float weight = 0.0f;
+        bool interpolate = false;
+    };
+
     // One sample at a frame position (fractional, clamped to the frames), a phase
     // in 0..1 and a level 0..18. Tables that interpolate frames crossfade the two
     // neighbouring frames; others take the nearest frame. An empty record reads 0.
@@ -81,19 +91,33 @@ struct WaveTable
     // One sample of one frame at one level with the 12-tap windowed-sinc reader.
     // The frame must lie in 0..frames - 1 (read guarantees it).
     float readSinc (int level, int frame, float phase) const noexcept;
-};
 
-inline float WaveTable::readSinc (int level, int frame, float phase) const noexcept
-{
-    level = level < 0 ? 0 : (level >= mipLevelCount ? mipLevelCount - 1 : level);
+    // The frames a position (clamped to the frames) reads. The table must not be empty.
+    FramePick pickFrames (float framePosition) const noexcept;
 
     // Reading below 0 or above 1 gives the same sample as reading at the end, so
-    // clamping first keeps the integer conversions defined (NaN reads as 0).
-    if (! (phase > 0.0f))
-        phase = 0.0f;
-    else if (phase > 1.0f)
-        phase = 1.0f;
+    // the readers clamp first, which keeps their integer conversions defined (NaN
+    // reads as 0).
+    static float clampPhase (float phase) noexcept;
 
+    // readSinc for a level already in 0..18 and a phase already in 0..1.
+    float readClamped (int level, int frame, float phase) const noexcept;
+
+    // The picked frames at one level (0..18), for a phase already in 0..1.
+    float readPicked (const FramePick& pick, int level, float phase) const noexcept;
+};
+
+inline float WaveTable::clampPhase (float phase) noexcept
+{
+    if (! (phase > 0.0f))
+        return 0.0f;
+    if (phase > 1.0f)
+        return 1.0f;
+    return phase;
+}
+
+inline float WaveTable::readClamped (int level, int frame, float phase) const noexcept
+{
     const int cycle = mipCycleLengths[(std::size_t) level];
     const float position = (float) cycle * phase;
     int whole = (int) position;
@@ -119,11 +143,14 @@ inline float WaveTable::readSinc (int level, int frame, float phase) const noexc
     return (partial[0] + partial[1]) + (partial[2] + partial[3]);
 }
 
-inline float WaveTable::read (float framePosition, float phase, int level) const noexcept
+inline float WaveTable::readSinc (int level, int frame, float phase) const noexcept
 {
-    if (frames <= 0 || data == nullptr)
-        return 0.0f;
+    level = level < 0 ? 0 : (level >= mipLevelCount ? mipLevelCount - 1 : level);
+    return readClamped (level, frame, clampPhase (phase));
+}
 
+inline WaveTable::FramePick WaveTable::pickFrames (float framePosition) const noexcept
+{
     const float last = (float) (frames - 1);
     float e = framePosition;
     if (! (e > 0.0f))
@@ -131,12 +158,31 @@ inline float WaveTable::read (float framePosition, float phase, int level) const
     else if (e > last)
         e = last;
 
-    if (! interpolateFrames)
-        return readSinc (level, (int) (e + 0.5f), phase);
+    FramePick pick;
+    pick.interpolate = interpolateFrames;
+    if (! pick.interpolate)
+    {
+        pick.lower = (int) (e + 0.5f);
+        return pick;
+    }
+    pick.lower = (int) e;
+    pick.upper = pick.lower + 1 < frames ? pick.lower + 1 : pick.lower;
+    pick.weight = e - (float) pick.lower;
+    return pick;
+}
 
-    const int f = (int) e;
-    const int n = f + 1 < frames ? f + 1 : f;
-    const float w = e - (float) f;
-    return readSinc (level, n, phase) * w + readSinc (level, f, phase) * (1.0f - w);
+inline float WaveTable::readPicked (const FramePick& pick, int level, float phase) const noexcept
+{
+    if (! pick.interpolate)
+        return readClamped (level, pick.lower, phase);
+    return readClamped (level, pick.upper, phase) * pick.weight + readClamped (level, pick.lower, phase) * (1.0f - pick.weight);
+}
+
+inline float WaveTable::read (float framePosition, float phase, int level) const noexcept
+{
+    if (frames <= 0 || data == nullptr)
+        return 0.0f;
+    level = level < 0 ? 0 : (level >= mipLevelCount ? mipLevelCount - 1 : level);
+    return readPicked (pickFrames (framePosition), level, clampPhase (phase));
 }
 } // namespace brevalon

@@ -24,8 +24,10 @@ struct MipScratch
     std::vector<std::complex<double>> level;
 };
 
-void buildMipLevelsWith (MipScratch& scratch, const float* rawFrame, int frameIndex, float* tableData,
-                         const std::array<std::int32_t, mipLevelCount>& levelOffsets)
+// Writes the 19 band-limited blocks (cycle plus guards) of raw frame k into table
+// memory laid out by computeLevelLayout.
+void buildMipLevels (MipScratch& scratch, const float* rawFrame, int frameIndex, float* tableData,
+                     const std::array<std::int32_t, mipLevelCount>& levelOffsets)
 {
     auto& spectrum = scratch.spectrum;
     spectrum.assign ((std::size_t) rawFrameLength, {});
@@ -231,13 +233,6 @@ LevelLayout computeLevelLayout (int frames)
     return layout;
 }
 
-void buildMipLevels (const float* rawFrame, int frameIndex, float* tableData,
-                     const std::array<std::int32_t, mipLevelCount>& levelOffsets)
-{
-    MipScratch scratch;
-    buildMipLevelsWith (scratch, rawFrame, frameIndex, tableData, levelOffsets);
-}
-
 void makeWaveTable (const std::vector<float>& rawFrames, int frames, bool interpolateFrames,
                     std::vector<float>& storage, WaveTable& table)
 {
@@ -250,8 +245,8 @@ void makeWaveTable (const std::vector<float>& rawFrames, int frames, bool interp
     {
         MipScratch scratch;
         for (int k = 0; k < frames; ++k)
-            buildMipLevelsWith (scratch, rawFrames.data() + (std::ptrdiff_t) k * rawFrameLength, k,
-                                storage.data(), layout.levelOffsets);
+            buildMipLevels (scratch, rawFrames.data() + (std::ptrdiff_t) k * rawFrameLength, k, storage.data(),
+                            layout.levelOffsets);
     }
 
     table.frames = frames;

@@ -50,11 +50,6 @@ struct LevelLayout
 
 LevelLayout computeLevelLayout (int frames);
 
-// Writes the 19 band-limited blocks (cycle plus guards) of raw frame k into table
-// memory laid out by computeLevelLayout.
-void buildMipLevels (const float* rawFrame, int frameIndex, float* tableData,
-                     const std::array<std::int32_t, mipLevelCount>& levelOffsets);
-
 // Lays out a whole table from its raw frames (frames x 2048 floats) into storage and
 // fills the record that points at it.
 void makeWaveTable (const std::vector<float>& rawFrames, int frames, bool interpolateFrames,

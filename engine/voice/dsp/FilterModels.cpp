@@ -1,5 +1,7 @@
 #include "engine/voice/dsp/FilterModels.h"
 
+#include "engine/voice/VoiceMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,11 +11,7 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
-float clamp01 (float v) noexcept
-{
-    // NaN reads as 0.
-    return v > 0.0f ? std::min (v, 1.0f) : 0.0f;
-}
+using voicemath::clampUnit;
 
 int clampModel (int model) noexcept
 {
@@ -54,21 +52,21 @@ int stageCount (int model, int slopeStages) noexcept
 float trackedResonance (int model, float res, float cutoff, float amount) noexcept
 {
     const auto& m = modelAt (model);
-    const auto r = clamp01 (res);
+    const auto r = clampUnit (res);
     if (m.tracking == 0.0f)
         return r;
-    return clamp01 (r + m.tracking * amountScale (amount) * (clamp01 (cutoff) - 0.5f) * 2.0f);
+    return clampUnit (r + m.tracking * amountScale (amount) * (clampUnit (cutoff) - 0.5f) * 2.0f);
 }
 
 float driveAmount (float character, float amount) noexcept
 {
-    return clamp01 (clamp01 (character) + (amountScale (amount) - 1.0f) * 0.5f);
+    return clampUnit (clampUnit (character) + (amountScale (amount) - 1.0f) * 0.5f);
 }
 
 float stageQ (float res, float drive, int model, int stages) noexcept
 {
     const auto& m = modelAt (model);
-    const auto r = static_cast<double> (clamp01 (res));
+    const auto r = static_cast<double> (clampUnit (res));
     double q;
 
     if (m.gainNormalised)
@@ -102,7 +100,7 @@ float stageQ (float res, float drive, int model, int stages) noexcept
 float bandMix (int model, float drive, int stages) noexcept
 {
     const auto& m = modelAt (model);
-    const auto v = m.bandMix0 + (m.bandMix1 - m.bandMix0) * clamp01 (drive);
+    const auto v = m.bandMix0 + (m.bandMix1 - m.bandMix0) * clampUnit (drive);
 
     if (stages <= 1)
         return v;
@@ -114,17 +112,18 @@ float bandMix (int model, float drive, int stages) noexcept
     return v;
 }
 
-float inputMix (int model, float amount) noexcept
+float inputMix (int model, float amount, int stages) noexcept
 {
     const auto& m = modelAt (model);
-    if (m.sampleAndHold)
-        return m.inputMix;
-    return m.inputMix * (1.0f - 2.0f * std::max (clamp01 (amount) - 0.5f, 0.0f));
+    const auto k = m.sampleAndHold ? m.inputMix : m.inputMix * (1.0f - 2.0f * std::max (clampUnit (amount) - 0.5f, 0.0f));
+    if (m.inputMix != 0.0f && stages > 1)
+        return m.inputMix * std::pow (std::max (k / m.inputMix, 0.0f), 1.0f / static_cast<float> (stages));
+    return k;
 }
 
 float preDriveAmount (int model, float base, float amount) noexcept
 {
-    return clamp01 (amountScale (amount) * modelAt (model).preDrive + clamp01 (base));
+    return clampUnit (amountScale (amount) * modelAt (model).preDrive + clampUnit (base));
 }
 
 float interStageAmount (int model, float amount) noexcept
@@ -132,13 +131,12 @@ float interStageAmount (int model, float amount) noexcept
     const auto& m = modelAt (model);
     if (m.interStageShape == 0)
         return 0.0f;
-    return clamp01 (amountScale (amount) * m.interStageAmount);
+    return clampUnit (amountScale (amount) * m.interStageAmount);
 }
 
 bool hasPeakPair (int model) noexcept
 {
-    const auto& m = modelAt (model);
-    return m.resonatorRatio > 0.0f && m.resonatorMix != 0.0f;
+    return hasPeakPair (modelAt (model));
 }
 
 float resonatorMix (int model, float amount) noexcept
@@ -158,8 +156,7 @@ float resonatorDetune (int model, int channel, float amount) noexcept
 
 bool hasPreComb (int model) noexcept
 {
-    const auto& m = modelAt (model);
-    return m.combRatio > 0.0f && m.combFeedback != 0.0f;
+    return hasPreComb (modelAt (model));
 }
 
 float preCombFeedback (int model, float amount) noexcept
@@ -186,7 +183,7 @@ float reduceBits (int model, float x, float amount) noexcept
     if (modelAt (model).reduce <= 0.0f)
         return x;
 
-    const auto bits = 24.0f - 21.0f * clamp01 (amount);
+    const auto bits = 24.0f - 21.0f * clampUnit (amount);
     if (bits >= 23.5f)
         return x;
 
@@ -199,7 +196,7 @@ float sweepFactor (int model, float sweepLevel, float amount) noexcept
     const auto& m = modelAt (model);
     if (m.sweepSemitones == 0.0f || m.sweepMs <= 0.0f)
         return 1.0f;
-    return std::exp2 (amountScale (amount) * m.sweepSemitones * clamp01 (sweepLevel) / 12.0f);
+    return std::exp2 (amountScale (amount) * m.sweepSemitones * clampUnit (sweepLevel) / 12.0f);
 }
 
 int oversamplingLatency (int model, int stages, int factor) noexcept
@@ -214,7 +211,7 @@ int oversamplingLatency (int model, int stages, int factor) noexcept
 
 float cutoffHz (float normalisedCutoff) noexcept
 {
-    return 20.0f * std::pow (900.0f, clamp01 (normalisedCutoff));
+    return 20.0f * std::pow (900.0f, clampUnit (normalisedCutoff));
 }
 
 float stageG (float hz, double sampleRate) noexcept
@@ -302,9 +299,9 @@ void SvfCoefficients::rampTo (float newG, float newK, int rampSamples) noexcept
 void FormantFilter::configure (float vowel, float width, float shift, float ring, double sampleRate, int rampSamples,
                                bool immediate) noexcept
 {
-    const auto p = clamp01 (vowel);
+    const auto p = clampUnit (vowel);
     const auto s = std::isfinite (shift) ? std::clamp (shift, -1.5f, 1.5f) : 0.0f;
-    const auto a = clamp01 (ring);
+    const auto a = clampUnit (ring);
     const auto b = std::isfinite (width) ? width : 0.1f;
 
     if (! immediate && std::abs (p - lastVowel) < 5.0e-4f && std::abs (b - lastWidth) < 0.001f
@@ -485,14 +482,11 @@ void FilterModelState::updateCache (const FilterModel& m, int model, int stageTo
 
         cache.bandMix = filters::bandMix (model, drive, stageTotal);
 
-        auto k = filters::inputMix (model, amount);
-        if (m.inputMix != 0.0f && stageTotal > 1)
-            k = m.inputMix * std::pow (std::max (k / m.inputMix, 0.0f), 1.0f / static_cast<float> (stageTotal));
-        cache.inputMix = k;
+        cache.inputMix = filters::inputMix (model, amount, stageTotal);
 
         cache.preDrive = filters::preDriveAmount (model, 0.0f, amount);
         cache.interStage = filters::interStageAmount (model, amount);
-        cache.postDrive = m.hasDrive ? clamp01 (drive) : 0.0f;
+        cache.postDrive = m.hasDrive ? clampUnit (drive) : 0.0f;
         cache.resonatorMix = filters::resonatorMix (model, amount);
         cache.combFeedback = filters::preCombFeedback (model, amount);
         cache.combDetune[0] = m.combRatio * filters::resonatorDetune (model, 0, amount);
@@ -540,7 +534,7 @@ float FilterModelState::processSample (int model, int stageTotal, int channel, f
         x = filters::reduceBits (model, x, amount);
     }
 
-    if (m.combRatio > 0.0f && m.combFeedback != 0.0f)
+    if (filters::hasPreComb (m))
         x = filters::combStage (comb, channel, x, hz, cache.combDetune[ch], cache.combFeedback, sampleRate);
 
     const auto u = preShaper[ch].processHardTanh (x, oversampling, cache.preDrive);
@@ -564,7 +558,7 @@ float FilterModelState::processSample (int model, int stageTotal, int channel, f
 
     y = postShaper[ch].processBiasedTanh (y, oversampling, cache.postDrive);
 
-    if (m.resonatorRatio > 0.0f && m.resonatorMix != 0.0f)
+    if (filters::hasPeakPair (m))
         y += cache.resonatorMix * svfTick (resonators[ch], channel, v, resonatorCoefficients[ch]);
 
     return y;
@@ -588,8 +582,8 @@ void NoteComb::process (float& left, float& right, float dampingAmount, float wi
     feedback += smoothingStep * (feedbackTarget - feedback);
     const auto fb = std::clamp (feedback, -0.99f, 0.99f);
 
-    const auto tune = std::exp2 (clamp01 (width) * 20.0f / 1200.0f);
-    const auto dampingCoefficient = 0.95f * std::sqrt (clamp01 (dampingAmount));
+    const auto tune = std::exp2 (clampUnit (width) * 20.0f / 1200.0f);
+    const auto dampingCoefficient = 0.95f * std::sqrt (clampUnit (dampingAmount));
     float* samples[2] { &left, &right };
 
     for (size_t ch = 0; ch < 2; ++ch)

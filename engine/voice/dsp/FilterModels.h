@@ -510,13 +510,17 @@ float trackedResonance (int model, float res, float cutoff, float amount) noexce
 float driveAmount (float character, float amount) noexcept;
 float stageQ (float res, float drive, int model, int stages) noexcept;
 float bandMix (int model, float drive, int stages) noexcept;
-float inputMix (int model, float amount) noexcept;
+// The input weight of one stage; over several stages it is spread so that the
+// cascade keeps the balance of one stage.
+float inputMix (int model, float amount, int stages = 1) noexcept;
 float preDriveAmount (int model, float base, float amount) noexcept;
 float interStageAmount (int model, float amount) noexcept;
 bool hasPeakPair (int model) noexcept;
+inline bool hasPeakPair (const FilterModel& m) noexcept { return m.resonatorRatio > 0.0f && m.resonatorMix != 0.0f; }
 float resonatorMix (int model, float amount) noexcept;
 float resonatorDetune (int model, int channel, float amount) noexcept;
 bool hasPreComb (int model) noexcept;
+inline bool hasPreComb (const FilterModel& m) noexcept { return m.combRatio > 0.0f && m.combFeedback != 0.0f; }
 float preCombFeedback (int model, float amount) noexcept;
 float lossGain (int model, float cutoffHz) noexcept;
 float reduceBits (int model, float x, float amount) noexcept;

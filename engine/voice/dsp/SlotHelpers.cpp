@@ -1,31 +1,25 @@
 #include "engine/voice/dsp/SlotHelpers.h"
 
 #include "engine/params/ParameterTables.h"
+#include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace brevalon
 {
-namespace
-{
-float clamp01 (float v) noexcept
-{
-    // NaN reads as 0.
-    return v > 0.0f ? std::min (v, 1.0f) : 0.0f;
-}
-} // namespace
+using voicemath::clampUnit;
 
 float mapExponential (float t, float lo, float hi) noexcept
 {
-    return lo * std::pow (hi / lo, clamp01 (t));
+    return lo * std::pow (hi / lo, clampUnit (t));
 }
 
 namespace kernels
 {
 float lerpClamped (float t, float a, float b) noexcept
 {
-    return a + (b - a) * clamp01 (t);
+    return a + (b - a) * clampUnit (t);
 }
 
 PanGains equalPowerPan (float p) noexcept
