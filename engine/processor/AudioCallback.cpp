@@ -177,7 +177,7 @@ void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const
     const bool sequencerActive = isSequencerActive();
 
     // The arpeggiator and latch switches.
-    const bool arpOn = notePlayers.parameters.arpOn != nullptr && readOr (notePlayers.parameters.arpOn, 0.0f) > 0.5f;
+    const bool arpOn = readOr (notePlayers.parameters.arpOn, 0.0f) > 0.5f;
     const bool latchOn = readOr (arpParameters.latch, 0.0f) > 0.5f;
 
     // Releasing the latch keeps only the keys still down.
@@ -333,8 +333,7 @@ void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const
 
     // Master level.
     {
-        const float modulation = matrix.globalModulation[26].load (std::memory_order_relaxed);
-        const float m = unit (readOr (levelTempoParameters.level, 0.0f) + (std::isfinite (modulation) ? modulation : 0.0f));
+        const float m = modulatedUnit (levelTempoParameters.level, 0.0f, 26);
         masterLevel.setTargetValue (m * m);
         const float a = masterLevel.getCurrentValue();
         const float b = masterLevel.skip (n);
@@ -455,8 +454,8 @@ void BrevalonProcessor::readFxRackLayout (FxRackLayout& out) const noexcept
     {
         const auto i = (size_t) s;
         const auto* type = fxBusParameters.slotType[i];
-        out.effect[i] = type != nullptr ? fxrack::effectFromValue (readOr (type, 0.0f)) : 0;
-        out.lane[i] = fxrack::laneFromValue (readOr (fxBusParameters.slotLane[i], 0.0f));
+        out.effect[i] = fxrack::effectFromValue (readOr (type, 0.0f));
+        out.lane[i] = choiceIndexFromNormalised (readOr (fxBusParameters.slotLane[i], 0.0f), 3);
         out.perNote[i] = readOr (fxBusParameters.slotNote[i], 0.0f) > 0.5f;
     }
 }
@@ -673,7 +672,7 @@ void BrevalonProcessor::applyVoiceSettings() noexcept
     int cap = std::min (voices, 1);
     if (! mono)
     {
-        const int choice = notes::choiceIndex (readOr (p.voiceCount, 0.0f), (int) polyphonyChoices.size());
+        const int choice = choiceIndexFromNormalised (readOr (p.voiceCount, 0.0f), (int) polyphonyChoices.size());
         cap = std::min (voices, polyphonyChoices[(size_t) choice]);
     }
 
@@ -705,7 +704,7 @@ void BrevalonProcessor::applyVoiceSettings() noexcept
     }
 
     // Note priority.
-    synth.notePriority = std::clamp (static_cast<int> (std::floor (readOr (p.voicePriority, 0.0f) * 3.0f)), 0, 2);
+    synth.notePriority = choiceIndexFromNormalised (readOr (p.voicePriority, 0.0f), 3);
 
     // Voices whose key the synthesiser no longer holds are released.
     for (int i = 0; i < voices; ++i)
@@ -743,7 +742,7 @@ bool BrevalonProcessor::sequencerFollowsHost() const noexcept
 NoteRateStep BrevalonProcessor::noteRateStep() const noexcept
 {
     NoteRateStep step;
-    step.index = std::clamp (static_cast<int> (std::floor (readOr (arpParameters.noteRate, 0.0f) * 6.0f)), 0, 5);
+    step.index = choiceIndexFromNormalised (readOr (arpParameters.noteRate, 0.0f), (int) noteRateBeats.size());
     const double rate = preparedSampleRate;
     const double tempo = transport.tempo > 0.0 ? transport.tempo : 120.0;
     const double samples = noteRateBeats[(size_t) step.index] * 60.0 / tempo * rate;

@@ -5,6 +5,7 @@
 #include "engine/params/ParameterLayout.h"
 #include "engine/params/ParameterTables.h"
 #include "engine/processor/DiagnosticsLog.h"
+#include "engine/processor/NoteFxRings.h"
 #include "engine/processor/SettingsFile.h"
 #include "engine/voice/BrevalonVoice.h"
 #include "engine/voice/dsp/SlotHelpers.h"
@@ -135,12 +136,11 @@ BrevalonProcessor::BrevalonProcessor (juce::AudioProcessorValueTreeState::Parame
     resetModulationMatrix();
     reserveAudioStorage();
 
-    const auto raw = [this] (const char* id) { return parameters.getRawParameterValue (id); };
-    clickDetector.setPatchParameters (ClickPatchParameters { raw ("unison-voices"), raw ("unison-detune"),
-                                                             raw ("unison-width"), raw ("voice-mono"),
-                                                             raw ("voice-legato"), raw ("voice-retrigger"),
-                                                             raw ("filter-attack"), raw ("filter-decay"),
-                                                             raw ("filter-sustain"), raw ("filter-release") });
+    const auto& filter1 = renderContext.filters[0];
+    clickDetector.setPatchParameters (ClickPatchParameters { polyphonyParameters.unisonVoices, renderContext.unison.detune,
+                                                             renderContext.unison.width, polyphonyParameters.voiceMono,
+                                                             polyphonyParameters.voiceLegato, renderContext.voice.retrigger,
+                                                             filter1.attack, filter1.decay, filter1.sustain, filter1.release });
 
     renderContext.graph = &graphRender;
 
@@ -287,18 +287,15 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     const int lookahead = juce::jmax (1, juce::roundToInt (static_cast<float> (sr) * 0.002f));
     const int latency = lookahead + 15;
-    const int noteFxRing = ceilToInt (juce::jmax (sr, 1.0) * 0.025) + 8;
     const int smoothingSteps = juce::jmax (0, static_cast<int> (std::floor (sr * 0.02)));
     const int warmUpBlocks = juce::jmax (1, ceilToInt (dspRate * 0.1 / block1));
 
-    // 1-2
     loadMeasurer.reset (sr, blockLength);
     notePlayers.prepare();
     preparedBlockSize = blockLength;
-    preparedSampleRate = (std::isfinite (sr) && sr > 0.0) ? sr : 44100.0;
+    preparedSampleRate = dspRate;
     ignoresHostPosition = settingsfile::isStandalone() || wrapperType == wrapperType_Standalone;
 
-    // 3
     DiagnosticsLog::writeLine ("prepareToPlay: sampleRate=" + shortestNumberText (sr)
                                + " samplesPerBlock=" + juce::String (blockLength));
     {
@@ -308,33 +305,19 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         DiagnosticsLog::writeEvent ("prepare", juce::var (data));
     }
 
-    // 4. Only a real change of rate stops the sounding notes.
+    // Only a real change of rate stops the sounding notes.
     if (! sameRate (sr, synth.getSampleRate()))
         synth.setCurrentPlaybackSampleRate (sr);
 
-    // 5-6. Delay rings of the voices' note-effect lines: the lines of slots 1 and
-    // 2 of each voice get two channels of noteFxRing samples at
-    // voice x 4 x noteFxRing; the lines of slots 3 to 6 get none.
-    noteFxStorage.assign ((size_t) synth.getNumVoices() * 4u * (size_t) noteFxRing, 0.0f);
-    // Preparation runs while no audio callback does, so the voices' rings are
-    // handed over without the synthesiser's lock (which it keeps to itself).
-    for (int i = 0; i < synth.getNumVoices(); ++i)
-    {
-        if (auto* voice = dynamic_cast<BrevalonVoice*> (synth.getVoice (i)))
-        {
-            if (noteFxStorage.empty())
-                voice->assignNoteFxRings (nullptr, 0);
-            else
-                voice->assignNoteFxRings (noteFxStorage.data() + (size_t) i * 4u * (size_t) noteFxRing, noteFxRing);
-        }
-    }
+    // Delay rings of the voices' note-effect lines. Preparation runs while no
+    // audio callback does, so the voices' rings are handed over without the
+    // synthesiser's lock (which it keeps to itself).
+    notefx::assignRings (noteFxStorage, synth, sr);
     DiagnosticsLog::writeLine ("note fx lines: "
                                + juce::String ((double) noteFxStorage.size() * 4.0 / 1048576.0, 1) + " MB");
 
-    // 7
     keyboardCollector.reset (sr);
 
-    // 8
     modulationBuffer.setSize (voiceDestinationCount, block1, false, false, false);
     modulationBuffer.clear();
     perSampleModulation.rows = voiceDestinationCount;
@@ -344,10 +327,8 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     routeListRevision = 0;
     routeListsCompiled = false;
 
-    // 9
     postFilter.reset();
 
-    // 10-11
     for (auto& lane : laneBuffers)
     {
         lane.setSize (channels1, blockLength, false, true, false);
@@ -356,7 +337,7 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     for (auto& bus : auxBuses)
         prepareBuffer (bus, 2, blockLength);
 
-    // 12. Limiter: lookahead and delay, per-channel state, gain windows.
+    // Limiter: lookahead and delay, per-channel state, gain windows.
     limiter.lookahead = lookahead;
     limiter.delayLength = latency;
     limiter.channelStates.assign ((size_t) channels1, 0.0f);
@@ -370,7 +351,6 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     limiter.gain = limiter.targetGain = 1.0f;
     limiter.counter = 0;
 
-    // 13
     for (auto& ring : auxDelays)
     {
         ring.setSize (2, latency, false, true, false);
@@ -379,16 +359,15 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     auxDelayPositions.fill (0);
     auxQuietSamples.fill (latency);
 
-    // 14. setLatencySamples tells the host only when the value changes.
+    // setLatencySamples tells the host only when the value changes.
     if (getLatencySamples() != latency)
         setLatencySamples (latency);
 
-    // 15-16
     for (int i : { 3, 4, 5, 6, 0, 1, 2 })
         prepareBuffer (voiceLanes[(size_t) i], 2, blockLength);
     externalInput.setSize (channels1, blockLength, false, true, false);
 
-    // 17. Effect slot rings, reverb rate, state reset.
+    // Effect slot rings, reverb rate, state reset.
     const int ringLengths[FxSlotState::ringCount] = {
         juce::jmax (64, ceilToInt (sr * 0.03)),      juce::jmax (64, ceilToInt (sr * 0.25) + 2),
         juce::jmax (64, ceilToInt (sr * 0.06)),      juce::jmax (64, ceilToInt (sr * 0.03)),
@@ -404,7 +383,6 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         resetFxSlotStates (s);
     }
 
-    // 18
     {
         const std::lock_guard<std::mutex> guard (reverbMutex);
         spec = juce::dsp::ProcessSpec { dspRate, (juce::uint32) block1, 2 };
@@ -420,10 +398,9 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
             cache.fill (-1.0f);
     }
 
-    // 19
     prepareBuffer (busWork, 2, block1);
 
-    // 20. Reverb warm-up: settle each slot reverb's gain smoothing on neutral
+    // Reverb warm-up: settle each slot reverb's gain smoothing on neutral
     // settings, then clear its delay lines.
     {
         juce::Reverb::Parameters neutral;
@@ -452,7 +429,7 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         silence.clear();
     }
 
-    // 21. Master EQ: pass-through coefficients, cleared state.
+    // Master EQ: pass-through coefficients, cleared state.
     for (auto& pair : masterEq)
     {
         for (auto& filter : pair)
@@ -464,7 +441,7 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     masterCaches.eqSettings.fill (std::numeric_limits<float>::quiet_NaN());
     masterCaches.eqActive = false;
 
-    // 22. Compressor, transient followers, tail tracking.
+    // Compressor, transient followers, tail tracking.
     {
         auto& compressor = masterCaches.compressor;
         const auto outputs = (juce::uint32) juce::jmax (1, getTotalNumOutputChannels());
@@ -481,11 +458,10 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         masterCaches.eqSilentSamples = 0;
     }
 
-    // 23-24
     display.countdown = 0;
     spectralFft = std::make_unique<juce::dsp::FFT> (10);
 
-    // 25. Smoothers start at their targets.
+    // Smoothers start at their targets.
     masterLevel.reset (smoothingSteps);
     trimGain.reset (smoothingSteps);
     outputGain.reset (smoothingSteps);
@@ -527,8 +503,7 @@ float BrevalonProcessor::modulatedFxSlotValue (int slot, int type, int i) const 
     if (i < 0 || index < 0 || index >= fxrack::slotParameterCount)
         return 0.0f;
     const int destination = fxSlotDestinationIndex (slot, index);
-    const float modulation = matrix.globalModulation[(size_t) destination].load (std::memory_order_relaxed);
-    return juce::jlimit (0.0f, 1.0f, fxSlotValue (slot, type, i) + (std::isfinite (modulation) ? modulation : 0.0f));
+    return juce::jlimit (0.0f, 1.0f, fxSlotValue (slot, type, i) + globalModulationAt (destination));
 }
 
 bool BrevalonProcessor::isFxSlotOn (int slot) const noexcept
@@ -542,13 +517,7 @@ bool BrevalonProcessor::isFxSlotOn (int slot) const noexcept
 //==============================================================================
 void BrevalonProcessor::setMacroName (int index, const juce::String& name)
 {
-    if (index < 0 || index >= (int) macroNames.size())
-        return;
-    {
-        const juce::ScopedLock sl (lock);
-        macroNames[(size_t) index] = name.trim();
-    }
-    revisions.stateRevision.fetch_add (1);
+    brevalon::setMacroName (macroNames, lock, revisions.stateRevision, index, name);
 }
 
 juce::String BrevalonProcessor::getMacroName (int index) const

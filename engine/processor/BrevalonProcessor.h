@@ -7,6 +7,7 @@
 #include "engine/modulation/ModulationMatrix.h"
 #include "engine/modulation/PatternHandover.h"
 #include "engine/modulation/StateHooks.h"
+#include "engine/params/LiveValue.h"
 #include "engine/processor/CallbackStats.h"
 #include "engine/processor/ClickDetector.h"
 #include "engine/processor/EditorFeeds.h"
@@ -253,7 +254,6 @@ public:
     std::array<std::atomic<float>, 4> ccValues {};
     brevalon::ControllerParameters ccParameters;
     brevalon::MidiLearnState midiLearn;
-    std::array<brevalon::TrackerParameters, 4> trackerParameters {};
     brevalon::GlobalTransferParameters globalTransferParameters;
 
     std::unique_ptr<brevalon::TrackerRoute[]> trackerRoutes; // 6835
@@ -268,7 +268,6 @@ public:
     brevalon::SourceMixParameters sourceMixParameters;
     brevalon::MasterChainParameters masterParameters;
     juce::SmoothedValue<float> trimGain { 1.0f };
-    bool trimGainActive = false;
     brevalon::RawParameter voiceGain = nullptr;
     juce::SmoothedValue<float> outputGain { 1.0f };
     brevalon::TransportState transport;
@@ -352,7 +351,6 @@ public:
     juce::MidiBuffer sliceMidi;
     bool deferredAllNotesOff = false;
     brevalon::CurveStore curveStore;
-    std::array<std::int32_t, 6> globalModulationSettings {};
     brevalon::DisplaySnapshot display;
     brevalon::VoiceDisplaySnapshot displayCapture; // the capture the display is copied from
     std::array<float, brevalon::voiceDestinationCount> newestVoiceModulation {};
@@ -382,8 +380,6 @@ public:
     std::array<bool, brevalon::voiceDestinationCount> globalDestinationFlags {};
     std::array<float, brevalon::voiceDestinationCount> globalDestinationValues {};
     std::array<std::uint8_t, brevalon::voiceDestinationCount> destinationReached {};
-    std::array<std::int32_t, 6> previousFxTypes {};
-    std::int32_t previousFxMask = 0;
 
     // Prepared block size and sample rate, and whether the position of a host
     // play head is ignored (the standalone program).
@@ -405,6 +401,18 @@ private:
     void publishBlockContext() noexcept;
     void runGlobalRouteSums (int sample) noexcept;
     void resetGlobalModulators() noexcept;
+
+    // A destination's global modulation as the last block left it (0 when it
+    // is not finite).
+    float globalModulationAt (int destination) const noexcept
+    {
+        return brevalon::params::finiteOr (matrix.globalModulation[(size_t) destination].load (std::memory_order_relaxed), 0.0f);
+    }
+    // A parameter's value with its destination's global modulation added, limited to 0..1.
+    float modulatedUnit (const std::atomic<float>* parameter, float fallback, int destination) const noexcept
+    {
+        return brevalon::params::unit (brevalon::params::readOr (parameter, fallback) + globalModulationAt (destination));
+    }
 
     void writeDefaultPatchGraph();
     void restoreState (const juce::XmlElement& xml, int sizeInBytes);

@@ -13,12 +13,6 @@ namespace
         juce::int64 ticks() noexcept override { return juce::Time::getHighResolutionTicks(); }
         double ticksPerSecond() noexcept override { return (double) juce::Time::getHighResolutionTicksPerSecond(); }
     };
-
-    // A host's sample rate that is not a positive finite number counts as 0.
-    double usableRate (double sampleRate) noexcept
-    {
-        return std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 0.0;
-    }
 } // namespace
 
 TickSource& systemTickSource() noexcept

@@ -1,5 +1,8 @@
 #include "engine/processor/ClickDetector.h"
 
+#include "engine/params/LiveValue.h"
+#include "engine/params/ParameterIds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,18 +10,7 @@ namespace brevalon
 {
 namespace
 {
-    double usableRate (double sampleRate) noexcept
-    {
-        return std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 0.0;
-    }
-
-    float valueOr (const std::atomic<float>* parameter, float fallback) noexcept
-    {
-        if (parameter == nullptr)
-            return fallback;
-        const float v = parameter->load (std::memory_order_relaxed);
-        return std::isfinite (v) ? v : fallback;
-    }
+    using params::readOr;
 
     juce::var makeRecord (const ClickRecord& record, double rate)
     {
@@ -45,15 +37,14 @@ namespace
 ClickPatchSettings ClickPatchParameters::read() const noexcept
 {
     ClickPatchSettings s;
-    const float voices = valueOr (unisonVoices, 0.0f);
-    s.unisonCopies = voices < 0.0f ? 1 : 1 + std::min (7, (int) (std::min (voices, 1.0f) * 8.0f));
-    s.unisonDetune = valueOr (unisonDetune, 0.18f);
-    s.unisonWidth = valueOr (unisonWidth, 0.5f);
-    s.mono = valueOr (voiceMono, 0.0f) > 0.5f;
-    s.legato = valueOr (voiceLegato, 0.0f) > 0.5f;
-    s.retrigger = valueOr (voiceRetrigger, 1.0f) > 0.5f;
-    s.filterEnv = { valueOr (filterAttack, 0.02f), valueOr (filterDecay, 0.3f),
-                    valueOr (filterSustain, 0.5f), valueOr (filterRelease, 0.3f) };
+    s.unisonCopies = 1 + choiceIndexFromNormalised (readOr (unisonVoices, 0.0f), 8);
+    s.unisonDetune = readOr (unisonDetune, 0.18f);
+    s.unisonWidth = readOr (unisonWidth, 0.5f);
+    s.mono = readOr (voiceMono, 0.0f) > 0.5f;
+    s.legato = readOr (voiceLegato, 0.0f) > 0.5f;
+    s.retrigger = readOr (voiceRetrigger, 1.0f) > 0.5f;
+    s.filterEnv = { readOr (filterAttack, 0.02f), readOr (filterDecay, 0.3f),
+                    readOr (filterSustain, 0.5f), readOr (filterRelease, 0.3f) };
     return s;
 }
 

@@ -41,16 +41,16 @@ struct ClickPatchSettings
 // not bind) gives the setting's fallback.
 struct ClickPatchParameters
 {
-    std::atomic<float>* unisonVoices = nullptr;   // "unison-voices"
-    std::atomic<float>* unisonDetune = nullptr;   // "unison-detune"
-    std::atomic<float>* unisonWidth = nullptr;    // "unison-width"
-    std::atomic<float>* voiceMono = nullptr;      // "voice-mono"
-    std::atomic<float>* voiceLegato = nullptr;    // "voice-legato"
-    std::atomic<float>* voiceRetrigger = nullptr; // "voice-retrigger"
-    std::atomic<float>* filterAttack = nullptr;   // "filter-attack"
-    std::atomic<float>* filterDecay = nullptr;    // "filter-decay"
-    std::atomic<float>* filterSustain = nullptr;  // "filter-sustain"
-    std::atomic<float>* filterRelease = nullptr;  // "filter-release"
+    const std::atomic<float>* unisonVoices = nullptr;   // "unison-voices"
+    const std::atomic<float>* unisonDetune = nullptr;   // "unison-detune"
+    const std::atomic<float>* unisonWidth = nullptr;    // "unison-width"
+    const std::atomic<float>* voiceMono = nullptr;      // "voice-mono"
+    const std::atomic<float>* voiceLegato = nullptr;    // "voice-legato"
+    const std::atomic<float>* voiceRetrigger = nullptr; // "voice-retrigger"
+    const std::atomic<float>* filterAttack = nullptr;   // "filter-attack"
+    const std::atomic<float>* filterDecay = nullptr;    // "filter-decay"
+    const std::atomic<float>* filterSustain = nullptr;  // "filter-sustain"
+    const std::atomic<float>* filterRelease = nullptr;  // "filter-release"
 
     ClickPatchSettings read() const noexcept;
 };

@@ -162,8 +162,7 @@ namespace
 
 juce::File crashLogFile()
 {
-    return platform::applicationDataFolder().getChildFile ("Brevalon").getChildFile ("Logs")
-               .getChildFile ("brevalon-crash.log");
+    return platform::programFolder().getChildFile ("Logs").getChildFile ("brevalon-crash.log");
 }
 
 int formatCrashTime (juce::int64 localSeconds, char* buffer, int size) noexcept

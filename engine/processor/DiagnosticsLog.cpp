@@ -269,7 +269,7 @@ void DiagnosticsLog::writeEvent (const juce::String& name, const juce::var& data
 
 juce::File DiagnosticsLog::logFolder()
 {
-    auto folder = platform::applicationDataFolder().getChildFile ("Brevalon").getChildFile ("Logs");
+    auto folder = platform::programFolder().getChildFile ("Logs");
     folder.createDirectory();
     return folder;
 }

@@ -2,12 +2,20 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
 #include <memory>
 
 namespace brevalon
 {
 struct DropoutsReport;
 struct ClicksReport;
+
+// A host's sample rate as the audio-thread measurements use it: one that is
+// not a positive finite number counts as 0.
+inline double usableRate (double sampleRate) noexcept
+{
+    return std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 0.0;
+}
 
 // Where the audio thread's own measurements go. The audio thread only asks
 // whether the sink is on and posts fixed-size records; it never waits, never

@@ -34,7 +34,7 @@ void BrevalonProcessor::refreshDisplaySnapshot() noexcept
     auto& capture = displayCapture;
     synth.captureDisplaySnapshot (capture);
 
-    // 2. A mod envelope that no voice plays shows the global envelope while it
+    // A mod envelope that no voice plays shows the global envelope while it
     // runs and has a node ahead of it.
     for (int e = 0; e < 8; ++e)
     {
@@ -55,7 +55,7 @@ void BrevalonProcessor::refreshDisplaySnapshot() noexcept
         capture.progress[i] = std::clamp (phase, 0.0f, 1.0f);
     }
 
-    // 3. Published for the editor as relaxed atomics.
+    // Published for the editor as relaxed atomics.
     constexpr auto relaxed = std::memory_order_relaxed;
     const int count = std::clamp (static_cast<int> (capture.liveVoiceCount), 0, liveVoiceCount);
     for (int v = 0; v < liveVoiceCount; ++v)

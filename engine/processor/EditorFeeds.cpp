@@ -1,5 +1,8 @@
 #include "engine/processor/EditorFeeds.h"
 
+#include "engine/params/LiveValue.h"
+#include "engine/params/ParameterIds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,10 +11,7 @@ namespace brevalon
 namespace
 {
     // A value from the editor that is not a finite number counts as 0.
-    float finiteOrZero (float v) noexcept
-    {
-        return std::isfinite (v) ? v : 0.0f;
-    }
+    using params::finiteOr;
 
     juce::RangedAudioParameter* findParameter (juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
     {
@@ -28,7 +28,7 @@ namespace
 
 juce::MidiMessage makeNoteOn (int note, float velocity)
 {
-    const int byte = std::min (127, juce::roundToInt (std::clamp (finiteOrZero (velocity), 0.0f, 1.0f) * 127.0f));
+    const int byte = std::min (127, juce::roundToInt (std::clamp (finiteOr (velocity, 0.0f), 0.0f, 1.0f) * 127.0f));
     return juce::MidiMessage::noteOn (1, std::clamp (note, 0, 127), (juce::uint8) byte);
 }
 
@@ -39,14 +39,14 @@ juce::MidiMessage makeNoteOff (int note)
 
 juce::MidiMessage makePitchWheel (float position)
 {
-    const float p = std::clamp (finiteOrZero (position), -1.0f, 1.0f);
+    const float p = std::clamp (finiteOr (position, 0.0f), -1.0f, 1.0f);
     const int value = std::clamp (juce::roundToInt (p * 8191.0f + 8192.0f), 0, 16383);
     return juce::MidiMessage::pitchWheel (1, value);
 }
 
 juce::MidiMessage makeModWheel (float amount)
 {
-    const float a = std::clamp (finiteOrZero (amount), 0.0f, 1.0f);
+    const float a = std::clamp (finiteOr (amount, 0.0f), 0.0f, 1.0f);
     const int value = std::clamp (juce::roundToInt (a * 127.0f), 0, 127);
     return juce::MidiMessage::controllerEvent (1, 1, value);
 }
@@ -119,7 +119,7 @@ void MidiActivityFeed::push (std::uint8_t kind, int note, float value, bool edit
     auto& record = ring[(size_t) (size1 == 1 ? start1 : start2)];
     record.kind = kind;
     record.note = (std::uint8_t) std::clamp (note, 0, 127);
-    record.value = finiteOrZero (value);
+    record.value = finiteOr (value, 0.0f);
     fifo.finishedWrite (1);
 }
 
@@ -137,7 +137,7 @@ int MidiActivityFeed::read (MidiActivity* destination, int maxCount) noexcept
 }
 
 //==============================================================================
-void setMacroName (MacroNames& names, juce::CriticalSection& lock, std::atomic<juce::int64>& stateRevision,
+void setMacroName (MacroNames& names, juce::CriticalSection& lock, std::atomic<std::uint64_t>& stateRevision,
                    int index, const juce::String& name)
 {
     if (index < 0 || index >= (int) names.size())
@@ -184,12 +184,9 @@ float ccNumberToValue (int controller) noexcept
 
 int ccValueToNumber (float value) noexcept
 {
-    if (std::isnan (value) || value < 0.0f)
+    if (! (value >= 0.0f)) // also NaN
         return -1;
-    int k = (int) (std::min (value, 1.0f) * 129.0f);
-    if (k >= 129)
-        k = 128;
-    return k - 1;
+    return choiceIndexFromNormalised (value, 129) - 1;
 }
 
 bool applyPendingMidiLearn (MidiLearnState& learn, juce::AudioProcessorValueTreeState& parameters)

@@ -87,7 +87,7 @@ using MacroNames = std::array<juce::String, 8>;
 
 // Stores the trimmed name under lock and then counts a state change; an index
 // outside 0..7 changes nothing.
-void setMacroName (MacroNames& names, juce::CriticalSection& lock, std::atomic<juce::int64>& stateRevision,
+void setMacroName (MacroNames& names, juce::CriticalSection& lock, std::atomic<std::uint64_t>& stateRevision,
                    int index, const juce::String& name);
 
 // A copy of the name under lock; empty for an index outside 0..7.

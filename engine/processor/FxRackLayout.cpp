@@ -4,13 +4,6 @@
 
 namespace brevalon::fxrack
 {
-int laneFromValue (float v) noexcept
-{
-    if (! (v >= 0.0f))
-        return 0;
-    return std::min (2, static_cast<int> (std::min (v, 1.0f) * 3.0f));
-}
-
 std::uint32_t voiceSlotMask (const FxRackLayout& layout) noexcept
 {
     std::uint32_t mask = 0;

@@ -30,9 +30,6 @@ namespace fxrack
         return false;
     }
 
-    // The lane of a normalised "fx-slot1-lane" value: 0 below 0, at most 2.
-    int laneFromValue (float v) noexcept;
-
     // Bit s set when slot s runs in the voices (on or not).
     std::uint32_t voiceSlotMask (const FxRackLayout& layout) noexcept;
 } // namespace fxrack

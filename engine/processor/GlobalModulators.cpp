@@ -48,14 +48,11 @@ void BrevalonProcessor::runGlobalModulation (const juce::MidiBuffer& notes, int 
     anyNodeLink = false;
     for (int k = 0; k < nodeLinkCount; ++k)
     {
-        const float level = matrix.globalModulation[(size_t) voicedest::nodeLevel (k)].load (std::memory_order_relaxed);
-        const float curve = matrix.globalModulation[(size_t) voicedest::nodeCurve (k)].load (std::memory_order_relaxed);
-        nodeLinkLevels[(size_t) k] = std::isfinite (level) ? level : 0.0f;
-        nodeLinkCurves[(size_t) k] = std::isfinite (curve) ? curve : 0.0f;
+        nodeLinkLevels[(size_t) k] = globalModulationAt (voicedest::nodeLevel (k));
+        nodeLinkCurves[(size_t) k] = globalModulationAt (voicedest::nodeCurve (k));
         anyNodeLink = anyNodeLink || nodeLinkLevels[(size_t) k] != 0.0f || nodeLinkCurves[(size_t) k] != 0.0f;
     }
 
-    // 1-6.
     refreshVoiceModulation();
     updateTrackers();
     const auto envelopeModes = prepareGlobalEnvelopes();
@@ -63,7 +60,7 @@ void BrevalonProcessor::runGlobalModulation (const juce::MidiBuffer& notes, int 
     const auto macros = macroValues();
     syncLfoPhases (settings);
 
-    // 7. The source vector (envelopes and LFOs start at 0).
+    // The source vector (envelopes and LFOs start at 0).
     auto& S = sourceVector;
     S.fill (0.0f);
     S[routes::arp] = notePlayers.arpeggiator.isSounding() ? 1.0f : 0.0f;
@@ -88,7 +85,7 @@ void BrevalonProcessor::runGlobalModulation (const juce::MidiBuffer& notes, int 
         if (! std::isfinite (value))
             value = 0.0f;
 
-    // 8. Which LFOs run sample by sample.
+    // Which LFOs run sample by sample.
     auto& gm = globalModulationState;
     std::array<bool, 6> perSample {};
     for (size_t l = 0; l < perSample.size(); ++l)
@@ -110,7 +107,7 @@ void BrevalonProcessor::runGlobalModulation (const juce::MidiBuffer& notes, int 
     for (int i = 0; i < gm.destinationCount; ++i)
         globalDestinationFlags[(size_t) gm.destinations[(size_t) i]] = true;
 
-    // 9. Sample by sample.
+    // Sample by sample.
     const int samples = std::min (numSamples, capacity);
     const float crossFadeStep = static_cast<float> (1.0 - std::exp (-1.0 / (0.004 * std::max (1.0, sr))));
     const bool sumRoutes = gm.routeCount > 0 || gm.destinationCount > 0;
@@ -138,17 +135,15 @@ void BrevalonProcessor::runGlobalModulation (const juce::MidiBuffer& notes, int 
 
     for (int s = 0; s < samples; ++s)
     {
-        // a.
         bool noteStart = false;
         for (; event != end && (*event).samplePosition <= s; ++event)
             noteStart = takeEvent (*event) || noteStart;
         S[routes::voiceRandom] = voiceRandom;
 
-        // b.
         const bool held = heldCount > 0;
         const bool first = held && ! heldBefore;
 
-        // c. Global envelopes.
+        // Global envelopes.
         for (int e = 0; e < 8; ++e)
         {
             auto& env = globalEnvelopes[(size_t) e];
@@ -163,17 +158,13 @@ void BrevalonProcessor::runGlobalModulation (const juce::MidiBuffer& notes, int 
             }
             else if (heldBefore)
             {
-                env.keyHeld = false;
-                const int releaseNode = env.table.sustainNode;
-                if (! env.isFinished() && ! env.settings.oneShot && releaseNode >= 0 && releaseNode > env.segment
-                    && releaseNode < env.table.count)
-                    env.jumpToStage (releaseNode);
+                env.releaseKey();
             }
             const float value = env.isFinished() ? 0.0f : env.nextSample();
             S[(size_t) routes::modEnvelopeSource (e)] = unit (value);
         }
 
-        // d-e. LFOs that run per sample.
+        // LFOs that run per sample.
         for (int l = 0; l < 6; ++l)
         {
             if (! perSample[(size_t) l])
@@ -288,18 +279,16 @@ void BrevalonProcessor::runGlobalModulation (const juce::MidiBuffer& notes, int 
             S[(size_t) (routes::firstLfo + l)] = ls.unipolar ? v * 0.5f + 0.5f : v;
         }
 
-        // f.
         if (sumRoutes)
             runGlobalRouteSums (s);
 
-        // g.
         heldBefore = held;
     }
     // Events past the rendered samples still count.
     for (; event != end; ++event)
         takeEvent (*event);
 
-    // 10. LFOs that no global route reads and that need no per-sample
+    // LFOs that no global route reads and that need no per-sample
     // behaviour advance once per block.
     for (int l = 0; l < 6; ++l)
     {
@@ -331,7 +320,7 @@ void BrevalonProcessor::runGlobalModulation (const juce::MidiBuffer& notes, int 
         S[(size_t) (routes::firstLfo + l)] = ls.unipolar ? v * 0.5f + 0.5f : v;
     }
 
-    // 11. Publish.
+    // Publish.
     for (size_t l = 0; l < lfos.size(); ++l)
         lfoDisplayPhases[l].store (lfos[l].displayPhase, std::memory_order_relaxed);
     for (size_t k = 0; k < S.size(); ++k)
@@ -349,8 +338,8 @@ void BrevalonProcessor::updateTrackers() noexcept
 {
     for (int t = 0; t < 4; ++t)
     {
-        const auto& p = trackerParameters[(size_t) t];
-        const int source = notes::choiceIndex (readOr (p.source, 0.0f), 5);
+        const auto& p = renderContext.trackers[(size_t) t];
+        const int source = choiceIndexFromNormalised (readOr (p.source, 0.0f), 5);
         float c = 0.0f;
         switch (source)
         {
@@ -383,11 +372,10 @@ void BrevalonProcessor::updateTrackers() noexcept
             const float x = std::clamp ((c - left.x) / std::max (0.0001f, right.x - left.x), 0.0f, 1.0f);
             value = (curves::shape (x, right.curve) * (right.level - left.level) + left.level) * 2.0f - 1.0f;
         }
-        if (p.unipolar != nullptr && readOr (p.unipolar, 0.0f) > 0.5f)
+        if (readOr (p.unipolar, 0.0f) > 0.5f)
             value = (value + 1.0f) * 0.5f;
 
-        const float modulation = matrix.globalModulation[(size_t) voicedest::trackerLevel (t)].load (std::memory_order_relaxed);
-        const float level = unit (readOr (p.level, 1.0f) + (std::isfinite (modulation) ? modulation : 0.0f));
+        const float level = modulatedUnit (p.level, 1.0f, voicedest::trackerLevel (t));
         trackValues[(size_t) t] = std::isfinite (value) ? level * value : 0.0f;
     }
 }
@@ -398,12 +386,6 @@ std::array<std::int32_t, 8> BrevalonProcessor::prepareGlobalEnvelopes() noexcept
     const double sr = preparedSampleRate;
     const double tempo = transport.displayTempo.load (std::memory_order_relaxed); // the previous block's
 
-    const auto modulated = [this] (const std::atomic<float>* p, float fallback, int destination)
-    {
-        const float m = matrix.globalModulation[(size_t) destination].load (std::memory_order_relaxed);
-        return unit (readOr (p, fallback) + (std::isfinite (m) ? m : 0.0f));
-    };
-
     NodeLinkOffsets links;
     if (anyNodeLink)
     {
@@ -413,18 +395,18 @@ std::array<std::int32_t, 8> BrevalonProcessor::prepareGlobalEnvelopes() noexcept
 
     for (int e = 0; e < 8; ++e)
     {
-        const auto& stages = modEnvelopeParameters.stages[(size_t) e];
-        const auto& refs = modEnvelopeParameters.envelopes[(size_t) e];
-        const float a = modulated (stages.attack, 0.0f, voicedest::modEnvelopeStage (e, 0));
-        const float d = modulated (stages.decay, 0.35f, voicedest::modEnvelopeStage (e, 1));
-        const float s = modulated (stages.sustain, 1.0f, voicedest::modEnvelopeStage (e, 2));
-        const float r = modulated (stages.release, 0.25f, voicedest::modEnvelopeStage (e, 3));
+        const auto& modEnvelope = renderContext.modEnvelopes[(size_t) e];
+        const auto& refs = modEnvelope.envelope;
+        const float a = modulatedUnit (modEnvelope.attack, 0.0f, voicedest::modEnvelopeStage (e, 0));
+        const float d = modulatedUnit (modEnvelope.decay, 0.35f, voicedest::modEnvelopeStage (e, 1));
+        const float s = modulatedUnit (modEnvelope.sustain, 1.0f, voicedest::modEnvelopeStage (e, 2));
+        const float r = modulatedUnit (modEnvelope.release, 0.25f, voicedest::modEnvelopeStage (e, 3));
 
         auto settings = EnvelopeSettings::fromParameters (refs, a, d, s, r, 60, false, tempo > 0.0 ? tempo : 120.0);
         const std::atomic<float>* curveParameters[3] { refs.attackCurve, refs.decayCurve, refs.releaseCurve };
         float* curveFields[3] { &settings.attackCurve, &settings.decayCurve, &settings.releaseCurve };
         for (int k = 0; k < 3; ++k)
-            *curveFields[k] = curves::curveParameter (modulated (curveParameters[k], 0.5f, voicedest::envelopeCurve (e, k)));
+            *curveFields[k] = curves::curveParameter (modulatedUnit (curveParameters[k], 0.5f, voicedest::envelopeCurve (e, k)));
 
         const auto& nodes = curveStore.audioEnvelopeNodes (e);
         const EnvelopeNodes* userNodes = nodes.count > 0 ? &nodes : nullptr;
@@ -436,7 +418,7 @@ std::array<std::int32_t, 8> BrevalonProcessor::prepareGlobalEnvelopes() noexcept
         env.sampleRate = sr;
         env.build (settings, userNodes, links);
 
-        modes[(size_t) e] = notes::choiceIndex (readOr (modEnvelopeParameters.trigger[(size_t) e], 0.0f), 3);
+        modes[(size_t) e] = choiceIndexFromNormalised (readOr (modEnvelopeParameters.trigger[(size_t) e], 0.0f), 3);
     }
     return modes;
 }
@@ -448,31 +430,25 @@ std::array<LfoSettings, 6> BrevalonProcessor::prepareLfoSettings() const noexcep
     const double tempo = transport.tempo;
     const auto& p = lfoParameters;
 
-    const auto modulated = [this] (const std::atomic<float>* parameter, float fallback, int destination)
-    {
-        const float m = matrix.globalModulation[(size_t) destination].load (std::memory_order_relaxed);
-        return unit (readOr (parameter, fallback) + (std::isfinite (m) ? m : 0.0f));
-    };
-
     for (int l = 0; l < 6; ++l)
     {
         const auto i = (size_t) l;
         auto& s = all[i];
-        s.rateValue = modulated (p.core[i].rate, 0.0f, lfoRateDestination + l);
+        s.rateValue = modulatedUnit (p.core[i].rate, 0.0f, lfoRateDestination + l);
         s.synced = readOr (p.core[i].sync, 0.0f) > 0.5f;
         s.rateHz = static_cast<float> (timing::lfoRateHz (s.rateValue, s.synced, tempo));
-        s.shape = std::min (71, static_cast<int> (unit (readOr (p.core[i].wave, 0.0f)) * 72.0f));
-        s.offset = modulated (p.phase[i], 0.0f, lfoPhaseDestination + l);
-        s.trigger = notes::choiceIndex (readOr (p.trigger[i], 0.0f), 5);
-        s.delay = timing::lfoDelaySeconds (modulated (p.delay[i], 0.0f, lfoDelayDestination + l));
-        s.rise = static_cast<float> (timing::lfoTimeSeconds (modulated (p.rise[i], 0.0f, lfoRiseDestination + l),
+        s.shape = choiceIndexFromNormalised (readOr (p.core[i].wave, 0.0f), 72);
+        s.offset = modulatedUnit (p.phase[i], 0.0f, lfoPhaseDestination + l);
+        s.trigger = choiceIndexFromNormalised (readOr (p.trigger[i], 0.0f), 5);
+        s.delay = timing::lfoDelaySeconds (modulatedUnit (p.delay[i], 0.0f, lfoDelayDestination + l));
+        s.rise = static_cast<float> (timing::lfoTimeSeconds (modulatedUnit (p.rise[i], 0.0f, lfoRiseDestination + l),
                                                              readOr (p.riseSync[i], 0.0f) > 0.5f, tempo));
-        s.smooth = modulated (p.smooth[i], 0.0f, lfoSmoothDestination + l);
+        s.smooth = modulatedUnit (p.smooth[i], 0.0f, lfoSmoothDestination + l);
         s.coefficient = timing::smoothingCoefficient (s.smooth, 1.0 / std::max (1.0, sr));
-        s.depth = modulated (p.amount[i], 1.0f, lfoAmountDestination + l);
+        s.depth = modulatedUnit (p.amount[i], 1.0f, lfoAmountDestination + l);
         s.unipolar = readOr (p.unipolar[i], 0.0f) > 0.5f;
-        s.direction = notes::choiceIndex (readOr (p.direction[i], 0.0f), 3);
-        s.steps = lfoStepChoices[(size_t) notes::choiceIndex (readOr (p.levels[i], 0.0f), 8)];
+        s.direction = choiceIndexFromNormalised (readOr (p.direction[i], 0.0f), 3);
+        s.steps = lfoStepChoices[(size_t) choiceIndexFromNormalised (readOr (p.levels[i], 0.0f), 8)];
         s.perVoiceRandom = readOr (p.voice[i], 0.0f) > 0.5f && s.shape == 31;
     }
     return all;
@@ -483,8 +459,7 @@ std::array<float, 8> BrevalonProcessor::macroValues() const noexcept
     std::array<float, 8> values {};
     for (int m = 0; m < 8; ++m)
     {
-        const float modulation = matrix.globalModulation[(size_t) (macroDestination + m)].load (std::memory_order_relaxed);
-        const float v = unit (readOr (macroParameters.value[(size_t) m], 0.0f) + (std::isfinite (modulation) ? modulation : 0.0f));
+        const float v = modulatedUnit (macroParameters.value[(size_t) m], 0.0f, macroDestination + m);
         const bool bipolar = readOr (macroParameters.bipolar[(size_t) m], 0.0f) > 0.5f;
         values[(size_t) m] = bipolar ? 2.0f * v - 1.0f : v;
     }
@@ -576,11 +551,5 @@ void BrevalonProcessor::resetGlobalModulators() noexcept
 
     // Nothing is held any more: the envelopes close their gates.
     for (auto& env : globalEnvelopes)
-    {
-        env.keyHeld = false;
-        const int releaseNode = env.table.sustainNode;
-        if (! env.isFinished() && ! env.settings.oneShot && releaseNode >= 0 && releaseNode > env.segment
-            && releaseNode < env.table.count)
-            env.jumpToStage (releaseNode);
-    }
+        env.releaseKey();
 }

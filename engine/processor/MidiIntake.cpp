@@ -60,7 +60,7 @@ void BrevalonProcessor::processMidiInput (const juce::MidiBuffer& input, juce::M
             const int c = byte (1);
             const int v = byte (2);
 
-            // 1. All notes off / all sound off: the lists and both players'
+            // All notes off / all sound off: the lists and both players'
             // sounding notes are forgotten (the event itself still passes).
             if (c == 120 || c == 123)
             {
@@ -80,19 +80,19 @@ void BrevalonProcessor::processMidiInput (const juce::MidiBuffer& input, juce::M
                 controllers.expression.exchange (static_cast<float> (v) / 127.0f);
             }
 
-            // 7. Learn: the first slot in order whose learn switch is on takes
+            // Learn: the first slot in order whose learn switch is on takes
             // the controller while no learn is pending; then the slots' values.
             for (int i = 0; i < 4; ++i)
             {
                 const auto* learn = ccParameters.learn[(size_t) i];
-                if (learn != nullptr && readOr (learn, 0.0f) > 0.5f && midiLearn.slot.load() < 0)
+                if (readOr (learn, 0.0f) > 0.5f && midiLearn.slot.load() < 0)
                 {
                     midiLearn.controller.store (c);
                     midiLearn.slot.store (i);
                     triggerAsyncUpdate();
                 }
                 const auto* number = ccParameters.number[(size_t) i];
-                if (number != nullptr && notes::choiceIndex (readOr (number, 0.0f), 129) == c + 1)
+                if (ccValueToNumber (readOr (number, 0.0f)) == c)
                     ccValues[(size_t) i].exchange (static_cast<float> (v) / 127.0f);
             }
         }
@@ -114,7 +114,7 @@ void BrevalonProcessor::processMidiInput (const juce::MidiBuffer& input, juce::M
         }
         else if (channelMessage && (kind == 0x80 || kind == 0x90) && size >= 3)
         {
-            // 3. A note-off, or a note-on with velocity 0.
+            // A note-off, or a note-on with velocity 0.
             isNote = true;
             const int n = byte (1);
             pushMidiActivity (0, n, 0.0f);
@@ -131,7 +131,7 @@ void BrevalonProcessor::processMidiInput (const juce::MidiBuffer& input, juce::M
         }
         else if (channelMessage && kind == 0xa0 && size >= 3)
         {
-            // 5. Polyphonic aftertouch, then channel pressure.
+            // Polyphonic aftertouch, then channel pressure.
             controllers.aftertouch.exchange (static_cast<float> (byte (2)) / 127.0f);
             controllers.aftertouchReceived.store (true);
         }
@@ -141,7 +141,7 @@ void BrevalonProcessor::processMidiInput (const juce::MidiBuffer& input, juce::M
             controllers.aftertouchReceived.store (true);
         }
 
-        // 9. While a player is in charge the played notes only steer it.
+        // While a player is in charge the played notes only steer it.
         if (! (isNote && playersInCharge))
             notes::addMidiMessage (notes, event);
     }

@@ -337,17 +337,13 @@ void BrevalonProcessor::bindGlobalParameters()
 
     for (int t = 0; t < 4; ++t)
     {
+        // The voices and the global trackers read the same pointers.
         const auto p = "track" + number (t + 1);
-        auto& tracker = trackerParameters[(size_t) t];
-        tracker.source = rawParameter (p + "-source");
-        tracker.level = rawParameter (p + "-level");
-        tracker.unipolar = rawParameter (p + "-unipolar");
-        parameters.addParameterListener (p + "-unipolar", this);
-
         auto& refs = ctx.trackers[(size_t) t];
-        refs.source = tracker.source;
-        refs.level = tracker.level;
-        refs.unipolar = tracker.unipolar;
+        refs.source = rawParameter (p + "-source");
+        refs.level = rawParameter (p + "-level");
+        refs.unipolar = rawParameter (p + "-unipolar");
+        parameters.addParameterListener (p + "-unipolar", this);
         // The drawn shape is handed to the voices with the block's other
         // per-block data (the curve store publishes it in three copies).
     }
@@ -371,10 +367,8 @@ void BrevalonProcessor::bindGlobalParameters()
 
         auto& slot = fxSlotParameters[(size_t) s];
         slot[0] = rawParameter (p + "-on");
-        int k = 0;
-        for (int type = 1; type < fxrack::effectTypeCount; ++type)
-            for (int i = 0; i < fxrack::parameterCount (type); ++i, ++k)
-                slot[(size_t) k + 1] = rawParameter (p + "-" + fxrack::effectParameters[type].parameter[i]);
+        for (int k = 0; k < fxrack::slotParameterCount; ++k)
+            slot[(size_t) k + 1] = rawParameter (fxrack::slotParameterIdTable[s][k]);
 
         bus.slotNote[(size_t) s] = rawParameter (p + "-note");
         ctx.fxSlotParameters[(size_t) s] = &slot[1];
@@ -429,21 +423,15 @@ void BrevalonProcessor::bindModulatorParameters()
 
     for (int e = 0; e < 8; ++e)
     {
+        // The voices and the global envelopes read the same pointers.
         const auto p = "modenv" + number (e + 1);
-        auto& stages = modEnvelopeParameters.stages[(size_t) e];
-        stages.attack = rawParameter (p + "-attack");
-        stages.decay = rawParameter (p + "-decay");
-        stages.sustain = rawParameter (p + "-sustain");
-        stages.release = rawParameter (p + "-release");
-        modEnvelopeParameters.trigger[(size_t) e] = rawParameter (p + "-trigger");
-        modEnvelopeParameters.envelopes[(size_t) e] = makeEnvelopeParameterRefs (p);
-
         auto& refs = ctx.modEnvelopes[(size_t) e];
-        refs.attack = stages.attack;
-        refs.decay = stages.decay;
-        refs.sustain = stages.sustain;
-        refs.release = stages.release;
-        refs.envelope = modEnvelopeParameters.envelopes[(size_t) e];
+        refs.attack = rawParameter (p + "-attack");
+        refs.decay = rawParameter (p + "-decay");
+        refs.sustain = rawParameter (p + "-sustain");
+        refs.release = rawParameter (p + "-release");
+        modEnvelopeParameters.trigger[(size_t) e] = rawParameter (p + "-trigger");
+        refs.envelope = makeEnvelopeParameterRefs (p);
     }
 
     auto& lfo = lfoParameters;
@@ -506,7 +494,7 @@ void BrevalonProcessor::reserveAudioStorage()
     // buffers the note stages and the callback add to get their storage, so that
     // adding an event never allocates.
     for (auto* buffer : { &generatedMidi, &finalMidi, &chordMidi, &incomingMidi, &deferredMidi, &sliceMidi })
-        notes::NotePlayers::reserveMidiBuffer (*buffer);
+        notes::reserveMidiBuffer (*buffer);
     keyboardCollector.ensureStorageAllocated ((size_t) notes::midiBufferBytes);
 }
 
@@ -521,10 +509,7 @@ void BrevalonProcessor::updateSourceMixGains() noexcept
 
     const auto panModulation = [this] (int destination)
     {
-        if (destination < 0 || destination >= modulationDestinationCount)
-            return 0.0f;
-        const float v = matrix.globalModulation[(size_t) destination].load (std::memory_order_relaxed);
-        return std::isfinite (v) ? v : 0.0f;
+        return destination < 0 || destination >= modulationDestinationCount ? 0.0f : globalModulationAt (destination);
     };
 
     for (int s = 0; s < voiceSourceSlotCount; ++s)

@@ -7,6 +7,7 @@
 // parameter tree has no such ID; every reader then uses its fallback.
 
 #include "engine/modulation/Curves.h"
+#include "engine/params/ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -85,13 +86,6 @@ struct ControllerParameters
     std::array<RawParameter, 4> learn {};
 };
 
-struct TrackerParameters
-{
-    RawParameter source = nullptr;
-    RawParameter level = nullptr;
-    RawParameter unipolar = nullptr;
-};
-
 struct GlobalTransferParameters
 {
     RawParameter amount = nullptr;
@@ -158,20 +152,12 @@ struct PerformanceParameters
     RawParameter aftertouchRest = nullptr;
 };
 
-// The eight global modulation envelopes.
+// The trigger modes of the eight global modulation envelopes (their stages
+// and shapes are in the render context's modEnvelopes, which the voices and
+// the global envelopes both read).
 struct ModEnvelopeParameters
 {
-    struct Stages
-    {
-        RawParameter attack = nullptr;
-        RawParameter decay = nullptr;
-        RawParameter sustain = nullptr;
-        RawParameter release = nullptr;
-    };
-
-    std::array<Stages, 8> stages {};
     std::array<RawParameter, 8> trigger {};
-    std::array<EnvelopeParameterRefs, 8> envelopes {};
 };
 
 // The six global LFOs.
@@ -202,8 +188,6 @@ struct LfoParameters
 // 0 below 0, 72 at 1 and above.
 inline int waveIndexFromValue (float value) noexcept
 {
-    if (! (value >= 0.0f)) // also NaN
-        return 0;
-    return juce::jmin (72, static_cast<int> (juce::jmin (1.0f, value) * 73.0f));
+    return choiceIndexFromNormalised (value, 73);
 }
 } // namespace brevalon

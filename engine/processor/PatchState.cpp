@@ -430,17 +430,16 @@ void BrevalonProcessor::restoreState (const juce::XmlElement& xml, int sizeInByt
     if (waveforms.isObject())
         restoreWaveforms (waveforms);
 
-    Graph graph;
     if (parameters.state.hasProperty (Graph::stateKey()))
     {
+        Graph graph;
         graph.readFromState (parameters);
+        publishPatchGraph (graph);
     }
     else
     {
-        graph.buildDefault (parameters);
-        parameters.state.setProperty (Graph::stateKey(), graph.toText(), nullptr);
+        writeDefaultPatchGraph();
     }
-    publishPatchGraph (graph);
 
     resetPlaybackState();
 

@@ -43,25 +43,13 @@ bool BrevalonProcessor::isModSourceBipolar (int source) const noexcept
     if (source < 0 || source >= routes::sourceCount)
         return false;
     if (source >= routes::firstMacro && source < routes::firstMacro + 8)
-    {
-        const auto* bipolar = macroParameters.bipolar[(size_t) (source - routes::firstMacro)];
-        return bipolar != nullptr && readOr (bipolar, 0.0f) > 0.5f;
-    }
+        return readOr (macroParameters.bipolar[(size_t) (source - routes::firstMacro)], 0.0f) > 0.5f;
     if (routes::isLfo (source))
-    {
-        const auto* unipolar = lfoParameters.unipolar[(size_t) (source - routes::firstLfo)];
-        return unipolar == nullptr || ! (readOr (unipolar, 0.0f) > 0.5f);
-    }
+        return ! (readOr (lfoParameters.unipolar[(size_t) (source - routes::firstLfo)], 0.0f) > 0.5f);
     if (routes::isTracker (source))
-    {
-        const auto* unipolar = trackerParameters[(size_t) (source - routes::firstTracker)].unipolar;
-        return unipolar == nullptr || ! (readOr (unipolar, 0.0f) > 0.5f);
-    }
+        return ! (readOr (renderContext.trackers[(size_t) (source - routes::firstTracker)].unipolar, 0.0f) > 0.5f);
     if (source >= routes::firstLane)
-    {
-        const auto* bipolar = notePlayers.parameters.laneBipolar[(size_t) (source - routes::firstLane)];
-        return bipolar != nullptr && readOr (bipolar, 0.0f) > 0.5f;
-    }
+        return readOr (notePlayers.parameters.laneBipolar[(size_t) (source - routes::firstLane)], 0.0f) > 0.5f;
     return source == routes::voiceRandom;
 }
 
@@ -85,18 +73,14 @@ void BrevalonProcessor::refreshVoiceModulation() noexcept
     {
         FxRackLayout layout;
         readFxRackLayout (layout);
+        currentSlotMask = fxrack::voiceSlotMask (layout);
         NoteFxList list;
-        currentSlotMask = 0;
         for (int s = 0; s < fxrack::slotCount; ++s)
         {
-            const int type = layout.effect[(size_t) s];
-            if (! fxrack::runsInVoices (type, layout.perNote[(size_t) s]))
-                continue;
-            currentSlotMask |= 1u << s;
-            if (isFxSlotOn (s) && list.count < voiceNoteFxLineCount)
+            if ((currentSlotMask & (1u << s)) != 0 && isFxSlotOn (s) && list.count < voiceNoteFxLineCount)
             {
                 list.slots[(size_t) list.count] = s;
-                list.types[(size_t) list.count] = type;
+                list.types[(size_t) list.count] = layout.effect[(size_t) s];
                 ++list.count;
             }
         }
@@ -109,7 +93,7 @@ void BrevalonProcessor::refreshVoiceModulation() noexcept
     currentVoiceLfos = 0;
     for (int l = 0; l < 6; ++l)
     {
-        const int shape = std::min (71, static_cast<int> (unit (readOr (lfoParameters.core[(size_t) l].wave, 0.0f)) * 72.0f));
+        const int shape = choiceIndexFromNormalised (readOr (lfoParameters.core[(size_t) l].wave, 0.0f), 72);
         if (readOr (lfoParameters.voice[(size_t) l], 0.0f) > 0.5f && shape == 31)
             currentVoiceLfos |= 1u << l;
     }
@@ -194,7 +178,7 @@ void BrevalonProcessor::compileRouteLists() noexcept
             const bool voiceLevel = isVoiceDestination (currentSlotMask, l);
             const auto uint8 = [] (bool b) { return static_cast<std::uint8_t> (b ? 1 : 0); };
 
-            // 2. A route through a per-voice envelope: the envelope carries the
+            // A route through a per-voice envelope: the envelope carries the
             // route in every voice, the source value comes in by a feed.
             if (routes::isVoiceEnvelope (v) && voiceLevel && ! trackerSource)
             {
@@ -226,7 +210,7 @@ void BrevalonProcessor::compileRouteLists() noexcept
                 gm.sourceUsed[(size_t) v] = true;
             };
 
-            // a. Trackers and the per-note random value.
+            // Trackers and the per-note random value.
             if (trackerSource && voiceLevel)
             {
                 if (trackerRouteCount < trackerRouteCapacity)
@@ -239,7 +223,7 @@ void BrevalonProcessor::compileRouteLists() noexcept
                 continue;
             }
 
-            // b. LFOs that run in every voice on their own random generator.
+            // LFOs that run in every voice on their own random generator.
             if (routes::isLfo (k) && (compiledVoiceLfos & (1u << (k - routes::firstLfo))) != 0 && voiceLevel)
             {
                 if (lfoVoiceRouteCount < lfoVoiceRouteCapacity)
@@ -252,7 +236,7 @@ void BrevalonProcessor::compileRouteLists() noexcept
                 continue;
             }
 
-            // c. Envelopes.
+            // Envelopes.
             if (envelope >= 0 && voiceLevel)
             {
                 if (envelopeRouteCount < envelopeRouteCapacity)
@@ -264,7 +248,7 @@ void BrevalonProcessor::compileRouteLists() noexcept
                 continue;
             }
 
-            // d. A global route, summed once per sample for all voices.
+            // A global route, summed once per sample for all voices.
             if (gm.routeCount >= globalRouteCapacity)
                 continue;
             gm.routes[(size_t) gm.routeCount++] = GlobalRoute { k, l, amount, minimum, maximum, curve, sourceBipolar,
@@ -349,7 +333,7 @@ void BrevalonProcessor::runGlobalRouteSums (int sample) noexcept
         gm.sums[(size_t) route.destination] += x * route.amount * r * gain;
     }
 
-    // 3. Node destinations move smoothly (a time constant of about 3.3 ms).
+    // Node destinations move smoothly (a time constant of about 3.3 ms).
     for (int i = 0; i < gm.destinationCount; ++i)
     {
         const auto d = (size_t) gm.destinations[(size_t) i];

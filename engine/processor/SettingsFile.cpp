@@ -34,7 +34,7 @@ juce::PropertiesFile::Options options()
     // JUCE names the folder after the application on Windows; on Linux it would
     // put a hidden folder in the home folder, so the folder is given in full: the
     // program's folder inside the XDG configuration folder.
-    o.folderName = platform::applicationDataFolder().getChildFile ("Brevalon").getFullPathName();
+    o.folderName = platform::programFolder().getFullPathName();
     o.osxLibrarySubFolder = "Application Support";
     o.commonToAllUsers = false;
     o.ignoreCaseOfKeyNames = false;

@@ -1,5 +1,8 @@
 #include "engine/processor/TransportTiming.h"
 
+#include "engine/params/LiveValue.h"
+#include "engine/params/ParameterIds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,11 +10,7 @@ namespace brevalon::timing
 {
 namespace
 {
-    // Clamped to 0..1; NaN gives 0.
-    float unit (float v) noexcept
-    {
-        return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-    }
+    using params::unit;
 
     double positiveTempo (double bpm) noexcept
     {
@@ -23,11 +22,7 @@ double lfoRateHz (float v, bool synced, double bpm) noexcept
 {
     v = unit (v);
     if (synced)
-    {
-        const int row = std::min (23, static_cast<int> (v * 24.0f));
-        const double beats = tempoDivisions[(size_t) row].beats;
-        return 1.0 / std::max (0.0001, beats * 60.0 / positiveTempo (bpm));
-    }
+        return syncedRate (divisionIndex (v), positiveTempo (bpm));
     if (v <= 0.0f)
         return 0.0;
     return 0.01 * std::pow (6000.0, static_cast<double> (v));
@@ -38,7 +33,7 @@ double lfoTimeSeconds (float v, bool synced, double bpm) noexcept
     v = unit (v);
     if (synced)
     {
-        const int row = std::min (11, static_cast<int> (v * 12.0f));
+        const int row = choiceIndexFromNormalised (v, (int) barDivisions.size());
         return barDivisions[(size_t) row].beats * 60.0 / positiveTempo (bpm);
     }
     return 0.001 * std::pow (31999.998, static_cast<double> (v));
@@ -58,9 +53,7 @@ float smoothingCoefficient (float smooth, double secondsPerSample) noexcept
 
 std::int32_t divisionIndex (float v) noexcept
 {
-    if (! (v >= 0.0f))
-        return 0;
-    return std::min (23, static_cast<int> (std::min (v, 1.0f) * 24.0f));
+    return choiceIndexFromNormalised (v, 24);
 }
 
 const char* divisionName (std::int32_t i) noexcept

@@ -136,7 +136,7 @@ namespace notes
 
         int choice (ParameterValue value, int count) noexcept
         {
-            return choiceIndex (readValue (value, 0.0f), count);
+            return choiceIndexFromNormalised (params::readOr (value, 0.0f), count);
         }
     } // namespace
 

@@ -51,7 +51,7 @@ void AuditionNote::playAudition (juce::MidiBuffer& notes, int numSamples, double
 
 void VelocityTracker::trackVelocity (const juce::MidiBuffer& notes, const NoteParameters& parameters) noexcept
 {
-    const float curve = std::clamp (readValue (parameters.velocityCurve, 0.5f), 0.0f, 1.0f);
+    const float curve = std::clamp (params::readOr (parameters.velocityCurve, 0.5f), 0.0f, 1.0f);
 
     for (const auto event : notes)
     {

@@ -135,26 +135,26 @@ namespace notes
     {
         Settings s;
         s.chordOn = isOn (parameters.chordOn, false);
-        const std::int32_t type = choiceIndex (readValue (parameters.scaleType, 0.0f), scales::scaleCount);
+        const std::int32_t type = choiceIndexFromNormalised (params::readOr (parameters.scaleType, 0.0f), scales::scaleCount);
         s.scaleActive = s.chordOn || type != 0;
         s.splitOn = isOn (parameters.keySplitOn, false);
 
         if (s.scaleActive)
         {
-            const float root = readValue (parameters.scaleRoot, 0.0f);
+            const float root = params::readOr (parameters.scaleRoot, 0.0f);
             s.root = std::clamp ((std::int32_t) std::floor (std::clamp (root, -1.0f, 2.0f) * 12.0f), 0, 11);
             s.scaleType = type;
         }
 
         if (s.chordOn)
         {
-            s.chordType = choiceIndex (readValue (parameters.chordType, 0.0f), scales::chordTypeCount);
-            s.inversion = choiceIndex (readValue (parameters.chordInversion, 0.0f), scales::inversionCount);
+            s.chordType = choiceIndexFromNormalised (params::readOr (parameters.chordType, 0.0f), scales::chordTypeCount);
+            s.inversion = choiceIndexFromNormalised (params::readOr (parameters.chordInversion, 0.0f), scales::inversionCount);
         }
 
         if (s.splitOn)
         {
-            const float split = std::clamp (readValue (parameters.keySplitNote, 0.0f), 0.0f, 1.0f);
+            const float split = std::clamp (params::readOr (parameters.keySplitNote, 0.0f), 0.0f, 1.0f);
             s.splitNote = (std::int32_t) std::lround (split * 127.0f);
         }
 

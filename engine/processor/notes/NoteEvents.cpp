@@ -9,8 +9,7 @@ float BlockInfo::modulation (int destination) const noexcept
     if (globalModulation == nullptr || destination < 0 || destination >= globalModulationCount)
         return 0.0f;
 
-    const float value = globalModulation[destination].load (std::memory_order_relaxed);
-    return std::isfinite (value) ? value : 0.0f;
+    return params::finiteOr (globalModulation[destination].load (std::memory_order_relaxed), 0.0f);
 }
 
 NoteLists::NoteLists()
@@ -26,26 +25,9 @@ void NoteLists::snapshotArpInput() noexcept
     arpInput.assign (arpNotes.begin(), arpNotes.begin() + (std::ptrdiff_t) count);
 }
 
-float readValue (ParameterValue value, float fallback) noexcept
-{
-    if (value == nullptr)
-        return fallback;
-
-    const float v = value->load (std::memory_order_relaxed);
-    return std::isfinite (v) ? v : fallback;
-}
-
 float readModulated (ParameterValue value, float fallback, const BlockInfo& block, int destination) noexcept
 {
-    return std::clamp (readValue (value, fallback) + block.modulation (destination), 0.0f, 1.0f);
-}
-
-int choiceIndex (float value, int count) noexcept
-{
-    if (! (value >= 0.0f) || count < 1) // also NaN
-        return 0;
-
-    return std::min (count - 1, static_cast<int> (std::min (value, 1.0f) * static_cast<float> (count)));
+    return std::clamp (params::readOr (value, fallback) + block.modulation (destination), 0.0f, 1.0f);
 }
 
 bool addMidiEvent (juce::MidiBuffer& buffer, const std::uint8_t* bytes, int numBytes, int sampleOffset) noexcept

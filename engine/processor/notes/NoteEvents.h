@@ -9,6 +9,9 @@
 // events are only added while the buffer's reserved storage has room for them
 // (an event that does not fit is dropped).
 
+#include "engine/params/LiveValue.h"
+#include "engine/params/ParameterIds.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -202,31 +205,36 @@ struct NoteLists
 // Reading parameters.
 
 // The value behind a pointer, or fallback when it is null or not finite.
-float readValue (ParameterValue value, float fallback) noexcept;
+inline float readValue (ParameterValue value, float fallback) noexcept
+{
+    return params::readOr (value, fallback);
+}
 
 // clamp(value + the block's modulation of destination, 0, 1).
 float readModulated (ParameterValue value, float fallback, const BlockInfo& block, int destination) noexcept;
 
-// Choice index of a normalised value among count choices: 0 below 0, otherwise
-// the integer part of min(value, 1) x count, capped at count - 1.
-int choiceIndex (float value, int count) noexcept;
+// Choice index of a normalised value among count choices.
+inline int choiceIndex (float value, int count) noexcept
+{
+    return choiceIndexFromNormalised (value, count);
+}
 
 inline bool isOn (ParameterValue value, bool fallback) noexcept
 {
-    return readValue (value, fallback ? 1.0f : 0.0f) > 0.5f;
+    return params::readOr (value, fallback ? 1.0f : 0.0f) > 0.5f;
 }
 
 //==============================================================================
 // Adding events without allocating.
 
-// Adds one MIDI message at sampleOffset when the buffer (reserved with
-// reserveMidiBuffer) has room for it; false (nothing added) otherwise.
 // Reserves a note-stage MIDI buffer (message thread).
 inline void reserveMidiBuffer (juce::MidiBuffer& buffer)
 {
     buffer.ensureSize ((size_t) midiBufferBytes);
 }
 
+// Adds one MIDI message at sampleOffset when the buffer (reserved with
+// reserveMidiBuffer) has room for it; false (nothing added) otherwise.
 bool addMidiEvent (juce::MidiBuffer& buffer, const std::uint8_t* bytes, int numBytes, int sampleOffset) noexcept;
 
 // A note-on (velocity 0 to 127) or a note-off (velocity 0) on channel 1 to 16.

@@ -35,9 +35,6 @@ public:
     VelocityTracker velocity;
     ChordStage chords;
 
-    // Reserves one of the processor's note-stage MIDI buffers (message thread).
-    static void reserveMidiBuffer (juce::MidiBuffer& buffer) { notes::reserveMidiBuffer (buffer); }
-
     // Preparing the processor: the first block after it stores the chord
     // settings without cutting notes.
     void prepare() noexcept { chords.prepare(); }

@@ -27,7 +27,7 @@ namespace
 
 bool sequencerFollowsHost (const NoteParameters& parameters) noexcept
 {
-    return parameters.seqTrigger != nullptr && choiceIndex (readValue (parameters.seqTrigger, 0.0f), 2) == 1;
+    return choiceIndexFromNormalised (params::readOr (parameters.seqTrigger, 0.0f), 2) == 1;
 }
 
 bool isSequencerActive (const NoteParameters& parameters, const PatternSnapshot& pattern) noexcept
@@ -125,7 +125,7 @@ void PatternSequencer::run (juce::MidiBuffer& notes, const NoteParameters& param
                             int firstNoteSample) noexcept
 {
     const int numSamples = std::max (0, block.numSamples);
-    const int signature = choiceIndex (readValue (parameters.seqSignature, 0.0f), 5);
+    const int signature = choiceIndexFromNormalised (params::readOr (parameters.seqSignature, 0.0f), 5);
     const double length = timing::sequenceLengthTicks (
         readModulated (parameters.seqLength, 0.0f, block, destinations::seqLength), signature);
     const double rate = timing::rateMultiplier (readModulated (parameters.seqRate, 0.0f, block, destinations::seqRate));
@@ -299,16 +299,16 @@ void LanePlayer::run (const NoteParameters& parameters, const BlockInfo& block, 
     };
 
     const double blockTicks = beatsPerSample (block) * ticksPerBeat * std::max (0, block.numSamples);
-    const int signature = choiceIndex (readValue (parameters.seqSignature, 0.0f), 5);
+    const int signature = choiceIndexFromNormalised (params::readOr (parameters.seqSignature, 0.0f), 5);
     const double barTicks = timing::ticksPerBar (signature);
 
     for (size_t i = 0; i < (size_t) laneCount; ++i)
     {
         const double rate = timing::rateMultiplier (
             readModulated (parameters.laneRate[i], 0.5f, block, destinations::lane1Rate + (int) i));
-        const int mode = choiceIndex (readValue (parameters.laneTrigger[i], 0.1667f), 3);
+        const int mode = choiceIndexFromNormalised (params::readOr (parameters.laneTrigger[i], 0.1667f), 3);
         const bool loop = isOn (parameters.laneLoop[i], true);
-        const double lengthValue = std::clamp (readValue (parameters.laneLength[i], 0.5f), 0.0f, 1.0f);
+        const double lengthValue = std::clamp (params::readOr (parameters.laneLength[i], 0.5f), 0.0f, 1.0f);
         const double length = std::max ((double) ticksPerThirtySecond, std::round (lengthValue * barTicks * 8.0));
 
         double position = lanePositions[i];
@@ -347,7 +347,7 @@ void LanePlayer::run (const NoteParameters& parameters, const BlockInfo& block, 
         if (points > 0)
         {
             const float e = timing::evaluateLane (pattern.lanes[i].data(), points, position);
-            const float level = readValue (parameters.laneLevel[i], 1.0f);
+            const float level = params::readOr (parameters.laneLevel[i], 1.0f);
             laneValues[i] = level * (isOn (parameters.laneBipolar[i], false) ? 2.0f * e - 1.0f : e);
         }
         else
