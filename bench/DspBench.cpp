@@ -7,6 +7,7 @@
 
 #include "engine/voice/dsp/FilterModels.h"
 #include "engine/voice/dsp/NoiseGenerator.h"
+#include "tests/engine/voice/dsp/DspTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,21 +20,10 @@ constexpr int blockSize = 512;
 constexpr int iterations = 40;
 constexpr double sampleRate = 48000.0;
 
-struct Noise
-{
-    uint32_t state = 1u;
-
-    float next() noexcept
-    {
-        state = state * 196314165u + 907633515u;
-        return static_cast<float> (state >> 8) / 8388607.5f - 1.0f;
-    }
-};
-
 void filterModel (benchmark::State& state, int model, int oversampling)
 {
     brevalon::FilterModelState filter;
-    Noise noise;
+    brevalon::test::TestNoise noise { 1u };
     float cutoff = 0.3f;
 
     for (auto _ : state)
@@ -69,7 +59,7 @@ void noiseType (benchmark::State& state, int type)
     channel.polarity = -1.0f;
     channel.ratio = 1.0f;
     const auto burst = brevalon::noise::burstSettings (type);
-    Noise white;
+    brevalon::test::TestNoise white { 1u };
     int sinceBurst = 0;
 
     for (auto _ : state)

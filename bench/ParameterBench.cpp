@@ -1,5 +1,4 @@
 #include "engine/params/ParameterLayout.h"
-#include "engine/processor/BrevalonProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,14 +13,4 @@ void createParameterLayout (benchmark::State& state)
     }
 }
 BENCHMARK (createParameterLayout)->Unit (benchmark::kMillisecond);
-
-void constructProcessor (benchmark::State& state)
-{
-    for (auto _ : state)
-    {
-        auto processor = std::make_unique<BrevalonProcessor>();
-        benchmark::DoNotOptimize (processor.get());
-    }
-}
-BENCHMARK (constructProcessor)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/voice/BufferPool.h"
 #include "engine/voice/Morph.h"
 #include "engine/wavetables/WaveTable.h"
+#include "engine/wavetables/WavetableBuilding.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,13 +33,9 @@ struct SawTable
     SawTable()
     {
         constexpr int frames = 2;
-        size_t total = 0;
-        for (int m = 0; m < mipLevelCount; ++m)
-        {
-            table.levelOffsets[(size_t) m] = static_cast<int32_t> (total);
-            total += frames * static_cast<size_t> (mipCycleLengths[(size_t) m] + 2 * guardSamples);
-        }
-        samples.assign (total, 0.0f);
+        const auto layout = computeLevelLayout (frames);
+        table.levelOffsets = layout.levelOffsets;
+        samples.assign (layout.totalFloats, 0.0f);
         for (int m = 0; m < mipLevelCount; ++m)
         {
             const int length = mipCycleLengths[(size_t) m];

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Sets up the machine, builds Brevalon and runs every test: once in the Release
 # build and once in a build instrumented with AddressSanitizer and
-# UndefinedBehaviorSanitizer (any sanitizer report fails the run).
+# UndefinedBehaviorSanitizer, then the concurrency stress tests in a build
+# instrumented with ThreadSanitizer (any sanitizer report fails the run).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)

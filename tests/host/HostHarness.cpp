@@ -65,35 +65,6 @@ void randomiseSomeParameters (juce::AudioPluginInstance& plugin, juce::Random& r
             parameters[i]->setValueNotifyingHost (random.nextFloat());
 }
 
-juce::AudioBuffer<float> renderNotesOffline (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize,
-                                             int blocks, int note)
-{
-    plugin.setNonRealtime (true);
-    plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    plugin.prepareToPlay (sampleRate, blockSize);
-
-    const int channels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
-    const int outputs = plugin.getMainBusNumOutputChannels();
-    juce::AudioBuffer<float> block (channels, blockSize);
-    juce::AudioBuffer<float> result (juce::jmax (1, outputs), blockSize * blocks);
-
-    for (int b = 0; b < blocks; ++b)
-    {
-        block.clear();
-        juce::MidiBuffer midi;
-        if (b == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
-        if (b == blocks / 2)
-            midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
-        plugin.processBlock (block, midi);
-        for (int c = 0; c < outputs; ++c)
-            result.copyFrom (c, b * blockSize, block, c, 0, blockSize);
-    }
-
-    plugin.releaseResources();
-    return result;
-}
-
 juce::AudioBuffer<float> renderChordOffline (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize,
                                              int totalSamples, const std::vector<int>& notes, int releaseAt)
 {

@@ -44,13 +44,6 @@ void randomiseParameters (juce::AudioPluginInstance& plugin, juce::Random& rando
 // `count`) random values; the rest keep theirs.
 void randomiseSomeParameters (juce::AudioPluginInstance& plugin, juce::Random& random, float share, int count);
 
-// Renders the plug-in offline: prepares it at the rate and block size, plays a
-// note-on at the first sample of the first block and its note-off at the first
-// sample of block blocks / 2, and returns every output channel of every block
-// one after another (main bus only).
-juce::AudioBuffer<float> renderNotesOffline (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize,
-                                             int blocks, int note);
-
 // Renders the plug-in offline in blocks of blockSize: the notes start at sample
 // 0 and are released at sample releaseAt (both counted from the start of the
 // render, whatever the block size), for totalSamples samples of the main bus.

@@ -1,6 +1,7 @@
 // The built VST3 plays: a chord played by the host sounds on "Output" at every
 // sample rate and block size a host may use, with no number that is not
 // finite, and the same notes give the same samples whatever the block size.
+#include "support/BufferChecks.h"
 #include "tests/host/HostHarness.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +27,7 @@ TEST (HostPlayback, AChordSoundsOnTheOutputAtEveryRateAndBlockSize)
             const int total = (int) (rate * 0.06);
             const auto out = brevalon::host::renderChordOffline (loaded.plugin(), rate, block, total, chord, (int) (rate * 0.04));
             ASSERT_EQ (out.getNumChannels(), 2);
-            bool finite = true;
-            for (int c = 0; c < out.getNumChannels(); ++c)
-                for (int i = 0; i < out.getNumSamples(); ++i)
-                    finite = finite && std::isfinite (out.getSample (c, i));
-            EXPECT_TRUE (finite);
+            EXPECT_TRUE (brevalon::test::allFinite (out));
             for (int c = 0; c < 2; ++c)
                 EXPECT_GT (out.getMagnitude (c, 0, total), 0.01f) << "channel " << c;
         }

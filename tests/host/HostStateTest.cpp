@@ -2,6 +2,7 @@
 // a random sound saved from one instance comes back whole in a fresh one.
 #include "tests/host/HostHarness.h"
 
+#include "engine/params/ParameterLayout.h"
 #include "engine/params/ParameterTables.h"
 
 #include <gtest/gtest.h>
@@ -55,14 +56,14 @@ TEST (HostState, ARandomSoundSavedAndRestoredGivesTheSameStateBackByteForByte)
         EXPECT_TRUE (restored == saved) << "saved " << saved.getSize() << " bytes, restored " << restored.getSize();
 
         // The sound the host sees is the same, parameter by parameter (the
-        // plug-in's own 1767 come first; the wrapper's MIDI controller
+        // plug-in's own parameters come first; the wrapper's MIDI controller
         // parameters after them are not part of the sound).
         const auto& a = first.plugin().getParameters();
         const auto& b = second.plugin().getParameters();
         ASSERT_EQ (a.size(), b.size());
-        ASSERT_GE (a.size(), 1767);
+        ASSERT_GE (a.size(), brevalon::layoutParameterCount);
         int differing = 0;
-        for (int i = 0; i < 1767; ++i)
+        for (int i = 0; i < brevalon::layoutParameterCount; ++i)
         {
             if (! isPartOfTheSound (a, a[i]->getName (64)))
                 continue;
@@ -85,15 +86,16 @@ TEST (HostState, ARestoredSoundPlaysTheSameSamplesOffline)
         LoadedPlugin first;
         ASSERT_TRUE (first.ok()) << first.error().toStdString();
         juce::Random random (seed);
-        brevalon::host::randomiseSomeParameters (first.plugin(), random, 0.15f, 1767);
+        brevalon::host::randomiseSomeParameters (first.plugin(), random, 0.15f, brevalon::layoutParameterCount);
         const auto saved = brevalon::host::saveState (first.plugin());
 
         LoadedPlugin second;
         ASSERT_TRUE (second.ok()) << second.error().toStdString();
         second.plugin().setStateInformation (saved.getData(), (int) saved.getSize());
 
-        const auto a = brevalon::host::renderNotesOffline (first.plugin(), 48000.0, 512, 40, 60);
-        const auto b = brevalon::host::renderNotesOffline (second.plugin(), 48000.0, 512, 40, 60);
+        // Middle C from the first sample, released at 10240 of 20480 samples.
+        const auto a = brevalon::host::renderChordOffline (first.plugin(), 48000.0, 512, 20480, { 60 }, 10240);
+        const auto b = brevalon::host::renderChordOffline (second.plugin(), 48000.0, 512, 20480, { 60 }, 10240);
         ASSERT_EQ (a.getNumChannels(), b.getNumChannels());
         ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
         for (int c = 0; c < a.getNumChannels(); ++c)

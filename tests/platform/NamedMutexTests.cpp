@@ -1,71 +1,14 @@
 #include "platform/NamedMutex.h"
 #include "platform/Platform.h"
+#include "support/OtherProcess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace
 {
 using namespace brevalon;
-
-// A second process that runs a step (taking a lock), reports its result through
-// a pipe, and then holds on until told to end.
-class OtherProcess
-{
-public:
-    // holdMs < 0: hold on until end(); otherwise end on its own after holdMs.
-    explicit OtherProcess (const std::function<bool()>& step, int holdMs = -1)
-    {
-        if (pipe (toChild) != 0 || pipe (fromChild) != 0)
-            return;
-        pid = fork();
-        if (pid == 0)
-        {
-            const char result = step() ? 'y' : 'n';
-            (void) ! write (fromChild[1], &result, 1);
-            if (holdMs >= 0)
-            {
-                usleep ((useconds_t) holdMs * 1000);
-            }
-            else
-            {
-                char go = 0;
-                (void) ! read (toChild[0], &go, 1);
-            }
-            _exit (0); // ends without releasing anything on purpose
-        }
-        char result = 0;
-        if (pid > 0 && read (fromChild[0], &result, 1) == 1)
-            stepSucceeded = result == 'y';
-    }
-
-    ~OtherProcess() { end(); }
-
-    void end()
-    {
-        if (pid <= 0)
-            return;
-        const char go = 'x';
-        (void) ! write (toChild[1], &go, 1);
-        int status = 0;
-        waitpid (pid, &status, 0);
-        pid = -1;
-        for (int fd : { toChild[0], toChild[1], fromChild[0], fromChild[1] })
-            close (fd);
-    }
-
-    bool started() const { return pid > 0; }
-    bool stepSucceeded = false;
-
-private:
-    pid_t pid = -1;
-    int toChild[2] { -1, -1 };
-    int fromChild[2] { -1, -1 };
-};
+using test::OtherProcess;
 
 class NamedMutexTest : public ::testing::Test
 {

@@ -1,5 +1,5 @@
 #include "engine/modulation/Graph.h"
-#include "engine/params/ParameterLayout.h"
+#include "support/ParameterOnlyProcessor.h"
 
 #include "TestParameterTree.h"
 
@@ -232,11 +232,10 @@ TEST (Graph, BuildDefaultFollowsTheParameters)
 
 TEST (Graph, TheSynthesiserDefaultsGiveTheDefaultGraph)
 {
-    test::ParameterOnlyProcessor processor;
-    juce::AudioProcessorValueTreeState tree (processor, nullptr, "PARAMS", createParameterLayout());
+    test::ProductParameterHolder product;
 
     Graph graph;
-    graph.buildDefault (tree);
+    graph.buildDefault (product.tree);
     EXPECT_EQ (graph.toText(), defaultGraphText);
 
     bool fed[Graph::moduleCount];

@@ -17,14 +17,12 @@ namespace
 {
 using namespace brevalon;
 
-using LayoutHost = test::ProductParameterHolder;
-
 class Layout : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        host = std::make_unique<LayoutHost>();
+        host = std::make_unique<test::ProductParameterHolder>();
         const auto& params = host->getParameters();
         for (int i = 0; i < params.size(); ++i)
             indexOf[idAt (i)] = i;
@@ -76,7 +74,7 @@ protected:
 
     static bool isParameter (const std::string& id) { return indexOf.count (id) != 0; }
 
-    static inline std::unique_ptr<LayoutHost> host;
+    static inline std::unique_ptr<test::ProductParameterHolder> host;
     static inline std::map<std::string, int> indexOf;
 };
 

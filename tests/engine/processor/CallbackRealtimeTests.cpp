@@ -2,7 +2,6 @@
 // nothing (the global allocation functions of this test program count the
 // calls the callback's own thread makes while a flag is set) and waits for no
 // lock (it returns while another thread holds every lock the processor owns).
-//
 
 #include "tests/engine/processor/CallbackTestSupport.h"
 #include "support/AllocationCounting.h"
@@ -10,13 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <future>
-#include <new>
 #include <thread>
-
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include "tests/engine/processor/ProcessorTestsSupport.h"
 
 #include "engine/params/ModulationTables.h"
+#include "support/BufferChecks.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -127,13 +128,4 @@ public:
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
 };
-
-inline bool allFinite (const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < b.getNumChannels(); ++c)
-        for (int i = 0; i < b.getNumSamples(); ++i)
-            if (! std::isfinite (b.getSample (c, i)))
-                return false;
-    return true;
-}
 } // namespace brevalon::test

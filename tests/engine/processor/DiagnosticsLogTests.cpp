@@ -3,6 +3,7 @@
 #include "engine/processor/DiagnosticsLog.h"
 #include "platform/Platform.h"
 #include "support/TestEnvironment.h"
+#include "tests/engine/processor/ProcessorTestsSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 namespace
 {
 using namespace brevalon;
+using test::setLogVariable;
 
 class DiagnosticsLogTest : public ::testing::Test
 {
@@ -27,16 +29,6 @@ protected:
     {
         DiagnosticsLog::resetForTesting();
         platform::testing::reset();
-    }
-
-    static void setLogVariable (std::optional<juce::String> value)
-    {
-        platform::testing::setEnvironmentLookup ([value] (const juce::String& name) -> std::optional<juce::String>
-        {
-            if (name == "BREVALON_LOG")
-                return value;
-            return std::nullopt;
-        });
     }
 
     void turnOn()

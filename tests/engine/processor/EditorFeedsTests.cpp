@@ -1,4 +1,3 @@
-#include "engine/params/ParameterLayout.h"
 #include "engine/processor/EditorFeeds.h"
 #include "support/ParameterOnlyProcessor.h"
 
@@ -223,14 +222,9 @@ TEST (MidiActivityFeed, HoldsAtMost255RecordsClampsNotesAndReadsOldestFirst)
     EXPECT_EQ (read[0].note, 0);
 }
 
-using TreeOnlyProcessor = test::ParameterOnlyProcessor;
-
 // The processor's real parameter tree.
-struct RealTree
+struct RealTree : test::ProductParameterHolder
 {
-    TreeOnlyProcessor processor;
-    juce::AudioProcessorValueTreeState tree { processor, nullptr, "PARAMS", createParameterLayout() };
-
     float value (const juce::String& id) { return tree.getParameter (id)->getValue(); }
     void set (const juce::String& id, float v) { tree.getParameter (id)->setValueNotifyingHost (v); }
 };
@@ -247,7 +241,7 @@ TEST (MacroControls, NamesAreTrimmedAndCountAsStateChanges)
 {
     MacroNames names;
     juce::CriticalSection lock;
-    std::atomic<juce::int64> revision { 1 };
+    std::atomic<std::uint64_t> revision { 1 };
 
     setMacroName (names, lock, revision, 3, "  Filter sweep \t");
     EXPECT_EQ (getMacroName (names, lock, 3), "Filter sweep");

@@ -18,13 +18,9 @@ using brevalon::test::CallbackRig;
 using brevalon::test::noteOff;
 using brevalon::test::noteOn;
 using brevalon::test::ScriptedPlayHead;
+using brevalon::test::setRaw;
 
 constexpr double sampleRate = 48000.0;
-
-void setRaw (BrevalonProcessor& p, const juce::String& id, float value)
-{
-    p.parameters.getRawParameterValue (id)->store (value);
-}
 
 // The normalised "lfo1-rate" of a free rate in hertz.
 float freeRate (double hz)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace brevalon::test
 {
@@ -23,13 +24,11 @@ inline std::unique_ptr<BrevalonProcessor> makeProcessor()
     return std::make_unique<BrevalonProcessor>();
 }
 
-using LayoutHolder = brevalon::test::ProductParameterHolder;
-
 // The product's layout without the given IDs (every other parameter keeps its
 // ID, range and default).
 inline juce::AudioProcessorValueTreeState::ParameterLayout layoutWithout (const std::set<juce::String>& missing)
 {
-    LayoutHolder full;
+    ProductParameterHolder full;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     for (auto* parameter : full.getParameters())
     {
@@ -43,6 +42,18 @@ inline juce::AudioProcessorValueTreeState::ParameterLayout layoutWithout (const 
     return layout;
 }
 
+// Makes BREVALON_LOG read as the given value (unset when empty) and hides every
+// other environment variable.
+inline void setLogVariable (std::optional<juce::String> value)
+{
+    platform::testing::setEnvironmentLookup ([value] (const juce::String& name) -> std::optional<juce::String>
+    {
+        if (name == "BREVALON_LOG")
+            return value;
+        return std::nullopt;
+    });
+}
+
 // Turns the diagnostics log on (or keeps it off) for one test, with BREVALON_LOG
 // reading as the given value, and starts from an empty log file.
 class ScopedLogging
@@ -52,12 +63,7 @@ public:
     {
         DiagnosticsLog::resetForTesting();
         logFile().deleteFile();
-        platform::testing::setEnvironmentLookup ([value] (const juce::String& name) -> std::optional<juce::String>
-        {
-            if (name == "BREVALON_LOG")
-                return value;
-            return std::nullopt;
-        });
+        setLogVariable (std::move (value));
     }
 
     ~ScopedLogging()
@@ -101,6 +107,13 @@ inline juce::RangedAudioParameter& parameter (BrevalonProcessor& processor, cons
 inline void setNormalised (BrevalonProcessor& processor, const juce::String& id, float value)
 {
     parameter (processor, id).setValueNotifyingHost (value);
+}
+
+// Stores a value straight into a parameter's live value, the one the audio code
+// reads, without the parameter's range or steps.
+inline void setRaw (BrevalonProcessor& processor, const juce::String& id, float value)
+{
+    processor.parameters.getRawParameterValue (id)->store (value);
 }
 
 inline float normalised (BrevalonProcessor& processor, const juce::String& id)

@@ -19,11 +19,7 @@ namespace
 using namespace brevalon;
 using brevalon::test::CallbackRig;
 using brevalon::test::ScriptedPlayHead;
-
-void setRaw (BrevalonProcessor& p, const char* id, float value)
-{
-    p.parameters.getRawParameterValue (id)->store (value);
-}
+using brevalon::test::setRaw;
 
 TEST (TransportTempo, TheInternalTempoRunsFrom20To300BpmAndClampsItsControl)
 {

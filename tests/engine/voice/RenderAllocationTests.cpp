@@ -8,16 +8,9 @@
 #include "support/AllocationCounting.h"
 
 #include "engine/params/ParameterTables.h"
-
 #include "engine/voice/VoiceDestinations.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-using AllocationCounter = brevalon::test::AllocationCount;
 
 namespace brevalon::test
 {
@@ -124,7 +117,7 @@ TEST (RenderAllocation, PlayingAHeavyPatchAllocatesNothing)
         midi.addEvent (juce::MidiMessage::pitchWheel (1, 12000), 200);
         midi.addEvent (juce::MidiMessage::noteOff (1, 48 + round), 300);
 
-        AllocationCounter counter;
+        AllocationCount counter;
         float heard = 0.0f;
         int mostVoices = 0;
         for (int block = 0; block < 4; ++block)
@@ -167,7 +160,7 @@ TEST (RenderAllocation, PlayingAHeavyPatchAllocatesNothing)
 
 TEST (RenderAllocation, TheCounterSeesAnAllocation)
 {
-    AllocationCounter counter;
+    AllocationCount counter;
     auto* p = new std::vector<int> (100);
     delete p;
     EXPECT_GE (counter.count(), 2);

@@ -29,8 +29,6 @@
 
 namespace brevalon::test
 {
-using VoiceFixtureProcessor = ParameterOnlyProcessor;
-
 // Synthetic wave slots for tests: 0 a sine, 1 a band-limited saw, 2 four frames
 // whose frame f is the sine of harmonic f + 1. Other slots read as slot 0,
 // except slot 72, which is "not built yet" (null).
@@ -90,8 +88,7 @@ struct VoiceFixture
     }
 
     double sampleRate;
-    VoiceFixtureProcessor processor;
-    std::unique_ptr<juce::AudioProcessorValueTreeState> tree;
+    ProductParameterHolder parameters;
     VoiceRenderContext context;
     ParameterCache cache;
     BufferPool largePool { 8, BufferPool::largeBlockBytes };
@@ -125,10 +122,6 @@ struct VoiceFixture
     juce::MidiBuffer pendingMidi;
 
 private:
-    void bindAll();
-    void bind (ParameterPointer& field, const juce::String& id);
-    void bindEnvelope (EnvelopeParameterRefs& refs, const juce::String& prefix);
-
     std::map<std::string, std::vector<ParameterPointer*>> fields;
     std::map<std::string, std::unique_ptr<std::atomic<float>>> ownValues;
 };

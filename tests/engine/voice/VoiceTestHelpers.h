@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/BufferChecks.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
@@ -53,14 +55,5 @@ inline double rmsOf (const juce::AudioBuffer<float>& buffer, int channel, int fr
     for (int n = from; n < to; ++n)
         sum += (double) buffer.getSample (channel, n) * buffer.getSample (channel, n);
     return to > from ? std::sqrt (sum / (to - from)) : 0.0;
-}
-
-inline bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int n = 0; n < buffer.getNumSamples(); ++n)
-            if (! std::isfinite (buffer.getSample (c, n)))
-                return false;
-    return true;
 }
 } // namespace brevalon::test

@@ -1,6 +1,5 @@
 #include "NoteTestSupport.h"
 
-#include "engine/params/ParameterLayout.h"
 #include "engine/processor/notes/NotePlayers.h"
 #include "support/ParameterOnlyProcessor.h"
 
@@ -17,11 +16,9 @@ using namespace brevalon;
 using namespace brevalon::notes;
 using namespace brevalon::notes::test;
 
-using ParameterTreeHolder = brevalon::test::ProductParameterHolder;
-
 TEST (NotePlayers, EveryParameterBindsInTheRealLayout)
 {
-    ParameterTreeHolder holder;
+    brevalon::test::ProductParameterHolder holder;
     std::set<juce::String> asked;
     juce::StringArray missing;
 
@@ -48,7 +45,7 @@ struct PlayersRig
     PlayersRig()
     {
         for (auto* buffer : { &generated, &synthMidi, &work })
-            NotePlayers::reserveMidiBuffer (*buffer);
+            notes::reserveMidiBuffer (*buffer);
     }
 
     void bind (const Parameters& source) { players.parameters = source.bound(); }
