@@ -274,22 +274,28 @@ void designFir (FirKernel& kernel, int factor) noexcept
         kernel.taps[i] = static_cast<float> (taps[i] / sum);
 }
 
+namespace
+{
+// Both kernels are designed once when the program loads, so that no render
+// ever builds them or waits for another thread to finish building them.
+struct Kernels
+{
+    FirKernel twoTimes;
+    FirKernel fourTimes;
+
+    Kernels() noexcept
+    {
+        designFir (twoTimes, 2);
+        designFir (fourTimes, 4);
+    }
+};
+
+const Kernels designedKernels;
+} // namespace
+
 const FirKernel& firKernel (int factor) noexcept
 {
-    struct Kernels
-    {
-        FirKernel twoTimes;
-        FirKernel fourTimes;
-
-        Kernels() noexcept
-        {
-            designFir (twoTimes, 2);
-            designFir (fourTimes, 4);
-        }
-    };
-
-    static const Kernels kernels;
-    return factor > 3 ? kernels.fourTimes : kernels.twoTimes;
+    return factor > 3 ? designedKernels.fourTimes : designedKernels.twoTimes;
 }
 
 int oversamplingFactor (float normalised) noexcept

@@ -10,7 +10,7 @@
 // inside OversampledShaper (2x or 4x, one Kaiser-windowed sinc FIR).
 //
 // Everything here is audio-thread safe: no allocation, no locks. The two FIR
-// kernels are built once per process under a thread-safe static initialisation.
+// kernels are designed once, when the program loads.
 
 #include <cstddef>
 #include <cstdint>
