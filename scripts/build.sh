@@ -2,13 +2,14 @@
 # Configures and builds one build tree.
 #   scripts/build.sh <build-dir> [extra cmake arguments...]
 #   BREVALON_BUILD_TARGET=<target> scripts/build.sh ...   builds one target only
+#   BREVALON_JOBS=<n> scripts/build.sh ...                 limits the parallel jobs (default: all cores)
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1
 shift
 
-jobs=$(nproc 2>/dev/null || echo 4)
+jobs=${BREVALON_JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 launcher=""
 if command -v ccache >/dev/null 2>&1; then

@@ -8,7 +8,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 
-jobs=$(nproc 2>/dev/null || echo 4)
+jobs=${BREVALON_JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 run_tests() {
     # Tests run under a virtual X server so that GUI tests need no display.
