@@ -13,7 +13,7 @@ packages="
     libgl-dev libgtk-3-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xauth
+    xvfb xauth openbox
 "
 
 missing=""
@@ -22,7 +22,7 @@ for p in $packages; do
 done
 
 if [ -n "$missing" ]; then
-    apt-get update
+    apt-get -o DPkg::Lock::Timeout=900 update
     # shellcheck disable=SC2086
-    apt-get install -y --no-install-recommends $missing
+    apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends $missing
 fi
