@@ -47,24 +47,6 @@ void rampGain (juce::AudioBuffer<float>& buffer, int n, float from, float to) no
     if (samples > 0 && buffer.getNumChannels() > 0)
         buffer.applyGainRamp (0, samples, from, to);
 }
-
-// A buffer is silent when it is marked clear, has no channels, or every
-// channel's peak over its first n samples stays below 1e-8.
-bool isSilent (const juce::AudioBuffer<float>& buffer, int n) noexcept
-{
-    if (buffer.hasBeenCleared() || buffer.getNumChannels() == 0)
-        return true;
-    const int samples = std::min (n, buffer.getNumSamples());
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        if (samples <= 0)
-            break;
-        const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (c), samples);
-        if (std::max (std::abs (range.getStart()), std::abs (range.getEnd())) >= 1.0e-8f)
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 //==============================================================================
@@ -167,7 +149,7 @@ void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const
     curveStore.acquireForAudio();
 
     // External input captured (and metered) for this block.
-    const int externalChannels = captureExternalInput (out, n);
+    const int externalChannels = captureExternalInput (hostBuffer, n);
 
     // Transport, voice set-up, the pattern hand-over (one try) and sequencer activity.
     advanceTransport (n);
@@ -430,22 +412,15 @@ void BrevalonProcessor::publishBlockContext() noexcept
 //==============================================================================
 bool BrevalonProcessor::isFxInputSilent (const juce::AudioBuffer<float>& out, int numSamples) const noexcept
 {
+    using masterchain::isSilent;
     return isSilent (out, numSamples) && isSilent (voiceLanes[3], numSamples) && isSilent (voiceLanes[5], numSamples)
            && isSilent (voiceLanes[6], numSamples);
 }
 
-// The effect and master-chain stages keep their places in the block; until
-// they are built each passes its input through unchanged.
-int BrevalonProcessor::captureExternalInput (const juce::AudioBuffer<float>&, int) noexcept { return 0; }
+// The effect stages keep their places in the block; until they are built each
+// passes its input through unchanged (the master chain's are in engine/effects).
 void BrevalonProcessor::processFxRack (juce::AudioBuffer<float>&, int) noexcept {}
 void BrevalonProcessor::processFxBus (juce::AudioBuffer<float>&, int) noexcept {}
-void BrevalonProcessor::processPostFilter (juce::AudioBuffer<float>&, int) noexcept {}
-void BrevalonProcessor::trackTailSilence (bool, const juce::AudioBuffer<float>&, int) noexcept {}
-void BrevalonProcessor::processMasterEq (juce::AudioBuffer<float>&, int) noexcept {}
-void BrevalonProcessor::processTransientShaper (juce::AudioBuffer<float>&, int) noexcept {}
-void BrevalonProcessor::processCompressor (juce::AudioBuffer<float>&) noexcept {}
-void BrevalonProcessor::processOutputStage (juce::AudioBuffer<float>&, int) noexcept {}
-void BrevalonProcessor::processLimiterAndDither (juce::AudioBuffer<float>&, int) noexcept {}
 
 void BrevalonProcessor::readFxRackLayout (FxRackLayout& out) const noexcept
 {

@@ -183,7 +183,7 @@ public:
 
     bool isFxInputSilent (const juce::AudioBuffer<float>& out, int numSamples) const noexcept;
     // Places of the effect stages (the effects and master chain fill them in).
-    int captureExternalInput (const juce::AudioBuffer<float>& out, int numSamples) noexcept;
+    int captureExternalInput (const juce::AudioBuffer<float>& input, int numSamples) noexcept;
     void processFxRack (juce::AudioBuffer<float>& out, int numSamples) noexcept;
     void processFxBus (juce::AudioBuffer<float>& out, int numSamples) noexcept;
     void processPostFilter (juce::AudioBuffer<float>& out, int numSamples) noexcept;

@@ -5,6 +5,7 @@
 // initial values; the stages that work on a block (note processing, global
 // modulation, effects, master chain) extend its fields where they need more.
 
+#include "engine/effects/MasterChain.h"
 #include "engine/voice/VoiceRenderContext.h"
 #include "engine/wavetables/WavetableBank.h"
 
@@ -240,52 +241,5 @@ struct FxSlotState
     // Rotary, reverb/convolution pre-delay, chorus, flanger, delay, pitch, stereo.
     std::array<SlotDelayRing, ringCount> rings;
     juce::Reverb reverb;
-};
-
-struct PostFilterState
-{
-    std::int32_t cachedModel = -1;
-    double cachedSettings = -1.0;
-    std::array<float, 8> filterState {};
-    std::array<float, 8> ramp {};
-
-    void reset() noexcept { *this = PostFilterState {}; }
-};
-
-struct LimiterState
-{
-    std::int32_t lookahead = 1;
-    std::int32_t delayLength = 16;
-    std::vector<float> channelStates;
-    juce::AudioBuffer<float> delay;
-    std::int32_t writePosition = 0;
-    std::vector<float> gainWindow;
-    float gain = 1.0f;
-    float targetGain = 1.0f;
-    std::int32_t counter = 0;
-};
-
-struct CompressorState
-{
-    juce::dsp::BallisticsFilter<float> detector;
-    std::vector<float> state;
-    double sampleRate = 44100.0;
-    std::array<float, 3> cachedSettings { std::numeric_limits<float>::quiet_NaN(),
-                                          std::numeric_limits<float>::quiet_NaN(),
-                                          std::numeric_limits<float>::quiet_NaN() };
-    std::int32_t counter = 0;
-    std::array<float, 2> transientFollowers {};
-    std::array<bool, 2> transientFlags {};
-};
-
-struct MasterChainCaches
-{
-    std::array<float, 4> eqSettings { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
-                                      std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN() };
-    bool eqActive = false;
-    CompressorState compressor;
-    bool tailFinished = false;
-    std::int64_t silentSamples = 0;
-    std::int64_t eqSilentSamples = 0;
 };
 } // namespace brevalon
