@@ -5,12 +5,15 @@
 
 #include "tests/engine/processor/CallbackTestSupport.h"
 #include "support/AllocationCounting.h"
+#include "support/BufferChecks.h"
+#include "tests/engine/voice/dsp/DspTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <thread>
 
 namespace
@@ -173,6 +176,78 @@ TEST (CallbackRealtime, NothingIsAllocatedAfterPreparationAcrossEditsParametersA
     EXPECT_EQ (total, 0);
 }
 
+TEST (CallbackRealtime, NothingIsAllocatedWithTheWholeMasterChainOnThroughItsChangesRestsAndFaults)
+{
+    auto processor = brevalon::test::makeProcessor();
+    auto& p = *processor;
+    auto layout = p.getBusesLayout();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::stereo(); // the side chain
+    ASSERT_TRUE (p.setBusesLayout (layout));
+    p.prepareToPlay (48000.0, 480);
+    p.setNonRealtime (true);
+    const auto set = [&p] (const char* id, float value) { brevalon::test::setNormalised (p, id, value); };
+    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+             { "filter4-on", 1.0f }, { "filter4-res", 1.0f }, { "oversampling", 1.0f }, { "eq-on", 1.0f },
+             { "eq-low", 0.9f }, { "eq-mid", 0.2f }, { "eq-high", 0.7f }, { "multiband-mid", 0.8f },
+             { "transient-attack", 0.9f }, { "transient-sustain", 0.2f }, { "compressor-threshold", 0.3f },
+             { "compressor-ratio", 0.8f }, { "sidechain-mix", 1.0f }, { "output-trim", 0.8f }, { "stereo-width", 0.2f },
+             { "stereo-pan", 0.3f }, { "output-mono", 1.0f }, { "noise-gate", 0.2f }, { "dither", 1.0f },
+             { "voice-gain", 1.0f } })
+        set (id, value);
+
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::MidiBuffer chord = blockMidi ([] (juce::MidiBuffer& m)
+    {
+        for (int n : { 48, 55, 60, 64, 67 })
+            m.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 127), 0);
+    });
+    juce::MidiBuffer release = blockMidi ([] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::allNotesOff (1), 0); });
+    juce::MidiBuffer none = blockMidi ([] (juce::MidiBuffer&) {});
+    brevalon::test::TestNoise noise;
+
+    // One block with the external input filled (loud, silent or broken).
+    enum class Input { loud, silent, broken };
+    long total = 0;
+    const auto block = [&] (juce::MidiBuffer& midi, Input input)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 480; ++i)
+                buffer.setSample (c, i, input == Input::silent ? 0.0f : 0.5f * noise.next());
+        if (input == Input::broken)
+            buffer.setSample (1, 99, std::numeric_limits<float>::quiet_NaN());
+        auto copy = midi;
+        copy.ensureSize (32768);
+        total += countedBlock (p, buffer, copy);
+    };
+
+    block (chord, Input::loud);
+    for (int b = 0; b < 40; ++b)
+        block (none, Input::loud);
+    // Every model, slope and oversampling factor; new EQ and compressor settings.
+    for (int m = 0; m < 43; ++m)
+    {
+        set ("filter4-type", (m + 0.5f) / 43.0f);
+        set ("filter4-slope", (float) (m % 4) / 4.0f + 0.1f);
+        set ("oversampling", (float) (m % 3) / 3.0f + 0.1f);
+        set ("eq-mid-freq", (float) m / 43.0f);
+        set ("compressor-release", (float) m / 43.0f);
+        block (none, Input::loud);
+    }
+    block (none, Input::broken);
+    block (none, Input::loud);
+    // The chord ends; everything rests after its silence, then sounds again.
+    set ("dither", 0.0f);
+    set ("noise-gate", 0.0f);
+    block (release, Input::silent);
+    for (int b = 0; b < 2000 && ! p.masterCaches.tailFinished; ++b) // the release, then 13.6 s
+        block (none, Input::silent);
+    EXPECT_TRUE (p.masterCaches.tailFinished);
+    block (chord, Input::loud);
+    block (none, Input::loud);
+    EXPECT_TRUE (brevalon::test::allFinite (buffer));
+    EXPECT_EQ (total, 0);
+}
+
 //==============================================================================
 // Holds every lock the processor owns on its own thread until released.
 class LockHolder
@@ -215,6 +290,10 @@ TEST (CallbackRealtime, ABlockRunsWhileAnotherThreadHoldsEveryLockAndItsNotesSou
 {
     CallbackRig rig (48000.0, 256);
     auto& p = rig.p();
+    // The whole master chain runs too.
+    for (const char* id : { "filter4-on", "eq-on", "eq-low", "transient-attack", "output-mono" })
+        rig.set (id, 1.0f);
+    rig.set ("compressor-threshold", 0.2f);
     rig.render(); // settled
 
     {
