@@ -437,7 +437,6 @@ bool BrevalonProcessor::isFxInputSilent (const juce::AudioBuffer<float>& out, in
 // The effect and master-chain stages keep their places in the block; until
 // they are built each passes its input through unchanged.
 int BrevalonProcessor::captureExternalInput (const juce::AudioBuffer<float>&, int) noexcept { return 0; }
-void BrevalonProcessor::processFxRack (juce::AudioBuffer<float>&, int) noexcept {}
 void BrevalonProcessor::processFxBus (juce::AudioBuffer<float>&, int) noexcept {}
 void BrevalonProcessor::processPostFilter (juce::AudioBuffer<float>&, int) noexcept {}
 void BrevalonProcessor::trackTailSilence (bool, const juce::AudioBuffer<float>&, int) noexcept {}
