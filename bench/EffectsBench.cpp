@@ -3,6 +3,7 @@
 // 20833 ns), and the whole audio callback with six busy Series-lane slots and
 // 16 held notes of the init sound, as x real time (compare callbackInitSound/16).
 
+#include "bench/BenchSupport.h"
 #include "engine/effects/EffectTable.h"
 #include "engine/processor/BrevalonProcessor.h"
 
@@ -97,14 +98,7 @@ void callbackSixBusySlots (benchmark::State& state)
     juce::AudioBuffer<float> buffer (2, benchBlock);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
-    p.setNonRealtime (true);
-    for (int i = 0; i < notes; ++i)
-        midi.addEvent (juce::MidiMessage::noteOn (1, (i * 128) / notes, (juce::uint8) 100), 0);
-    p.processBlock (buffer, midi);
-    p.setNonRealtime (false);
-    midi.clear();
-    for (int b = 0; b < 40; ++b)
-        p.processBlock (buffer, midi);
+    brevalon::bench::holdNotes (p, buffer, midi, notes);
 
     for (auto _ : state)
     {
