@@ -29,15 +29,7 @@ void callbackInitSound (benchmark::State& state)
     brevalon::bench::holdNotes (p, buffer, midi, notes);
     const int voices = p.countVoicesWithoutWaiting();
 
-    for (auto _ : state)
-    {
-        buffer.clear();
-        p.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    const double samples = static_cast<double> (state.iterations()) * benchBlock;
-    state.counters["x_realtime"] = benchmark::Counter (samples / benchRate, benchmark::Counter::kIsRate);
+    brevalon::bench::timeCallback (state, p, buffer, midi, benchRate);
     state.counters["voices"] = voices;
 }
 BENCHMARK (callbackInitSound)->Arg (0)->Arg (16)->Arg (128)->Unit (benchmark::kMillisecond);

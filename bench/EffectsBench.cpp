@@ -100,15 +100,7 @@ void callbackSixBusySlots (benchmark::State& state)
     midi.ensureSize (4096);
     brevalon::bench::holdNotes (p, buffer, midi, notes);
 
-    for (auto _ : state)
-    {
-        buffer.clear();
-        p.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    const double samples = static_cast<double> (state.iterations()) * benchBlock;
-    state.counters["x_realtime"] = benchmark::Counter (samples / benchRate, benchmark::Counter::kIsRate);
+    brevalon::bench::timeCallback (state, p, buffer, midi, benchRate);
 }
 BENCHMARK (callbackSixBusySlots)->Arg (16)->Unit (benchmark::kMillisecond);
 
