@@ -417,9 +417,8 @@ bool BrevalonProcessor::isFxInputSilent (const juce::AudioBuffer<float>& out, in
            && isSilent (voiceLanes[6], numSamples);
 }
 
-// The effect stages keep their places in the block; until they are built each
-// passes its input through unchanged (the master chain's are in engine/effects).
-void BrevalonProcessor::processFxRack (juce::AudioBuffer<float>&, int) noexcept {}
+// The FX bus keeps its place in the block; until it is built it passes its
+// input through unchanged.
 void BrevalonProcessor::processFxBus (juce::AudioBuffer<float>&, int) noexcept {}
 
 void BrevalonProcessor::readFxRackLayout (FxRackLayout& out) const noexcept

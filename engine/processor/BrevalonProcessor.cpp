@@ -1,5 +1,6 @@
 #include "engine/processor/BrevalonProcessor.h"
 
+#include "engine/effects/BlockEffects.h"
 #include "engine/params/LiveValue.h"
 #include "engine/params/ModulationTables.h"
 #include "engine/params/ParameterLayout.h"
@@ -450,7 +451,7 @@ void BrevalonProcessor::resetFxSlot (int slot, int type)
 {
     if (slot < 0 || slot >= fxrack::slotCount || type <= 0 || type > 20)
         return;
-    // Each effect type's own state block is restored here.
+    fxrack::resetBlockEffect (fxSlots[(size_t) slot], type);
 }
 
 float BrevalonProcessor::fxSlotValue (int slot, int type, int i) const noexcept

@@ -137,6 +137,11 @@ public:
     void readFxRackLayout (brevalon::FxRackLayout& out) const noexcept;
     // The same without the slots that run in the voices (their type 0, per-note off).
     void readRackLayout (brevalon::FxRackLayout& out) const noexcept;
+    // Runs a block effect type of slot 0 to 5 on the first numSamples samples
+    // of a buffer (the main output, or an FX lane); other slots and types do nothing.
+    void processEffect (int slot, int type, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    // Stores the level of a slot's output in its meter (entry 12 + slot).
+    void meterFxSlot (int slot, const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     //==== Audio callback stages (audio thread) =================================
     // Tempo and position of the block: the internal clock or the host's.

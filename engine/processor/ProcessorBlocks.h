@@ -5,6 +5,7 @@
 // initial values; the stages that work on a block (note processing, global
 // modulation, effects, master chain) extend its fields where they need more.
 
+#include "engine/effects/FxSlotState.h"
 #include "engine/effects/MasterChain.h"
 #include "engine/voice/VoiceRenderContext.h"
 #include "engine/wavetables/WavetableBank.h"
@@ -210,36 +211,4 @@ struct DisplaySnapshot
     std::array<std::array<std::atomic<float>, voiceEnvelopeCount>, 5> envelopes {};
 };
 
-//==============================================================================
-// Effects and master chain.
-
-// One of an effect slot's delay rings: channels x length samples.
-struct SlotDelayRing
-{
-    juce::AudioBuffer<float> buffer;
-    std::int32_t length = 0;
-    std::int32_t channels = 2;
-    std::int32_t writePosition = 0;
-
-    // Reallocates and zeroes the ring only when its size changes.
-    void setSize (int newChannels, int newLength)
-    {
-        if (newLength == length && newChannels == channels && buffer.getNumSamples() == newLength)
-            return;
-        channels = newChannels;
-        length = newLength;
-        buffer.setSize (newChannels, newLength, false, true, false);
-        buffer.clear();
-        writePosition = 0;
-    }
-};
-
-struct FxSlotState
-{
-    static constexpr int ringCount = 7;
-
-    // Rotary, reverb/convolution pre-delay, chorus, flanger, delay, pitch, stereo.
-    std::array<SlotDelayRing, ringCount> rings;
-    juce::Reverb reverb;
-};
 } // namespace brevalon

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -322,5 +323,75 @@ TEST (CallbackRealtime, ABlockRunsWhileAnotherThreadHoldsEveryLockAndItsNotesSou
         peak = std::max (peak, out.getMagnitude (0, out.getNumSamples()));
     }
     EXPECT_GT (peak, 0.0f);
+}
+
+// Six slots busy with block effects on the Series lane, 16 notes sounding, a
+// modulated drive and the slots changing their types between blocks: the
+// callback allocates nothing, and a block still returns while another thread
+// holds every lock the processor owns.
+TEST (CallbackRealtime, SixBusyEffectSlotsAllocateNothingAndWaitForNoLock)
+{
+    CallbackRig rig (48000.0, 256);
+    auto& p = rig.p();
+    for (int s = 1; s <= 6; ++s)
+    {
+        const auto slot = "fx-slot" + juce::String (s);
+        rig.set (slot + "-on", 1.0f);
+        rig.setChoice (slot + "-lane", 0, 3);
+        for (const char* mix : { "-drive-mix", "-rotary-mix", "-spectral-mix", "-pitch-mix", "-squash-mix" })
+            rig.set (slot + mix, 1.0f);
+        rig.set (slot + "-drive", 0.6f);
+        rig.set (slot + "-pitch-feedback", 0.5f);
+        rig.set (slot + "-eq-low-gain", 0.8f);
+        rig.set (slot + "-eq-sub", 0.4f);
+        rig.set (slot + "-stereo-haas", 0.5f);
+    }
+    rig.setChoice ("oversampling", 2, 3);
+    rig.route ("lfo1", "fx-slot1-drive", 0.5f);
+
+    using Layout = std::array<int, 6>;
+    const auto layOut = [&rig] (const Layout& types)
+    {
+        for (int s = 0; s < 6; ++s)
+            rig.setChoice ("fx-slot" + juce::String (s + 1), types[(size_t) s], 26);
+    };
+    layOut ({ 1, 2, 3, 13, 14, 16 });
+    const auto chord = blockMidi ([] (juce::MidiBuffer& m)
+    {
+        for (int i = 0; i < 16; ++i)
+            m.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * i, (juce::uint8) 100), i);
+    });
+    auto midi = chord;
+    p.processBlock (rig.buffer, midi); // offline: the waves are built
+    p.setNonRealtime (false);
+
+    const std::vector<Layout> layouts = {
+        { 1, 2, 3, 13, 14, 16 }, { 15, 13, 3, 2, 1, 14 }, { 16, 15, 14, 13, 3, 2 }, { 3, 3, 3, 3, 3, 3 },
+    };
+    long total = 0;
+    float peak = 0.0f;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& types : layouts)
+        {
+            layOut (types);
+            for (int b = 0; b < 12; ++b)
+            {
+                rig.buffer.clear();
+                auto none = blockMidi ([] (juce::MidiBuffer&) {});
+                total += countedBlock (p, rig.buffer, none);
+                peak = std::max (peak, rig.buffer.getMagnitude (0, 0, rig.buffer.getNumSamples()));
+                ASSERT_TRUE (brevalon::test::allFinite (rig.buffer));
+            }
+        }
+    EXPECT_EQ (total, 0);
+    EXPECT_GT (peak, 0.0f);
+    EXPECT_GT (p.meters.levels[12].load(), 0.0f);
+
+    LockHolder holder (p);
+    auto done = std::async (std::launch::async, [&] { rig.render(); });
+    const bool returned = done.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+    if (! returned)
+        holder.stop();
+    EXPECT_TRUE (returned) << "the callback waited for a lock";
 }
 } // namespace
