@@ -64,13 +64,14 @@ namespace
 
 juce::String cleanComponent (const juce::String& typedName)
 {
-    juce::String kept;
-    kept.preallocateBytes (typedName.getNumBytesAsUTF8());
+    juce::Array<juce::juce_wchar> kept;
+    kept.ensureStorageAllocated (typedName.length() + 1);
     for (auto p = typedName.getCharPointer(); ! p.isEmpty(); ++p)
         if (! isControl (*p))
-            kept += juce::String::charToString (*p);
+            kept.add (*p);
+    kept.add (0);
 
-    auto legal = juce::File::createLegalFileName (kept);
+    auto legal = juce::File::createLegalFileName (juce::String (juce::CharPointer_UTF32 (kept.getRawDataPointer())));
     if (onlyDotsAndBlanks (legal))
         return {};
     return legal;
@@ -79,6 +80,18 @@ juce::String cleanComponent (const juce::String& typedName)
 bool isCleanComponent (const juce::String& name)
 {
     return name.isNotEmpty() && cleanComponent (name) == name;
+}
+
+juce::File childFile (const juce::File& folder, const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.containsChar ('/')
+        || name.containsChar (juce::File::getSeparatorChar()))
+        return {};
+
+    const auto base = folder.getFullPathName();
+    if (base.isEmpty())
+        return {};
+    return juce::File (base.endsWithChar ('/') ? base + name : base + "/" + name);
 }
 
 juce::File resolved (const juce::File& file)

@@ -18,6 +18,13 @@ juce::String cleanComponent (const juce::String& typedName);
 // True when the name is already what cleanComponent makes of it and not refused.
 bool isCleanComponent (const juce::String& name);
 
+// The child of folder with the given one-component name, built as text. Use it
+// in place of juce::File::getChildFile for names from outside: getChildFile
+// reads a name that begins with "~" as a home folder and one with "/" or ".."
+// as a path. An empty juce::File when the name is empty, ".", ".." or holds a
+// "/".
+juce::File childFile (const juce::File& folder, const juce::String& name);
+
 // The path with "." and ".." resolved and, for every part that exists on
 // disk, its symbolic links followed; parts that do not exist yet are taken as
 // written.
