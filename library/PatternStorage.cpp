@@ -3,6 +3,7 @@
 #include "engine/modulation/FiniteNumbers.h"
 #include "engine/processor/BrevalonProcessor.h"
 #include "library/SafeNames.h"
+#include "library/UntrustedInput.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -11,11 +12,6 @@ namespace brevalon::patternstorage
 {
 namespace
 {
-// JSON nested deeper than this is refused before it is parsed: JUCE's parser
-// recurses once per level, so a file of a few million "[" would overflow the
-// stack. A pattern document nests five levels deep.
-constexpr int maxNesting = 32;
-
 juce::var makeObject (const juce::String& name, const juce::String& category, const juce::var& pattern,
                       const juce::var& settings)
 {
@@ -27,39 +23,6 @@ juce::var makeObject (const juce::String& name, const juce::String& category, co
     document->setProperty ("pattern", pattern);
     document->setProperty ("settings", settings);
     return juce::var (document);
-}
-
-// Whether the JSON text nests arrays and objects no deeper than the limit
-// (brackets inside strings do not count).
-bool nestsWithin (const juce::String& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return true;
 }
 
 // Upper-cases each character before comparing; a path that ends first sorts first.
@@ -90,8 +53,8 @@ juce::File userPatternFile (const juce::String& typedName)
     const auto folder = rootFolder();
     if (folder == juce::File())
         return {};
-    const auto target = folder.getChildFile (stem + fileSuffix);
-    return safenames::liesBelow (folder, target) ? target : juce::File();
+    const auto target = safenames::childFile (folder, stem + fileSuffix);
+    return target != juce::File() && safenames::liesBelow (folder, target) ? target : juce::File();
 }
 
 juce::String stemOf (const juce::File& patternFile)
@@ -227,10 +190,7 @@ juce::var readDocument (const juce::File& file)
     if (file == juce::File() || ! file.existsAsFile() || file.getSize() > maxDocumentBytes)
         return {};
 
-    const auto text = file.loadFileAsString();
-    if (! nestsWithin (text, maxNesting))
-        return {};
-    return juce::JSON::parse (text);
+    return untrusted::parseJson (file.loadFileAsString());
 }
 
 juce::File saveUserPattern (const juce::var& document, const juce::String& name)

@@ -358,7 +358,7 @@ TEST_F (PatternFolderTest, TypedNamesNeverLeaveThePatternFolder)
     ASSERT_TRUE (outside.replaceWithText ("outside"));
 
     const char* names[] = { "..", ".", "../outside", "../../outside", "/tmp/outside", "a/../../outside", "..\\outside",
-                            "sub/name", ". .", "\x01\x02", "../Patterns/../outside" };
+                            "sub/name", ". .", "\x01\x02", "../Patterns/../outside", "~", "~root", "~/outside" };
     for (const char* name : names)
     {
         const auto file = saveUserPattern (document, name);
@@ -369,6 +369,8 @@ TEST_F (PatternFolderTest, TypedNamesNeverLeaveThePatternFolder)
         }
     }
     EXPECT_EQ (outside.loadFileAsString(), "outside");
+    // A name beginning with "~" is a name, not a home folder.
+    EXPECT_EQ (saveUserPattern (document, "~ambient"), juce::File (patterns().getFullPathName() + "/~ambient.brevalonpattern"));
     for (const auto& entry : documents.folder().findChildFiles (juce::File::findFiles, true, "*"))
         EXPECT_TRUE (entry == outside || entry.getParentDirectory() == patterns()) << entry.getFullPathName();
 
