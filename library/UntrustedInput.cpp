@@ -163,8 +163,16 @@ std::unique_ptr<juce::XmlElement> parseXmlFromBinary (const void* data, int size
 
 juce::var parseJson (const juce::String& text)
 {
+    // JUCE's parser reads the digits of a number before its point into a
+    // 64-bit integer, and its exponent into an int, without overflow checks:
+    // numbers with more digits there than those can hold are refused.
+    constexpr int maxIntegerDigits = 18;
+    constexpr int maxExponentDigits = 9;
+
     int depth = 0;
     juce::juce_wchar quote = 0;
+    enum class Number { none, integer, fraction, exponent } number = Number::none;
+    int digits = 0;
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
@@ -178,8 +186,39 @@ juce::var parseJson (const juce::String& text)
             }
             else if (c == quote)
                 quote = 0;
+            continue;
         }
-        else if (c == '"' || c == '\'')
+
+        if (c >= '0' && c <= '9')
+        {
+            if (number == Number::none)
+            {
+                number = Number::integer;
+                digits = 0;
+            }
+            if (number == Number::exponent && digits == 0 && c == '0')
+                continue; // leading zeros of an exponent add nothing
+            if (number != Number::fraction
+                && ++digits > (number == Number::exponent ? maxExponentDigits : maxIntegerDigits))
+                return {};
+            continue;
+        }
+        if (number == Number::integer && c == '.')
+        {
+            number = Number::fraction;
+            continue;
+        }
+        if ((number == Number::integer || number == Number::fraction) && (c == 'e' || c == 'E'))
+        {
+            number = Number::exponent;
+            digits = 0;
+            continue;
+        }
+        if (number == Number::exponent && digits == 0 && (c == '+' || c == '-'))
+            continue;
+        number = Number::none;
+
+        if (c == '"' || c == '\'')
             quote = c;
         else if (c == '[' || c == '{')
         {

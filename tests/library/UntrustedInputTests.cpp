@@ -56,6 +56,17 @@ TEST (UntrustedInput, JsonNestedTooDeeplyIsRefused)
     EXPECT_TRUE (untrusted::parseJson ("not json").isVoid());
 }
 
+TEST (UntrustedInput, JsonNumbersTooLongForTheParserAreRefused)
+{
+    EXPECT_TRUE (untrusted::parseJson ("[999999999999999999, -999999999999999999]").isArray());
+    EXPECT_TRUE (untrusted::parseJson ("[1.12345678901234567890123, 1e999999999, 1e-0000000000005]").isArray());
+    EXPECT_TRUE (untrusted::parseJson ("{\"a\": \"99999999999999999999 1e99999999999\"}").isObject());
+    EXPECT_TRUE (untrusted::parseJson ("[9999999999999999999]").isVoid());
+    EXPECT_TRUE (untrusted::parseJson ("[-99999999999999999999.5]").isVoid());
+    EXPECT_TRUE (untrusted::parseJson ("[1e9999999999]").isVoid());
+    EXPECT_TRUE (untrusted::parseJson ("[2.5E+99999999999]").isVoid());
+}
+
 TEST (UntrustedInput, PluginStateBlocksAreReadWithTheSameChecks)
 {
     juce::MemoryBlock block;
