@@ -556,7 +556,14 @@ TEST_F (PatternFolderTest, HostileFilesAreRefusedOrReadWithinLimits)
                               "lanes": [[{"tick": 1e999, "value": 1e999, "shape": -1e999, "tension": 1e999}]]},
                    "settings": {"seq-gate": 1e999, "seq-length": -1e999, "arp-gate": 1e400}})",
           true, 2, 1 }, // the numbers fall back to their defaults
-        { "huge integers", head + R"("pattern": {"notes": [{"start": 99999999999999999999, "len": 5, "pitch": 60}]}})", true, 0, 0 },
+        { "integers too long to read", head + R"("pattern": {"notes": [{"start": 99999999999999999999, "len": 5, "pitch": 60}]}})", false },
+        { "an exponent too long to read", head + R"("settings": {"seq-gate": 1e99999999999}})", false },
+        { "large integers", head + R"("pattern": {"notes": [{"start": 999999999999999999, "len": 5, "pitch": 60}]}})", true, 0, 0 },
+        { "numbers in text",
+          head + R"("pattern": {"notes": [{"start": "5040", "pitch": "60", "level": "1e99999999999"}],
+                              "lanes": [[{"tick": "1", "value": "0.5e99999999999", "tension": "-1e-99999999999"}]]},
+                   "settings": {"seq-gate": "1e99999999999", "arp-gate": "0.25"}})",
+          true, 1, 1 },
         { "a 50 MB file", head + R"("name": ")" + repeated ("x", 50 * 1024 * 1024, "") + "\"}", false },
     };
 
