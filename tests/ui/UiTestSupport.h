@@ -53,6 +53,13 @@ int colourDistance (juce::Colour a, juce::Colour b);
 // Counts pixels that are close to a colour.
 int countPixelsNear (const juce::Image& image, juce::Colour colour, int tolerance, juce::Rectangle<int> area = {});
 
+// A clock the test moves by hand (for the easing store and drag pointers).
+struct ManualClock
+{
+    static inline double nowMs = 1000.0;
+    static double read() { return nowMs; }
+};
+
 // Runs the message loop for a while so that posted work and repaints happen.
 void pumpMessages (int milliseconds);
 

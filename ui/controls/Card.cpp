@@ -18,6 +18,18 @@ namespace
         return (int) std::ceil (stringWidth (font, text));
     }
 
+    // The summed width and the tallest cell of a popover card row.
+    std::pair<int, int> rowExtent (const std::vector<PopoverCard::Cell>& row)
+    {
+        int sum = 0, height = 0;
+        for (const auto& cell : row)
+        {
+            sum += cell.width;
+            height = std::max (height, cell.height);
+        }
+        return { sum, height };
+    }
+
     // A component shown under a caption: a 22 px field centred at y = 24, the
     // caption in the band at the bottom.
     class Captioned : public juce::Component
@@ -386,12 +398,7 @@ void PopoverCard::resized()
     {
         if (row.empty())
             continue;
-        int sum = 0, rowHeight = 0;
-        for (const auto& cell : row)
-        {
-            sum += cell.width;
-            rowHeight = std::max (rowHeight, cell.height);
-        }
+        const auto [sum, rowHeight] = rowExtent (row);
         const int spare = std::max (getWidth() - sum - 12, 0);
         const int n = (int) row.size();
         int x = 6;
@@ -413,12 +420,7 @@ void PopoverCard::fitToContent()
     {
         if (row.empty())
             continue;
-        int sum = 0, rowHeight = 0;
-        for (const auto& cell : row)
-        {
-            sum += cell.width;
-            rowHeight = std::max (rowHeight, cell.height);
-        }
+        const auto [sum, rowHeight] = rowExtent (row);
         widest = std::max (widest, sum);
         height += rowHeight + 5;
     }

@@ -28,6 +28,17 @@ namespace
     {
         return { 2.0f, 2.0f, std::max ((float) c.getWidth() - 4.0f, 0.0f), std::max ((float) c.getHeight() - 4.0f, 0.0f) };
     }
+
+    // The well of a small header glyph, lit (open, raised) or washed when hovered.
+    void paintGlyphChrome (juce::Graphics& g, const juce::Component& c, bool lit, bool hovered)
+    {
+        const auto& p = palette::get();
+        draw::well (g, glyphWell (c), p.controlCorner);
+        if (! lit && ! hovered)
+            return;
+        g.setColour (lit ? p.surface.interpolatedWith (juce::Colours::white, 0.1f) : juce::Colours::white.withAlpha ((juce::uint8) 10));
+        g.fillRoundedRectangle (glyphInner (c), p.chipCorner);
+    }
 } // namespace
 
 //==============================================================================
@@ -255,21 +266,9 @@ void MoreGlyph::timerCallback()
 void MoreGlyph::paint (juce::Graphics& g)
 {
     const auto& p = palette::get();
-    draw::well (g, glyphWell (*this), p.controlCorner);
-    juce::Colour dots = p.textSecondary;
-    if (isOpen())
-    {
-        g.setColour (p.surface.interpolatedWith (juce::Colours::white, 0.1f));
-        g.fillRoundedRectangle (glyphInner (*this), p.chipCorner);
-        dots = dimIfModuleOff (this, p.accent).brighter (0.2f);
-    }
-    else if (hovered)
-    {
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 10));
-        g.fillRoundedRectangle (glyphInner (*this), p.chipCorner);
-        dots = p.textPrimary;
-    }
-    g.setColour (dots);
+    const bool open = isOpen();
+    paintGlyphChrome (g, *this, open, hovered);
+    g.setColour (open ? dimIfModuleOff (this, p.accent).brighter (0.2f) : (hovered ? p.textPrimary : p.textSecondary));
     const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f;
     for (int k = -1; k <= 1; ++k)
         g.fillEllipse (juce::Rectangle<float> (2.6f, 2.6f).withCentre ({ cx + 5.0f * (float) k, cy }));
@@ -315,17 +314,7 @@ void RiseGlyph::setRaised (bool shouldBeRaised)
 void RiseGlyph::paint (juce::Graphics& g)
 {
     const auto& p = palette::get();
-    draw::well (g, glyphWell (*this), p.controlCorner);
-    if (raised)
-    {
-        g.setColour (p.surface.interpolatedWith (juce::Colours::white, 0.1f));
-        g.fillRoundedRectangle (glyphInner (*this), p.chipCorner);
-    }
-    else if (hovered)
-    {
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 10));
-        g.fillRoundedRectangle (glyphInner (*this), p.chipCorner);
-    }
+    paintGlyphChrome (g, *this, raised, hovered);
     const float l = ease::follow (this, 0, raised ? 1.0f : 0.0f, 0.2f);
     const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f;
     const float d = 4.0f * l - 2.0f;

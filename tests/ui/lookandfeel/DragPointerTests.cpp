@@ -6,18 +6,12 @@
 
 namespace brevalon
 {
-namespace
-{
-    double dragNow = 0.0;
-    double dragClock() { return dragNow; }
-} // namespace
-
 class DragPointerTest : public test::UiTest
 {
 protected:
     DragPointerTest()
     {
-        pointer.clockMs = &dragClock;
+        pointer.clockMs = &test::ManualClock::read;
         area.setSize (400, 400);
     }
 
@@ -35,7 +29,7 @@ protected:
         pointer.begin (at (x, 100.0f), false);
         for (int i = 0; i < steps; ++i)
         {
-            dragNow += stepMs;
+            test::ManualClock::nowMs += stepMs;
             x += dx;
             before = pointer.virtualPosition().x;
             pointer.follow (at (x, 100.0f), 0.0f);
@@ -120,7 +114,7 @@ TEST_F (DragPointerTest, APauseForgetsTheSpeedHistory)
     dragSteps (60, 7.0f, 10.0); // fast
     // One event after a 250 ms pause: its own speed only (4 px in 250 ms = 16 px/s).
     const float before = pointer.virtualPosition().x;
-    dragNow += 250.0;
+    test::ManualClock::nowMs += 250.0;
     pointer.follow (at (100.0f + 60 * 7.0f + 4.0f, 100.0f), 0.0f);
     EXPECT_NEAR (pointer.virtualPosition().x - before, 0.4f, 1.0e-3f);
 }

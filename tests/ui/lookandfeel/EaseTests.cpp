@@ -6,23 +6,17 @@
 
 namespace brevalon
 {
-namespace
-{
-    double fakeNow = 1000.0;
-    double fakeClock() { return fakeNow; }
-} // namespace
-
 class EaseTest : public test::UiTest
 {
 protected:
     EaseTest()
     {
-        ease::clockMs = &fakeClock;
+        ease::clockMs = &test::ManualClock::read;
         levels = ease::Levels::instance();
         // Whatever an earlier case left moving settles on this case's clock.
-        fakeNow += 10000.0;
+        test::ManualClock::nowMs += 10000.0;
         for (int i = 0; i < 1000 && levels != nullptr && levels->isAnimating(); ++i)
-            levels->step (fakeNow += 100.0);
+            levels->step (test::ManualClock::nowMs += 100.0);
     }
 
     ~EaseTest() override
@@ -58,24 +52,23 @@ TEST_F (EaseTest, SmallDistancesStartNoTimer)
 
 TEST_F (EaseTest, LevelsEaseExponentiallyAndReachTheirTargets)
 {
-    fakeNow = 1000.0;
     ease::follow (&widget, 0, 1.0f, 0.14f, 0.0f);
-    fakeNow += 16.0;
-    levels->step (fakeNow);
+    test::ManualClock::nowMs += 16.0;
+    levels->step (test::ManualClock::nowMs);
     EXPECT_NEAR (levels->current (&widget, 0, -1.0f), 1.0f - std::exp (-0.016 / 0.0462), 0.001);
     EXPECT_NEAR (levels->current (&widget, 0, -1.0f), 0.293f, 0.002f);
 
     // A second's pause counts as 0.1 s.
     ease::follow (&widget, 1, 1.0f, 0.3f, 0.0f);
     const float before = levels->current (&widget, 1, -1.0f);
-    fakeNow += 1000.0;
-    levels->step (fakeNow);
+    test::ManualClock::nowMs += 1000.0;
+    levels->step (test::ManualClock::nowMs);
     const double tau = 0.33 * 0.3;
     EXPECT_NEAR (levels->current (&widget, 1, -1.0f), before + (1.0f - before) * (1.0 - std::exp (-0.1 / tau)), 0.001);
 
     // Within a few time constants every level arrives exactly and the timer stops.
     for (int i = 0; i < 200 && levels->isAnimating(); ++i)
-        levels->step (fakeNow += 16.0);
+        levels->step (test::ManualClock::nowMs += 16.0);
     EXPECT_FLOAT_EQ (levels->current (&widget, 0, -1.0f), 1.0f);
     EXPECT_FLOAT_EQ (levels->current (&widget, 1, -1.0f), 1.0f);
     EXPECT_FALSE (levels->isAnimating());
@@ -94,7 +87,7 @@ TEST_F (EaseTest, EasingTimeFollowsTheSetTime)
         float atHalf = 0.0f;
         while (t < 0.5 * factor - 1.0e-9)
         {
-            levels->step (fakeNow += 10.0);
+            levels->step (test::ManualClock::nowMs += 10.0);
             t += 0.01;
             if (std::abs (t - 0.25 * factor) < 0.005)
                 atHalf = levels->current (&c, 0, -1.0f);
@@ -112,7 +105,7 @@ TEST_F (EaseTest, EntriesOfGoneComponentsAreDroppedAndRebound)
     gone.reset();
     EXPECT_FLOAT_EQ (levels->current (const_cast<juce::Component*> (address), 0, -5.0f), -5.0f);
     const int count = levels->levelCount();
-    levels->step (fakeNow += 16.0);
+    levels->step (test::ManualClock::nowMs += 16.0);
     EXPECT_EQ (levels->levelCount(), count - 1);
 }
 
@@ -121,12 +114,12 @@ TEST_F (EaseTest, SlidingBoxLeadsWithTheEdgeItMovesToward)
     const juce::Rectangle<float> start (0, 0, 20, 10), target (100, 0, 20, 10);
     EXPECT_EQ (ease::bounds (&widget, start), start);
     ease::bounds (&widget, target);
-    levels->step (fakeNow += 16.0);
+    levels->step (test::ManualClock::nowMs += 16.0);
     const auto box = ease::bounds (&widget, target);
     const float leftMoved = box.getX() - start.getX(), rightMoved = box.getRight() - start.getRight();
     EXPECT_GT (rightMoved, leftMoved * 1.3f) << "the right edge leads (0.18 s against 0.3 s)";
     for (int i = 0; i < 100; ++i)
-        levels->step (fakeNow += 16.0);
+        levels->step (test::ManualClock::nowMs += 16.0);
     EXPECT_EQ (ease::bounds (&widget, target), target);
 
     juce::Component tiny;
