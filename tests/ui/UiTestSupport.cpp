@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 namespace brevalon::test
 {
@@ -90,6 +91,17 @@ bool ensureWindowManager()
 
 namespace
 {
+    // JUCE loads the X libraries at run time and unloads them at shut-down;
+    // kept loaded, what they hold for the life of the process is still named
+    // at exit, so the leak checker's suppressions for them apply.
+    [[maybe_unused]] const bool xLibrariesPinned = []
+    {
+        for (const char* name : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1", "libXrender.so.1",
+                                  "libXrandr.so.2" })
+            dlopen (name, RTLD_NOW | RTLD_NODELETE);
+        return true;
+    }();
+
     // JUCE learns the window manager's atoms when it first talks to the X
     // server, so the manager must run before any case of the program does.
     struct WindowManagerEnvironment : ::testing::Environment

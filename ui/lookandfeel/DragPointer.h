@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 // Turns mouse drags into a virtual pointer that moves by the pointer's motion
 // times a gain, so knobs, faders and fields can be dragged finer or coarser
 // than the screen pointer moves, without the pointer hitting the screen edge.
