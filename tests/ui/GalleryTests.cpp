@@ -4,22 +4,10 @@
 
 namespace brevalon
 {
-class GalleryTest : public test::UiTest
+namespace
 {
-};
-
-// Every sheet of the widget gallery builds, lays its widgets inside their cells
-// and paints something at 100 % and 200 %.
-TEST_F (GalleryTest, EverySheetPaints)
-{
-    ASSERT_GE (gallery::entries().size(), 10u);
-    juce::StringArray names;
-    for (const auto& entry : gallery::entries())
+    void checkSheet (const gallery::Entry& entry, juce::LookAndFeel& lookAndFeel)
     {
-        SCOPED_TRACE (entry.name.toStdString());
-        EXPECT_FALSE (names.contains (entry.name)) << "sheet names are file names and must be unique";
-        names.add (entry.name);
-
         auto sheet = gallery::build (entry, lookAndFeel);
         ASSERT_NE (sheet, nullptr);
         ASSERT_GT (sheet->getWidth(), 0);
@@ -37,7 +25,7 @@ TEST_F (GalleryTest, EverySheetPaints)
         {
             const auto image = gallery::snapshot (*sheet, scale);
             EXPECT_EQ (image.getWidth(), juce::roundToInt ((float) sheet->getWidth() * scale));
-            juce::Colour first = image.getPixelAt (0, 0);
+            const juce::Colour first = image.getPixelAt (0, 0);
             int differing = 0;
             for (int y = 0; y < image.getHeight(); y += 3)
                 for (int x = 0; x < image.getWidth(); x += 3)
@@ -45,6 +33,33 @@ TEST_F (GalleryTest, EverySheetPaints)
             EXPECT_GT (differing, 100) << "the sheet shows its widgets";
         }
         sheet->setLookAndFeel (nullptr);
+    }
+} // namespace
+
+class GalleryTest : public test::UiTest
+{
+};
+
+// Every sheet of the widget gallery builds, lays its widgets inside their cells
+// and paints something at 100 % and 200 %, in every theme.
+TEST_F (GalleryTest, EverySheetPaints)
+{
+    ASSERT_GE (gallery::entries().size(), 10u);
+    juce::StringArray names;
+    for (const auto& entry : gallery::entries())
+    {
+        EXPECT_FALSE (names.contains (entry.name)) << "sheet names are file names and must be unique: " << entry.name;
+        names.add (entry.name);
+    }
+
+    for (const auto& row : theme::table())
+    {
+        theme::switchTo (row.id);
+        for (const auto& entry : gallery::entries())
+        {
+            SCOPED_TRACE ((juce::String (row.id) + " " + entry.name).toStdString());
+            checkSheet (entry, lookAndFeel);
+        }
     }
 }
 } // namespace brevalon
