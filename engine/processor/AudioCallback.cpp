@@ -466,6 +466,21 @@ void BrevalonProcessor::updateOutputMeter (const juce::AudioBuffer<float>& outpu
     const float level = std::sqrt (sum / static_cast<float> (numSamples < 2 ? 1 : numSamples)) * 2.5f;
     meters.outputLevel.store (std::isfinite (level) ? unit (level) : 0.0f);
     transport.displayTempo.store (transport.tempo, std::memory_order_relaxed);
+
+    // Peaks for the header meter: a mono output feeds both.
+    const int channels = output.getNumChannels();
+    for (int c = 0; c < 2 && channels > 0 && samples > 0 && ! output.hasBeenCleared(); ++c)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (output.getReadPointer (std::min (c, channels - 1)), samples);
+        const float peak = std::max (std::abs (range.getStart()), std::abs (range.getEnd()));
+        if (! std::isfinite (peak))
+            continue;
+        auto& held = outputPeaks[(size_t) c];
+        float seen = held.load (std::memory_order_relaxed);
+        while (peak > seen && ! held.compare_exchange_weak (seen, peak, std::memory_order_relaxed))
+        {
+        }
+    }
 }
 
 void BrevalonProcessor::pushScopeSamples (const juce::AudioBuffer<float>& output, int numSamples) noexcept

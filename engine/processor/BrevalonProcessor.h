@@ -121,6 +121,8 @@ public:
     void postNoteOff (int note);
     void postPitchWheel (float position);
     void postModWheel (float amount);
+    // Tempo of the last audio block in BPM (120 before the first).
+    double currentTempo() const noexcept { return transport.displayTempo.load (std::memory_order_relaxed); }
     int readScopeSamples (float* destination, int maxCount);
     int readMidiActivity (brevalon::MidiActivity* destination, int maxCount);
     float ccValue (int slot) const noexcept;
@@ -322,6 +324,9 @@ public:
     brevalon::ClickDetector clickDetector;
     brevalon::CpuStats cpuStats;
     juce::AudioProcessLoadMeasurer loadMeasurer;
+    // The final output's absolute peak per channel, raised every block; the
+    // editor's meter takes each with an exchange against 0.
+    std::array<std::atomic<float>, 2> outputPeaks {};
     brevalon::LimiterState limiter;
     std::array<juce::AudioBuffer<float>, 3> laneBuffers;
     std::array<juce::AudioBuffer<float>, 3> auxBuses;
