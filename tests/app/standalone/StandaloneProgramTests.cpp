@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <cstdlib>
+#include <functional>
 
 namespace
 {
@@ -31,6 +32,7 @@ protected:
         const auto logs = testRoot().getChildFile ("desktop");
         logs.createDirectory();
         desktop = std::make_unique<VirtualDesktop> (screenWidth, screenHeight, logs.getFullPathName().toStdString());
+
     }
 
     static void TearDownTestSuite() { desktop.reset(); }
@@ -44,10 +46,11 @@ protected:
         unsigned long window = 0;
     };
 
-    // Starts the program and waits for its window (not when started without an X server).
-    Run start (const std::vector<std::string>& arguments = {}, bool withDisplay = true)
+    // Starts the program with that home folder and waits for its window (not when
+    // started without an X server).
+    static Run startIn (const juce::File& home, const std::vector<std::string>& arguments, bool withDisplay)
     {
-        const auto path = [this] (const char* relative) { return home.getChildFile (relative).getFullPathName().toStdString(); };
+        const auto path = [&home] (const char* relative) { return home.getChildFile (relative).getFullPathName().toStdString(); };
 
         ChildProgram::Options options;
         options.arguments = { BREVALON_STANDALONE_PROGRAM };
@@ -65,6 +68,16 @@ protected:
             { "WAYLAND_DISPLAY", std::nullopt },
         };
 
+       #if defined(__SANITIZE_ADDRESS__)
+        // JUCE loads the X library itself and unloads it at exit, after which the
+        // leak checker can no longer tell the X library's own allocations (which
+        // it is told to ignore) from the program's. Loaded from the start, the
+        // library stays until the end and its allocations keep their names.
+        const char* asanOptions = std::getenv ("ASAN_OPTIONS");
+        options.environment["LD_PRELOAD"] = VirtualDesktop::xLibraryFile();
+        options.environment["ASAN_OPTIONS"] = std::string (asanOptions != nullptr ? asanOptions : "") + ":verify_asan_link_order=0";
+       #endif
+
         Run run;
         run.output = home.getNonexistentChildFile ("program", ".log");
         options.outputFile = run.output.getFullPathName().toStdString();
@@ -79,17 +92,55 @@ protected:
         return run;
     }
 
-    // Closes the window as a user does and returns how the program ended.
-    std::string closeAndWait (Run& run)
+    Run start (const std::vector<std::string>& arguments = {}, bool withDisplay = true)
     {
-        desktop->closeThroughWindowManager (run.window);
-        const auto status = run.program->waitForExit (exitTimeoutMs);
-        if (! status)
-            return "still running after the window was closed";
-        return describeWaitStatus (*status);
+        return startIn (home, arguments, withDisplay);
     }
 
-    WindowBounds boundsOf (const Run& run)
+    // Starts the program until its window opens where `expected` says, at most
+    // three times. Now and then openbox places a new window by its own rules (at
+    // the top left) instead of where the program asks, more often while the
+    // machine is busy; that is no fault of the program, but a program that never
+    // opens there fails. The settings file is put back as it was before another
+    // try, since closing the misplaced window stored its place.
+    Run startWhere (const std::function<bool (const WindowBounds&)>& expected)
+    {
+        const auto before = settingsFile().existsAsFile() ? std::optional<juce::MemoryBlock> (loadFile (settingsFile())) : std::nullopt;
+        for (int attempt = 1;; ++attempt)
+        {
+            auto run = start();
+            if (run.window == 0 || expected (boundsOf (run)) || attempt == 3)
+                return run;
+            closeAndWait (run);
+            if (before)
+                settingsFile().replaceWithData (before->getData(), before->getSize());
+            else
+                settingsFile().deleteFile();
+        }
+    }
+
+    static juce::MemoryBlock loadFile (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return data;
+    }
+
+    // Closes the window as a user does and returns how the program ended. A
+    // close that does not end the program within a few seconds is asked for again,
+    // as a user would click again; a program already quitting ignores it.
+    static std::string closeAndWait (Run& run)
+    {
+        for (int waited = 0; waited < exitTimeoutMs; waited += 5000)
+        {
+            desktop->closeThroughWindowManager (run.window);
+            if (const auto status = run.program->waitForExit (5000))
+                return describeWaitStatus (*status);
+        }
+        return "still running after the window was closed";
+    }
+
+    static WindowBounds boundsOf (const Run& run)
     {
         const auto bounds = desktop->boundsOf (run.window);
         EXPECT_TRUE (bounds.has_value());
@@ -121,16 +172,18 @@ TEST_F (StandaloneProgram, OpensCentredClosesCleanlyAndReopensWhereItWasLeft)
     settingsFile().getParentDirectory().createDirectory();
     storedSettings()->setValue ("filterState", juce::MemoryBlock ("stale state", 11).toBase64Encoding());
 
-    auto first = start();
+    const auto centred = [] (const WindowBounds& b)
+    {
+        return std::abs (b.x - (screenWidth - b.width) / 2) <= 1 && std::abs (b.y - (screenHeight - b.height) / 2) <= 1;
+    };
+    auto first = startWhere (centred);
     ASSERT_NE (first.window, 0u);
     EXPECT_FALSE (storedSettings()->containsKey ("filterState"));
 
     const auto opened = boundsOf (first);
-    EXPECT_NEAR (opened.x, (screenWidth - opened.width) / 2, 1);
-    EXPECT_NEAR (opened.y, (screenHeight - opened.height) / 2, 1);
+    EXPECT_TRUE (centred (opened)) << "opened at " << opened.x << ", " << opened.y;
 
-    desktop->moveThroughWindowManager (first.window, 123, 77);
-    EXPECT_TRUE (VirtualDesktop::waitUntil ([&] { const auto b = desktop->boundsOf (first.window); return b && b->x == 123 && b->y == 77; }, 10000));
+    EXPECT_TRUE (desktop->moveThroughWindowManager (first.window, 123, 77));
 
     EXPECT_EQ (closeAndWait (first), "exited with 0") << first.output.loadFileAsString();
     {
@@ -141,7 +194,7 @@ TEST_F (StandaloneProgram, OpensCentredClosesCleanlyAndReopensWhereItWasLeft)
         EXPECT_TRUE (stored->containsKey ("shouldMuteInput")); // the holder kept its device set-up
     }
 
-    auto second = start();
+    auto second = startWhere ([] (const WindowBounds& b) { return b.x == 123 && b.y == 77; });
     ASSERT_NE (second.window, 0u);
     const auto reopened = boundsOf (second);
     EXPECT_EQ (reopened.x, 123);
@@ -150,6 +203,28 @@ TEST_F (StandaloneProgram, OpensCentredClosesCleanlyAndReopensWhereItWasLeft)
     EXPECT_EQ (reopened.height, opened.height);
     EXPECT_EQ (closeAndWait (second), "exited with 0") << second.output.loadFileAsString();
     EXPECT_FALSE (storedSettings()->containsKey ("filterState"));
+}
+
+TEST_F (StandaloneProgram, TwoProgramsRunSideBySideAndTheLastToQuitWritesLast)
+{
+    auto left = start();
+    auto right = start();
+    ASSERT_NE (left.window, 0u);
+    ASSERT_NE (right.window, 0u);
+    EXPECT_NE (left.window, right.window);
+
+    EXPECT_TRUE (desktop->moveThroughWindowManager (left.window, 100, 50));
+    EXPECT_TRUE (desktop->moveThroughWindowManager (right.window, 700, 400));
+
+    EXPECT_EQ (closeAndWait (left), "exited with 0") << left.output.loadFileAsString();
+    EXPECT_EQ (storedSettings()->getValue ("windowX"), "100");
+    EXPECT_TRUE (right.program->waitForExit (500) == std::nullopt); // the other one plays on
+
+    EXPECT_EQ (closeAndWait (right), "exited with 0") << right.output.loadFileAsString();
+    const auto stored = storedSettings();
+    EXPECT_EQ (stored->getValue ("windowX"), "700");
+    EXPECT_EQ (stored->getValue ("windowY"), "400");
+    EXPECT_FALSE (stored->containsKey ("filterState"));
 }
 
 TEST_F (StandaloneProgram, TheLastValidScaleOnTheCommandLineScalesTheWindow)

@@ -2,6 +2,7 @@
 // the editor as its content, on whatever audio device the machine has (none in
 // the test runs).
 
+#include "VirtualDesktop.h"
 #include "app/standalone/BrevalonStandaloneWindow.h"
 #include "engine/processor/SettingsFile.h"
 #include "support/TestEnvironment.h"
@@ -30,6 +31,8 @@ std::vector<Type*> findAll (juce::Component& parent)
 class StandaloneWindow : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite() { test::ignoreXErrors(); }
+
     void SetUp() override
     {
         juce::PropertiesFile::Options options;

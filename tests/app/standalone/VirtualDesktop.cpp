@@ -4,7 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -75,6 +77,26 @@ namespace
             XFree (children);
     }
 
+    // Whether the window manager has taken the window on as one of its clients.
+    bool isManaged (Display* d, Window w)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        bool found = false;
+        if (XGetWindowProperty (d, DefaultRootWindow (d), XInternAtom (d, "_NET_CLIENT_LIST", False), 0, 4096, False,
+                                XA_WINDOW, &type, &format, &count, &remaining, &data) == Success
+            && data != nullptr && format == 32)
+        {
+            const auto* windows = reinterpret_cast<const unsigned long*> (data);
+            found = std::find (windows, windows + count, (unsigned long) w) != windows + count;
+        }
+        if (data != nullptr)
+            XFree (data);
+        return found;
+    }
+
     void sendToRoot (Display* d, Window w, const char* message, long a, long b, long c, long e)
     {
         XEvent event {};
@@ -91,9 +113,14 @@ namespace
     }
 } // namespace
 
-VirtualDesktop::VirtualDesktop (int screenWidth, int screenHeight, const std::string& logFolder)
+void ignoreXErrors()
 {
     XSetErrorHandler (ignoreErrors);
+}
+
+VirtualDesktop::VirtualDesktop (int screenWidth, int screenHeight, const std::string& logFolder)
+{
+    ignoreXErrors();
 
     // The server writes its display number into the pipe once it accepts clients.
     int fds[2] = { -1, -1 };
@@ -146,6 +173,40 @@ VirtualDesktop::VirtualDesktop (int screenWidth, int screenHeight, const std::st
     {
         return cardinalProperty (d, DefaultRootWindow (d), "_NET_SUPPORTING_WM_CHECK").has_value();
     }, 30000);
+    // Announced is not yet settled: openbox reads its configuration and theme
+    // after that, and places windows mapped in the meantime by its built-in
+    // rules (at the top left) rather than where they ask to be. It names its
+    // theme once that is done; then its work area covers the screen.
+    windowManagerRunning = windowManagerRunning && waitUntil ([d, screenWidth, screenHeight]
+    {
+        Atom themeType = None;
+        int themeFormat = 0;
+        unsigned long themeCount = 0, themeRemaining = 0;
+        unsigned char* theme = nullptr;
+        const bool themed = XGetWindowProperty (d, DefaultRootWindow (d), XInternAtom (d, "_OB_THEME", False), 0, 64, False,
+                                                AnyPropertyType, &themeType, &themeFormat, &themeCount, &themeRemaining, &theme) == Success
+                            && theme != nullptr && themeCount > 0;
+        if (theme != nullptr)
+            XFree (theme);
+        if (! themed)
+            return false;
+
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        bool full = false;
+        if (XGetWindowProperty (d, DefaultRootWindow (d), XInternAtom (d, "_NET_WORKAREA", False), 0, 4, False,
+                                XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success
+            && data != nullptr && format == 32 && count == 4)
+        {
+            const auto* area = reinterpret_cast<const unsigned long*> (data);
+            full = area[0] == 0 && area[1] == 0 && area[2] == (unsigned long) screenWidth && area[3] == (unsigned long) screenHeight;
+        }
+        if (data != nullptr)
+            XFree (data);
+        return full;
+    }, 30000);
     if (! windowManagerRunning)
         whatFailed = "openbox did not start (see " + managerOptions.outputFile + ")";
 }
@@ -165,22 +226,34 @@ unsigned long VirtualDesktop::waitForWindow (pid_t process, const std::string& t
     if (display == nullptr)
         return 0;
     auto* d = xDisplay (display);
+
+    // The window counts once the manager has it and it has kept its place for a
+    // moment: JUCE still places its window again while it settles, and would
+    // undo a move made before that.
     unsigned long window = 0;
-    waitUntil ([&]
+    std::optional<WindowBounds> last;
+    auto since = std::chrono::steady_clock::now();
+    const bool found = waitUntil ([&]
     {
         std::vector<Window> windows;
         collectWindows (d, DefaultRootWindow (d), windows);
+        window = 0;
         for (const auto w : windows)
-        {
             if (cardinalProperty (d, w, "_NET_WM_PID") == (unsigned long) process && titleOf (d, w) == title && isViewable (d, w))
-            {
                 window = w;
-                return true;
-            }
+        const auto bounds = window != 0 && isManaged (d, window) ? boundsOf (window) : std::nullopt;
+        const auto now = std::chrono::steady_clock::now();
+        const bool same = bounds && last && bounds->x == last->x && bounds->y == last->y
+                          && bounds->width == last->width && bounds->height == last->height;
+        if (! same)
+        {
+            last = bounds;
+            since = now;
+            return false;
         }
-        return false;
+        return now - since >= std::chrono::milliseconds (500);
     }, timeoutMs);
-    return window;
+    return found ? window : 0;
 }
 
 std::optional<WindowBounds> VirtualDesktop::boundsOf (unsigned long window)
@@ -204,12 +277,37 @@ void VirtualDesktop::closeThroughWindowManager (unsigned long window)
         sendToRoot (xDisplay (display), window, "_NET_CLOSE_WINDOW", CurrentTime, 2, 0, 0);
 }
 
-void VirtualDesktop::moveThroughWindowManager (unsigned long window, int x, int y)
+bool VirtualDesktop::moveThroughWindowManager (unsigned long window, int x, int y, int timeoutMs)
 {
+    if (display == nullptr)
+        return false;
+
     // Static gravity: the position is that of the window itself, not of a frame.
+    // The request is repeated until the window stays there.
     constexpr long staticGravity = 10, setX = 1 << 8, setY = 1 << 9, fromPager = 2 << 12;
-    if (display != nullptr)
-        sendToRoot (xDisplay (display), window, "_NET_MOVERESIZE_WINDOW", staticGravity | setX | setY | fromPager, x, y, 0);
+    const auto there = [&]
+    {
+        const auto b = boundsOf (window);
+        return b && b->x == x && b->y == y;
+    };
+    return waitUntil ([&]
+    {
+        if (! there())
+        {
+            sendToRoot (xDisplay (display), window, "_NET_MOVERESIZE_WINDOW", staticGravity | setX | setY | fromPager, x, y, 0);
+            waitUntil (there, 1000);
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        return there();
+    }, timeoutMs);
+}
+
+std::string VirtualDesktop::xLibraryFile()
+{
+    Dl_info info {};
+    if (dladdr (reinterpret_cast<void*> (&XOpenDisplay), &info) != 0 && info.dli_fname != nullptr)
+        return info.dli_fname;
+    return {};
 }
 
 bool VirtualDesktop::waitUntil (const std::function<bool()>& condition, int timeoutMs)

@@ -16,6 +16,12 @@
 
 namespace brevalon::test
 {
+// Makes X errors in this process harmless, as JUCE does for its applications
+// (a test program is not one, so JUCE leaves Xlib's handler, which ends the
+// process, in place). Windows the tests look at or that JUCE adjusts may be gone
+// or lack a property by the time a request arrives.
+void ignoreXErrors();
+
 struct WindowBounds
 {
     int x = 0, y = 0, width = 0, height = 0;
@@ -36,17 +42,22 @@ public:
     const std::string& displayName() const { return name; }
     std::string problem() const { return whatFailed; }
 
-    // The mapped top-level window of that process with that title, waiting for it
-    // to appear; 0 when it does not within the time.
+    // The top-level window of that process with that title, waiting until the
+    // window manager has it and it has kept its place for half a second; 0 when
+    // that does not happen within the time.
     unsigned long waitForWindow (pid_t process, const std::string& title, int timeoutMs);
 
     // The window's position on the screen and its size; nothing once it is gone.
     std::optional<WindowBounds> boundsOf (unsigned long window);
 
     // What a user does through the window manager: the title bar's close button
-    // (the manager asks the program to close the window) and dragging the window.
+    // (the manager asks the program to close the window) and dragging the window
+    // (true once the window stays at the place within the time).
     void closeThroughWindowManager (unsigned long window);
-    void moveThroughWindowManager (unsigned long window, int x, int y);
+    bool moveThroughWindowManager (unsigned long window, int x, int y, int timeoutMs = 10000);
+
+    // The file of the X client library this process uses.
+    static std::string xLibraryFile();
 
     // Polls the condition every 20 ms until it holds or the time is up.
     static bool waitUntil (const std::function<bool()>& condition, int timeoutMs);
