@@ -85,7 +85,8 @@ protected:
         EXPECT_TRUE (run.program->started());
         if (withDisplay && run.program->started())
         {
-            run.window = desktop->waitForWindow (run.program->processId(), "Brevalon", startTimeoutMs);
+            auto& program = *run.program;
+            run.window = desktop->waitForWindow (program.processId(), "Brevalon", startTimeoutMs, [&program] { return program.hasExited(); });
             EXPECT_NE (run.window, 0u) << "no window appeared; the program " << (run.program->hasExited() ? "ended" : "runs")
                                        << "; its output:\n" << run.output.loadFileAsString();
         }

@@ -221,7 +221,8 @@ VirtualDesktop::~VirtualDesktop()
         server->stop();
 }
 
-unsigned long VirtualDesktop::waitForWindow (pid_t process, const std::string& title, int timeoutMs)
+unsigned long VirtualDesktop::waitForWindow (pid_t process, const std::string& title, int timeoutMs,
+                                             const std::function<bool()>& giveUp)
 {
     if (display == nullptr)
         return 0;
@@ -233,8 +234,11 @@ unsigned long VirtualDesktop::waitForWindow (pid_t process, const std::string& t
     unsigned long window = 0;
     std::optional<WindowBounds> last;
     auto since = std::chrono::steady_clock::now();
+    bool gaveUp = false;
     const bool found = waitUntil ([&]
     {
+        if (giveUp && giveUp())
+            return gaveUp = true;
         std::vector<Window> windows;
         collectWindows (d, DefaultRootWindow (d), windows);
         window = 0;
@@ -253,7 +257,7 @@ unsigned long VirtualDesktop::waitForWindow (pid_t process, const std::string& t
         }
         return now - since >= std::chrono::milliseconds (500);
     }, timeoutMs);
-    return found ? window : 0;
+    return found && ! gaveUp ? window : 0;
 }
 
 std::optional<WindowBounds> VirtualDesktop::boundsOf (unsigned long window)

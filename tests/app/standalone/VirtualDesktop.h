@@ -44,8 +44,9 @@ public:
 
     // The top-level window of that process with that title, waiting until the
     // window manager has it and it has kept its place for half a second; 0 when
-    // that does not happen within the time.
-    unsigned long waitForWindow (pid_t process, const std::string& title, int timeoutMs);
+    // that does not happen within the time or once giveUp says so.
+    unsigned long waitForWindow (pid_t process, const std::string& title, int timeoutMs,
+                                 const std::function<bool()>& giveUp = {});
 
     // The window's position on the screen and its size; nothing once it is gone.
     std::optional<WindowBounds> boundsOf (unsigned long window);
