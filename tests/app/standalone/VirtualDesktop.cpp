@@ -22,37 +22,55 @@ namespace
     // that has just gone is not an error here.
     int ignoreErrors (Display*, XErrorEvent*) { return 0; }
 
-    std::optional<unsigned long> cardinalProperty (Display* d, Window w, const char* property)
+    // A property of a window: its 32-bit items, or its text when it holds 8-bit
+    // data; both empty when the window has no such property.
+    struct Property
     {
+        std::vector<unsigned long> items;
+        std::string text;
+    };
+
+    Property propertyOf (Display* d, Window w, Atom atom, long maxLength = 4096)
+    {
+        Property property;
         Atom type = None;
         int format = 0;
         unsigned long count = 0, remaining = 0;
         unsigned char* data = nullptr;
-        const Atom atom = XInternAtom (d, property, False);
-        std::optional<unsigned long> value;
-        if (XGetWindowProperty (d, w, atom, 0, 1, False, AnyPropertyType, &type, &format, &count, &remaining, &data) == Success
-            && data != nullptr && count == 1 && format == 32)
-            value = *reinterpret_cast<unsigned long*> (data);
+        if (XGetWindowProperty (d, w, atom, 0, maxLength, False, AnyPropertyType, &type, &format, &count, &remaining, &data) == Success
+            && data != nullptr)
+        {
+            if (format == 32)
+            {
+                const auto* items = reinterpret_cast<const unsigned long*> (data);
+                property.items.assign (items, items + count);
+            }
+            else if (format == 8)
+            {
+                property.text.assign (reinterpret_cast<const char*> (data), count);
+            }
+        }
         if (data != nullptr)
             XFree (data);
-        return value;
+        return property;
+    }
+
+    Property rootProperty (Display* d, const char* name)
+    {
+        return propertyOf (d, DefaultRootWindow (d), XInternAtom (d, name, False));
+    }
+
+    std::optional<unsigned long> cardinalProperty (Display* d, Window w, const char* name)
+    {
+        const auto items = propertyOf (d, w, XInternAtom (d, name, False), 1).items;
+        return items.size() == 1 ? std::optional<unsigned long> (items.front()) : std::nullopt;
     }
 
     // The window's name as the program set it (JUCE stores it as UTF-8 text,
     // which XFetchName does not return).
     std::string titleOf (Display* d, Window w)
     {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        std::string title;
-        if (XGetWindowProperty (d, w, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format, &count, &remaining, &data) == Success
-            && data != nullptr && format == 8)
-            title.assign (reinterpret_cast<const char*> (data), count);
-        if (data != nullptr)
-            XFree (data);
-        return title;
+        return propertyOf (d, w, XA_WM_NAME, 256).text;
     }
 
     bool isViewable (Display* d, Window w)
@@ -80,21 +98,8 @@ namespace
     // Whether the window manager has taken the window on as one of its clients.
     bool isManaged (Display* d, Window w)
     {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        bool found = false;
-        if (XGetWindowProperty (d, DefaultRootWindow (d), XInternAtom (d, "_NET_CLIENT_LIST", False), 0, 4096, False,
-                                XA_WINDOW, &type, &format, &count, &remaining, &data) == Success
-            && data != nullptr && format == 32)
-        {
-            const auto* windows = reinterpret_cast<const unsigned long*> (data);
-            found = std::find (windows, windows + count, (unsigned long) w) != windows + count;
-        }
-        if (data != nullptr)
-            XFree (data);
-        return found;
+        const auto clients = rootProperty (d, "_NET_CLIENT_LIST").items;
+        return std::find (clients.begin(), clients.end(), (unsigned long) w) != clients.end();
     }
 
     void sendToRoot (Display* d, Window w, const char* message, long a, long b, long c, long e)
@@ -179,33 +184,9 @@ VirtualDesktop::VirtualDesktop (int screenWidth, int screenHeight, const std::st
     // theme once that is done; then its work area covers the screen.
     windowManagerRunning = windowManagerRunning && waitUntil ([d, screenWidth, screenHeight]
     {
-        Atom themeType = None;
-        int themeFormat = 0;
-        unsigned long themeCount = 0, themeRemaining = 0;
-        unsigned char* theme = nullptr;
-        const bool themed = XGetWindowProperty (d, DefaultRootWindow (d), XInternAtom (d, "_OB_THEME", False), 0, 64, False,
-                                                AnyPropertyType, &themeType, &themeFormat, &themeCount, &themeRemaining, &theme) == Success
-                            && theme != nullptr && themeCount > 0;
-        if (theme != nullptr)
-            XFree (theme);
-        if (! themed)
-            return false;
-
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        bool full = false;
-        if (XGetWindowProperty (d, DefaultRootWindow (d), XInternAtom (d, "_NET_WORKAREA", False), 0, 4, False,
-                                XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success
-            && data != nullptr && format == 32 && count == 4)
-        {
-            const auto* area = reinterpret_cast<const unsigned long*> (data);
-            full = area[0] == 0 && area[1] == 0 && area[2] == (unsigned long) screenWidth && area[3] == (unsigned long) screenHeight;
-        }
-        if (data != nullptr)
-            XFree (data);
-        return full;
+        const auto area = rootProperty (d, "_NET_WORKAREA").items;
+        return ! rootProperty (d, "_OB_THEME").text.empty() && area.size() >= 4 && area[0] == 0 && area[1] == 0
+               && area[2] == (unsigned long) screenWidth && area[3] == (unsigned long) screenHeight;
     }, 30000);
     if (! windowManagerRunning)
         whatFailed = "openbox did not start (see " + managerOptions.outputFile + ")";
