@@ -153,6 +153,31 @@ TEST (VoiceEnvelopes, OneShotNoiseOfABurstFreeTypeEndsWhileTheKeyIsHeld)
     EXPECT_FALSE (fx.voice().isVoiceActive());
 }
 
+TEST (VoiceEnvelopes, OneShotNoiseOfABurstFreeTypeStopsAtTheNoteOff)
+{
+    // A one-shot has neither sustain nor release: the note-off ends it at once
+    // instead of letting a long decay ring on and keep the voice alive.
+    VoiceFixture fx;
+    fx.soloOscillator (0);
+    fx.set ("osc1-on", 0.0f);
+    fx.set ("noise-on", 1.0f);
+    fx.set ("noise-level", 1.0f);
+    fx.set ("noise-vel", 0.0f);
+    fx.setChoice ("noise-type", 1, 35); // Pink: no burst
+    fx.set ("noise-oneshot", 1.0f);
+    fx.set ("noise-amp-attack", 0.0f);
+    fx.set ("noise-amp-decay", 0.9f); // many seconds
+    fx.set ("noise-amp-release", 0.8f); // ignored by a one-shot
+    fx.noteOn (60);
+    const auto held = fx.render (4800);
+    EXPECT_GT (peakOf (held, 0, 4000, 4800), 0.01f) << "still decaying while the key is down";
+
+    fx.noteOff (60, true);
+    const auto released = fx.render (4800);
+    EXPECT_EQ (peakOf (released, 0, 64), 0.0f);
+    EXPECT_FALSE (fx.voice().isVoiceActive());
+}
+
 TEST (VoiceEnvelopes, NoiseBurstFiresOncePerNoteWhenOneShot)
 {
     const auto energyAfter = [] (bool oneShot)
