@@ -146,8 +146,9 @@ public:
     void meterFxSlot (int slot, const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     //==== Audio callback stages (audio thread) =================================
-    // Tempo and position of the block: the internal clock or the host's.
-    void advanceTransport (int numSamples) noexcept;
+    // Tempo and position of the block: the internal clock or the host's (a
+    // slice of a longer host block starts sliceStart samples after the host's position).
+    void advanceTransport (int numSamples, int sliceStart = 0) noexcept;
     // Polyphony, mono, legato and note priority of the synthesiser.
     void configureVoices() noexcept;
     void applyVoiceSettings() noexcept;
@@ -406,7 +407,8 @@ private:
     void reserveAudioStorage();
 
     // The callback's stages for one block of at most the prepared length.
-    void renderBlock (juce::AudioBuffer<float>& hostBuffer, const juce::MidiBuffer& midi, int numSamples) noexcept;
+    void renderBlock (juce::AudioBuffer<float>& hostBuffer, const juce::MidiBuffer& midi, int numSamples,
+                      int sliceStart = 0) noexcept;
     void renderVoices (juce::AudioBuffer<float>& out, int numSamples, bool voicesAvailable) noexcept;
     void publishBlockContext() noexcept;
     void runGlobalRouteSums (int sample) noexcept;
