@@ -97,7 +97,8 @@ public:
     void loadInitPatch();
     // {"osc1", "osc2", "osc3"} wave ids; false (nothing changed) when any is unknown.
     bool restoreWaveforms (const juce::var& waveforms);
-    // Releases every note and returns the note processing to its start.
+    // Releases every note and returns the note processing to its start (the
+    // audio thread does both at the start of its next block).
     void resetPlaybackState();
 
     // The loaded patch's identity, guarded by the processor lock (the editor

@@ -543,6 +543,12 @@ void BrevalonProcessor::applyPendingPlaybackReset() noexcept
     if (! playbackResetPending.exchange (false))
         return;
 
+    // Every note stops before this block's note stages run (with the voices'
+    // lock, in this block or, when another thread holds it, in the next); the
+    // events still waiting for the voices belong to the sound before the reset.
+    deferredMidi.clear();
+    deferredAllNotesOff = true;
+
     auto& lists = notePlayers.lists;
     lists.heldNotes.clear();
     lists.arpNotes.clear();
