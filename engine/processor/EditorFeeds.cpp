@@ -191,8 +191,7 @@ int ccValueToNumber (float value) noexcept
 
 bool applyPendingMidiLearn (MidiLearnState& learn, juce::AudioProcessorValueTreeState& parameters)
 {
-    const int slot = learn.slot.exchange (-1);
-    const int controller = learn.controller.exchange (-1);
+    const auto [slot, controller] = learn.take();
     if (slot < 0 || slot > 3 || controller < 0)
         return false;
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
+#include <utility>
 
 // The live data the editor and the audio thread hand each other: notes and wheel
 // moves posted into the processor's MIDI collector, the scope and MIDI-activity
@@ -100,12 +102,41 @@ juce::String getMacroName (const MacroNames& names, const juce::CriticalSection&
 void toggleMacroPolarity (juce::AudioProcessorValueTreeState& parameters, int index);
 
 //==============================================================================
-// MIDI learn: the audio thread stores the learn slot (0..3) and the controller it
-// heard; the message thread takes both and writes the slot's parameters.
-struct MidiLearnState
+// MIDI learn: the audio thread publishes the learn slot (0..3) and the
+// controller it heard as one atomic value; the message thread takes it whole
+// and writes the slot's parameters. A reader never sees one without the other.
+class MidiLearnState
 {
-    std::atomic<std::int32_t> slot { -1 };       // -1: no learn pending
-    std::atomic<std::int32_t> controller { -1 }; // -1: none
+public:
+    // Audio thread: stores slot and controller when no learn is pending; false
+    // (nothing stored) while one is.
+    bool publish (std::int32_t slot, std::int32_t controller) noexcept
+    {
+        auto expected = none;
+        return pending.compare_exchange_strong (expected, pack (slot, controller));
+    }
+
+    // Message thread: takes the pending learn, leaving none; {-1, -1} when none was.
+    std::pair<std::int32_t, std::int32_t> take() noexcept
+    {
+        const auto value = pending.exchange (none);
+        if (value == none)
+            return { -1, -1 };
+        return { (std::int32_t) (value >> 32), (std::int32_t) (std::uint32_t) (value & 0xffffffff) };
+    }
+
+    bool isPending() const noexcept { return pending.load() != none; }
+
+private:
+    static constexpr std::int64_t none = std::numeric_limits<std::int64_t>::min();
+
+    static std::int64_t pack (std::int32_t slot, std::int32_t controller) noexcept
+    {
+        return (std::int64_t) (((std::uint64_t) (std::uint32_t) slot << 32) | (std::uint32_t) controller);
+    }
+
+    std::atomic<std::int64_t> pending { none };
+    static_assert (std::atomic<std::int64_t>::is_always_lock_free);
 };
 
 // Normalised value of a "ccN-number" parameter selecting controller (-1 none, 0..127).
@@ -114,8 +145,8 @@ float ccNumberToValue (int controller) noexcept;
 // The controller a "ccN-number" value selects: -1 none, 0..127.
 int ccValueToNumber (float value) noexcept;
 
-// Message thread (the processor's asynchronous update): takes the pending learn,
-// clearing both fields always, and when it names a slot 0..3 and a controller
+// Message thread (the processor's asynchronous update): takes the pending learn
+// (none is left pending afterwards), and when it names a slot 0..3 and a controller
 // stores the controller in "cc<slot+1>-number" and turns "cc<slot+1>-learn" off.
 // True when a learn was applied.
 bool applyPendingMidiLearn (MidiLearnState& learn, juce::AudioProcessorValueTreeState& parameters);

@@ -322,16 +322,15 @@ TEST (MidiLearn, LearningController7OnTheSecondSlotStoresItAndEndsTheLearn)
     const float otherSlot = t.value ("cc1-number");
 
     MidiLearnState learn;
-    learn.slot = 1;
-    learn.controller = 7;
+    ASSERT_TRUE (learn.publish (1, 7));
+    EXPECT_FALSE (learn.publish (2, 9)) << "a second learn waits until the first is taken";
     EXPECT_TRUE (applyPendingMidiLearn (learn, t.tree));
 
     EXPECT_NEAR (t.value ("cc2-number"), 8.5f / 129.0f, 1e-4f);
     EXPECT_EQ (ccValueToNumber (t.value ("cc2-number")), 7);
     EXPECT_EQ (t.value ("cc2-learn"), 0.0f);
     EXPECT_EQ (t.value ("cc1-number"), otherSlot);
-    EXPECT_EQ (learn.slot.load(), -1);
-    EXPECT_EQ (learn.controller.load(), -1);
+    EXPECT_FALSE (learn.isPending());
 
     // Nothing pending: nothing happens.
     EXPECT_FALSE (applyPendingMidiLearn (learn, t.tree));
@@ -343,8 +342,7 @@ TEST (MidiLearn, EveryControllerSurvivesTheParameterItIsStoredIn)
     MidiLearnState learn;
     for (int controller = 0; controller <= 127; ++controller)
     {
-        learn.slot = 3;
-        learn.controller = controller;
+        ASSERT_TRUE (learn.publish (3, controller));
         ASSERT_TRUE (applyPendingMidiLearn (learn, t.tree));
         ASSERT_EQ (ccValueToNumber (t.value ("cc4-number")), controller);
     }
@@ -360,13 +358,41 @@ TEST (MidiLearn, AnIncompleteLearnIsClearedWithoutTouchingParameters)
     for (const auto& [slot, controller] : pending)
     {
         MidiLearnState learn;
-        learn.slot = slot;
-        learn.controller = controller;
+        ASSERT_TRUE (learn.publish (slot, controller));
         EXPECT_FALSE (applyPendingMidiLearn (learn, t.tree));
-        EXPECT_EQ (learn.slot.load(), -1);
-        EXPECT_EQ (learn.controller.load(), -1);
+        EXPECT_FALSE (learn.isPending());
     }
     EXPECT_EQ (t.value ("cc1-number"), number);
     EXPECT_EQ (t.value ("cc1-learn"), 1.0f);
+}
+TEST (MidiLearn, ALearnPublishedWhileTheMessageThreadTakesOneIsNeverTornOrLost)
+{
+    // The audio thread publishes learns as fast as they are taken; the message
+    // thread must see every one whole, in order.
+    MidiLearnState learn;
+    constexpr int learns = 200000;
+    const auto expected = [] (int k) { return std::pair<std::int32_t, std::int32_t> { k % 4, (k / 4) % 128 }; };
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+    {
+        for (int k = 0; k < learns;)
+            if (learn.publish (expected (k).first, expected (k).second))
+                ++k;
+        done.store (true);
+    });
+
+    int taken = 0, wrong = 0;
+    while (! done.load() || learn.isPending())
+    {
+        const auto pair = learn.take();
+        if (pair.first < 0 && pair.second < 0)
+            continue;
+        if (pair != expected (taken) && ++wrong <= 5)
+            ADD_FAILURE() << "learn " << taken << " came as slot " << pair.first << ", controller " << pair.second;
+        ++taken;
+    }
+    audio.join();
+    EXPECT_EQ (wrong, 0);
+    EXPECT_EQ (taken, learns);
 }
 } // namespace
