@@ -339,6 +339,7 @@ public:
     // bus, 4 the direct output, 5 and 6 the voices' sends to lanes A and B.
     std::array<juce::AudioBuffer<float>, 7> voiceLanes;
     juce::MidiMessageCollector keyboardCollector;
+    brevalon::EditorMidiQueue keyboardQueue { keyboardCollector }; // what the editor posts into the collector
     juce::AudioBuffer<float> externalInput;
     std::atomic<float> inputLevel { 0.0f };
     std::array<brevalon::FxSlotState, 6> fxSlots;
@@ -356,11 +357,12 @@ public:
     juce::MidiBuffer finalMidi;
     juce::MidiBuffer chordMidi;
     // This block's incoming MIDI (the host's and the editor's), the events the
-    // voices could not take while another thread held the synthesiser, and the
-    // slice of a host block longer than the prepared one.
+    // voices could not take while another thread held the synthesiser, the
+    // slice of a host block longer than the prepared one, and the editor's events.
     juce::MidiBuffer incomingMidi;
     juce::MidiBuffer deferredMidi;
     juce::MidiBuffer sliceMidi;
+    juce::MidiBuffer keyboardMidi; // the editor's events as the collector hands them over
     bool deferredAllNotesOff = false;
     brevalon::CurveStore curveStore;
     brevalon::DisplaySnapshot display;

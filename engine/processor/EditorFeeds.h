@@ -16,19 +16,46 @@
 namespace brevalon
 {
 //==============================================================================
-// Posting from the editor (message thread) into the processor's MIDI collector.
+// The editor's notes and wheel moves on their way to the audio thread, through
+// the processor's MIDI collector. At most one note buffer's worth of events
+// waits at once: beyond it the newest are dropped, as the host's events beyond
+// the block's buffer are, so that taking them never grows a buffer on the
+// audio thread.
+class EditorMidiQueue
+{
+public:
+    explicit EditorMidiQueue (juce::MidiMessageCollector& keyboardCollector) : collector (keyboardCollector) {}
+
+    // Message thread: queues the message unless the waiting events fill the
+    // buffer; false when it was dropped.
+    bool post (const juce::MidiMessage& message);
+
+    // Audio thread: moves the events posted since the last block into
+    // destination (a reserved note buffer), through scratch, which must be
+    // reserved for twice a note buffer (reserveScratch).
+    void take (juce::MidiBuffer& scratch, juce::MidiBuffer& destination, int numSamples) noexcept;
+
+    static void reserveScratch (juce::MidiBuffer& scratch);
+
+private:
+    juce::MidiMessageCollector& collector;
+    // Bytes posted since the audio thread last took the block. A post that
+    // overlaps a take may go uncounted, so the collector can hold up to twice
+    // the limit, which the scratch buffer is sized for.
+    std::atomic<int> queuedBytes { 0 };
+};
+
 // Each builds one channel-1 message without a time stamp; the audio callback
 // takes it with its next block.
-
 juce::MidiMessage makeNoteOn (int note, float velocity);    // note clamped to 0..127, velocity 0..1 to 0..127
 juce::MidiMessage makeNoteOff (int note);                   // release velocity 0
 juce::MidiMessage makePitchWheel (float position);          // -1..1 to 0..16383, centre 8192
 juce::MidiMessage makeModWheel (float amount);              // controller 1, 0..1 to 0..127
 
-void postNoteOn (juce::MidiMessageCollector& collector, int note, float velocity);
-void postNoteOff (juce::MidiMessageCollector& collector, int note);
-void postPitchWheel (juce::MidiMessageCollector& collector, float position);
-void postModWheel (juce::MidiMessageCollector& collector, float amount);
+void postNoteOn (EditorMidiQueue& queue, int note, float velocity);
+void postNoteOff (EditorMidiQueue& queue, int note);
+void postPitchWheel (EditorMidiQueue& queue, float position);
+void postModWheel (EditorMidiQueue& queue, float amount);
 
 //==============================================================================
 // Scope feed: mono samples of the final output, (left + right) / 2, from the

@@ -495,6 +495,7 @@ void BrevalonProcessor::reserveAudioStorage()
     // adding an event never allocates.
     for (auto* buffer : { &generatedMidi, &finalMidi, &chordMidi, &incomingMidi, &deferredMidi, &sliceMidi })
         notes::reserveMidiBuffer (*buffer);
+    EditorMidiQueue::reserveScratch (keyboardMidi);
     keyboardCollector.ensureStorageAllocated ((size_t) notes::midiBufferBytes);
 }
 

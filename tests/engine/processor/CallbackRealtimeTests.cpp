@@ -249,6 +249,52 @@ TEST (CallbackRealtime, NothingIsAllocatedWithTheWholeMasterChainOnThroughItsCha
     EXPECT_EQ (total, 0);
 }
 
+TEST (CallbackRealtime, AFloodOfEditorNotesIsCappedLikeTheHostsEventsAndGrowsNoBuffer)
+{
+    // Long blocks: JUCE's collector drops what waited longer than 32 blocks.
+    CallbackRig rig (48000.0, 4096);
+    auto& p = rig.p();
+    rig.render();
+    p.setNonRealtime (false);
+    const auto* storage = p.incomingMidi.data.begin();
+
+    // Twice what one block's buffer holds, posted before the block takes them.
+    constexpr int posted = 4000;
+    for (int i = 0; i < posted; ++i)
+    {
+        if (i % 2 == 0)
+            p.postNoteOn ((i / 2) % 128, 0.8f);
+        else
+            p.postNoteOff ((i / 2) % 128);
+    }
+
+    juce::AudioBuffer<float> buffer (2, 4096);
+    juce::MidiBuffer midi;
+    midi.ensureSize (32768);
+    EXPECT_EQ (countedBlock (p, buffer, midi), 0);
+    EXPECT_EQ (p.incomingMidi.data.begin(), storage) << "the block's MIDI buffer was reallocated";
+
+    // The oldest events came through, in order; the newest beyond the buffer were dropped.
+    int count = 0;
+    for (const auto event : p.incomingMidi)
+    {
+        const auto message = event.getMessage();
+        if (count == 0)
+        {
+            EXPECT_TRUE (message.isNoteOn() && message.getNoteNumber() == 0);
+        }
+        ++count;
+    }
+    EXPECT_GT (count, 1000);
+    EXPECT_LT (count, posted);
+
+    // The next block takes what was posted after it, nothing left over.
+    p.postNoteOn (100, 0.5f);
+    EXPECT_EQ (countedBlock (p, buffer, midi), 0);
+    ASSERT_EQ (p.incomingMidi.getNumEvents(), 1);
+    EXPECT_EQ ((*p.incomingMidi.begin()).getMessage().getNoteNumber(), 100);
+}
+
 //==============================================================================
 // Holds every lock the processor owns on its own thread until released.
 class LockHolder

@@ -25,10 +25,18 @@ std::vector<juce::MidiMessage> takeBlock (juce::MidiMessageCollector& collector)
     return messages;
 }
 
+// A collector as the processor has it, with the editor's queue in front.
+struct Posting
+{
+    explicit Posting (double rate) { collector.reset (rate); }
+    juce::MidiMessageCollector collector;
+    EditorMidiQueue queue { collector };
+};
+
 struct PostCase
 {
     const char* what;
-    std::function<void (juce::MidiMessageCollector&)> post;
+    std::function<void (EditorMidiQueue&)> post;
     std::function<bool (const juce::MidiMessage&)> check;
 };
 
@@ -71,10 +79,9 @@ TEST (EditorPosting, NotesAndWheelsReachTheCollectorAsTheEditorMeantThem)
 
     for (const auto& c : cases)
     {
-        juce::MidiMessageCollector collector;
-        collector.reset (48000.0);
-        c.post (collector);
-        const auto messages = takeBlock (collector);
+        Posting posting (48000.0);
+        c.post (posting.queue);
+        const auto messages = takeBlock (posting.collector);
         ASSERT_EQ (messages.size(), 1u) << c.what;
         EXPECT_TRUE (c.check (messages.front())) << c.what << ": " << messages.front().getDescription();
         EXPECT_EQ (messages.front().getTimeStamp(), 0.0) << c.what;
@@ -83,17 +90,16 @@ TEST (EditorPosting, NotesAndWheelsReachTheCollectorAsTheEditorMeantThem)
 
 TEST (EditorPosting, PostedMessagesKeepTheirOrderInTheNextBlock)
 {
-    juce::MidiMessageCollector collector;
-    collector.reset (44100.0);
-    postNoteOn (collector, 60, 1.0f);
-    postPitchWheel (collector, 0.5f);
-    postNoteOff (collector, 60);
-    const auto messages = takeBlock (collector);
+    Posting posting (44100.0);
+    postNoteOn (posting.queue, 60, 1.0f);
+    postPitchWheel (posting.queue, 0.5f);
+    postNoteOff (posting.queue, 60);
+    const auto messages = takeBlock (posting.collector);
     ASSERT_EQ (messages.size(), 3u);
     EXPECT_TRUE (messages[0].isNoteOn());
     EXPECT_TRUE (messages[1].isPitchWheel());
     EXPECT_TRUE (messages[2].isNoteOff());
-    EXPECT_TRUE (takeBlock (collector).empty());
+    EXPECT_TRUE (takeBlock (posting.collector).empty());
 }
 
 //==============================================================================
