@@ -367,6 +367,7 @@ public:
     brevalon::CurveStore curveStore;
     brevalon::DisplaySnapshot display;
     brevalon::VoiceDisplaySnapshot displayCapture; // the capture the display is copied from
+    std::array<float, brevalon::voiceEnvelopeCount> envelopeLevels {}; // the display's level field, made from the capture
     std::array<float, brevalon::voiceDestinationCount> newestVoiceModulation {};
     std::atomic<bool> editorOpen { false };
     std::unique_ptr<juce::dsp::FFT> spectralFft;
