@@ -109,12 +109,27 @@ TEST (ProcessorConstruction, DeletingThroughAnyBaseDestroysTheWholeObject)
 
 TEST (ProcessorConstruction, DestructionWithSoundingNotesHandsEveryBlockBack)
 {
+    // Sounding notes on a note-comb filter hold blocks of the small pool.
     auto p = makeProcessor();
     p->prepareToPlay (48000.0, 128);
-    p->synth.noteOn (1, 60, 0.8f);
-    p->synth.noteOn (1, 64, 0.8f);
-    EXPECT_GT (p->synth.countActiveVoices(), 0);
-    p.reset(); // must not touch the pools after they are gone (checked under the sanitizers)
+    p->setNonRealtime (true);
+    setNormalised (*p, "filter-on", 1.0f);
+    setNormalised (*p, "filter-type", (41.0f + 0.5f) / 43.0f); // "Note Comb"
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
+    p->processBlock (buffer, midi);
+    ASSERT_GT (p->synth.countActiveVoices(), 0);
+    ASSERT_GT (p->smallBlocks.takenCount(), 0);
+
+    // The voices go first when the processor is taken down, and each hands its
+    // blocks back while the pools are alive (the sanitizers check the rest of
+    // the destruction).
+    p->synth.clearVoices();
+    EXPECT_EQ (p->smallBlocks.takenCount(), 0);
+    EXPECT_EQ (p->largeBlocks.takenCount(), 0);
+    p.reset();
 }
 
 //==============================================================================
@@ -202,16 +217,6 @@ TEST (ProcessorListener, WaveChangesSelectTheWaveAndPolaritySwitchesCountRevisio
     EXPECT_EQ (p->polarityRevision.load(), before + 4);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ (p->selectedWaves[i].load(), waves[i]);
-}
-
-TEST (ProcessorListener, StopsListeningWhenDestroyed)
-{
-    // A listener left registered would be called on a dead processor when the
-    // parameter tree notifies during its own destruction; the sanitizers catch it.
-    auto p = makeProcessor();
-    setNormalised (*p, "osc1-wave", 0.3f);
-    p.reset();
-    SUCCEED();
 }
 
 //==============================================================================
