@@ -295,6 +295,42 @@ TEST (CallbackRealtime, AFloodOfEditorNotesIsCappedLikeTheHostsEventsAndGrowsNoB
     EXPECT_EQ ((*p.incomingMidi.begin()).getMessage().getNoteNumber(), 100);
 }
 
+TEST (CallbackRealtime, WithTheLogOnTheClicksAndDropoutsReportsAllocateNothing)
+{
+    // The log is on before the processor is built, so its statistics run.
+    const test::ScopedLogging logging (juce::String ("1"));
+    CallbackRig rig (48000.0, 32);
+    auto& p = rig.p();
+    p.setRateAndBufferSizeDetails (48000.0, 32); // as a host does: the statistics budget each block by it
+    rig.setChoice ("osc1-wave", 2, 73); // a square: a note that starts mid-cycle jumps
+    rig.set ("osc1-amp-attack", 0.0f);
+    rig.render(); // offline: the selected waves are built
+    p.setNonRealtime (false);
+
+    juce::AudioBuffer<float> buffer (2, 32);
+    std::vector<juce::MidiBuffer> midi (2000);
+    for (auto& m : midi)
+        m.ensureSize (4096);
+    midi[0].addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 20), 0);    // a quiet note under it all
+    for (int b = 400; b < 2000; b += 300)
+        midi[(size_t) b].addEvent (juce::MidiMessage::noteOn (1, 70 + b / 300, (juce::uint8) 127), 5); // loud hard starts
+
+    long total = 0;
+    for (size_t b = 0; b < midi.size(); ++b)
+    {
+        // Now and then the next block comes late, as from a busy host.
+        if (b % 200 == 100)
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+        buffer.clear();
+        total += countedBlock (p, buffer, midi[b]);
+    }
+    EXPECT_EQ (total, 0);
+
+    // Both reports really were posted while the log ran.
+    EXPECT_GT (test::ScopedLogging::countLinesContaining ("\"event\": \"clicks\""), 0);
+    EXPECT_GT (test::ScopedLogging::countLinesContaining ("\"event\": \"dropouts\""), 0);
+}
+
 //==============================================================================
 // Holds every lock the processor owns on its own thread until released.
 class LockHolder

@@ -243,24 +243,6 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
     void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended) += 1; }
 };
 
-TEST (MacroControls, NamesAreTrimmedAndCountAsStateChanges)
-{
-    MacroNames names;
-    juce::CriticalSection lock;
-    std::atomic<std::uint64_t> revision { 1 };
-
-    setMacroName (names, lock, revision, 3, "  Filter sweep \t");
-    EXPECT_EQ (getMacroName (names, lock, 3), "Filter sweep");
-    EXPECT_EQ (revision.load(), 2);
-
-    for (const int outside : { 8, -1 })
-    {
-        setMacroName (names, lock, revision, outside, "ninth");
-        EXPECT_EQ (revision.load(), 2);
-        EXPECT_TRUE (getMacroName (names, lock, outside).isEmpty());
-    }
-}
-
 TEST (MacroControls, TogglingPolarityKeepsTheKnobsMeaning)
 {
     RealTree t;

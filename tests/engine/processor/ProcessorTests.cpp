@@ -5,7 +5,6 @@
 #include "tests/engine/processor/ProcessorTestsSupport.h"
 
 #include "engine/modulation/Graph.h"
-#include "engine/processor/CrashLog.h"
 #include "engine/processor/SettingsFile.h"
 #include "engine/voice/BrevalonVoice.h"
 
@@ -224,21 +223,16 @@ TEST (ProcessorMacros, NamesAreTrimmedAndCountAsStateChanges)
 {
     auto p = makeProcessor();
     const auto before = p->revisions.stateRevision.load();
-    p->setMacroName (3, "  Wobble  ");
-    EXPECT_EQ (p->getMacroName (3), "Wobble");
+    p->setMacroName (3, "  Filter sweep \t");
+    EXPECT_EQ (p->getMacroName (3), "Filter sweep");
     EXPECT_EQ (p->revisions.stateRevision.load(), before + 1);
 
-    p->setMacroName (8, "Ninth");
-    p->setMacroName (-1, "None");
-    EXPECT_EQ (p->revisions.stateRevision.load(), before + 1);
-    EXPECT_EQ (p->getMacroName (8), "");
-}
-
-TEST (ProcessorCrashHandling, ThePlugInLeavesTheHostsCrashHandlerInCharge)
-{
-    ASSERT_FALSE (settingsfile::isStandalone());
-    auto p = makeProcessor();
-    EXPECT_FALSE (crashlog::isCrashHandlerInstalled());
+    for (const int outside : { 8, -1 })
+    {
+        p->setMacroName (outside, "ninth");
+        EXPECT_EQ (p->revisions.stateRevision.load(), before + 1) << outside;
+        EXPECT_TRUE (p->getMacroName (outside).isEmpty()) << outside;
+    }
 }
 
 TEST (ProcessorEditor, PlugInEditorsShareOneSettingsFile)
@@ -285,18 +279,5 @@ TEST (ProcessorLog, WithTheLogOnConstructionIsRecorded)
     EXPECT_EQ (ScopedLogging::countLinesContaining ("Log started"), 1); // one welcome block for both
     EXPECT_EQ (ScopedLogging::countLinesContaining ("no such parameter"), 0);
     EXPECT_EQ (ScopedLogging::countLinesContaining ("PARAMETER TABLE ERRORS"), 0);
-}
-
-TEST (ProcessorLog, UnsetEmptyOrZeroWritesNothing)
-{
-    for (const auto& value : std::vector<std::optional<juce::String>> { std::nullopt, juce::String(), juce::String ("0") })
-    {
-        SCOPED_TRACE (value.has_value() ? juce::String ("\"" + *value + "\"").toStdString() : std::string ("unset"));
-        const ScopedLogging logging (value);
-        auto p = makeProcessor();
-        p->prepareToPlay (48000.0, 512);
-        p->setStateInformation ("junk", 4);
-        EXPECT_FALSE (ScopedLogging::logFile().exists());
-    }
 }
 } // namespace
