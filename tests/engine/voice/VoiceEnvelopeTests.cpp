@@ -21,6 +21,20 @@ namespace
         fx.set (prefix + "-mode", 0.0f);
         fx.set (prefix + "-keytrack", 0.5f);
     }
+
+    // The first noise source alone at full level: one-shot, of a type, with an
+    // instant attack.
+    void oneShotNoiseOnly (VoiceFixture& fx, int type)
+    {
+        fx.soloOscillator (0);
+        fx.set ("osc1-on", 0.0f);
+        fx.set ("noise-on", 1.0f);
+        fx.set ("noise-level", 1.0f);
+        fx.set ("noise-vel", 0.0f);
+        fx.setChoice ("noise-type", type, 35);
+        fx.set ("noise-oneshot", 1.0f);
+        fx.set ("noise-amp-attack", 0.0f);
+    }
 } // namespace
 
 TEST (VoiceEnvelopes, SkippingPerBlockMatchesSteppingEverySample)
@@ -135,14 +149,7 @@ TEST (VoiceEnvelopes, OneShotEnvelopesRunThroughWhileHeldAndIgnoreTheRelease)
 TEST (VoiceEnvelopes, OneShotNoiseOfABurstFreeTypeEndsWhileTheKeyIsHeld)
 {
     VoiceFixture fx;
-    fx.soloOscillator (0);
-    fx.set ("osc1-on", 0.0f);
-    fx.set ("noise-on", 1.0f);
-    fx.set ("noise-level", 1.0f);
-    fx.set ("noise-vel", 0.0f);
-    fx.setChoice ("noise-type", 0, 35); // White: no burst
-    fx.set ("noise-oneshot", 1.0f);
-    fx.set ("noise-amp-attack", 0.0f);
+    oneShotNoiseOnly (fx, 0); // White: no burst
     fx.set ("noise-amp-decay", 0.3f);
     fx.set ("noise-amp-sustain", 1.0f); // ignored by a one-shot
     fx.set ("noise-amp-release", 0.5f);
@@ -158,14 +165,7 @@ TEST (VoiceEnvelopes, OneShotNoiseOfABurstFreeTypeStopsAtTheNoteOff)
     // A one-shot has neither sustain nor release: the note-off ends it at once
     // instead of letting a long decay ring on and keep the voice alive.
     VoiceFixture fx;
-    fx.soloOscillator (0);
-    fx.set ("osc1-on", 0.0f);
-    fx.set ("noise-on", 1.0f);
-    fx.set ("noise-level", 1.0f);
-    fx.set ("noise-vel", 0.0f);
-    fx.setChoice ("noise-type", 1, 35); // Pink: no burst
-    fx.set ("noise-oneshot", 1.0f);
-    fx.set ("noise-amp-attack", 0.0f);
+    oneShotNoiseOnly (fx, 1); // Pink: no burst
     fx.set ("noise-amp-decay", 0.9f); // many seconds
     fx.set ("noise-amp-release", 0.8f); // ignored by a one-shot
     fx.noteOn (60);
