@@ -90,7 +90,13 @@ bool EditorMidiQueue::post (const juce::MidiMessage& message)
         queuedBytes.fetch_sub (bytes);
         return false;
     }
-    collector.addMessageToQueue (message);
+
+    // The collector places a message by its time stamp, counted from the
+    // collector's last block: a message without one would be placed by the
+    // machine's whole uptime, a sample count beyond what an int holds.
+    auto stamped = message;
+    stamped.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
+    collector.addMessageToQueue (stamped);
     return true;
 }
 

@@ -26,8 +26,8 @@ class EditorMidiQueue
 public:
     explicit EditorMidiQueue (juce::MidiMessageCollector& keyboardCollector) : collector (keyboardCollector) {}
 
-    // Message thread: queues the message unless the waiting events fill the
-    // buffer; false when it was dropped.
+    // Message thread: queues the message, stamped with the time it is posted,
+    // unless the waiting events fill the buffer; false when it was dropped.
     bool post (const juce::MidiMessage& message);
 
     // Audio thread: moves the events posted since the last block into
@@ -45,8 +45,8 @@ private:
     std::atomic<int> queuedBytes { 0 };
 };
 
-// Each builds one channel-1 message without a time stamp; the audio callback
-// takes it with its next block.
+// Each builds one channel-1 message; posted, it sounds in the audio callback's
+// next block.
 juce::MidiMessage makeNoteOn (int note, float velocity);    // note clamped to 0..127, velocity 0..1 to 0..127
 juce::MidiMessage makeNoteOff (int note);                   // release velocity 0
 juce::MidiMessage makePitchWheel (float position);          // -1..1 to 0..16383, centre 8192

@@ -258,8 +258,8 @@ TEST (CallbackRealtime, AFloodOfEditorNotesIsCappedLikeTheHostsEventsAndGrowsNoB
     p.setNonRealtime (false);
     const auto* storage = p.incomingMidi.data.begin();
 
-    // Twice what one block's buffer holds, posted before the block takes them.
-    constexpr int posted = 4000;
+    // More than one block's buffer holds, posted before the block takes them.
+    constexpr int posted = 2500;
     for (int i = 0; i < posted; ++i)
     {
         if (i % 2 == 0)

@@ -84,7 +84,9 @@ TEST (EditorPosting, NotesAndWheelsReachTheCollectorAsTheEditorMeantThem)
         const auto messages = takeBlock (posting.collector);
         ASSERT_EQ (messages.size(), 1u) << c.what;
         EXPECT_TRUE (c.check (messages.front())) << c.what << ": " << messages.front().getDescription();
-        EXPECT_EQ (messages.front().getTimeStamp(), 0.0) << c.what;
+        // Delivered inside the block (a message's time stamp is its sample there).
+        EXPECT_GE (messages.front().getTimeStamp(), 0.0) << c.what;
+        EXPECT_LT (messages.front().getTimeStamp(), 512.0) << c.what;
     }
 }
 
