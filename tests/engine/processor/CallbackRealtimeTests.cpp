@@ -476,4 +476,91 @@ TEST (CallbackRealtime, SixBusyEffectSlotsAllocateNothingAndWaitForNoLock)
         holder.stop();
     EXPECT_TRUE (returned) << "the callback waited for a lock";
 }
+
+// All six slots on the FX lanes with per-sample effects, REVERB and CONV, 16
+// notes sounding and the convolution size moving between blocks (its impulse
+// rebuilt on this thread between blocks, as the message thread would): the
+// callback allocates nothing, and a block returns while another thread holds
+// every lock the processor owns.
+TEST (CallbackRealtime, SixSlotsOnTheLanesWithReverbAndConvolutionAllocateNothingAndWaitForNoLock)
+{
+    CallbackRig rig (48000.0, 256);
+    auto& p = rig.p();
+    for (int s = 1; s <= 6; ++s)
+    {
+        const auto slot = "fx-slot" + juce::String (s);
+        rig.set (slot + "-on", 1.0f);
+        for (const char* mix : { "-chorus-mix", "-flanger-mix", "-phaser-mix", "-exciter-mix", "-crush-mix", "-delay-mix",
+                                 "-reverb-mix", "-convolution-mix", "-ruin-mix", "-fx-filter-mix", "-ring-mix",
+                                 "-reson-mix", "-shift-mix" })
+            rig.set (slot + mix, 0.7f);
+        rig.set (slot + "-delay-feedback", 0.8f);
+        rig.set (slot + "-delay-mode", 0.5f);
+        rig.set (slot + "-flanger-feedback", 0.9f);
+        rig.set (slot + "-fx-filter-res", 0.7f);
+        rig.set (slot + "-convolution-size", 0.1f * (float) s);
+    }
+    rig.setChoice ("oversampling", 2, 3);
+    rig.set ("fx-chain-ab", 1.0f);
+    rig.set ("fx-duck", 0.3f);
+    rig.set ("fx-feedback", 0.5f);
+
+    using Layout = std::array<std::pair<int, int>, 6>; // type and lane of each slot
+    const auto layOut = [&rig] (const Layout& slots)
+    {
+        for (int s = 0; s < 6; ++s)
+        {
+            rig.setChoice ("fx-slot" + juce::String (s + 1), slots[(size_t) s].first, 26);
+            rig.setChoice ("fx-slot" + juce::String (s + 1) + "-lane", slots[(size_t) s].second, 3);
+        }
+    };
+    const std::vector<Layout> layouts = {
+        { { { 4, 0 }, { 9, 1 }, { 10, 2 }, { 11, 1 }, { 17, 2 }, { 20, 0 } } },
+        { { { 5, 1 }, { 6, 2 }, { 7, 0 }, { 8, 1 }, { 12, 2 }, { 18, 0 } } },
+        { { { 19, 2 }, { 11, 0 }, { 10, 1 }, { 9, 2 }, { 4, 1 }, { 1, 2 } } },
+    };
+    layOut (layouts[0]);
+    const auto chord = blockMidi ([] (juce::MidiBuffer& m)
+    {
+        for (int i = 0; i < 16; ++i)
+            m.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * i, (juce::uint8) 100), i);
+    });
+    auto midi = chord;
+    p.processBlock (rig.buffer, midi); // offline: the waves and the first impulses are built
+    p.setNonRealtime (false);
+
+    long total = 0;
+    float peak = 0.0f;
+    int step = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& slots : layouts)
+        {
+            layOut (slots);
+            for (int b = 0; b < 24; ++b)
+            {
+                // Message-thread work between blocks: a new size, and the rebuild it asks for.
+                if (b % 6 == 0)
+                    rig.set ("fx-slot2-convolution-size", (float) (++step % 7) / 7.0f);
+                p.handleAsyncUpdate();
+                rig.buffer.clear();
+                auto none = blockMidi ([] (juce::MidiBuffer&) {});
+                total += countedBlock (p, rig.buffer, none);
+                peak = std::max (peak, rig.buffer.getMagnitude (0, 0, rig.buffer.getNumSamples()));
+                ASSERT_TRUE (brevalon::test::allFinite (rig.buffer));
+            }
+        }
+    EXPECT_EQ (total, 0);
+    EXPECT_GT (peak, 0.0f);
+    // The counted blocks took the rebuilt impulses over.
+    EXPECT_FALSE (p.impulseCaches.handovers[1].waiting());
+    EXPECT_EQ (p.impulseCaches.builtSize[1].load(), p.impulseCaches.requestedSize[1].load());
+
+    rig.set ("fx-slot2-convolution-size", 0.95f);
+    LockHolder holder (p);
+    auto done = std::async (std::launch::async, [&] { rig.render(); });
+    const bool returned = done.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+    if (! returned)
+        holder.stop();
+    EXPECT_TRUE (returned) << "the callback waited for a lock";
+}
 } // namespace
