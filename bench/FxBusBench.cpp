@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,15 +20,10 @@ namespace
 {
 constexpr double benchRate = 48000.0;
 constexpr int benchBlock = 512;
-using Settings = std::vector<std::pair<const char*, float>>;
-
-void setParameter (BrevalonProcessor& p, const juce::String& id, float value)
-{
-    p.parameters.getParameter (id)->setValueNotifyingHost (value);
-}
+using brevalon::bench::EffectSettings;
 
 // Working settings of each effect (its mix full, its feedback paths in use).
-Settings workingSettings (int type)
+EffectSettings workingSettings (int type)
 {
     switch (type)
     {
@@ -53,12 +47,7 @@ Settings workingSettings (int type)
 
 void placeEffect (BrevalonProcessor& p, int slot, int type, int lane)
 {
-    const auto prefix = "fx-slot" + juce::String (slot + 1);
-    setParameter (p, prefix, (static_cast<float> (type) + 0.5f) / 26.0f);
-    setParameter (p, prefix + "-lane", (static_cast<float> (lane) + 0.5f) / 3.0f);
-    setParameter (p, prefix + "-on", 1.0f);
-    for (const auto& [name, value] : workingSettings (type))
-        setParameter (p, prefix + "-" + name, value);
+    brevalon::bench::placeEffect (p, slot, type, lane, workingSettings (type));
 }
 
 void busEffect (benchmark::State& state, int type)
@@ -71,11 +60,7 @@ void busEffect (benchmark::State& state, int type)
     if (type != 0)
         placeEffect (p, 0, type, 0);
 
-    juce::AudioBuffer<float> source (2, benchBlock);
-    juce::Random random (3);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < benchBlock; ++i)
-            source.setSample (c, i, 0.5f * random.nextFloat() - 0.25f);
+    const auto source = brevalon::bench::noiseBlock (benchBlock);
     juce::AudioBuffer<float> buffer (2, benchBlock);
     const auto block = [&]
     {
@@ -89,12 +74,7 @@ void busEffect (benchmark::State& state, int type)
     p.setNonRealtime (true);
     block();
     p.setNonRealtime (false);
-
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        block();
-    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-    state.counters["ns_per_sample"] = elapsed.count() / (static_cast<double> (state.iterations()) * benchBlock);
+    brevalon::bench::timePerSample (state, benchBlock, block);
 }
 
 void callbackTypicalChain (benchmark::State& state)
@@ -104,7 +84,7 @@ void callbackTypicalChain (benchmark::State& state)
     auto& p = *processor;
     p.setRateAndBufferSizeDetails (benchRate, benchBlock);
     p.prepareToPlay (benchRate, benchBlock);
-    p.parameters.getParameter ("voice-count")->setValueNotifyingHost (1.0f);
+    brevalon::bench::setParameter (p, "voice-count", 1.0f);
     placeEffect (p, 0, 4, 0);  // CHORUS on the series lane
     placeEffect (p, 1, 9, 1);  // DELAY on lane A
     placeEffect (p, 2, 10, 2); // REVERB on lane B

@@ -37,6 +37,17 @@ size_t side (int channel) noexcept
 }
 
 //==============================================================================
+// CHORUS and FLANGER: an LFO (Hz) sweeping a delay (seconds) round its base,
+// with feedback; the other channels' LFO runs `offset` cycles ahead.
+void planSweep (FxBusSlotSettings& s, float rate, double base, double depth, float feedback, float offset, double sr) noexcept
+{
+    s.lfoRate = rate;
+    s.baseDelay = static_cast<float> (base * sr);
+    s.modulationDepth = static_cast<float> (depth * sr);
+    s.feedback = feedback;
+    s.rightLfoOffset = offset;
+}
+
 void planModulation (int type, const PlanInput& in, FxBusSlotSettings& s) noexcept
 {
     const auto& v = in.values;
@@ -45,19 +56,11 @@ void planModulation (int type, const PlanInput& in, FxBusSlotSettings& s) noexce
     switch (type)
     {
         case effect::chorus:
-            s.lfoRate = v[0] * 7.9f + 0.1f;
-            s.baseDelay = static_cast<float> (0.014 * sr);
-            s.modulationDepth = static_cast<float> (v[1] * 0.009 * sr);
-            s.feedback = std::min (0.7f, 0.7f * v[3]);
-            s.rightLfoOffset = 0.5f * v[4];
+            planSweep (s, v[0] * 7.9f + 0.1f, 0.014, v[1] * 0.009, std::min (0.7f, 0.7f * v[3]), 0.5f * v[4], sr);
             s.toneCoefficient = std::clamp (v[5] * v[5], 0.004f, 1.0f);
             break;
         case effect::flanger:
-            s.lfoRate = v[0] * 3.95f + 0.05f;
-            s.baseDelay = static_cast<float> (0.0036 * sr);
-            s.modulationDepth = static_cast<float> (v[3] * 0.005 * sr);
-            s.feedback = std::min (0.85f, 0.85f * v[1]);
-            s.rightLfoOffset = 0.5f * v[4];
+            planSweep (s, v[0] * 3.95f + 0.05f, 0.0036, v[3] * 0.005, std::min (0.85f, 0.85f * v[1]), 0.5f * v[4], sr);
             s.polarity = static_cast<int> (2.0f * v[5]) >= 1 ? -1.0f : 1.0f;
             break;
         case effect::phaser:

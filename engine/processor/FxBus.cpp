@@ -33,17 +33,6 @@ using params::unit;
 // (120 dB above full scale), which no signal of the bus reaches.
 constexpr double runawayMeanSquare = 1.0e12;
 
-void zeroNonFinite (juce::AudioBuffer<float>& buffer, int n) noexcept
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        float* data = buffer.getWritePointer (c);
-        for (int i = 0; i < n; ++i)
-            if (! std::isfinite (data[i]))
-                data[i] = 0.0f;
-    }
-}
-
 // The lane buffer of a layout lane (0 Series, 1 A, 2 B).
 juce::AudioBuffer<float>& laneOf (std::array<juce::AudioBuffer<float>, 3>& lanes, int layoutLane) noexcept
 {
@@ -172,7 +161,7 @@ void BrevalonProcessor::processFxBusNodes (juce::AudioBuffer<float>& out, int nu
 
     if (faulted)
         for (auto& lane : laneBuffers)
-            zeroNonFinite (lane, n);
+            fxrack::zeroNonFinite (lane, n);
 }
 
 //==============================================================================
@@ -418,7 +407,7 @@ void BrevalonProcessor::processLaneReverb (int slot, int type, juce::AudioBuffer
     if (! std::isfinite (workSum))
     {
         resetFxSlot (slot, type);
-        zeroNonFinite (lane, n);
+        fxrack::zeroNonFinite (lane, n);
         workPeak = 0.0f;
     }
 

@@ -31,6 +31,15 @@ const std::vector<EffectSetting> fullConvolution (float size, float damping = 0.
              { "convolution-pre", 0.0f }, { "convolution-width", 0.5f } };
 }
 
+// A CONV slot on the series lane, in real time: the audio thread asks for its
+// impulse and the message thread builds it.
+void buildConvolution (BusRig& rig, float size)
+{
+    rig.put (0, bus::convolution, bus::series, fullConvolution (size));
+    rig.run (test::silence (rig.block));
+    rig.p().handleAsyncUpdate();
+}
+
 // Holds the reverb lock on another thread until released.
 class ReverbLockHolder
 {
@@ -214,9 +223,7 @@ TEST (ConvolutionImpulse, ChangingTheSizeNeverBlocksTheAudioThread)
 {
     BusRig rig;
     auto& p = rig.p();
-    rig.put (0, bus::convolution, bus::series, fullConvolution (0.25f));
-    rig.run (test::silence (rig.block));
-    p.handleAsyncUpdate();
+    buildConvolution (rig, 0.25f);
 
     {
         ReverbLockHolder holder (p.reverbMutex);
@@ -244,9 +251,7 @@ TEST (ConvolutionImpulse, PreparingAgainDropsAnImpulseBuiltForTheOldRate)
 {
     BusRig rig;
     auto& p = rig.p();
-    rig.put (0, bus::convolution, bus::series, fullConvolution (0.5f));
-    rig.run (test::silence (rig.block));
-    p.handleAsyncUpdate();
+    buildConvolution (rig, 0.5f);
     ASSERT_TRUE (p.impulseCaches.handovers[0].waiting());
     p.prepareToPlay (96000.0, 512);
     EXPECT_FALSE (p.impulseCaches.handovers[0].waiting());

@@ -369,6 +369,41 @@ private:
     std::atomic<bool> release { false };
 };
 
+// Whether a block returns while another thread holds every lock the processor owns.
+bool returnsWhileEveryLockIsHeld (CallbackRig& rig)
+{
+    LockHolder holder (rig.p());
+    auto done = std::async (std::launch::async, [&] { rig.render(); });
+    const bool returned = done.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+    if (! returned)
+        holder.stop();
+    return returned;
+}
+
+// Starts 16 notes spread over the keyboard in one offline block (the selected
+// waves are built), then goes on in real time.
+void startSixteenNotes (CallbackRig& rig)
+{
+    auto chord = blockMidi ([] (juce::MidiBuffer& m)
+    {
+        for (int i = 0; i < 16; ++i)
+            m.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * i, (juce::uint8) 100), i);
+    });
+    rig.p().processBlock (rig.buffer, chord);
+    rig.p().setNonRealtime (false);
+}
+
+// One block without MIDI through the counted callback: its allocations; the
+// output's peak joins `peak`.
+long countedQuietBlock (CallbackRig& rig, float& peak)
+{
+    rig.buffer.clear();
+    auto none = blockMidi ([] (juce::MidiBuffer&) {});
+    const long count = countedBlock (rig.p(), rig.buffer, none);
+    peak = std::max (peak, rig.buffer.getMagnitude (0, 0, rig.buffer.getNumSamples()));
+    return count;
+}
+
 TEST (CallbackRealtime, ABlockRunsWhileAnotherThreadHoldsEveryLockAndItsNotesSoundNext)
 {
     CallbackRig rig (48000.0, 256);
@@ -438,14 +473,7 @@ TEST (CallbackRealtime, SixBusyEffectSlotsAllocateNothingAndWaitForNoLock)
             rig.setChoice ("fx-slot" + juce::String (s + 1), types[(size_t) s], 26);
     };
     layOut ({ 1, 2, 3, 13, 14, 16 });
-    const auto chord = blockMidi ([] (juce::MidiBuffer& m)
-    {
-        for (int i = 0; i < 16; ++i)
-            m.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * i, (juce::uint8) 100), i);
-    });
-    auto midi = chord;
-    p.processBlock (rig.buffer, midi); // offline: the waves are built
-    p.setNonRealtime (false);
+    startSixteenNotes (rig);
 
     const std::vector<Layout> layouts = {
         { 1, 2, 3, 13, 14, 16 }, { 15, 13, 3, 2, 1, 14 }, { 16, 15, 14, 13, 3, 2 }, { 3, 3, 3, 3, 3, 3 },
@@ -458,23 +486,14 @@ TEST (CallbackRealtime, SixBusyEffectSlotsAllocateNothingAndWaitForNoLock)
             layOut (types);
             for (int b = 0; b < 12; ++b)
             {
-                rig.buffer.clear();
-                auto none = blockMidi ([] (juce::MidiBuffer&) {});
-                total += countedBlock (p, rig.buffer, none);
-                peak = std::max (peak, rig.buffer.getMagnitude (0, 0, rig.buffer.getNumSamples()));
+                total += countedQuietBlock (rig, peak);
                 ASSERT_TRUE (brevalon::test::allFinite (rig.buffer));
             }
         }
     EXPECT_EQ (total, 0);
     EXPECT_GT (peak, 0.0f);
     EXPECT_GT (p.meters.levels[12].load(), 0.0f);
-
-    LockHolder holder (p);
-    auto done = std::async (std::launch::async, [&] { rig.render(); });
-    const bool returned = done.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
-    if (! returned)
-        holder.stop();
-    EXPECT_TRUE (returned) << "the callback waited for a lock";
+    EXPECT_TRUE (returnsWhileEveryLockIsHeld (rig)) << "the callback waited for a lock";
 }
 
 // All six slots on the FX lanes with per-sample effects, REVERB and CONV, 16
@@ -520,14 +539,7 @@ TEST (CallbackRealtime, SixSlotsOnTheLanesWithReverbAndConvolutionAllocateNothin
         { { { 19, 2 }, { 11, 0 }, { 10, 1 }, { 9, 2 }, { 4, 1 }, { 1, 2 } } },
     };
     layOut (layouts[0]);
-    const auto chord = blockMidi ([] (juce::MidiBuffer& m)
-    {
-        for (int i = 0; i < 16; ++i)
-            m.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * i, (juce::uint8) 100), i);
-    });
-    auto midi = chord;
-    p.processBlock (rig.buffer, midi); // offline: the waves and the first impulses are built
-    p.setNonRealtime (false);
+    startSixteenNotes (rig); // offline, the first impulses are built too
 
     long total = 0;
     float peak = 0.0f;
@@ -542,10 +554,7 @@ TEST (CallbackRealtime, SixSlotsOnTheLanesWithReverbAndConvolutionAllocateNothin
                 if (b % 6 == 0)
                     rig.set ("fx-slot2-convolution-size", (float) (++step % 7) / 7.0f);
                 p.handleAsyncUpdate();
-                rig.buffer.clear();
-                auto none = blockMidi ([] (juce::MidiBuffer&) {});
-                total += countedBlock (p, rig.buffer, none);
-                peak = std::max (peak, rig.buffer.getMagnitude (0, 0, rig.buffer.getNumSamples()));
+                total += countedQuietBlock (rig, peak);
                 ASSERT_TRUE (brevalon::test::allFinite (rig.buffer));
             }
         }
@@ -556,11 +565,6 @@ TEST (CallbackRealtime, SixSlotsOnTheLanesWithReverbAndConvolutionAllocateNothin
     EXPECT_EQ (p.impulseCaches.builtSize[1].load(), p.impulseCaches.requestedSize[1].load());
 
     rig.set ("fx-slot2-convolution-size", 0.95f);
-    LockHolder holder (p);
-    auto done = std::async (std::launch::async, [&] { rig.render(); });
-    const bool returned = done.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
-    if (! returned)
-        holder.stop();
-    EXPECT_TRUE (returned) << "the callback waited for a lock";
+    EXPECT_TRUE (returnsWhileEveryLockIsHeld (rig)) << "the callback waited for a lock";
 }
 } // namespace
