@@ -86,4 +86,56 @@ TEST (FxBusOutputs, DryBusAAndBusBCarryTheirLanesAfterTheReportedLatency)
             expect (3, 1, 0.0f, 0.0f);
         }
 }
+
+// The whole callback with a slot of every kind on every lane, REVERB and CONV
+// among them, at the lowest and highest rates and the smallest and largest
+// blocks: finite, sounding, and every output carrying its share.
+TEST (FxBusOutputs, EveryRateAndBlockSizeGivesAFiniteSoundingOutput)
+{
+    for (const double rate : { 44100.0, 96000.0, 192000.0 })
+        for (const int block : { 1, 4096 })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, blocks of " + juce::String (block));
+            auto processor = test::makeProcessor();
+            auto& p = *processor;
+            auto layout = p.getBusesLayout();
+            for (int i = 1; i < 4; ++i)
+                layout.outputBuses.getReference (i) = juce::AudioChannelSet::stereo();
+            ASSERT_TRUE (p.setBusesLayout (layout));
+            p.prepareToPlay (rate, block);
+            p.setNonRealtime (true);
+            const std::pair<int, int> slots[6] { { bus::chorus, bus::series }, { bus::delay, bus::laneA }, { bus::reverb, bus::laneB },
+                                                 { bus::convolution, bus::laneA }, { bus::filter, bus::laneB }, { 1, bus::laneA } };
+            for (int s = 0; s < 6; ++s)
+            {
+                const auto prefix = "fx-slot" + juce::String (s + 1);
+                test::setRaw (p, prefix, (slots[s].first + 0.5f) / 26.0f);
+                test::setRaw (p, prefix + "-lane", (slots[s].second + 0.5f) / 3.0f);
+                test::setRaw (p, prefix + "-on", 1.0f);
+            }
+            test::setRaw (p, "fx-slot2-delay-mix", 1.0f);
+            test::setRaw (p, "fx-slot3-reverb-mix", 1.0f);
+
+            const int total = (int) (0.3 * rate);
+            juce::AudioBuffer<float> host (p.getTotalNumOutputChannels(), block);
+            std::array<float, 4> peaks {};
+            bool finite = true;
+            for (int start = 0; start < total; start += block)
+            {
+                const int n = std::min (block, total - start);
+                host.setSize (host.getNumChannels(), n, false, false, true);
+                host.clear();
+                juce::MidiBuffer midi;
+                if (start == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+                p.processBlock (host, midi);
+                finite = finite && test::allFinite (host);
+                for (int b = 0; b < 4; ++b)
+                    peaks[(size_t) b] = std::max (peaks[(size_t) b], host.getMagnitude (p.getChannelIndexInProcessBlockBuffer (false, b, 0), 0, n));
+            }
+            EXPECT_TRUE (finite);
+            for (int b = 0; b < 4; ++b)
+                EXPECT_GT (peaks[(size_t) b], 1.0e-4f) << b;
+        }
+}
 } // namespace

@@ -204,6 +204,20 @@ TEST (ConvolutionImpulse, ARequestIsBuiltOnTheMessageThreadAndLoadedByTheAudioTh
     EXPECT_FALSE (p.impulseRebuildPending.load());
 }
 
+TEST (ConvolutionImpulse, TheMessageThreadStartsTheRebuildOnItsOwn)
+{
+    BusRig rig;
+    auto& p = rig.p();
+    rig.put (0, bus::convolution, bus::series, fullConvolution (0.4f));
+    rig.run (test::silence (rig.block));
+    ASSERT_TRUE (p.impulseRebuildPending.load());
+    // Its poll sees the audio thread's flag and runs the asynchronous update.
+    for (int i = 0; i < 200 && ! p.impulseCaches.handovers[0].waiting(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_TRUE (p.impulseCaches.handovers[0].waiting());
+    EXPECT_FALSE (p.impulseRebuildPending.load());
+}
+
 TEST (ConvolutionImpulse, OfflineTheNewImpulseIsInstalledBeforeTheBlockGoesOn)
 {
     BusRig rig;
