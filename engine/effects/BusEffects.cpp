@@ -12,7 +12,6 @@ namespace brevalon::fxbus
 {
 namespace
 {
-using voicemath::clampTo;
 using voicemath::clampUnit;
 
 constexpr double twoPi = 6.283185307179586476925;

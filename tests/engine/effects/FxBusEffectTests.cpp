@@ -362,6 +362,41 @@ TEST (FxBusEffects, ASlotWhoseStateRunsAwayIsResetAndLeavesNothingBehind)
         }
 }
 
+// An effect with a tail runs on noise, the slot changes to another type for a
+// block and back, and silence then comes out as silence: nothing of the first
+// run is left. Without the change the tail is there.
+TEST (FxBusEffects, ChangingASlotsTypeLeavesNoTail)
+{
+    const std::vector<std::pair<int, std::vector<EffectSetting>>> cases = {
+        { bus::chorus, { { "chorus-mix", 1.0f }, { "chorus-feedback", 0.7f } } },
+        { bus::flanger, { { "flanger-mix", 1.0f }, { "flanger-feedback", 1.0f } } },
+        { bus::delay, { { "delay-time", 0.2f }, { "delay-mix", 1.0f }, { "delay-feedback", 0.9f } } },
+        { bus::shift, { { "shift-mix", 1.0f }, { "shift-feedback", 1.0f } } },
+        { bus::reverb, { { "reverb-size", 0.8f }, { "reverb-mix", 1.0f } } },
+        { bus::convolution, { { "convolution-size", 0.3f }, { "convolution-mix", 1.0f } } },
+    };
+    for (const bool change : { false, true })
+        for (const auto& [type, settings] : cases)
+        {
+            SCOPED_TRACE (std::string (fxrack::displayName (type)) + (change ? " changed" : " kept"));
+            BusRig rig;
+            rig.p().setNonRealtime (true); // CONV builds its impulse at once
+            rig.put (2, type, bus::laneA, settings);
+            rig.run (test::noise (0.5f, 4096));
+            if (change)
+            {
+                rig.setType (2, bus::crush);
+                rig.run (test::silence (512));
+                rig.setType (2, type);
+            }
+            const auto tail = rig.run (test::silence (512));
+            if (change)
+                EXPECT_EQ (test::peakMagnitude (tail.feeds[1]), 0.0f);
+            else
+                EXPECT_GT (test::peakMagnitude (tail.feeds[1]), 1.0e-6f);
+        }
+}
+
 TEST (FxBusEffects, AResetDelayForgetsItsRingAtOnce)
 {
     BusRig rig;
