@@ -87,23 +87,6 @@ namespace detail
         return parts;
     }
 
-    juce::String readNameQuickly (const juce::File& file)
-    {
-        if (! file.existsAsFile() || file.getSize() > maxPatchFileBytes)
-            return {};
-        juce::MemoryBlock bytes;
-        if (! file.loadFileAsData (bytes) || bytes.getSize() == 0)
-            return {};
-        const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
-        if (! untrusted::isSafeXmlText (text))
-            return {};
-        juce::XmlDocument document (text);
-        const auto root = document.getDocumentElement (true);
-        if (root == nullptr || ! isPatchRoot (*root))
-            return {};
-        return root->hasAttribute ("name") ? root->getStringAttribute ("name") : file.getFileNameWithoutExtension();
-    }
-
     juce::File temporarySibling (const juce::File& file, const juce::String& prefix)
     {
         const auto folder = file.getParentDirectory();
@@ -173,9 +156,9 @@ bool replaceWithXml (const juce::File& file, const juce::XmlElement& document)
 }
 
 //==== Reading =================================================================
-std::unique_ptr<juce::XmlElement> readPatchDocument (const juce::File& file)
+std::unique_ptr<juce::XmlElement> readPatchDocument (const juce::File& file, bool rootOnly)
 {
-    auto document = untrusted::parseXmlFile (file, detail::maxPatchFileBytes);
+    auto document = untrusted::parseXmlFile (file, detail::maxPatchFileBytes, rootOnly);
     if (document == nullptr || ! isPatchRoot (*document))
         return nullptr;
     return document;

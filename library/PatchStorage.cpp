@@ -64,7 +64,7 @@ namespace
 
     bool readEntryBelow (const juce::File& root, const juce::File& file, PatchEntry& entry)
     {
-        const auto document = readPatchDocument (file);
+        const auto document = readPatchDocument (file, true);
         if (document == nullptr)
             return false;
 
@@ -152,8 +152,6 @@ juce::File fileFor (const PatchEntry& entry)
         {
             const auto& file = item.getFile();
             if (! isPatchFileName (file.getFileName()))
-                continue;
-            if (detail::readNameQuickly (file) != entry.name)
                 continue;
             PatchEntry read;
             if (readEntry (file, read) && read.name == entry.name)

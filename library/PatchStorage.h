@@ -106,8 +106,10 @@ juce::String readPatchState (const PatchEntry& entry);
 const juce::XmlElement* storedPatch (const juce::XmlElement& document);
 
 // The document of a patch file, or null when it does not parse, is larger
-// than any patch the program writes, or is not a BREVALONPATCH document.
-std::unique_ptr<juce::XmlElement> readPatchDocument (const juce::File& file);
+// than any patch the program writes, or is not a BREVALONPATCH document. With
+// rootOnly the whole file is still checked, but only the root element with its
+// attributes is built.
+std::unique_ptr<juce::XmlElement> readPatchDocument (const juce::File& file, bool rootOnly = false);
 
 //==== Factory bank, factory notes, tags =======================================
 // The text that marks the installed factory bank: the program's version.

@@ -16,10 +16,6 @@ inline constexpr juce::int64 maxPatchFileBytes = 16 * 1024 * 1024;
 // The parts of a "/"-separated path, empty parts kept.
 juce::StringArray splitPath (const juce::String& path);
 
-// The sound name a patch file carries (its "name" attribute, else its file
-// name), read from the root element alone; empty for a file that is not a patch.
-juce::String readNameQuickly (const juce::File& file);
-
 // A name beside file that nothing uses: prefix, a random number, hidden.
 juce::File temporarySibling (const juce::File& file, const juce::String& prefix);
 
