@@ -13,11 +13,12 @@ namespace brevalon::test
 // Edits a processor the way a user and a host would, at random: parameters,
 // effect slots, routes with transfers and bypasses, a bypassed source, macro
 // names with XML-special characters, a pattern, waves, curves, the patch graph,
-// an editor setting and the patch identity.
-inline void makeRandomSound (BrevalonProcessor& p, juce::Random& random)
+// an editor setting and the patch identity. The counts of parameter and route
+// edits set how large the sound's patch text grows.
+inline void makeRandomSound (BrevalonProcessor& p, juce::Random& random, int parameterEdits = 400, int routeEdits = 60)
 {
     const auto& parameters = p.getParameters();
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < parameterEdits; ++i)
     {
         auto* parameter = parameters[random.nextInt (parameters.size())];
         parameter->setValueNotifyingHost (random.nextFloat());
@@ -25,7 +26,7 @@ inline void makeRandomSound (BrevalonProcessor& p, juce::Random& random)
     for (int s = 0; s < 6; ++s)
         p.parameters.getParameter ("fx-slot" + juce::String (s + 1))->setValueNotifyingHost (random.nextFloat());
 
-    for (int r = 0; r < 60; ++r)
+    for (int r = 0; r < routeEdits; ++r)
     {
         const juce::String source = modulationSources[random.nextInt (modulationSourceCount)];
         const juce::String destination = modulationDestinations[random.nextInt (modulationDestinationCount)];
