@@ -180,6 +180,14 @@ TEST (UntrustedInput, TextThatIsNotUtf8IsRefused)
     ASSERT_NE (fromFile, nullptr);
     EXPECT_EQ (fromFile->getStringAttribute ("b"), juce::String::fromUTF8 ("0.34\xc3\xa3x"));
 
+    // A host's state block carries its text as UTF-8 and is refused whole.
+    juce::MemoryBlock block;
+    block.append ("\x56\x43\x32\x21", 4);
+    const auto length = (juce::uint32) std::strlen (latin) + 1;
+    block.append (&length, 4);
+    block.append (latin, length);
+    EXPECT_EQ (untrusted::parseXmlFromBinary (block.getData(), (int) block.getSize()), nullptr);
+
     const char* whole = "<A b=\"Gr\xc3\xbc\xc3\x9f \xe2\x82\xac \xf0\x9f\x8e\xb9\"/>";
     EXPECT_TRUE (untrusted::isValidUtf8 (juce::String::fromUTF8 (whole)));
     EXPECT_NE (untrusted::parseXml (juce::String::fromUTF8 (whole)), nullptr);
@@ -203,6 +211,7 @@ TEST (UntrustedJson, NumbersTooLongForTheParserAreRefused)
     EXPECT_TRUE (untrusted::parseJson ("[-99999999999999999999.5]").isVoid());
     EXPECT_TRUE (untrusted::parseJson ("[1e9999999999]").isVoid());
     EXPECT_TRUE (untrusted::parseJson ("[2.5E+99999999999]").isVoid());
+    EXPECT_TRUE (untrusted::parseJson ("{\"level\": 0.E337999880313873}").isVoid()) << "an exponent straight after the point";
 }
 
 TEST (UntrustedXml, PluginStateBlocksAreReadWithTheSameReader)
