@@ -1,5 +1,6 @@
 #include "library/PatchStorage.h"
 
+#include "engine/modulation/FiniteNumbers.h"
 #include "engine/processor/DiagnosticsLog.h"
 #include "library/PatchStorageDetail.h"
 #include "library/SafeNames.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <unordered_set>
 
 namespace brevalon::patchstorage
@@ -227,28 +229,30 @@ bool moveFolder (const juce::String& fromPath, const juce::String& toPath)
     if (! source.isDirectory())
         return fail ("");
 
-    // A plain rename never replaces a file and fails on a folder that holds
-    // anything; so nothing at the target is lost.
+    // Nothing that lies at the target is replaced: not a file, not a folder
+    // (empty or not), not a link. On a file system that ignores letter case
+    // the target of a change of case alone is the source itself.
+    if ((target.exists() || target.isSymbolicLink()) && source.getFileIdentifier() != target.getFileIdentifier())
+        return fail (": something is there");
+
     const auto renameFile = [] (const juce::File& a, const juce::File& b)
     { return std::rename (a.getFullPathName().toRawUTF8(), b.getFullPathName().toRawUTF8()) == 0; };
 
     if (from.equalsIgnoreCase (to))
     {
-        // A change of letter case alone: through a temporary name, so that it
-        // is a real rename on a file system that ignores case as well.
+        // A change of letter case alone goes through a temporary name, so that
+        // it is a real rename whether or not the file system ignores case.
         const auto temporary = detail::temporarySibling (source, ".brevalon-rename");
         if (! renameFile (source, temporary))
             return fail ("");
         if (! renameFile (temporary, target))
         {
             renameFile (temporary, source);
-            return fail (": something is there");
+            return fail ("");
         }
         return true;
     }
 
-    if (target.exists() || target.isSymbolicLink())
-        return fail (": something is there");
     if (! renameFile (source, target))
         return fail ("");
     return true;
@@ -392,18 +396,7 @@ juce::StringArray parseTags (const juce::String& text)
 
 int parseRating (const juce::String& text)
 {
-    // The text's integer value as String::getIntValue reads it (leading white
-    // space, an optional minus, the digits that follow), saturating instead of
-    // wrapping, then limited to 0..5.
-    auto p = text.getCharPointer().findEndOfWhitespace();
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
-    int value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = std::min (100, value * 10 + (int) (*p - '0'));
-    if (negative)
-        return 0;
-    return std::min (5, value);
+    // The text's integer value as String::getIntValue reads it, limited to 0..5.
+    return std::clamp (readSaturatingInt (text), 0, 5);
 }
 } // namespace brevalon::patchstorage

@@ -143,6 +143,15 @@ TEST_F (PatchFolders, MoveFolderRenamesAndNeverReplacesWhatIsThere)
     EXPECT_FALSE (patchstorage::moveFolder ("User/Bright", "User/Full"));
     EXPECT_TRUE (root.getChildFile ("User/Full/b.brevalonpatch").existsAsFile());
 
+    // Onto an empty folder or a link: refused too.
+    root.getChildFile ("User/Empty").createDirectory();
+    EXPECT_FALSE (patchstorage::moveFolder ("User/Bright", "User/Empty"));
+    ASSERT_EQ (::symlink ("Full", root.getChildFile ("User/Link").getFullPathName().toRawUTF8()), 0);
+    EXPECT_FALSE (patchstorage::moveFolder ("User/Bright", "User/Link"));
+    EXPECT_TRUE (root.getChildFile ("User/Empty").isDirectory());
+    EXPECT_TRUE (root.getChildFile ("User/Link").isSymbolicLink());
+    EXPECT_TRUE (root.getChildFile ("User/Bright/a.brevalonpatch").existsAsFile());
+
     // A source that is not a folder.
     EXPECT_FALSE (patchstorage::moveFolder ("User/Missing", "User/Other"));
     EXPECT_TRUE (patchstorage::moveFolder ("User/Bright", "User/Bright"));
