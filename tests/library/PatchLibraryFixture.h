@@ -48,11 +48,7 @@ protected:
 
     static PatchEntry entry (const juce::String& bank, const juce::String& folder, const juce::String& name)
     {
-        PatchEntry e;
-        e.bank = bank;
-        e.folder = folder;
-        e.name = name;
-        return e;
+        return { .name = name, .bank = bank, .folder = folder };
     }
 
     // Marks the factory bank as installed, so that a load reads the shelf as it is.

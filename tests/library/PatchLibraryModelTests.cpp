@@ -11,11 +11,7 @@ using namespace brevalon;
 
 PatchEntry sound (const juce::String& bank, const juce::String& folder, const juce::String& name)
 {
-    PatchEntry e;
-    e.bank = bank;
-    e.folder = folder;
-    e.name = name;
-    return e;
+    return { .name = name, .bank = bank, .folder = folder };
 }
 
 PatchLibrary sampleLibrary()
