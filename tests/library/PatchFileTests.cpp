@@ -167,6 +167,18 @@ TEST_F (PatchFiles, ASlashInANameStaysInTheDocumentOnly)
     EXPECT_EQ (patchstorage::readPatchState (read).isNotEmpty(), true);
 }
 
+TEST_F (PatchFiles, ALongNameBeyondAsciiStillMakesAFile)
+{
+    // 128 characters of three bytes each are more than a file name may hold.
+    const auto name = juce::String::repeatedString (juce::String::fromUTF8 ("\xe6\xb1\x89"), 128);
+    const auto e = entry ("User", "", name);
+    ASSERT_TRUE (patchstorage::save (e, smallPatch));
+    EXPECT_TRUE (patchstorage::fileFor (e).existsAsFile());
+    EXPECT_TRUE (patchstorage::readPatchState (e).isNotEmpty());
+    ASSERT_TRUE (patchstorage::rename (e, name + "2"));
+    EXPECT_TRUE (patchstorage::remove (entry ("User", "", name + "2")));
+}
+
 TEST_F (PatchFiles, RenameMovesTheSoundToItsNewFile)
 {
     auto e = entry ("User", "Pads", "Old Name");
