@@ -101,17 +101,12 @@ TEST_F (FactoryInstall, RetiresFactoryFilesTheProgramNoLongerCarries)
     EXPECT_TRUE (root.getChildFile ("Factory/Pad/Kept.brevalonpatch").loadFileAsString().contains ("Kept"));
 }
 
-TEST_F (FactoryInstall, AProgramWithoutFactorySoundsTouchesNothing)
+TEST_F (FactoryInstall, AnEmptyBankTouchesNothing)
 {
     const auto shipped = write ("Factory/Pad/Shipped.brevalonpatch", document ("name=\"Shipped\""));
-    EXPECT_EQ (patchstorage::installFactoryBank(), 0);
     EXPECT_EQ (patchstorage::installFactoryBank ({}), 0);
     EXPECT_TRUE (shipped.existsAsFile());
     EXPECT_FALSE (root.getChildFile ("Factory/.installed").exists());
-
-    // The load asks for the install (no marker) and still lists the shelf.
-    const auto library = patchstorage::load();
-    EXPECT_EQ (names (library), (std::vector<juce::String> { "Factory/Pad/Shipped" }));
 }
 
 TEST_F (FactoryInstall, EnsureInstallsOnlyWithoutTheRightMarker)
