@@ -158,7 +158,7 @@ Measures measure (const Audition& a)
     m.rmsDb = toDb (std::sqrt (meanSquare (a.audio, 0, hold)));
     m.peakDb = toDb (a.preLimiterPeak);
 
-    const int window = (int) (0.4 * rate), hop = (int) (0.05 * rate);
+    const int window = (int) (0.1 * rate), hop = (int) (0.025 * rate);
     double loudest = 0.0;
     for (int s = 0; s + window <= std::max (window, a.audio.getNumSamples()); s += hop)
         loudest = std::max (loudest, meanSquare (a.audio, s, window));

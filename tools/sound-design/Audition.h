@@ -44,7 +44,7 @@ Audition auditionDesign (const Design& design, float levelScale = 1.0f);
 struct Measures
 {
     float rmsDb = -200.0f;      // over the held part
-    float loudnessDb = -200.0f; // the loudest 400 ms window (mean square of both channels)
+    float loudnessDb = -200.0f; // the loudest 100 ms window (mean square of both channels)
     float peakDb = -200.0f;     // the peak before the limiter
     float tailDb = 0.0f;        // the 100 ms window ending at 3 s, against the loudest window
     float sustainDb = 0.0f;     // the last second of the hold, against the loudest window

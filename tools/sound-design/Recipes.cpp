@@ -649,7 +649,7 @@ namespace
     void keysVoice (Builder& b)
     {
         const auto& c = b.cues;
-        const auto wave = cueWave (b, { "Tine Piano", "Reed Piano", "Harmonic Select", "Organ Drawbars", "Clavinet", "Twin Strike" });
+        const auto wave = cueWave (b, { "Tine Piano", "Reed Piano", "Triangle Bright", "Organ Drawbars", "Clavinet", "Reed Piano" });
         b.oscillator (1, wave, 0.75f);
         b.core = wave.toLowerCase() + " keys";
         lowpass (b, b.between (2500.0f, 7000.0f), 0.05f, "LP", "12 dB");
@@ -695,7 +695,7 @@ namespace
         }
         if (c.any ({ "mallet", "marimba", "vibes", "pebble", "wood", "ratio", "dulcimer" }))
         {
-            b.oscillator (1, b.pickFrom<const char*> ({ "Harmonic Select", "Twin Strike", "Stiff String" }), 0.8f);
+            b.oscillator (1, b.pickFrom<const char*> ({ "Triangle Bright", "Reed Piano", "Stiff String" }), 0.8f);
             b.ampEnvelope (0.001f, 0.9f, 0.0f, 0.4f);
             b.core = "mallet";
             b.tags.add ("Acoustic");
@@ -708,7 +708,7 @@ namespace
         }
         if (c.any ({ "piano", "grand", "upright", "parlour", "clearwater", "felt", "hush", "warehouse", "footlights" }))
         {
-            b.oscillator (1, b.pickFrom<const char*> ({ "Tine Piano", "Twin Strike", "Stiff String" }), 0.8f);
+            b.oscillator (1, b.pickFrom<const char*> ({ "Tine Piano", "Reed Piano", "Stiff String" }), 0.8f);
             b.ampEnvelope (0.001f, 3.0f, 0.1f, 0.5f);
             b.core = "piano";
             b.tags.add ("Acoustic");
@@ -736,11 +736,13 @@ namespace
     void pluckVoice (Builder& b)
     {
         const auto& c = b.cues;
-        const auto wave = cueWave (b, { "Pluck Position", "Stiff String", "Harmonic Select", "Saw Rolloff", "Square Width",
-                                        "Twin Strike", "Crystal Chime" });
+        const auto wave = cueWave (b, { "Pluck Position", "Stiff String", "Triangle Bright", "Saw Rolloff", "Square Width",
+                                        "Reed Piano", "Crystal Chime" });
         b.oscillator (1, wave, 0.8f, b.pickFrom ({ 1, 1, 3 }), 8.0f);
         b.core = "plucked " + wave.toLowerCase();
-        lowpass (b, b.between (600.0f, 1800.0f), b.between (0.1f, 0.4f));
+        // Waves whose energy lies high (formants) need the filter further open.
+        const float opening = wave.startsWith ("Formant") || wave == "Vowel Path" ? 3.0f : 1.0f;
+        lowpass (b, opening * b.between (600.0f, 1800.0f), b.between (0.1f, 0.4f));
         b.envOctaves ("filter-env", b.between (2.5f, 4.0f));
         b.filterEnvelope (0.001f, b.between (0.12f, 0.35f), 0.0f, 0.2f);
         b.ampEnvelope (0.001f, b.between (0.35f, 0.9f), 0.0f, b.between (0.2f, 0.4f));
@@ -825,9 +827,9 @@ namespace
                 b.reverb (0.6f, 0.25f);
             return;
         }
-        if (c.any ({ "hat", "hats", "shaker", "chirp", "ride", "wash", "rack" }))
+        if (c.any ({ "hat", "hats", "shaker", "chirp", "ride", "wash", "rack" }) && ! c.any ({ "bell" }))
         {
-            noise (b, c.any ({ "ride", "wash" }) ? "Cymbal Wash" : c.any ({ "shaker" }) ? "Shaker" : "Hi-Hat Closed", 0.9f);
+            noise (b, c.any ({ "shaker" }) ? "Blue" : "White", 0.9f);
             b.set ("osc1-level", 0.0f);
             b.on ("osc1-on", false);
             b.ampEnvelope (0.001f, c.any ({ "ride", "wash" }) ? 0.9f : 0.09f, 0.0f, 0.05f);
@@ -856,7 +858,7 @@ namespace
             return;
         }
         // Toms, congas, bongos, wood blocks, timpani: a tuned, damped body.
-        b.oscillator (1, b.pickFrom<const char*> ({ "Sine Warp", "Triangle Bright", "Harmonic Select" }), 0.85f);
+        b.oscillator (1, b.pickFrom<const char*> ({ "Sine Warp", "Triangle Bright", "Triangle Bright" }), 0.85f);
         b.semitones (1, c.any ({ "block", "tick", "clave", "rim", "knock", "log", "wood" }) ? 12.0f : -5.0f);
         b.modEnvelope (1, 0.0f, 0.06f, 0.0f, 0.05f);
         b.route ("modenv1", "osc1-pitch", b.between (0.04f, 0.1f));
@@ -1117,8 +1119,11 @@ namespace
         }
         else if (c.any ({ "siren", "raid", "sonar", "ping", "morse", "signal", "contact", "chirp", "songbird", "droid", "laser*", "volley" }))
         {
-            b.oscillator (1, c.any ({ "morse", "sonar", "ping" }) ? "Sine Warp" : "Square Width", 0.6f);
-            b.lfo (1, c.any ({ "siren", "raid" }) ? 0.3f : c.any ({ "morse" }) ? 6.0f : 8.0f, c.any ({ "morse" }) ? "Square" : "Tri");
+            b.oscillator (1, c.any ({ "morse", "sonar", "ping" }) ? "Sine Warp"
+                                 : b.pickFrom<const char*> ({ "Square Width", "FM Feedback", "Sync Pulse", "Phase Rip" }), 0.6f);
+            b.semitones (1, (float) b.pickFrom ({ -12, -7, -5, 3, 5, 7, 12, 19 }));
+            b.lfo (1, c.any ({ "siren", "raid" }) ? b.between (0.2f, 0.4f) : c.any ({ "morse" }) ? 6.0f : b.between (3.0f, 12.0f),
+                   c.any ({ "morse" }) ? "Square" : b.pickFrom<const char*> ({ "Tri", "Saw", "S&H", "Bounce" }));
             b.route ("lfo1", c.any ({ "morse" }) ? "level" : "pitch", c.any ({ "siren", "raid" }) ? 0.5f : 0.3f);
             b.delay (300.0f, 0.4f, 0.25f, true);
             b.core = c.any ({ "siren", "raid" }) ? "siren" : "signal";
@@ -1236,6 +1241,9 @@ namespace
         if (! b.cues.any ({ "kick", "boom", "808" }))
             b.set ("osc1-position", b.between (0.15f, 0.85f));
         b.set ("filter-character", b.between (0.0f, 0.3f));
+        for (auto& [id, value] : b.values)
+            if (id == "cutoff")
+                value = unit (value + b.between (-0.05f, 0.05f)); // about a third of an octave either way
 
         cueTags (b);
         finishTags (b);

@@ -3,6 +3,7 @@
 //     brevalon_sound_design write <folder>            writes every factory sound into <folder>/<Category>/
 //     brevalon_sound_design listen <folder> [name...]  renders the embedded bank: a WAV file and a
 //                                                     spectrogram per sound, a contact sheet per category
+//     brevalon_sound_design probe <name> [id=value...] measures one designed sound (recipe tuning)
 //
 // "write" designs each sound from its recipe, renders it, scales its level to
 // its category's loudness, sets the processor to it and writes the
@@ -68,7 +69,9 @@ juce::String designedPatch (const Design& design, juce::String& report)
         m = measure (auditionDesign (design, scale));
         scale *= calibratedScale (m, design.targetLoudnessDb);
     }
-    report = design.entry.category + "/" + design.entry.name + ": loudness " + juce::String (m.loudnessDb, 1) + " dB, peak "
+    if (std::abs (m.loudnessDb - design.targetLoudnessDb) > 1.5f)
+        report << "MISSES ITS LOUDNESS ";
+    report += design.entry.category + "/" + design.entry.name + ": loudness " + juce::String (m.loudnessDb, 1) + " dB, peak "
              + juce::String (m.peakDb, 1) + " dB, scale " + juce::String (toDb (scale), 1) + " dB";
 
     BrevalonProcessor processor;
@@ -115,6 +118,29 @@ int writeBank (const juce::File& folder)
 
     std::printf ("wrote %d factory sounds into %s\n", (int) catalogue.size() - failures.load(), folder.getFullPathName().toRawUTF8());
     return failures.load() == 0 ? 0 : 1;
+}
+
+// Prints the measures of one designed sound, with parameters overridden
+// ("id=value", normalised): for tuning a recipe.
+int probe (const juce::String& name, const juce::StringArray& overrides)
+{
+    for (const auto& entry : factoryCatalogue())
+    {
+        if (entry.name != name)
+            continue;
+        auto design = designSound (entry.name, entry.category);
+        for (const auto& o : overrides)
+            design.values.emplace_back (o.upToFirstOccurrenceOf ("=", false, false), o.fromFirstOccurrenceOf ("=", false, false).getFloatValue());
+        const auto a = auditionDesign (design);
+        const auto m = measure (a);
+        std::printf ("%s: rms %.1f loudness %.1f peak %.1f tail %.1f sustain %.1f notes %d\n", name.toRawUTF8(), m.rmsDb, m.loudnessDb,
+                     m.peakDb, m.tailDb, m.sustainDb, a.notesStarted);
+        for (const auto& [id, value] : design.values)
+            std::printf ("  %s %.4f\n", id.toRawUTF8(), value);
+        return 0;
+    }
+    std::fprintf (stderr, "no factory sound %s\n", name.toRawUTF8());
+    return 1;
 }
 
 //==== Listening ===============================================================
@@ -245,10 +271,12 @@ int listen (const juce::File& folder, const juce::StringArray& only)
 
 int main (int argc, char** argv)
 {
-    if (argc < 3 || (juce::String (argv[1]) != "write" && juce::String (argv[1]) != "listen"))
+    const juce::String command (argc > 1 ? argv[1] : "");
+    if (argc < 3 || (command != "write" && command != "listen" && command != "probe"))
     {
         std::fprintf (stderr, "usage: brevalon_sound_design write <folder>\n"
-                              "       brevalon_sound_design listen <folder> [sound or category name...]\n");
+                              "       brevalon_sound_design listen <folder> [sound or category name...]\n"
+                              "       brevalon_sound_design probe <sound name> [parameter=value...]\n");
         return 2;
     }
 
@@ -262,7 +290,14 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
     int result = 0;
-    if (juce::String (argv[1]) == "write")
+    if (juce::String (argv[1]) == "probe")
+    {
+        juce::StringArray overrides;
+        for (int i = 3; i < argc; ++i)
+            overrides.add (argv[i]);
+        result = probe (argv[2], overrides);
+    }
+    else if (juce::String (argv[1]) == "write")
     {
         folder.createDirectory();
         result = writeBank (folder);
