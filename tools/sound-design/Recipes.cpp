@@ -72,7 +72,10 @@ namespace
     class Builder
     {
     public:
-        Builder (const juce::String& n, const juce::String& c) : name (n), category (c), cues (n), random (seedOf (n)) {}
+        Builder (const juce::String& n, const juce::String& c, int variant)
+            : name (n), category (c), cues (n), random (seedOf (n) + variant * 7919)
+        {
+        }
 
         void set (const juce::String& id, float value)
         {
@@ -1220,9 +1223,9 @@ namespace
         b.tags = tags;
     }
 
-    Design plan (const juce::String& name, const juce::String& category)
+    Design plan (const juce::String& name, const juce::String& category, int variant)
     {
-        Builder b (name, category);
+        Builder b (name, category, variant);
         if (category == "Bass") bassVoice (b);
         else if (category == "Lead") leadVoice (b);
         else if (category == "Pad") padVoice (b);
@@ -1260,6 +1263,7 @@ namespace
         d.routes = b.routes;
         d.pattern = b.pattern;
         d.targetLoudnessDb = b.loudness;
+        d.variant = variant;
         return d;
     }
 
@@ -1293,12 +1297,12 @@ namespace
 
 FactoryEntry describeEntry (const juce::String& name, const juce::String& category)
 {
-    return plan (name, category).entry;
+    return plan (name, category, 0).entry;
 }
 
-Design designSound (const juce::String& name, const juce::String& category)
+Design designSound (const juce::String& name, const juce::String& category, int variant)
 {
-    return plan (name, category);
+    return plan (name, category, variant);
 }
 
 void applyDesign (BrevalonProcessor& processor, const Design& design, float levelScale)

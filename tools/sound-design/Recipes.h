@@ -30,12 +30,14 @@ struct Design
     SequencerPattern pattern;
     // The loudness the level calibration aims the sound at (dB, see Audition.h).
     float targetLoudnessDb = -18.0f;
+    int variant = 0;
 };
 
 // The recipe of a sound: its category's voice refined by the cues of its name
 // and tags, with a generator seeded from the name for the remaining choices.
-// The same name and category always give the same design.
-Design designSound (const juce::String& name, const juce::String& category);
+// The same name, category and variant always give the same design; a later
+// variant is drawn when a sound came out too close to another one.
+Design designSound (const juce::String& name, const juce::String& category, int variant = 0);
 
 // Sets the processor to the design: the init sound first, then every value
 // through the parameter tree, the routes, the pattern. Values whose IDs the

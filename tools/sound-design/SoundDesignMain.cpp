@@ -79,34 +79,75 @@ juce::String designedPatch (const Design& design, juce::String& report)
     return processor.capturePatchXml();
 }
 
+// The length of the renders that tell sounds apart, and the least spectral
+// distance two sounds of a category keep (the render tests check the same).
+constexpr double distinctSeconds = 0.75;
+constexpr float distinctFloorDb = 1.0f;
+
 int writeBank (const juce::File& folder)
 {
     const auto& catalogue = factoryCatalogue();
-    std::mutex printing;
+    const int count = (int) catalogue.size();
+    std::vector<Design> designs ((size_t) count);
+    std::vector<juce::String> patches ((size_t) count), reports ((size_t) count);
+    std::vector<std::vector<float>> pictures ((size_t) count);
+    std::vector<int> variants ((size_t) count, 0);
     std::atomic<int> failures { 0 };
-    parallelFor ((int) catalogue.size(), [&] (int i)
+
+    const auto build = [&] (int i)
     {
         const auto& entry = catalogue[(size_t) i];
         try
         {
-            juce::String report;
-            const auto design = designSound (entry.name, entry.category);
-            const auto text = patchDocument (design.entry, designedPatch (design, report));
-            const auto file = folder.getChildFile (entry.category).getChildFile (entry.fileName());
-            file.getParentDirectory().createDirectory();
-            // The document's own line ends (CR LF), byte for byte.
-            if (! file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()))
-                throw std::runtime_error (("could not write " + file.getFullPathName()).toStdString());
-            const std::lock_guard<std::mutex> hold (printing);
-            std::printf ("%s\n", report.toRawUTF8());
+            designs[(size_t) i] = designSound (entry.name, entry.category, variants[(size_t) i]);
+            patches[(size_t) i] = designedPatch (designs[(size_t) i], reports[(size_t) i]);
+            pictures[(size_t) i] = fingerprint (auditionPatch (patches[(size_t) i], entry.category, distinctSeconds));
         }
         catch (const std::exception& e)
         {
-            const std::lock_guard<std::mutex> hold (printing);
-            std::fprintf (stderr, "%s: %s\n", entry.name.toRawUTF8(), e.what());
+            reports[(size_t) i] = "FAILED " + entry.name + ": " + e.what();
             ++failures;
         }
-    });
+    };
+    parallelFor (count, build);
+
+    // A sound that renders too close to an earlier one of its category takes
+    // its next variant, until every pair stands apart.
+    for (int round = 0; round < 8; ++round)
+    {
+        std::vector<int> again;
+        for (int i = 0; i < count; ++i)
+            for (int j = 0; j < i; ++j)
+                if (catalogue[(size_t) i].category == catalogue[(size_t) j].category
+                    && spectralDistance (pictures[(size_t) i], pictures[(size_t) j]) < distinctFloorDb)
+                {
+                    std::printf ("%s renders like %s: variant %d\n", catalogue[(size_t) i].name.toRawUTF8(),
+                                 catalogue[(size_t) j].name.toRawUTF8(), variants[(size_t) i] + 1);
+                    ++variants[(size_t) i];
+                    again.push_back (i);
+                    break;
+                }
+        if (again.empty())
+            break;
+        parallelFor ((int) again.size(), [&] (int k) { build (again[(size_t) k]); });
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        std::printf ("%s\n", reports[(size_t) i].toRawUTF8());
+        if (patches[(size_t) i].isEmpty())
+            continue;
+        const auto& entry = catalogue[(size_t) i];
+        const auto text = patchDocument (designs[(size_t) i].entry, patches[(size_t) i]);
+        const auto file = folder.getChildFile (entry.category).getChildFile (entry.fileName());
+        file.getParentDirectory().createDirectory();
+        // The document's own line ends (CR LF), byte for byte.
+        if (! file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        {
+            std::fprintf (stderr, "could not write %s\n", file.getFullPathName().toRawUTF8());
+            ++failures;
+        }
+    }
 
     // Files of sounds the bank no longer carries go.
     std::set<juce::String> wanted;
@@ -116,7 +157,7 @@ int writeBank (const juce::File& folder)
         if (wanted.count (item.getFile().getFullPathName()) == 0)
             item.getFile().deleteFile();
 
-    std::printf ("wrote %d factory sounds into %s\n", (int) catalogue.size() - failures.load(), folder.getFullPathName().toRawUTF8());
+    std::printf ("wrote %d factory sounds into %s\n", count - failures.load(), folder.getFullPathName().toRawUTF8());
     return failures.load() == 0 ? 0 : 1;
 }
 
