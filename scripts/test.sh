@@ -32,9 +32,11 @@ LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0
     run_tests "$root/build/sanitize"
 
 echo "== ThreadSanitizer build (concurrency stress tests)"
-BREVALON_BUILD_TARGET=brevalon_tests_modulation "$root/scripts/build.sh" "$root/build/tsan" \
-    -DBREVALON_SANITIZE=thread -DBREVALON_BUILD_BENCH=OFF
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-    "$root/build/tsan/tests/brevalon_tests_modulation" --gtest_filter='Concurrency*'
+for suite in modulation effects; do
+    BREVALON_BUILD_TARGET=brevalon_tests_$suite "$root/scripts/build.sh" "$root/build/tsan" \
+        -DBREVALON_SANITIZE=thread -DBREVALON_BUILD_BENCH=OFF
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+        "$root/build/tsan/tests/brevalon_tests_$suite" --gtest_filter='Concurrency*'
+done
 
 echo "== All tests passed"
