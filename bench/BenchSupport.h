@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,26 @@ inline void timeCallback (benchmark::State& state, BrevalonProcessor& p, juce::A
 
     const double samples = static_cast<double> (state.iterations()) * buffer.getNumSamples();
     state.counters["x_realtime"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
+}
+
+// A processor prepared for the rate and block length with one voice a note.
+inline std::unique_ptr<BrevalonProcessor> preparedProcessor (double sampleRate, int blockLength)
+{
+    auto p = std::make_unique<BrevalonProcessor>();
+    p->setRateAndBufferSizeDetails (sampleRate, blockLength);
+    p->prepareToPlay (sampleRate, blockLength);
+    p->parameters.getParameter ("voice-count")->setValueNotifyingHost (1.0f);
+    return p;
+}
+
+// Holds `notes` notes (see holdNotes) and times the callback with them.
+inline void timeHeldNotes (benchmark::State& state, BrevalonProcessor& p, int notes, int blockLength, double sampleRate)
+{
+    juce::AudioBuffer<float> buffer (2, blockLength);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    holdNotes (p, buffer, midi, notes);
+    timeCallback (state, p, buffer, midi, sampleRate);
 }
 
 // Effect slot settings: the names after "fx-slotN-" and their values.

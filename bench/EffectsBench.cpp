@@ -67,22 +67,12 @@ void blockEffect (benchmark::State& state, int type)
 
 void callbackSixBusySlots (benchmark::State& state)
 {
-    const int notes = (int) state.range (0);
-    auto processor = std::make_unique<BrevalonProcessor>();
+    const auto processor = brevalon::bench::preparedProcessor (benchRate, benchBlock);
     auto& p = *processor;
-    p.setRateAndBufferSizeDetails (benchRate, benchBlock);
-    p.prepareToPlay (benchRate, benchBlock);
-    p.parameters.getParameter ("voice-count")->setValueNotifyingHost (1.0f);
     int slot = 0;
     for (int type : { 1, 2, 3, 13, 14, 16 })
         placeEffect (p, slot++, type);
-
-    juce::AudioBuffer<float> buffer (2, benchBlock);
-    juce::MidiBuffer midi;
-    midi.ensureSize (4096);
-    brevalon::bench::holdNotes (p, buffer, midi, notes);
-
-    brevalon::bench::timeCallback (state, p, buffer, midi, benchRate);
+    brevalon::bench::timeHeldNotes (state, p, (int) state.range (0), benchBlock, benchRate);
 }
 BENCHMARK (callbackSixBusySlots)->Arg (16)->Unit (benchmark::kMillisecond);
 

@@ -79,22 +79,12 @@ void busEffect (benchmark::State& state, int type)
 
 void callbackTypicalChain (benchmark::State& state)
 {
-    const int notes = (int) state.range (0);
-    auto processor = std::make_unique<BrevalonProcessor>();
+    const auto processor = brevalon::bench::preparedProcessor (benchRate, benchBlock);
     auto& p = *processor;
-    p.setRateAndBufferSizeDetails (benchRate, benchBlock);
-    p.prepareToPlay (benchRate, benchBlock);
-    brevalon::bench::setParameter (p, "voice-count", 1.0f);
     placeEffect (p, 0, 4, 0);  // CHORUS on the series lane
     placeEffect (p, 1, 9, 1);  // DELAY on lane A
     placeEffect (p, 2, 10, 2); // REVERB on lane B
-
-    juce::AudioBuffer<float> buffer (2, benchBlock);
-    juce::MidiBuffer midi;
-    midi.ensureSize (4096);
-    brevalon::bench::holdNotes (p, buffer, midi, notes);
-
-    brevalon::bench::timeCallback (state, p, buffer, midi, benchRate);
+    brevalon::bench::timeHeldNotes (state, p, (int) state.range (0), benchBlock, benchRate);
 }
 BENCHMARK (callbackTypicalChain)->Arg (16)->Unit (benchmark::kMillisecond);
 

@@ -1,11 +1,13 @@
 // Writes the fuzzers' seed corpus: real patch files and plug-in states made by
 // the program itself (the init sound, small random sounds with and without a
-// pattern, a sound with every metadata field), so each fuzzer starts from
-// inputs that reach deep into its reader.
+// pattern, a sound with every metadata field) and pattern files (the first
+// built-in pattern of each category, and the processor's document of a random
+// pattern), so each fuzzer starts from inputs that reach deep into its reader.
 //
 //   brevalon_fuzz_seeds <corpus folder>      (the folder that holds one folder per fuzzer)
 
 #include "library/PatchStorage.h"
+#include "library/PatternStorage.h"
 #include "platform/Platform.h"
 #include "tests/support/RandomSound.h"
 
@@ -40,10 +42,23 @@ bool writeSeeds (const juce::File& corpus)
 
     const auto patchFiles = corpus.getChildFile ("patch-file");
     const auto states = corpus.getChildFile ("plugin-state");
+    const auto patternFiles = corpus.getChildFile ("pattern-file");
     patchFiles.createDirectory();
     states.createDirectory();
+    patternFiles.createDirectory();
 
     bool ok = true;
+    juce::StringArray categories;
+    for (const auto& row : patternstorage::factoryPatterns())
+    {
+        if (categories.contains (row.category))
+            continue;
+        categories.add (row.category);
+        const auto file = patternFiles.getChildFile ("builtin-" + row.category.toLowerCase().replaceCharacter (' ', '-')
+                                                     + patternstorage::fileSuffix);
+        ok = patternstorage::writeDocument (patternstorage::factoryDocument (row), file) && ok;
+    }
+
     for (const auto& s : seeds)
     {
         BrevalonProcessor processor;
@@ -68,6 +83,11 @@ bool writeSeeds (const juce::File& corpus)
         entry.tags = { "Warm", "Bright" };
         ok = patchstorage::save (entry, processor.capturePatchXml()) && ok;
         ok = patchstorage::fileFor (entry).copyFileTo (patchFiles.getChildFile (juce::String (s.name) + ".brevalonpatch")) && ok;
+
+        if (s.keepPattern)
+            ok = patternstorage::writeDocument (patternstorage::makeDocument (processor, entry.name, "User"),
+                                                patternFiles.getChildFile (juce::String (s.name) + patternstorage::fileSuffix))
+                 && ok;
 
         juce::MemoryBlock state;
         processor.getStateInformation (state);

@@ -44,7 +44,12 @@ for target in $targets; do
     binary="$dir/fuzz/brevalon_fuzz_$(echo "$target" | tr - _)"
     work="$dir/corpus/$target"
     mkdir -p "$work"
-    set -- -dict="$root/fuzz/xml.dict" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+    # A target may have its own dictionary (fuzz/<target>.dict); XML otherwise.
+    dict="$root/fuzz/xml.dict"
+    if [ -f "$root/fuzz/$target.dict" ]; then
+        dict="$root/fuzz/$target.dict"
+    fi
+    set -- -dict="$dict" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
            -artifact_prefix="$dir/artifacts/$target-"
     if [ -n "$runs" ]; then
         # Each of the workers runs its share of the inputs.

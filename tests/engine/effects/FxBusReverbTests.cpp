@@ -6,6 +6,7 @@
 #include "tests/engine/effects/BusTestSupport.h"
 
 #include "engine/effects/ReverbImpulse.h"
+#include "support/HeldOnAnotherThread.h"
 
 #include <gtest/gtest.h>
 
@@ -40,36 +41,17 @@ void buildConvolution (BusRig& rig, float size)
     rig.p().handleAsyncUpdate();
 }
 
-// Holds the reverb lock on another thread until released.
-class ReverbLockHolder
+// Holds the reverb lock on another thread until stopped.
+struct ReverbLockHolder : test::HeldOnAnotherThread
 {
-public:
-    explicit ReverbLockHolder (std::mutex& m) : mutex (m)
+    explicit ReverbLockHolder (std::mutex& m)
+        : HeldOnAnotherThread ([&m] (auto waitUntilStopped)
+          {
+              const std::lock_guard<std::mutex> held (m);
+              waitUntilStopped();
+          })
     {
-        thread = std::thread ([this]
-        {
-            const std::lock_guard<std::mutex> held (mutex);
-            holding.store (true);
-            while (! release.load())
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        });
-        while (! holding.load())
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
-
-    ~ReverbLockHolder() { stop(); }
-
-    void stop()
-    {
-        release.store (true);
-        if (thread.joinable())
-            thread.join();
-    }
-
-private:
-    std::mutex& mutex;
-    std::thread thread;
-    std::atomic<bool> holding { false }, release { false };
 };
 
 // Runs quiet blocks until the slot's engine runs an impulse of `length`

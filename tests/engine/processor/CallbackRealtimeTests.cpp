@@ -6,6 +6,7 @@
 #include "tests/engine/processor/CallbackTestSupport.h"
 #include "support/AllocationCounting.h"
 #include "support/BufferChecks.h"
+#include "support/HeldOnAnotherThread.h"
 #include "tests/engine/voice/dsp/DspTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -332,41 +333,21 @@ TEST (CallbackRealtime, WithTheLogOnTheClicksAndDropoutsReportsAllocateNothing)
 }
 
 //==============================================================================
-// Holds every lock the processor owns on its own thread until released.
-class LockHolder
+// Holds every lock the processor owns on another thread until stopped.
+struct LockHolder : test::HeldOnAnotherThread
 {
-public:
-    explicit LockHolder (BrevalonProcessor& processor) : p (processor)
+    explicit LockHolder (BrevalonProcessor& p)
+        : HeldOnAnotherThread ([&p] (auto waitUntilStopped)
+          {
+              const juce::ScopedLock processorLock (p.lock);
+              const juce::ScopedLock synthLock (p.synth.getLock());
+              const std::lock_guard<std::mutex> reverbLock (p.reverbMutex);
+              p.patternSnapshots.patternLock.store (1);
+              waitUntilStopped();
+              p.patternSnapshots.patternLock.store (0);
+          })
     {
-        thread = std::thread ([this]
-        {
-            const juce::ScopedLock processorLock (p.lock);
-            const juce::ScopedLock synthLock (p.synth.getLock());
-            const std::lock_guard<std::mutex> reverbLock (p.reverbMutex);
-            p.patternSnapshots.patternLock.store (1);
-            holding.store (true);
-            while (! release.load())
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            p.patternSnapshots.patternLock.store (0);
-        });
-        while (! holding.load())
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
-
-    ~LockHolder() { stop(); }
-
-    void stop()
-    {
-        release.store (true);
-        if (thread.joinable())
-            thread.join();
-    }
-
-private:
-    BrevalonProcessor& p;
-    std::thread thread;
-    std::atomic<bool> holding { false };
-    std::atomic<bool> release { false };
 };
 
 // Whether a block returns while another thread holds every lock the processor owns.
