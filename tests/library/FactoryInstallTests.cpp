@@ -9,15 +9,9 @@ namespace
 {
 using namespace brevalon;
 using brevalon::test::PatchLibraryTest;
+using brevalon::test::factorySound;
 
 using FactoryInstall = PatchLibraryTest;
-
-FactorySound factorySound (const juce::String& path, const juce::String& name)
-{
-    return { path, name,
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BREVALONPATCH version=\"1\" name=\"" + name + "\" path=\"" + path
-                 + "\">\n  <STATE><PARAMS/></STATE>\n</BREVALONPATCH>\n" };
-}
 
 TEST_F (FactoryInstall, TheMarkerDecidesWhetherTheBankIsInstalled)
 {
