@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 
 namespace brevalon::sounddesign
@@ -340,6 +341,30 @@ namespace
         return list[(size_t) b.pick ((int) list.size())];
     }
 
+    // How a description names the sound of a wave.
+    juce::String soundOf (const juce::String& wave)
+    {
+        static const std::map<juce::String, juce::String> words {
+            { "Sine Warp", "sine" }, { "Saw Rolloff", "saw" }, { "Square Width", "square" }, { "Triangle Bright", "bright triangle" },
+            { "FM Bell", "FM bell" }, { "Folded Sine", "folded sine" }, { "Sync Saw", "sync saw" }, { "Double Pulse", "double pulse" },
+            { "Metallic Glass", "glassy" }, { "Saw Bend", "bent saw" }, { "Super Saw", "supersaw" }, { "Saw Stack", "stacked saw" },
+            { "Partial Sweep", "sweeping partials" }, { "Noise Formant", "noisy formant" }, { "Crystal Chime", "crystal chime" },
+            { "Tubular Bell", "tubular bell" }, { "Music Box", "music box" }, { "Bell Shift", "shifting bell" }, { "Fibonacci Bell", "bell" },
+            { "Phase Weave", "woven phase" }, { "Saw Opening", "opening saw" }, { "Resonant Sweep", "resonant" }, { "Phase Saw", "phase-distorted saw" },
+            { "Phase Square", "phase-distorted square" }, { "Phase Pulse", "pulse" }, { "FM Ratio Climb", "FM" }, { "FM Two Modulators", "two-operator FM" },
+            { "FM Feedback", "feedback FM" }, { "FM Clang", "clanging FM" }, { "Formant Voice", "vocal formant" }, { "Formant Width", "formant" },
+            { "Formant Pair", "paired formant" }, { "Formant Buzz", "buzzing formant" }, { "Folded Triangle", "folded triangle" },
+            { "Saturated Saw", "saturated saw" }, { "Quantised Sine", "lo-fi sine" }, { "Sync Pulse", "sync pulse" }, { "Sync Window", "windowed sync" },
+            { "Pluck Position", "string" }, { "Stiff String", "stiff string" }, { "Organ Drawbars", "drawbar organ" }, { "Detuned Stack", "detuned" },
+            { "Resonant Edge", "resonant" }, { "Vowel Path", "vowel" }, { "Bit Crush", "bit-crushed" }, { "Folded Saw", "folded saw" },
+            { "Phase Rip", "torn phase" }, { "Noise Ride", "noise" }, { "Grain Cloud", "grain cloud" }, { "Hiss Band", "hiss" },
+            { "Organ Registration", "organ" }, { "Organ Stops", "organ" }, { "Tine Piano", "tine piano" }, { "Reed Piano", "reed piano" },
+            { "Clavinet", "clavinet" }, { "Harpsichord", "harpsichord" }, { "Valley Run", "valley" }, { "Tidal", "tidal" }, { "Bloom", "blooming" },
+        };
+        const auto found = words.find (wave);
+        return found != words.end() ? found->second : wave.toLowerCase();
+    }
+
     //==== Category voices ====================================================
     void bassVoice (Builder& b)
     {
@@ -347,7 +372,7 @@ namespace
         const auto wave = cueWave (b, { "Saw Rolloff", "Square Width", "Saturated Saw", "Phase Saw", "Saw Bend", "Double Pulse",
                                         "Resonant Edge", "Detuned Stack" });
         b.oscillator (1, wave, 0.8f);
-        b.core = wave.toLowerCase() + " bass";
+        b.core = soundOf (wave) + " bass";
         lowpass (b, b.between (250.0f, 900.0f), b.between (0.1f, 0.35f));
         b.envOctaves ("filter-env", b.between (1.5f, 3.5f));
         b.filterEnvelope (0.002f, b.between (0.12f, 0.45f), b.between (0.1f, 0.4f), 0.12f);
@@ -449,7 +474,7 @@ namespace
                                         "Saw Stack", "Triangle Bright" });
         const int unison = c.any ({ "wide", "stadium", "anthem", "wall", "supersaw" }) ? 7 : b.pickFrom ({ 1, 3, 3, 5 });
         b.oscillator (1, wave, 0.7f, unison, b.between (8.0f, 22.0f));
-        b.core = wave.toLowerCase() + " lead";
+        b.core = soundOf (wave) + " lead";
         if (b.chance (0.5f))
         {
             b.oscillator (2, b.pickFrom<const char*> ({ "Square Width", "Saw Rolloff", "Triangle Bright" }), 0.45f);
@@ -554,7 +579,7 @@ namespace
                       0.45f, b.pickFrom ({ 1, 3 }), b.between (6.0f, 15.0f));
         b.semitones (2, b.pickFrom ({ 12.0f, 0.0f, 7.0f, -12.0f }));
         b.set ("route-osc2-f1", 1.0f);
-        b.core = wave.toLowerCase() + " pad";
+        b.core = soundOf (wave) + " pad";
         lowpass (b, b.between (1200.0f, 4000.0f), b.between (0.05f, 0.3f), "LP", "12 dB");
         b.envOctaves ("filter-env", b.between (0.5f, 1.5f));
         b.filterEnvelope (b.between (0.8f, 2.0f), 1.5f, 0.7f, 2.0f);
@@ -654,7 +679,7 @@ namespace
         const auto& c = b.cues;
         const auto wave = cueWave (b, { "Tine Piano", "Reed Piano", "Triangle Bright", "Organ Drawbars", "Clavinet", "Reed Piano" });
         b.oscillator (1, wave, 0.75f);
-        b.core = wave.toLowerCase() + " keys";
+        b.core = soundOf (wave) + " keys";
         lowpass (b, b.between (2500.0f, 7000.0f), 0.05f, "LP", "12 dB");
         b.envOctaves ("filter-env", b.between (1.0f, 2.0f));
         b.filterEnvelope (0.001f, b.between (0.4f, 1.2f), 0.3f, 0.4f);
@@ -742,7 +767,7 @@ namespace
         const auto wave = cueWave (b, { "Pluck Position", "Stiff String", "Triangle Bright", "Saw Rolloff", "Square Width",
                                         "Reed Piano", "Crystal Chime" });
         b.oscillator (1, wave, 0.8f, b.pickFrom ({ 1, 1, 3 }), 8.0f);
-        b.core = "plucked " + wave.toLowerCase();
+        b.core = "plucked " + soundOf (wave);
         // Waves whose energy lies high (formants) need the filter further open.
         const float opening = wave.startsWith ("Formant") || wave == "Vowel Path" ? 3.0f : 1.0f;
         lowpass (b, opening * b.between (600.0f, 1800.0f), b.between (0.1f, 0.4f));
@@ -883,7 +908,7 @@ namespace
         const auto wave = cueWave (b, { "Noise Ride", "Grain Cloud", "Hiss Band", "Phase Rip", "Partial Sweep", "Noise Formant",
                                         "Bloom", "Tidal" });
         b.oscillator (1, wave, 0.6f, 3, 20.0f);
-        b.core = wave.toLowerCase() + " texture";
+        b.core = soundOf (wave) + " texture";
         lowpass (b, b.between (1500.0f, 5000.0f), b.between (0.1f, 0.4f), "LP", "12 dB");
         b.ampEnvelope (b.between (0.3f, 1.0f), 1.0f, 0.9f, b.between (1.5f, 3.0f));
         b.lfo (1, b.between (0.05f, 0.25f), "Tri");
@@ -939,7 +964,7 @@ namespace
         const auto& c = b.cues;
         const auto wave = cueWave (b, { "Saw Rolloff", "Square Width", "Super Saw", "Organ Drawbars", "Saw Stack", "Detuned Stack" });
         b.oscillator (1, wave, 0.65f, 3, 12.0f);
-        b.core = wave.toLowerCase() + " chord";
+        b.core = soundOf (wave) + " chord";
         b.on ("chord-on");
         b.choose ("chord-type", c.any ({ "seventh" }) ? "7th" : c.any ({ "sus" }) ? "Sus 4" : c.any ({ "braam", "titan" }) ? "Power"
                                                             : b.pickFrom<const char*> ({ "Triad", "Add9", "Octave" }));
@@ -1188,14 +1213,23 @@ namespace
 
     juce::String article (const juce::String& phrase)
     {
-        return juce::String ("aeiou").containsChar (phrase.toLowerCase()[0]) ? "An " : "A ";
+        // "FM" is read letter by letter: an FM bass.
+        return juce::String ("aeiou").containsChar (phrase.toLowerCase()[0]) || phrase.startsWith ("FM") ? "An " : "A ";
     }
 
     juce::String describe (Builder& b)
     {
         juce::StringArray features;
+        bool echoes = false;
         for (const auto& f : b.features)
+        {
+            // One echo is enough to name.
+            const bool echo = f.contains ("echo");
+            if (echo && echoes)
+                continue;
+            echoes = echoes || echo;
             features.addIfNotAlreadyThere (f);
+        }
         // The description names at most three features, the most telling first.
         while (features.size() > 3)
             features.remove (features.size() - 1);
