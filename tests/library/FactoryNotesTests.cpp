@@ -4,6 +4,8 @@
 
 #include "tests/library/PatchLibraryFixture.h"
 
+#include <string>
+
 namespace
 {
 using namespace brevalon;
@@ -32,6 +34,17 @@ protected:
     juce::String notesText() const { return patchstorage::factoryNotesFile().loadFileAsString(); }
 
     std::unique_ptr<juce::XmlElement> notesXml() const { return juce::parseXML (patchstorage::factoryNotesFile()); }
+
+    // A file's bytes exactly.
+    static std::string bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        std::string bytes;
+        if (block.getSize() > 0)
+            bytes.assign (static_cast<const char*> (block.getData()), block.getSize());
+        return bytes;
+    }
 };
 
 TEST_F (FactoryNotes, StoredMetadataComesBackWithTheNextLoad)
@@ -121,13 +134,11 @@ TEST_F (FactoryNotes, AnUnreadableNotesFileIsKeptAsABackup)
         patchstorage::factoryNotesBackupFile().deleteFile();
         const auto file = patchstorage::factoryNotesFile();
         ASSERT_TRUE (file.replaceWithText (c.text, false, false, nullptr));
-        juce::MemoryBlock before;
-        file.loadFileAsData (before);
+        const auto before = bytesOf (file);
 
         ASSERT_TRUE (patchstorage::storeFactoryNotes (glass));
-        juce::MemoryBlock kept;
-        ASSERT_TRUE (patchstorage::factoryNotesBackupFile().loadFileAsData (kept));
-        EXPECT_EQ (kept, before);
+        ASSERT_TRUE (patchstorage::factoryNotesBackupFile().existsAsFile());
+        EXPECT_EQ (bytesOf (patchstorage::factoryNotesBackupFile()), before);
         EXPECT_GE (logged ("Could not read the factory notes " + file.getFullPathName() + "; kept them as "
                            + patchstorage::factoryNotesBackupFile().getFullPathName()), 1);
         const auto xml = notesXml();
