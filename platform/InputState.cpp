@@ -9,6 +9,7 @@ namespace
     struct Lookups
     {
         std::function<bool (int)> keyDown;
+        std::function<bool()> ctrlDown;
         std::function<bool (const juce::Component&)> keyboard;
     };
 
@@ -31,6 +32,13 @@ bool isKeyDown (int keyCode)
     if (const auto& lookup = lookups().keyDown)
         return lookup (keyCode);
     return juce::KeyPress::isKeyCurrentlyDown (keyCode);
+}
+
+bool isCtrlDown()
+{
+    if (const auto& lookup = lookups().ctrlDown)
+        return lookup();
+    return juce::ModifierKeys::getCurrentModifiersRealtime().isCtrlDown();
 }
 
 bool receivesKeyboard (const juce::Component& window)
@@ -63,6 +71,11 @@ namespace testing
     void setKeyDownLookup (std::function<bool (int)> lookup)
     {
         lookups().keyDown = std::move (lookup);
+    }
+
+    void setCtrlDownLookup (std::function<bool()> lookup)
+    {
+        lookups().ctrlDown = std::move (lookup);
     }
 
     void setKeyboardLookup (std::function<bool (const juce::Component&)> lookup)

@@ -18,6 +18,9 @@ int keyCodeForCharacter (juce::juce_wchar character);
 // Whether the key is held down now, whatever component has the focus.
 bool isKeyDown (int keyCode);
 
+// Whether a Ctrl key is held down now.
+bool isCtrlDown();
+
 // Whether keys typed now reach this window: this process is in front (or no
 // window is) and the window has the keyboard focus.
 bool receivesKeyboard (const juce::Component& window);
@@ -33,6 +36,7 @@ namespace testing
 {
     // Replaces the key and focus queries until cleared with an empty function.
     void setKeyDownLookup (std::function<bool (int keyCode)> lookup);
+    void setCtrlDownLookup (std::function<bool()> lookup);
     void setKeyboardLookup (std::function<bool (const juce::Component& window)> lookup);
 } // namespace testing
 } // namespace brevalon::platform

@@ -214,6 +214,7 @@ void BrevalonEditor::loadInitPatch()
     processor.applyPatchXml (processor.initPatch);
     reloadEnvelopeCurves();
 
+    presetChip.setOrigin ({}, {});
     presetChip.setPresetName ("Init Patch");
     presetChip.repaint();
     auto identity = processor.getPatchIdentity();

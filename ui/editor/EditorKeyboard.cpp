@@ -86,7 +86,7 @@ void BrevalonEditor::pollComputerKeyboard()
             continue;
         }
         const int note = juce::jlimit (0, 127, firstKeyNote + (int) k + 12 * keyOctave);
-        if (keyboardState.isNoteOn (1, note) || juce::ModifierKeys::getCurrentModifiersRealtime().isCtrlDown())
+        if (keyboardState.isNoteOn (1, note) || platform::isCtrlDown())
         {
             keySounding[k] = false;
             continue;
