@@ -86,6 +86,12 @@ void DrawerTabs::startDrag (const juce::String& description, juce::Component& so
     draggedModSource = description;
     repaintTopLevel (*this);
     startDragging (juce::var (description), &source, juce::ScaledImage (image, 1.0), false, nullptr, nullptr);
+    // A drag that could not start (no button is down any more) marks nothing.
+    if (! isDragAndDropActive())
+    {
+        draggedModSource.clear();
+        repaintTopLevel (*this);
+    }
 }
 
 void DrawerTabs::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&)

@@ -62,15 +62,20 @@ void PerformanceWheel::showRestMenu()
 {
     if (storedRest == nullptr)
         return;
-    juce::PopupMenu menu;
-    menu.addItem (1, "Set rest here", true);
-    menu.addItem (2, "Clear rest", storedRest->getValue() > 0.0f);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+    makeRestMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                         [safe = juce::Component::SafePointer<PerformanceWheel> (this)] (int result)
                         {
                             if (safe != nullptr)
                                 safe->applyRestMenuResult (result);
                         });
+}
+
+juce::PopupMenu PerformanceWheel::makeRestMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, "Set rest here", true);
+    menu.addItem (2, "Clear rest", storedRest != nullptr && storedRest->getValue() > 0.0f);
+    return menu;
 }
 
 void PerformanceWheel::applyRestMenuResult (int result)

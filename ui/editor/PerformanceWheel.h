@@ -31,6 +31,8 @@ public:
     void setStoredRest (juce::RangedAudioParameter* parameter);
     juce::RangedAudioParameter* getStoredRest() const noexcept { return storedRest; }
     void showRestMenu();
+    // The rest menu: 1 "Set rest here", 2 "Clear rest" (only with a rest set).
+    juce::PopupMenu makeRestMenu() const;
     // What the rest menu's items do (1 "Set rest here", 2 "Clear rest").
     void applyRestMenuResult (int result);
 
