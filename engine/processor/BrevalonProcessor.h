@@ -365,6 +365,8 @@ public:
     brevalon::VoiceDisplaySnapshot displayCapture; // the capture the display is copied from
     std::array<float, brevalon::voiceDestinationCount> newestVoiceModulation {};
     std::atomic<bool> editorOpen { false };
+    // The modulation source (0..51) selected in the interface; any other value: none.
+    std::atomic<std::int32_t> selectedModSource { -1 };
     std::unique_ptr<juce::dsp::FFT> spectralFft;
     juce::StringArray missingParameterIds;
     brevalon::GlobalModulationState globalModulationState;
