@@ -3,6 +3,8 @@
 #include "engine/processor/BrevalonProcessor.h"
 #include "engine/processor/SettingsFile.h"
 #include "platform/InputState.h"
+#include "ui/controls/ParameterControl.h"
+#include "ui/controls/SelectionPanel.h"
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Painters.h"

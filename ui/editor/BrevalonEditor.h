@@ -22,6 +22,8 @@ class BrevalonProcessor;
 namespace brevalon
 {
 class FxRackPage;
+class ParameterControl;
+class SelectionPanel;
 class ModulationAssignmentPanel;
 class ModulatorPanel;
 class PatchBrowser;
@@ -149,6 +151,7 @@ public:
     brevalon::PatchBrowser* getPatchBrowser() const noexcept { return patchBrowser.get(); }
     brevalon::ModulationAssignmentPanel* getAssignmentPanel() const noexcept { return assignmentPanel.get(); }
     brevalon::Popover* getPopover() const noexcept { return popover.get(); }
+    brevalon::SelectionPanel* getSelectionPanel() const noexcept { return selectionPanel.get(); }
     brevalon::ModRoutesBridge* getModRoutesBridge() const noexcept { return modRoutesBridge.get(); }
     brevalon::RoutingBridge* getRoutingBridge() const noexcept { return routingBridge.get(); }
     brevalon::MixBridge* getMixBridge() const noexcept { return mixBridge.get(); }
@@ -239,6 +242,7 @@ private:
     brevalon::HeaderMeter headerMeter;
     brevalon::OverflowButton menuButton { "menu" };
     std::vector<std::unique_ptr<juce::ParameterAttachment>> noiseTypeAttachments;
+    std::unique_ptr<brevalon::SelectionPanel> selectionPanel;
     std::unique_ptr<brevalon::Popover> popover;
     std::unique_ptr<brevalon::PatchBrowser> patchBrowser;
     SheetHider sheetHider;

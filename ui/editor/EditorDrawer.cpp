@@ -6,6 +6,7 @@
 
 #include "engine/params/ModulationTables.h"
 #include "engine/processor/BrevalonProcessor.h"
+#include "ui/controls/SelectionPanel.h"
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Ease.h"
 #include "ui/lookandfeel/Palette.h"
@@ -172,6 +173,9 @@ void BrevalonEditor::buildDrawerPages()
 
     popover = std::make_unique<Popover>();
     content.addAndMakeVisible (*popover);
+
+    selectionPanel = std::make_unique<SelectionPanel>();
+    content.addAndMakeVisible (*selectionPanel);
 
     patchBrowser = std::make_unique<PatchBrowser> (tree);
     patchBrowser->onSoundLoaded = [this] (juce::String name)
@@ -392,4 +396,18 @@ void BrevalonEditor::cancelPageSlide (juce::Component* page)
 //==============================================================================
 void BrevalonEditor::showOverflowMenu()
 {
+    if (selectionPanel == nullptr)
+        return;
+    auto anchor = selectionPanel->getLocalArea (&content, menuButton.getBounds());
+    anchor = anchor.withLeft (anchor.getRight() - 168);
+    std::vector<brevalon::SelectionPanel::Group> groups { { {}, { "Settings...", "Load init values" }, {} } };
+    selectionPanel->open (anchor, false, {}, std::move (groups), {},
+                          [safe = juce::Component::SafePointer<BrevalonEditor> (this)] (int index)
+                          {
+                              if (safe == nullptr)
+                                  return;
+                              if (index == 1)
+                                  safe->loadInitPatch();
+                          },
+                          [] {}, juce::Colours::transparentBlack);
 }

@@ -4,6 +4,8 @@
 
 #include "engine/processor/BrevalonProcessor.h"
 #include "engine/processor/SettingsFile.h"
+#include "ui/controls/ParameterControl.h"
+#include "ui/controls/SelectionPanel.h"
 #include "ui/lookandfeel/Dial.h"
 #include "ui/lookandfeel/Ease.h"
 #include "ui/lookandfeel/Fonts.h"
@@ -79,7 +81,8 @@ void BrevalonEditor::resized()
     content.setTransform (juce::AffineTransform::scale ((float) w / (float) designWidth, (float) h / (float) designHeight));
     content.setBounds (0, 0, designWidth, designHeight);
     for (juce::Component* overlay : { static_cast<juce::Component*> (assignmentPanel.get()),
-                                      static_cast<juce::Component*> (popover.get()) })
+                                      static_cast<juce::Component*> (popover.get()),
+                                      static_cast<juce::Component*> (selectionPanel.get()) })
         if (overlay != nullptr)
             overlay->setBounds (0, 0, designWidth, designHeight);
 

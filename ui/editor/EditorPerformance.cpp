@@ -5,6 +5,10 @@
 #include "ui/editor/BrevalonEditor.h"
 
 #include "engine/processor/BrevalonProcessor.h"
+#include "ui/controls/ControlSpec.h"
+#include "ui/controls/ParameterControl.h"
+#include "ui/controls/SelectionPanel.h"
+#include "ui/lookandfeel/ComponentProps.h"
 #include "ui/pages/browser/PatchBrowser.h"
 #include "ui/pages/routing/ModulationAssignmentPanel.h"
 #include "ui/pages/sources/StandingPanel.h"
@@ -36,8 +40,37 @@ void BrevalonEditor::buildPerformanceControls()
     playStrip = std::make_unique<PlayStrip> (tree);
     content.addAndMakeVisible (*playStrip);
 
+    // The eight macro knobs, each with the chip from which its macro is dragged
+    // onto a destination.
+    for (int n = 1; n <= 8; ++n)
+    {
+        ControlSpec spec;
+        spec.parameterId = keepString ("macro" + juce::String (n));
+        spec.label = keepString ("Macro " + juce::String (n));
+        spec.macroCaption = true;
+        spec.ownerTag = -1;
+        auto knob = std::make_unique<ParameterControl> (tree, spec);
+        setFlag (*knob, props::lowerPanel, true);
+        content.addAndMakeVisible (*knob);
+
+        if (auto handle = makeSourceHandle (*drawerTabs, processor, "macro" + juce::String (n)))
+        {
+            knob->captionInset = 17;
+            for (auto* label : { &knob->getCaptionLabel(), &knob->getValueLabel() })
+            {
+                label->setJustificationType (juce::Justification::centredRight);
+                label->setBorderSize ({ 1, 0, 1, 1 });
+            }
+            knob->resized();
+            content.addAndMakeVisible (*handle);
+            macroHandles.push_back (std::move (handle));
+        }
+        macroKnobs.push_back (std::move (knob));
+    }
+
     for (juce::Component* overlay : { static_cast<juce::Component*> (patchBrowser.get()),
-                                      static_cast<juce::Component*> (assignmentPanel.get()) })
+                                      static_cast<juce::Component*> (assignmentPanel.get()),
+                                      static_cast<juce::Component*> (selectionPanel.get()) })
         if (overlay != nullptr)
             overlay->toFront (false);
 

@@ -5,7 +5,6 @@
 #include "ui/lookandfeel/Painters.h"
 #include "ui/lookandfeel/Palette.h"
 
-#include <cmath>
 
 namespace brevalon
 {
@@ -55,14 +54,4 @@ void paintRailHighlight (juce::Graphics& g, juce::Component& component, juce::Re
                             p.controlCorner, 1.0f);
 }
 
-juce::Colour modSourceColour (int source)
-{
-    const auto& p = palette::get();
-    if (source < 0 || source > 51)
-        return p.modulation;
-    float whole = 0.0f;
-    const float u = std::modf ((float) (source - 4) * 0.618034f + 0.9371428f + 1000.0f, &whole);
-    const float hue = u * 0.4861111f + 0.0694444f;
-    return juce::Colour::fromHSV (hue, p.modSaturation, p.modBrightness, 1.0f);
-}
 } // namespace brevalon
