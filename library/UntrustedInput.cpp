@@ -1,6 +1,7 @@
 #include "library/UntrustedInput.h"
 
 #include <cstring>
+#include <limits>
 
 namespace brevalon::untrusted
 {
@@ -51,8 +52,17 @@ namespace
     }
 } // namespace
 
+bool isValidUtf8 (const juce::String& text)
+{
+    const char* s = text.toRawUTF8();
+    return juce::CharPointer_UTF8::isValidString (s, (int) std::min<size_t> (std::strlen (s), (size_t) std::numeric_limits<int>::max()));
+}
+
 bool isSafeXmlText (const juce::String& text)
 {
+    if (! isValidUtf8 (text))
+        return false;
+
     const char* s = text.toRawUTF8();
     int depth = 0;
 
@@ -163,6 +173,9 @@ std::unique_ptr<juce::XmlElement> parseXmlFromBinary (const void* data, int size
 
 juce::var parseJson (const juce::String& text)
 {
+    if (! isValidUtf8 (text))
+        return {};
+
     // JUCE's parser reads the digits of a number before its point into a
     // 64-bit integer, and its exponent into an int, without overflow checks:
     // numbers with more digits there than those can hold are refused.

@@ -11,7 +11,8 @@
 // references in plain int arithmetic, so such text is checked before it is
 // handed to them: documents nested deeper than any the program writes, with a
 // document type declaration, or with a character reference that names no
-// character are refused.
+// character are refused. So is text that is not valid UTF-8: JUCE's strings
+// step past a broken sequence, and past the end of the text.
 namespace brevalon::untrusted
 {
 inline constexpr int maxNesting = 256;
@@ -34,8 +35,11 @@ std::unique_ptr<juce::XmlElement> parseXmlFromBinary (const void* data, int size
 // Whether the XML text may be handed to JUCE's parser (see above).
 bool isSafeXmlText (const juce::String& text);
 
-// The parsed JSON value, or a void var when the text is nested deeper than
-// maxNesting or does not parse.
+// Whether the text's bytes are whole UTF-8 sequences (up to its first zero byte).
+bool isValidUtf8 (const juce::String& text);
+
+// The parsed JSON value, or a void var when the text is not valid UTF-8, is
+// nested deeper than maxNesting or does not parse.
 juce::var parseJson (const juce::String& text);
 
 // Removes every text node below the element, leaving only elements (JUCE's

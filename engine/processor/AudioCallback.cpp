@@ -86,7 +86,7 @@ void BrevalonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         copy.samplePosition = std::clamp (event.samplePosition, 0, n - 1);
         notes::addMidiMessage (incomingMidi, copy);
     }
-    keyboardCollector.removeNextBlockOfMessages (incomingMidi, n);
+    keyboardQueue.take (keyboardMidi, incomingMidi, n);
 
     // Hosts never send more than the prepared block; should one do so, the
     // block is rendered in slices of the prepared length.
@@ -109,7 +109,7 @@ void BrevalonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
                 notes::addMidiMessage (sliceMidi, moved);
             }
             juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-            renderBlock (slice, sliceMidi, length);
+            renderBlock (slice, sliceMidi, length, start);
         }
     }
 
@@ -118,7 +118,8 @@ void BrevalonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     // The load timer ends here.
 }
 
-void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const juce::MidiBuffer& midi, int n) noexcept
+void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const juce::MidiBuffer& midi, int n,
+                                     int sliceStart) noexcept
 {
     // The main output bus as a view of the host buffer.
     auto out = channelView (hostBuffer, getChannelIndexInProcessBlockBuffer (false, 0, 0), getMainBusNumOutputChannels(), n);
@@ -152,7 +153,7 @@ void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const
     const int externalChannels = captureExternalInput (hostBuffer, n);
 
     // Transport, voice set-up, the pattern hand-over (one try) and sequencer activity.
-    advanceTransport (n);
+    advanceTransport (n, sliceStart);
     if (voicesAvailable)
         configureVoices();
     takePatternSnapshot();
@@ -593,7 +594,7 @@ void BrevalonProcessor::delayAndCopyAuxBuses (juce::AudioBuffer<float>& hostBuff
 }
 
 //==============================================================================
-void BrevalonProcessor::advanceTransport (int numSamples) noexcept
+void BrevalonProcessor::advanceTransport (int numSamples, int sliceStart) noexcept
 {
     auto& t = transport;
 
@@ -621,7 +622,11 @@ void BrevalonProcessor::advanceTransport (int numSamples) noexcept
         const auto ppq = position->getPpqPosition();
         if (position->getIsPlaying() && ppq.hasValue() && std::isfinite (*ppq))
         {
-            t.hostBeat = *ppq;
+            // A slice of a longer host block starts that far into it, at the
+            // host's tempo.
+            const auto bpm = position->getBpm();
+            const double hostTempo = bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0 ? *bpm : t.tempo;
+            t.hostBeat = *ppq + static_cast<double> (std::max (0, sliceStart)) / std::max (1.0, preparedSampleRate) * hostTempo / 60.0;
             t.transportMode = 1;
         }
     }

@@ -522,10 +522,10 @@ SequencerPattern BrevalonProcessor::getSequencerPattern()
 }
 
 //==============================================================================
-void BrevalonProcessor::postNoteOn (int note, float velocity) { brevalon::postNoteOn (keyboardCollector, note, velocity); }
-void BrevalonProcessor::postNoteOff (int note) { brevalon::postNoteOff (keyboardCollector, note); }
-void BrevalonProcessor::postPitchWheel (float position) { brevalon::postPitchWheel (keyboardCollector, position); }
-void BrevalonProcessor::postModWheel (float amount) { brevalon::postModWheel (keyboardCollector, amount); }
+void BrevalonProcessor::postNoteOn (int note, float velocity) { brevalon::postNoteOn (keyboardQueue, note, velocity); }
+void BrevalonProcessor::postNoteOff (int note) { brevalon::postNoteOff (keyboardQueue, note); }
+void BrevalonProcessor::postPitchWheel (float position) { brevalon::postPitchWheel (keyboardQueue, position); }
+void BrevalonProcessor::postModWheel (float amount) { brevalon::postModWheel (keyboardQueue, amount); }
 
 int BrevalonProcessor::readScopeSamples (float* destination, int maxCount)
 {

@@ -97,7 +97,8 @@ public:
     void loadInitPatch();
     // {"osc1", "osc2", "osc3"} wave ids; false (nothing changed) when any is unknown.
     bool restoreWaveforms (const juce::var& waveforms);
-    // Releases every note and returns the note processing to its start.
+    // Releases every note and returns the note processing to its start (the
+    // audio thread does both at the start of its next block).
     void resetPlaybackState();
 
     // The loaded patch's identity, guarded by the processor lock (the editor
@@ -146,8 +147,9 @@ public:
     void meterFxSlot (int slot, const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     //==== Audio callback stages (audio thread) =================================
-    // Tempo and position of the block: the internal clock or the host's.
-    void advanceTransport (int numSamples) noexcept;
+    // Tempo and position of the block: the internal clock or the host's (a
+    // slice of a longer host block starts sliceStart samples after the host's position).
+    void advanceTransport (int numSamples, int sliceStart = 0) noexcept;
     // Polyphony, mono, legato and note priority of the synthesiser.
     void configureVoices() noexcept;
     void applyVoiceSettings() noexcept;
@@ -337,6 +339,7 @@ public:
     // bus, 4 the direct output, 5 and 6 the voices' sends to lanes A and B.
     std::array<juce::AudioBuffer<float>, 7> voiceLanes;
     juce::MidiMessageCollector keyboardCollector;
+    brevalon::EditorMidiQueue keyboardQueue { keyboardCollector }; // what the editor posts into the collector
     juce::AudioBuffer<float> externalInput;
     std::atomic<float> inputLevel { 0.0f };
     std::array<brevalon::FxSlotState, 6> fxSlots;
@@ -354,15 +357,17 @@ public:
     juce::MidiBuffer finalMidi;
     juce::MidiBuffer chordMidi;
     // This block's incoming MIDI (the host's and the editor's), the events the
-    // voices could not take while another thread held the synthesiser, and the
-    // slice of a host block longer than the prepared one.
+    // voices could not take while another thread held the synthesiser, the
+    // slice of a host block longer than the prepared one, and the editor's events.
     juce::MidiBuffer incomingMidi;
     juce::MidiBuffer deferredMidi;
     juce::MidiBuffer sliceMidi;
+    juce::MidiBuffer keyboardMidi; // the editor's events as the collector hands them over
     bool deferredAllNotesOff = false;
     brevalon::CurveStore curveStore;
     brevalon::DisplaySnapshot display;
     brevalon::VoiceDisplaySnapshot displayCapture; // the capture the display is copied from
+    std::array<float, brevalon::voiceEnvelopeCount> envelopeLevels {}; // the display's level field, made from the capture
     std::array<float, brevalon::voiceDestinationCount> newestVoiceModulation {};
     std::atomic<bool> editorOpen { false };
     // The modulation source (0..51) selected in the interface; any other value: none.
@@ -408,7 +413,8 @@ private:
     void reserveAudioStorage();
 
     // The callback's stages for one block of at most the prepared length.
-    void renderBlock (juce::AudioBuffer<float>& hostBuffer, const juce::MidiBuffer& midi, int numSamples) noexcept;
+    void renderBlock (juce::AudioBuffer<float>& hostBuffer, const juce::MidiBuffer& midi, int numSamples,
+                      int sliceStart = 0) noexcept;
     void renderVoices (juce::AudioBuffer<float>& out, int numSamples, bool voicesAvailable) noexcept;
     void publishBlockContext() noexcept;
     void runGlobalRouteSums (int sample) noexcept;

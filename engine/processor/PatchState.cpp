@@ -472,10 +472,10 @@ bool BrevalonProcessor::restoreWaveforms (const juce::var& waveforms)
 
 void BrevalonProcessor::resetPlaybackState()
 {
-    synth.allNotesOff (0, true);
     playTick.exchange (-1.0);
-    // The note processing's lists belong to the audio thread: it empties them
-    // at the start of its next block.
+    // The notes and the note processing's lists belong to the audio thread: at
+    // the start of its next block it stops every note and empties the lists in
+    // one step, so that no note a player starts meanwhile is forgotten sounding.
     playbackResetPending.store (true);
     revisions.modulationRevision.fetch_add (1);
 }

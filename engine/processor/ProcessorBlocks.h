@@ -205,9 +205,10 @@ struct DisplaySnapshot
     std::array<std::atomic<bool>, liveVoiceCount> sounding {};
     std::atomic<std::int32_t> count { 0 };
     std::int32_t countdown = 0; // samples to the next refresh (audio thread only)
-    // Per envelope index: 0 playhead seconds, 1 level over gain, 2 stage index,
-    // 3 level at the stage start, 4 progress 0..1 (the voices' capture layout);
-    // -1 (or 0 for the levels) where nothing plays the envelope.
+    // Per envelope index: 0 level (-1 where nothing plays the envelope), 1 level
+    // over gain, 2 stage index, 3 stage value (the level at the stage start),
+    // 4 progress 0..1; stage index and progress -1 and the levels 0 where
+    // nothing plays it.
     std::array<std::array<std::atomic<float>, voiceEnvelopeCount>, 5> envelopes {};
 };
 

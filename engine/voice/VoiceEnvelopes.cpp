@@ -58,10 +58,9 @@ void BrevalonVoice::buildEnvelope (int index, const EnvelopeParameterRefs& recor
     if (ctx->tempo != nullptr && std::isfinite (*ctx->tempo) && *ctx->tempo > 0.0)
         bpm = *ctx->tempo;
 
-    // 3. Settings.
-    auto settings = EnvelopeSettings::fromParameters (record, a, d, s, r, note, false, bpm);
-    if (oneShot)
-        settings.oneShot = true;
+    // 3. Settings: a one-shot never stops at its sustain node, but a note-off
+    // still sends it to its (zero-length) release.
+    auto settings = EnvelopeSettings::fromParameters (record, a, d, s, r, note, oneShot, bpm);
 
     // 4. Curves with their modulation.
     const ParameterPointer curveParameters[3] { record.attackCurve, record.decayCurve, record.releaseCurve };

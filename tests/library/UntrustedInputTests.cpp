@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 using namespace brevalon;
@@ -45,6 +47,31 @@ TEST (UntrustedInput, XmlThatJuceCannotParseSafelyIsRefused)
         else
             EXPECT_EQ (untrusted::parseXml (c.text), nullptr) << c.label;
     }
+}
+
+TEST (UntrustedInput, TextThatIsNotUtf8IsRefused)
+{
+    // Raw bytes as a damaged file or state holds them: a sequence cut short,
+    // a continuation byte alone, a lead byte at the very end.
+    const char* broken[] = { "<A b=\"0.34\xe3x\"/>", "<A>\xbb</A>", "<A/>\xf0", "{\"a\": \"\xe3x\"}" };
+    for (const char* bytes : broken)
+    {
+        const auto text = juce::String::fromUTF8 (bytes, (int) std::strlen (bytes));
+        EXPECT_FALSE (untrusted::isValidUtf8 (text)) << bytes;
+        EXPECT_EQ (untrusted::parseXml (text), nullptr) << bytes;
+        EXPECT_TRUE (untrusted::parseJson (text).isVoid()) << bytes;
+    }
+
+    // Bytes of a file that are not UTF-8 are read as Windows-1252, as JUCE
+    // reads such files, which gives whole text.
+    const char* latin = "<A b=\"0.34\xe3x\"/>";
+    const auto fromFile = untrusted::parseXml (latin, std::strlen (latin));
+    ASSERT_NE (fromFile, nullptr);
+    EXPECT_EQ (fromFile->getStringAttribute ("b"), juce::String::fromUTF8 ("0.34\xc3\xa3x"));
+
+    const char* whole = "<A b=\"Gr\xc3\xbc\xc3\x9f \xe2\x82\xac \xf0\x9f\x8e\xb9\"/>";
+    EXPECT_TRUE (untrusted::isValidUtf8 (juce::String::fromUTF8 (whole)));
+    EXPECT_NE (untrusted::parseXml (juce::String::fromUTF8 (whole)), nullptr);
 }
 
 TEST (UntrustedInput, JsonNestedTooDeeplyIsRefused)

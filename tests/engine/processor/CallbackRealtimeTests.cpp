@@ -249,6 +249,88 @@ TEST (CallbackRealtime, NothingIsAllocatedWithTheWholeMasterChainOnThroughItsCha
     EXPECT_EQ (total, 0);
 }
 
+TEST (CallbackRealtime, AFloodOfEditorNotesIsCappedLikeTheHostsEventsAndGrowsNoBuffer)
+{
+    // Long blocks: JUCE's collector drops what waited longer than 32 blocks.
+    CallbackRig rig (48000.0, 4096);
+    auto& p = rig.p();
+    rig.render();
+    p.setNonRealtime (false);
+    const auto* storage = p.incomingMidi.data.begin();
+
+    // More than one block's buffer holds, posted before the block takes them.
+    constexpr int posted = 2500;
+    for (int i = 0; i < posted; ++i)
+    {
+        if (i % 2 == 0)
+            p.postNoteOn ((i / 2) % 128, 0.8f);
+        else
+            p.postNoteOff ((i / 2) % 128);
+    }
+
+    juce::AudioBuffer<float> buffer (2, 4096);
+    juce::MidiBuffer midi;
+    midi.ensureSize (32768);
+    EXPECT_EQ (countedBlock (p, buffer, midi), 0);
+    EXPECT_EQ (p.incomingMidi.data.begin(), storage) << "the block's MIDI buffer was reallocated";
+
+    // The oldest events came through, in order; the newest beyond the buffer were dropped.
+    int count = 0;
+    for (const auto event : p.incomingMidi)
+    {
+        const auto message = event.getMessage();
+        if (count == 0)
+        {
+            EXPECT_TRUE (message.isNoteOn() && message.getNoteNumber() == 0);
+        }
+        ++count;
+    }
+    EXPECT_GT (count, 1000);
+    EXPECT_LT (count, posted);
+
+    // The next block takes what was posted after it, nothing left over.
+    p.postNoteOn (100, 0.5f);
+    EXPECT_EQ (countedBlock (p, buffer, midi), 0);
+    ASSERT_EQ (p.incomingMidi.getNumEvents(), 1);
+    EXPECT_EQ ((*p.incomingMidi.begin()).getMessage().getNoteNumber(), 100);
+}
+
+TEST (CallbackRealtime, WithTheLogOnTheClicksAndDropoutsReportsAllocateNothing)
+{
+    // The log is on before the processor is built, so its statistics run.
+    const test::ScopedLogging logging (juce::String ("1"));
+    CallbackRig rig (48000.0, 32);
+    auto& p = rig.p();
+    p.setRateAndBufferSizeDetails (48000.0, 32); // as a host does: the statistics budget each block by it
+    rig.setChoice ("osc1-wave", 2, 73); // a square: a note that starts mid-cycle jumps
+    rig.set ("osc1-amp-attack", 0.0f);
+    rig.render(); // offline: the selected waves are built
+    p.setNonRealtime (false);
+
+    juce::AudioBuffer<float> buffer (2, 32);
+    std::vector<juce::MidiBuffer> midi (2000);
+    for (auto& m : midi)
+        m.ensureSize (4096);
+    midi[0].addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 20), 0);    // a quiet note under it all
+    for (int b = 400; b < 2000; b += 300)
+        midi[(size_t) b].addEvent (juce::MidiMessage::noteOn (1, 70 + b / 300, (juce::uint8) 127), 5); // loud hard starts
+
+    long total = 0;
+    for (size_t b = 0; b < midi.size(); ++b)
+    {
+        // Now and then the next block comes late, as from a busy host.
+        if (b % 200 == 100)
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+        buffer.clear();
+        total += countedBlock (p, buffer, midi[b]);
+    }
+    EXPECT_EQ (total, 0);
+
+    // Both reports really were posted while the log ran.
+    EXPECT_GT (test::ScopedLogging::countLinesContaining ("\"event\": \"clicks\""), 0);
+    EXPECT_GT (test::ScopedLogging::countLinesContaining ("\"event\": \"dropouts\""), 0);
+}
+
 //==============================================================================
 // Holds every lock the processor owns on its own thread until released.
 class LockHolder

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -61,6 +62,39 @@ TEST (UntrustedPatchText, DocumentsJuceCouldNotParseSafelyAreRefused)
     }
     EXPECT_EQ (ScopedLogging::countLinesContaining ("applyPatchXml: the patch is not XML"), 3);
     EXPECT_EQ (ScopedLogging::countLinesContaining ("setStateInformation: failed to parse"), 3);
+}
+
+TEST (UntrustedPatchText, TextThatIsNotUtf8IsRefusedWhole)
+{
+    // A damaged byte inside the graph text: a three-byte sequence starts but no
+    // continuation bytes follow. JUCE's strings step past such a sequence (and
+    // past the end of the text), so the state and the patch are refused.
+    const char* damaged = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><PARAMS patchGraph=\"osc1:flt1:0.3400\xe3"
+                          "fxser:fxa:0.3400;mflt:o\xbbt:0.3400\"><PARAM id=\"cutoff\" value=\"0.9\"/></PARAMS>";
+    const auto rawState = [] (const char* text)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) std::strlen (text) + 1);
+        out.write (text, std::strlen (text) + 1);
+        return block;
+    };
+
+    const ScopedLogging logging (juce::String ("1"));
+    auto p = makeProcessor();
+    const auto before = p->capturePatchXml();
+    const auto block = rawState (damaged);
+    p->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FALSE (p->applyPatchXml (juce::String::fromUTF8 (damaged, (int) std::strlen (damaged))));
+    EXPECT_EQ (p->capturePatchXml(), before);
+    EXPECT_EQ (ScopedLogging::countLinesContaining ("setStateInformation: failed to parse"), 1);
+    EXPECT_EQ (ScopedLogging::countLinesContaining ("applyPatchXml: the patch is not XML"), 1);
+
+    // Whole UTF-8 beyond ASCII restores as usual.
+    const auto fine = rawState ("<PARAMS><MACROS><MACRO index=\"0\" name=\"Gr\xc3\xbc\xc3\x9f\"/></MACROS></PARAMS>");
+    p->setStateInformation (fine.getData(), (int) fine.getSize());
+    EXPECT_EQ (p->getMacroName (0), juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f"));
 }
 
 TEST (UntrustedPatchText, APatternNestedTooDeeplyIsAnEmptyPattern)
