@@ -110,15 +110,7 @@ void BrevalonEditor::buildDrawerPages()
     patternPage = std::make_unique<PatternPage> (processor);
     markDrawerPage (*patternPage);
     patternPage->onStartDrag = startDrag;
-    patternPage->onExpandedChanged = [this] (bool expanded)
-    {
-        if (expanded == drawerRaised)
-            return;
-        drawerRaised = expanded;
-        if (patternPage != nullptr && patternPage->isExpanded() != expanded)
-            patternPage->setExpanded (expanded);
-        startRiseSlide();
-    };
+    patternPage->onExpandedChanged = [this] (bool expanded) { setRaised (expanded); };
 
     fxRackPage = std::make_unique<FxRackPage> (processor);
     markDrawerPage (*fxRackPage);
@@ -158,13 +150,7 @@ void BrevalonEditor::buildDrawerPages()
     drawerTabs->rightReserve = 30;
     drawerTabs->resized();
 
-    riseGlyph.onClick = [this]
-    {
-        drawerRaised = ! drawerRaised;
-        if (patternPage != nullptr && patternPage->isExpanded() != drawerRaised)
-            patternPage->setExpanded (drawerRaised);
-        startRiseSlide();
-    };
+    riseGlyph.onClick = [this] { setRaised (! drawerRaised); };
     drawerHost.addAndMakeVisible (riseGlyph);
 
     assignmentPanel = std::make_unique<ModulationAssignmentPanel> (processor);

@@ -103,33 +103,29 @@ void BrevalonEditor::resized()
     headerCard.setBounds (g, g, W, hh);
     int r = H - hh;
 
-    // The header row.
+    // The header row: each item with the gap that follows it, from both ends.
+    struct Item
+    {
+        juce::Component* component;
+        int width, gap;
+    };
+    const int cpuWidth = (int) std::ceil (stringWidth (fonts::forRole (fonts::Chip), "CPU")) + 16;
+    const Item fromLeft[] { { &presetChip, 268, 3 }, { &saveButton, 24, 3 }, { &saveAsButton, 24, 3 }, { &ratingStars, 67, 8 } };
+    const Item fromRight[] { { &menuButton, 24, 8 },   { &headerMeter, 27, 3 }, { &cpuChip, cpuWidth, 8 },
+                             { &tempoChip, chipWidthFor ("BPM 300.0"), 8 },    { &levelSlider, 96, 8 },
+                             { &keysButton, 24, 8 },   { &redoButton, 24, 3 },  { &undoButton, 24, 0 } };
     HeaderRow row { g + 8, g + W - 8, g + (hh - 20) / 2, 20 };
-    presetChip.setBounds (row.fromLeft (268));
-    row.gapLeft (3);
-    saveButton.setBounds (row.fromLeft (24));
-    row.gapLeft (3);
-    saveAsButton.setBounds (row.fromLeft (24));
-    row.gapLeft (3);
-    ratingStars.setBounds (row.fromLeft (67));
-    row.gapLeft (8);
+    for (const auto& item : fromLeft)
+    {
+        item.component->setBounds (row.fromLeft (item.width));
+        row.gapLeft (item.gap);
+    }
     const int leftEnd = row.left;
-
-    menuButton.setBounds (row.fromRight (24));
-    row.gapRight (8);
-    headerMeter.setBounds (row.fromRight (27));
-    row.gapRight (3);
-    cpuChip.setBounds (row.fromRight ((int) std::ceil (stringWidth (fonts::forRole (fonts::Chip), "CPU")) + 16));
-    row.gapRight (8);
-    tempoChip.setBounds (row.fromRight (chipWidthFor ("BPM 300.0")));
-    row.gapRight (8);
-    levelSlider.setBounds (row.fromRight (96));
-    row.gapRight (8);
-    keysButton.setBounds (row.fromRight (24));
-    row.gapRight (8);
-    redoButton.setBounds (row.fromRight (24));
-    row.gapRight (3);
-    undoButton.setBounds (row.fromRight (24));
+    for (const auto& item : fromRight)
+    {
+        item.component->setBounds (row.fromRight (item.width));
+        row.gapRight (item.gap);
+    }
     const int undoLeft = undoButton.getX();
 
     // The product name between the two groups, when it fits there.

@@ -40,6 +40,19 @@ namespace
 
 class EditorLifetime : public test::EditorTest
 {
+protected:
+    // The factory sound "Rubber Floor" (rated 4) loaded from the browser, and
+    // the baseline snapshot taken.
+    PatchBrowser& loadRatedFactorySound()
+    {
+        auto& browser = *editor->getPatchBrowser();
+        browser.entries.push_back ({ "Rubber Floor", "Factory", {}, processor->capturePatchXml(), 4 });
+        browser.applyFilter();
+        browser.selectedRow = 0;
+        browser.loadSelectedSound();
+        tick();
+        return browser;
+    }
 };
 
 TEST_F (EditorLifetime, OpensWithEveryPartAndTellsTheProcessorWhileItLives)
@@ -185,12 +198,7 @@ TEST_F (EditorLifetime, LoadInitValuesWithoutAnInitPatchReportsNothingLoaded)
 {
     processor->initPatch.clear();
     auto& e = open();
-    auto& browser = *e.getPatchBrowser();
-    browser.entries.push_back ({ "Rubber Floor", "Factory", {}, processor->capturePatchXml(), 4 });
-    browser.applyFilter();
-    browser.selectedRow = 0;
-    browser.loadSelectedSound();
-    tick();
+    auto& browser = loadRatedFactorySound();
     parameter ("cutoff")->setValueNotifyingHost (0.25f);
     const auto before = processor->capturePatchXml();
 
@@ -208,12 +216,7 @@ TEST_F (EditorLifetime, LoadInitValuesWithoutAnInitPatchReportsNothingLoaded)
 TEST_F (EditorLifetime, LoadInitValuesGoesBackToTheInitPatchAsAnEdit)
 {
     auto& e = open();
-    auto& browser = *e.getPatchBrowser();
-    browser.entries.push_back ({ "Rubber Floor", "Factory", {}, processor->capturePatchXml(), 4 });
-    browser.applyFilter();
-    browser.selectedRow = 0;
-    browser.loadSelectedSound();
-    tick();
+    auto& browser = loadRatedFactorySound();
     parameter ("cutoff")->setValueNotifyingHost (0.25f);
     tick (9);
     ASSERT_EQ (e.undoSteps(), 1);

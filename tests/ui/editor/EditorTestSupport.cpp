@@ -68,21 +68,23 @@ FakeKeyboard::~FakeKeyboard()
     platform::testing::setCtrlDownLookup ({});
 }
 
+std::vector<int> pick (const std::vector<juce::MidiMessage>& messages,
+                       const std::function<std::optional<int> (const juce::MidiMessage&)>& picker)
+{
+    std::vector<int> numbers;
+    for (const auto& m : messages)
+        if (const auto n = picker (m))
+            numbers.push_back (*n);
+    return numbers;
+}
+
 std::vector<int> notesOn (const std::vector<juce::MidiMessage>& messages)
 {
-    std::vector<int> notes;
-    for (const auto& m : messages)
-        if (m.isNoteOn())
-            notes.push_back (m.getNoteNumber());
-    return notes;
+    return pick (messages, [] (const juce::MidiMessage& m) { return m.isNoteOn() ? std::optional (m.getNoteNumber()) : std::nullopt; });
 }
 
 std::vector<int> notesOff (const std::vector<juce::MidiMessage>& messages)
 {
-    std::vector<int> notes;
-    for (const auto& m : messages)
-        if (m.isNoteOff())
-            notes.push_back (m.getNoteNumber());
-    return notes;
+    return pick (messages, [] (const juce::MidiMessage& m) { return m.isNoteOff() ? std::optional (m.getNoteNumber()) : std::nullopt; });
 }
 } // namespace brevalon::test

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -67,6 +69,10 @@ public:
 private:
     std::set<int> held;
 };
+
+// One number of each message that has one: the picker gives it or nothing.
+std::vector<int> pick (const std::vector<juce::MidiMessage>& messages,
+                       const std::function<std::optional<int> (const juce::MidiMessage&)>& picker);
 
 // The note numbers of the note-ons (or note-offs) among the messages.
 std::vector<int> notesOn (const std::vector<juce::MidiMessage>& messages);

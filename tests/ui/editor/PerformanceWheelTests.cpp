@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include "../controls/ControlTestSupport.h"
+
 #include "ui/lookandfeel/Palette.h"
 
 namespace brevalon
@@ -16,31 +18,17 @@ namespace
 
     std::vector<int> pitchValues (const std::vector<juce::MidiMessage>& messages)
     {
-        std::vector<int> values;
-        for (const auto& m : messages)
-            if (m.isPitchWheel())
-                values.push_back (m.getPitchWheelValue());
-        return values;
+        return test::pick (messages, [] (const juce::MidiMessage& m)
+                           { return m.isPitchWheel() ? std::optional (m.getPitchWheelValue()) : std::nullopt; });
     }
 
+    // Controller 1 values, all on channel 1.
     std::vector<int> modValues (const std::vector<juce::MidiMessage>& messages)
     {
-        std::vector<int> values;
-        for (const auto& m : messages)
-            if (m.isControllerOfType (1))
-            {
-                EXPECT_EQ (m.getChannel(), 1);
-                values.push_back (m.getControllerValue());
-            }
-        return values;
+        return test::pick (messages, [] (const juce::MidiMessage& m)
+                           { return m.isControllerOfType (1) && m.getChannel() == 1 ? std::optional (m.getControllerValue()) : std::nullopt; });
     }
 
-    struct GestureCounter : juce::AudioProcessorParameter::Listener
-    {
-        void parameterValueChanged (int, float) override {}
-        void parameterGestureChanged (int, bool starting) override { (starting ? begins : ends)++; }
-        int begins = 0, ends = 0;
-    };
 } // namespace
 
 class PerformanceWheels : public test::EditorTest
@@ -107,8 +95,7 @@ TEST_F (PerformanceWheels, TheRestMenuStoresTheRestAsOneGestureAndMarksIt)
     auto& wheel = editor->getModWheel();
     auto* rest = parameter ("modwheel-rest");
     ASSERT_EQ (wheel.getStoredRest(), rest);
-    GestureCounter gestures;
-    rest->addListener (&gestures);
+    test::GestureCounter gestures (*rest);
 
     auto menu = wheel.makeRestMenu();
     juce::PopupMenu::MenuItemIterator items (menu);
@@ -141,7 +128,7 @@ TEST_F (PerformanceWheels, TheRestMenuStoresTheRestAsOneGestureAndMarksIt)
     EXPECT_EQ (rest->getValue(), 0.0f);
     wheel.applyRestMenuResult (0);
     EXPECT_EQ (gestures.begins, 2) << "a dismissed menu does nothing";
-    rest->removeListener (&gestures);
+    EXPECT_TRUE (gestures.balanced());
 }
 
 TEST_F (PerformanceWheels, WithoutARestAndOnThePitchWheelTheRightButtonDrags)
