@@ -253,6 +253,7 @@ ParameterControl::ParameterControl (juce::AudioProcessorValueTreeState& stateTre
     if (spec.plainCase)
         setPlainCase();
 
+    captionSwapShown = captionLabel.getText();
     ControlTicker::instance().add (this);
     GhostTicker::instance().add (this);
     tick (juce::Desktop::getMousePosition());

@@ -3,6 +3,7 @@
 #include "engine/processor/BrevalonProcessor.h"
 #include "engine/processor/SettingsFile.h"
 #include "platform/InputState.h"
+#include "ui/controls/ModRouteMenus.h"
 #include "ui/controls/ParameterControl.h"
 #include "ui/controls/SelectionPanel.h"
 #include "ui/lookandfeel/ComponentProps.h"
@@ -117,6 +118,8 @@ BrevalonEditor::~BrevalonEditor()
     for (auto& slide : pageSlides)
         slide->attachment.reset();
     slideAttachment.reset();
+    // Route menus still open on this editor's controls go with it.
+    dismissModRouteMenus (*this);
 
     setLookAndFeel (nullptr);
 }
