@@ -134,6 +134,7 @@ private:
 
     void buildKnob();
     void buildStepper();
+    void buildButton (const juce::String& text);
     void buildToggle();
     void buildNamedSwitch();
     void findStops (const ControlSpec& spec);

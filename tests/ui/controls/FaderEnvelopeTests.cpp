@@ -16,6 +16,24 @@ class FaderStackTest : public test::UiTest
 protected:
     FaderStackTest() { processor.selectedModSource = -1; }
 
+    // The sends' stack in a window (for what the mouse does to it).
+    struct OnScreenStack
+    {
+        explicit OnScreenStack (FaderStackTest& test) : stack (test.processor.parameters, test.sends)
+        {
+            root.setSize (120, 140);
+            root.addAndMakeVisible (stack);
+            stack.setBounds (0, 0, 90, 132);
+            test.styled (root);
+            screen = std::make_unique<test::OnScreen> (root);
+        }
+        ~OnScreenStack() { screen.reset(); }
+
+        juce::Component root;
+        FaderStack stack;
+        std::unique_ptr<test::OnScreen> screen;
+    };
+
     BrevalonProcessor processor;
     const std::vector<FaderSpec> sends { { "route-sub-f1", "F1", "Send to Filter 1", false },
                                          { "no-such-send", "X", "Nothing", false },
@@ -44,13 +62,8 @@ TEST_F (FaderStackTest, ColumnsAndMissingParameters)
 
 TEST_F (FaderStackTest, DragsResetsAndTypedValuesAreGestures)
 {
-    juce::Component root;
-    root.setSize (120, 140);
-    FaderStack stack (processor.parameters, sends);
-    root.addAndMakeVisible (stack);
-    stack.setBounds (0, 0, 90, 132);
-    styled (root);
-    test::OnScreen screen (root);
+    OnScreenStack scene (*this);
+    auto& stack = scene.stack;
     int pressed = 0;
     stack.onPressed = [&] { ++pressed; };
 
@@ -97,13 +110,9 @@ TEST_F (FaderStackTest, DragsResetsAndTypedValuesAreGestures)
 
 TEST_F (FaderStackTest, RightDragsSetTheRouteDepthAndDropsMakeRoutes)
 {
-    juce::Component root;
-    root.setSize (120, 140);
-    FaderStack stack (processor.parameters, sends);
-    root.addAndMakeVisible (stack);
-    stack.setBounds (0, 0, 90, 132);
-    styled (root);
-    test::OnScreen screen (root);
+    OnScreenStack scene (*this);
+    auto& stack = scene.stack;
+    auto& root = scene.root;
     const auto destination = stack.fader (0).destination;
     const juce::Point<float> at (15.0f, 80.0f);
     const auto right = juce::ModifierKeys::rightButtonModifier;

@@ -82,6 +82,7 @@ namespace
             s.centred = true;
             s.parameterId = "osc1-pan";
             sheet->add ("pie, bipolar", control (p, s, 40, 40));
+            s.centred = false;
             s.keepCaption = true;
             s.fillPie = true;
             s.parameterId = "osc2-level";
@@ -94,10 +95,12 @@ namespace
             s.gateCount = 2;
             s.moduleOffMask = 1;
             set (p, "filter2-on", 0.0f);
+            set (p, "filter2-res", 0.55f);
             sheet->add ("module off", control (p, s, 64, 66));
         }
         {
             auto s = spec ("filter3-res", "Res");
+            set (p, "filter3-res", 0.4f);
             s.compact = true;
             s.keepCaption = true;
             sheet->add ("compact", control (p, s, 64, 66));
