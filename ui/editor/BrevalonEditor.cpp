@@ -1,6 +1,7 @@
 #include "ui/editor/BrevalonEditor.h"
 
 #include "engine/processor/BrevalonProcessor.h"
+#include "ui/controls/ModRouteMenus.h"
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Palette.h"
 
@@ -14,6 +15,8 @@ BrevalonEditor::BrevalonEditor (BrevalonProcessor& owner)
 
 BrevalonEditor::~BrevalonEditor()
 {
+    // Route menus still open on this editor's controls go with it.
+    brevalon::dismissModRouteMenus (*this);
     setLookAndFeel (nullptr);
 }
 
