@@ -1,5 +1,8 @@
 #include "EditorTestSupport.h"
 
+#include "support/FakeOpener.h"
+#include "platform/Platform.h"
+
 #include "ui/controls/SelectionPanel.h"
 #include "ui/editor/InterfaceSettings.h"
 #include "ui/editor/LibraryAccess.h"
@@ -232,6 +235,32 @@ TEST_F (SettingsDialogTest, TheLibraryTabCountsBothBanksWhenSelected)
     patches.deleteRecursively();
     d.selectTab (2);
     EXPECT_EQ (d.counts().factoryCount, 0) << "a missing bank counts 0";
+}
+
+TEST_F (SettingsDialogTest, OpenFolderHandsThePatchFolderToTheFileBrowserAsOneArgument)
+{
+    test::FakeOpener opener;
+    const test::ScopedTempFolder documents;
+    const auto typed = documents.folder().getChildFile ("$(touch pwned)");
+    platform::testing::setDocumentsFolder (typed);
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    documents.folder().setAsCurrentWorkingDirectory();
+
+    auto& d = dialog();
+    d.selectTab (2);
+    click (d.folderRow().button);
+    juce::Thread::sleep (100);
+    EXPECT_FALSE (opener.arguments().exists()) << "a patch folder that does not exist is not opened";
+
+    ASSERT_TRUE (library::patchFolder().createDirectory().wasOk());
+    click (d.folderRow().button);
+    const auto arguments = opener.waitForArguments();
+    previous.setAsCurrentWorkingDirectory();
+    const auto expected = library::patchFolder().getFullPathName();
+    platform::testing::setDocumentsFolder ({});
+
+    EXPECT_EQ (arguments.joinIntoString ("|"), expected);
+    EXPECT_FALSE (documents.folder().getChildFile ("pwned").exists());
 }
 
 //==============================================================================
