@@ -15,6 +15,7 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
     constexpr int blocks = 6;
+    constexpr int warmUpBlocks = 8; // 85 ms, past every parameter's smoothing
     constexpr const char* eol = "\r\n";
 
     juce::String number (float value)
@@ -64,13 +65,27 @@ namespace
 
         ~Bench() { processor.releaseResources(); }
 
+        // Every probe starts from silence: the notes of the last one stop at
+        // once and the note processing starts over. Preparing again at the same
+        // rate keeps sounding notes (a host may prepare at any time), so the
+        // processor passes through another rate first, which stops them.
         void render (juce::AudioBuffer<float>& into)
         {
+            processor.resetPlaybackState();
+            processor.prepareToPlay (sampleRate / 2.0, blockSize);
             processor.prepareToPlay (sampleRate, blockSize);
             into.setSize (2, blockSize * blocks, false, false, true);
             into.clear();
             juce::AudioBuffer<float> block (std::max (2, processor.getTotalNumOutputChannels()), blockSize);
             juce::MidiBuffer midi;
+
+            // Silent blocks first, so that the parameters' smoothing has reached
+            // the state's values before the note starts.
+            for (int b = 0; b < warmUpBlocks; ++b)
+            {
+                block.clear();
+                processor.processBlock (block, midi);
+            }
             for (int b = 0; b < blocks; ++b)
             {
                 block.clear();
