@@ -86,10 +86,15 @@ Card::~Card()
     stopTimer();
 }
 
+juce::RangedAudioParameter* Card::parameterOf (const ControlSpec& spec) const
+{
+    return spec.parameterId != nullptr ? stateTree.getParameter (juce::String::fromUTF8 (spec.parameterId)) : nullptr;
+}
+
 ParameterControl& Card::add (const ControlSpec& spec, juce::Component* parent)
 {
     auto copy = spec;
-    auto* parameter = spec.parameterId != nullptr ? stateTree.getParameter (juce::String::fromUTF8 (spec.parameterId)) : nullptr;
+    auto* parameter = parameterOf (spec);
     const juce::String label = spec.label != nullptr ? juce::String::fromUTF8 (spec.label) : juce::String();
     if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr && spec.switchText == nullptr && spec.offText == nullptr
         && label.isNotEmpty())
@@ -434,7 +439,7 @@ ParameterControl& PopoverCard::addKnob (const ControlSpec& spec)
 ParameterControl& PopoverCard::addSwitchTo (const ControlSpec& spec, juce::Component* parent)
 {
     auto copy = spec;
-    auto* parameter = spec.parameterId != nullptr ? stateTree.getParameter (juce::String::fromUTF8 (spec.parameterId)) : nullptr;
+    auto* parameter = parameterOf (spec);
     const bool labelled = spec.label != nullptr && *spec.label != 0;
     if (labelled && dynamic_cast<juce::AudioParameterBool*> (parameter) == nullptr)
     {

@@ -10,6 +10,18 @@ namespace brevalon
 {
 namespace
 {
+    // The windows asked during the running pass, with their answers.
+    std::vector<std::pair<const juce::ComponentPeer*, bool>>* windowsOfThePass = nullptr;
+
+    struct PassWindows
+    {
+        PassWindows() : previous (windowsOfThePass) { windowsOfThePass = &asked; }
+        ~PassWindows() { windowsOfThePass = previous; }
+
+        std::vector<std::pair<const juce::ComponentPeer*, bool>> asked;
+        std::vector<std::pair<const juce::ComponentPeer*, bool>>* previous;
+    };
+
     // Nulls the entry during a pass, erases it otherwise; true when the list
     // is empty afterwards.
     bool removeFrom (std::vector<ParameterControl*>& controls, bool iterating, ParameterControl* control)
@@ -30,6 +42,7 @@ namespace
     template <class Visit>
     bool walk (std::vector<ParameterControl*>& controls, bool& iterating, Visit&& visit)
     {
+        const PassWindows windows;
         const bool wasIterating = iterating;
         iterating = true;
         for (size_t i = 0; i < controls.size(); ++i)
@@ -41,6 +54,28 @@ namespace
         return controls.empty();
     }
 } // namespace
+
+bool isShowingOnScreen (const juce::Component& component)
+{
+    const juce::Component* top = &component;
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+    {
+        if (! c->isVisible())
+            return false;
+        top = c;
+    }
+    auto* peer = top->getPeer();
+    if (peer == nullptr)
+        return false;
+    if (windowsOfThePass == nullptr)
+        return ! peer->isMinimised();
+    for (const auto& [window, shown] : *windowsOfThePass)
+        if (window == peer)
+            return shown;
+    const bool shown = ! peer->isMinimised();
+    windowsOfThePass->push_back ({ peer, shown });
+    return shown;
+}
 
 //==============================================================================
 ControlTicker& ControlTicker::instance()
@@ -105,20 +140,45 @@ void GhostTicker::remove (ParameterControl* control)
 
 void GhostTicker::onFrame()
 {
-    const bool empty = walk (controls, iterating, [] (ParameterControl& c)
+    moved.clear();
+    const bool empty = walk (controls, iterating, [this] (ParameterControl& c)
     {
-        if (c.incomingRoutes.empty() || c.processor == nullptr || ! c.isShowing())
+        if (c.incomingRoutes.empty() || c.processor == nullptr || ! isShowingOnScreen (c))
             return;
         const juce::uint32 now = controlMilliseconds();
         const int d = c.destinationIndex;
         const float v = d >= 0 && d < modulationDestinationCount ? c.processor->matrix.takeModulationPeak (d) : 0.0f;
-        follow (c, std::isfinite (v) ? v : 0.0f, now);
+        if (follow (c, std::isfinite (v) ? v : 0.0f, now, false))
+            moved.push_back (&c);
     });
+    repaintMoved();
     if (empty)
         stopTimer();
 }
 
-void GhostTicker::follow (ParameterControl& c, float v, juce::uint32 now)
+void GhostTicker::repaintMoved()
+{
+    constexpr size_t manyInOneParent = 8;
+    std::stable_sort (moved.begin(), moved.end(), [] (const ParameterControl* a, const ParameterControl* b)
+                      { return std::less<const juce::Component*>() (a->getParentComponent(), b->getParentComponent()); });
+    for (size_t i = 0; i < moved.size();)
+    {
+        auto* parent = moved[i]->getParentComponent();
+        size_t j = i;
+        juce::Rectangle<int> area;
+        while (j < moved.size() && moved[j]->getParentComponent() == parent)
+            area = area.getUnion (moved[j++]->getBounds());
+        if (parent != nullptr && j - i >= manyInOneParent)
+            parent->repaint (area);
+        else
+            for (size_t k = i; k < j; ++k)
+                moved[k]->repaint();
+        i = j;
+    }
+    moved.clear();
+}
+
+bool GhostTicker::follow (ParameterControl& c, float v, juce::uint32 now, bool repaintNow)
 {
     const float t = std::min ((float) (juce::uint32) (now - c.ghostPeakTime) / 200.0f, 1.0f);
     float decayed = c.ghostPeak + t * (v - c.ghostPeak);
@@ -128,10 +188,11 @@ void GhostTicker::follow (ParameterControl& c, float v, juce::uint32 now)
         c.ghostPeakTime = now;
         decayed = v;
     }
-    if (std::abs (decayed - c.ghostValue) > 1.0e-4f)
-    {
-        c.ghostValue = decayed;
+    if (std::abs (decayed - c.ghostValue) <= 1.0e-4f)
+        return false;
+    c.ghostValue = decayed;
+    if (repaintNow)
         c.repaint();
-    }
+    return true;
 }
 } // namespace brevalon

@@ -21,6 +21,11 @@ class ParameterControl;
 // clock of their own here).
 inline juce::uint32 (*controlMilliseconds)() = &juce::Time::getMillisecondCounter;
 
+// Whether a component is visible and on screen (its window shown, not
+// minimised). During a ticker pass each window is asked once, not once per
+// control: asking a window is a round trip to the window system.
+bool isShowingOnScreen (const juce::Component& component);
+
 class ControlTicker : public juce::Timer
 {
 public:
@@ -51,13 +56,20 @@ public:
     // One pass (every frame).
     void onFrame() override;
 
-    // The ghost of one control for the newest modulated value v at a time.
-    static void follow (ParameterControl& control, float value, juce::uint32 now);
+    // The ghost of one control for the newest modulated value v at a time;
+    // true when it moved (and the control was repainted, with repaintNow).
+    static bool follow (ParameterControl& control, float value, juce::uint32 now, bool repaintNow = true);
 
     std::vector<ParameterControl*> controls;
     bool iterating = false;
 
 private:
     GhostTicker() = default;
+    // Repaints the controls whose ghost moved in a pass: a parent with many of
+    // them repaints their union once (a window's list of areas to repaint
+    // grows slowly with many small areas).
+    void repaintMoved();
+
+    std::vector<ParameterControl*> moved;
 };
 } // namespace brevalon

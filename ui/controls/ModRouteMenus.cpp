@@ -413,14 +413,44 @@ void showModRouteRows (juce::Component& anchor, BrevalonProcessor& processor, co
     showRegistered (std::move (built.menu), anchor, std::move (built.onResult));
 }
 
+ModRouteMenu buildModDestinationRouteMenu (BrevalonProcessor& processor, const juce::String& destinationId)
+{
+    if (destinationId.isEmpty())
+        return {};
+    std::vector<ModRouteMenuRow> rows;
+    for (const auto& route : collectIncomingModRoutes (&processor, destinationId))
+        rows.push_back ({ route.source, destinationId, route.source.toUpperCase() });
+    return buildModRouteMenu (processor, "SOURCE", std::move (rows), true, {});
+}
+
+ModRouteMenu buildModSourceRouteMenu (BrevalonProcessor& processor, const juce::String& sourceId, ModRouteMenuExtra extra)
+{
+    if (sourceId.isEmpty())
+        return buildModRouteMenu (processor, {}, {}, false, std::move (extra));
+
+    std::vector<ModRouteMenuRow> rows;
+    const int s = modSourceIndex (sourceId);
+    if (s >= 0)
+        for (int d = 0; d < modulationDestinationCount; ++d)
+            if (std::abs (processor.matrix.cell (s, d).amount.load()) >= zeroAmount)
+                rows.push_back ({ sourceId, modulationDestinations[d], readableParameterName (modulationDestinations[d]) });
+
+    if (! rows.empty() || extra.hasItems())
+        return buildModRouteMenu (processor, sourceId.toUpperCase() + " TO", std::move (rows), false, std::move (extra));
+
+    ModRouteMenu none;
+    none.menu.addItem (1, sourceId.toUpperCase() + ": no destinations", false);
+    none.onResult = [] (int) {};
+    return none;
+}
+
 void showModDestinationRouteMenu (juce::Component& anchor, BrevalonProcessor* processor, const juce::String& destinationId)
 {
-    if (processor == nullptr || destinationId.isEmpty())
+    if (processor == nullptr)
         return;
-    std::vector<ModRouteMenuRow> rows;
-    for (const auto& route : collectIncomingModRoutes (processor, destinationId))
-        rows.push_back ({ route.source, destinationId, route.source.toUpperCase() });
-    showModRouteRows (anchor, *processor, "SOURCE", std::move (rows), true, {});
+    auto built = buildModDestinationRouteMenu (*processor, destinationId);
+    if (! built.isEmpty())
+        showRegistered (std::move (built.menu), anchor, std::move (built.onResult));
 }
 
 void showModSourceRouteMenu (juce::Component& anchor, BrevalonProcessor* processor, const juce::String& sourceId,
@@ -428,26 +458,9 @@ void showModSourceRouteMenu (juce::Component& anchor, BrevalonProcessor* process
 {
     if (processor == nullptr)
         return;
-    if (sourceId.isEmpty())
-    {
-        showModRouteRows (anchor, *processor, {}, {}, false, std::move (extra));
-        return;
-    }
-    std::vector<ModRouteMenuRow> rows;
-    const int s = modSourceIndex (sourceId);
-    if (s >= 0)
-        for (int d = 0; d < modulationDestinationCount; ++d)
-            if (std::abs (processor->matrix.cell (s, d).amount.load()) >= zeroAmount)
-                rows.push_back ({ sourceId, modulationDestinations[d], readableParameterName (modulationDestinations[d]) });
-
-    if (! rows.empty() || extra.hasItems())
-    {
-        showModRouteRows (anchor, *processor, sourceId.toUpperCase() + " TO", std::move (rows), false, std::move (extra));
-        return;
-    }
-    juce::PopupMenu none;
-    none.addItem (1, sourceId.toUpperCase() + ": no destinations", false);
-    showRegistered (std::move (none), anchor, [] (int) {});
+    auto built = buildModSourceRouteMenu (*processor, sourceId, std::move (extra));
+    if (! built.isEmpty())
+        showRegistered (std::move (built.menu), anchor, std::move (built.onResult));
 }
 
 void dismissModRouteMenus (const juce::Component& editor)

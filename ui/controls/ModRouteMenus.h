@@ -94,6 +94,10 @@ ModRouteMenu buildModRouteMenu (BrevalonProcessor& processor, const juce::String
 void showModRouteRows (juce::Component& anchor, BrevalonProcessor& processor, const juce::String& title,
                        std::vector<ModRouteMenuRow> rows, bool withGoToSource, ModRouteMenuExtra extra);
 
+// What the destination and source menus show (empty when nothing is shown).
+ModRouteMenu buildModDestinationRouteMenu (BrevalonProcessor& processor, const juce::String& destinationId);
+ModRouteMenu buildModSourceRouteMenu (BrevalonProcessor& processor, const juce::String& sourceId, ModRouteMenuExtra extra);
+
 void showModDestinationRouteMenu (juce::Component& anchor, BrevalonProcessor* processor, const juce::String& destinationId);
 void showModSourceRouteMenu (juce::Component& anchor, BrevalonProcessor* processor, const juce::String& sourceId,
                              ModRouteMenuExtra extra);

@@ -253,6 +253,7 @@ ParameterControl::ParameterControl (juce::AudioProcessorValueTreeState& stateTre
     if (spec.plainCase)
         setPlainCase();
 
+    captionSwapShown = captionLabel.getText();
     ControlTicker::instance().add (this);
     GhostTicker::instance().add (this);
     tick (juce::Desktop::getMousePosition());
@@ -505,15 +506,21 @@ void ParameterControl::buildStepper()
     stepperAttachment->sendInitialUpdate();
 }
 
-void ParameterControl::buildToggle()
+void ParameterControl::buildButton (const juce::String& text)
 {
-    button = std::make_unique<juce::TextButton>();
+    button = std::make_unique<juce::TextButton> (text, juce::String());
+    button->setButtonText (text);
     button->setClickingTogglesState (true);
     bindColour (*button, juce::TextButton::buttonOnColourId, [] { return palette::get().accentWarm; });
     addAndMakeVisible (*button);
     button->addMouseListener (this, true);
     buttonAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, parameter->getParameterID(), *button);
     valueLabel.setVisible (false);
+}
+
+void ParameterControl::buildToggle()
+{
+    buildButton ({});
     auto* b = button.get();
     button->onClick = [b] { b->setButtonText (b->getToggleState() ? "ON" : "OFF"); };
     button->onClick();
@@ -521,14 +528,7 @@ void ParameterControl::buildToggle()
 
 void ParameterControl::buildNamedSwitch()
 {
-    button = std::make_unique<juce::TextButton> (switchText, juce::String());
-    button->setButtonText (switchText);
-    button->setClickingTogglesState (true);
-    bindColour (*button, juce::TextButton::buttonOnColourId, [] { return palette::get().accentWarm; });
-    addAndMakeVisible (*button);
-    button->addMouseListener (this, true);
-    buttonAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, parameter->getParameterID(), *button);
-    valueLabel.setVisible (false);
+    buildButton (switchText);
 }
 
 void ParameterControl::refreshMacroCaption()

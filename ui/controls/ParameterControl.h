@@ -134,6 +134,7 @@ private:
 
     void buildKnob();
     void buildStepper();
+    void buildButton (const juce::String& text);
     void buildToggle();
     void buildNamedSwitch();
     void findStops (const ControlSpec& spec);
@@ -234,6 +235,11 @@ private:
     float valueLabelAlpha = 0.0f;
     juce::String lastValueText;
     bool valueSeen = false;
+    // What the last tick saw, so that an unchanged control does no work: the
+    // parameter's value its text was made from, and the hovered route.
+    float valueTextMadeFrom = -1.0f;
+    juce::String hoveredRouteSeen;
+    juce::String captionSwapShown; // what the knob caption swap last showed
     bool rowArrowsHovered = false;
     std::int32_t hotRowArrow = -1;
     StopSet stopSet;

@@ -11,6 +11,7 @@
 #include "ui/lookandfeel/Ease.h"
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Palette.h"
+#include "ui/pages/routing/RoutingShared.h"
 
 #include <cmath>
 
@@ -149,7 +150,7 @@ juce::String ParameterControl::bubbleTitle() const
 
 void ParameterControl::tick (juce::Point<int> mouse)
 {
-    if (! isVisible() || ! isShowing())
+    if (! isShowingOnScreen (*this))
         return;
     refresh (mouse);
 }
@@ -207,21 +208,20 @@ void ParameterControl::refresh (juce::Point<int> mouse)
 
     if (processor != nullptr && destinationId.isNotEmpty())
     {
+        // Which source shows and its depth can only change with the routes,
+        // the picked source or the route hovered on the routing page.
         const auto revision = (std::int64_t) routeRevisionOf (processor);
         const auto picked = pickedModSourceName (processor);
-        if (revision != routeRevisionSeen || picked != pickedSourceSeen)
+        const auto hoveredHere = hoveredRoute.targets (destinationId) ? hoveredRoute.source : juce::String();
+        if (revision != routeRevisionSeen || picked != pickedSourceSeen || hoveredHere != hoveredRouteSeen)
         {
             routeRevisionSeen = revision;
             pickedSourceSeen = picked;
+            hoveredRouteSeen = hoveredHere;
             incomingRoutes = collectIncomingModRoutes (processor, destinationId);
-            repaint();
-        }
-        const auto next = nextShownModSource (processor, destinationId, shownSource);
-        const float amount = next.isNotEmpty() ? processor->matrix.getRouteAmount (next, destinationId) : 0.0f;
-        if (next != shownSource || std::abs (amount - shownAmount) > 1.0e-6f)
-        {
+            const auto next = nextShownModSource (processor, destinationId, shownSource);
             shownSource = next;
-            shownAmount = amount;
+            shownAmount = next.isNotEmpty() ? processor->matrix.getRouteAmount (next, destinationId) : 0.0f;
             repaint();
         }
         if (anyRouteHighlighted (incomingRoutes))
@@ -233,8 +233,11 @@ void ParameterControl::refresh (juce::Point<int> mouse)
         }
     }
 
-    if (parameter != nullptr && stepper == nullptr)
+    // A text made from the value alone is made again only when the value moved.
+    const float value = parameter != nullptr ? parameter->getValue() : 0.0f;
+    if (parameter != nullptr && stepper == nullptr && (valueTextFunction != nullptr || value != valueTextMadeFrom))
     {
+        valueTextMadeFrom = value;
         const auto text = currentValueText();
         if (text != lastValueText)
         {
@@ -265,8 +268,11 @@ void ParameterControl::refresh (juce::Point<int> mouse)
             captionLabel.setColour (juce::Label::textColourId, hover || compact ? p.textPrimary : p.textSecondary);
         }
         const auto& shown = knobHovered ? lastValueText : captionText;
-        if (captionLabel.getText() != shown)
+        if (shown != captionSwapShown)
+        {
+            captionSwapShown = shown;
             captionLabel.setText (shown, juce::dontSendNotification);
+        }
     }
 
     if (valueLabel.isVisible() && knob != nullptr)

@@ -139,14 +139,16 @@ DragValueBubble::DragValueBubble()
     setOpaque (true);
     setAlwaysOnTop (true);
     setInterceptsMouseClicks (false, false);
-    addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresMouseClicks
-                  | juce::ComponentPeer::windowIgnoresKeyPresses);
 }
 
 DragValueBubble::~DragValueBubble() = default;
 
 void DragValueBubble::show (const juce::String& newText, juce::Point<int> anchor)
 {
+    // A window of its own from the first show on.
+    if (! isOnDesktop())
+        addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresMouseClicks
+                      | juce::ComponentPeer::windowIgnoresKeyPresses);
     if (newText != text)
     {
         text = newText;

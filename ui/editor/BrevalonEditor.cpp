@@ -4,6 +4,7 @@
 #include "engine/processor/SettingsFile.h"
 #include "platform/InputState.h"
 #include "platform/Platform.h"
+#include "ui/controls/ModRouteMenus.h"
 #include "ui/controls/ParameterControl.h"
 #include "ui/controls/SelectionPanel.h"
 #include "ui/editor/AuditReport.h"
@@ -130,6 +131,8 @@ BrevalonEditor::~BrevalonEditor()
     for (auto& slide : pageSlides)
         slide->attachment.reset();
     slideAttachment.reset();
+    // Route menus still open on this editor's controls go with it.
+    dismissModRouteMenus (*this);
 
     setLookAndFeel (nullptr);
 }

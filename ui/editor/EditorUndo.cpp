@@ -75,6 +75,13 @@ void BrevalonEditor::undo()
 
 void BrevalonEditor::redo()
 {
+    // A change still settling is stored first: as a new edit it clears the
+    // redo steps, so redo never throws it away unrecorded.
+    if (settleTicks > 0 && ! redoStack.empty())
+    {
+        settleTicks = 0;
+        pushUndoSnapshot();
+    }
     if (redoStack.empty())
         return;
     undoStack.push_back (lastSnapshot);

@@ -111,4 +111,9 @@ void wheel (juce::Component& c, juce::Point<float> at, float deltaY)
     details.isInertial = false;
     peerOf (c).handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, inPeer (c, at), eventTime + 1, details);
 }
+juce::MouseEvent dragEvent (juce::Component& c, juce::Point<float> position, juce::Point<float> downAt, juce::ModifierKeys mods)
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                             juce::Time(), downAt, juce::Time(), 1, false);
+}
 } // namespace brevalon::test

@@ -88,4 +88,8 @@ void release (juce::Component& c, juce::Point<float> from, juce::Point<float> at
 void click (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods = {});
 void doubleClick (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods = {});
 void wheel (juce::Component& c, juce::Point<float> at, float deltaY);
+
+// A drag event on a component (no desktop): at a position, pressed at downAt.
+juce::MouseEvent dragEvent (juce::Component& c, juce::Point<float> position, juce::Point<float> downAt,
+                            juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier);
 } // namespace brevalon::test

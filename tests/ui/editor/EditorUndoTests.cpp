@@ -127,6 +127,33 @@ TEST_F (EditorUndo, ANewEditAfterAnUndoClearsRedo)
     EXPECT_FLOAT_EQ (parameter ("cutoff")->getValue(), 0.7f) << "redo without a step does nothing";
 }
 
+// Redo pressed while a change is still settling keeps the change: it is a new
+// edit, so there is nothing left to redo, and undo goes back past it.
+TEST_F (EditorUndo, RedoRightAfterAChangeKeepsTheChange)
+{
+    settledEdit (0.4f);
+    settledEdit (0.5f);
+    editor->undo();
+    ASSERT_EQ (editor->redoSteps(), 1);
+    turn ("cutoff", 0.8f);
+    tick (3); // 30 ms later
+    editor->redo();
+    EXPECT_FLOAT_EQ (parameter ("cutoff")->getValue(), 0.8f) << "the change is not thrown away";
+    EXPECT_EQ (editor->redoSteps(), 0);
+    EXPECT_FALSE (editor->getRedoButton().isEnabled());
+    editor->undo();
+    EXPECT_FLOAT_EQ (parameter ("cutoff")->getValue(), 0.4f);
+
+    // A change that ends where it started is no edit: redo still steps forward.
+    ASSERT_EQ (editor->redoSteps(), 1);
+    turn ("cutoff", 0.6f);
+    tick();
+    turn ("cutoff", 0.4f);
+    tick (2);
+    editor->redo();
+    EXPECT_FLOAT_EQ (parameter ("cutoff")->getValue(), 0.8f);
+}
+
 TEST_F (EditorUndo, HostAutomationFromAnotherThreadIsAnEditToo)
 {
     std::thread host ([this] { turn ("res", 0.66f); });
