@@ -67,6 +67,7 @@ TEST_F (AuditReport, ReachabilityNamesEveryParameterNoControlReachesAndEveryStra
     ParameterControl missing (processor->parameters, spec);
     owner.addAndMakeVisible (missing);
     const auto found = audit::controlIds (root);
+    specs::clearUnboundControlIds(); // the control above reported its unknown id
     EXPECT_EQ (found, (audit::IdSet { "<missing>", "level", "no-such-parameter" }));
 
     const auto stray = audit::reachabilityText (found, { "level" });
