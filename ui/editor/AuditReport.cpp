@@ -401,7 +401,7 @@ juce::File reportFile()
 bool writeReportText (const juce::File& file, const juce::String& text)
 {
     const auto crlf = text.replace ("\r\n", "\n").replace ("\n", "\r\n");
-    juce::TemporaryFile temporary (file);
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temporary.getFile());
         if (! out.openedOk() || ! out.write (crlf.toRawUTF8(), crlf.getNumBytesAsUTF8()))

@@ -115,7 +115,7 @@ bool writeSnapshot (const juce::File& folder, const juce::String& name, const ju
     if (target.getParentDirectory() != folder || target.isDirectory())
         return false;
 
-    juce::TemporaryFile temporary (target);
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temporary.getFile(), 16384);
         if (! out.openedOk())
@@ -166,7 +166,7 @@ std::optional<juce::String> takeCommandFile (const juce::File& file)
 void writeReply (const juce::File& folder, int sequence, const juce::String& text)
 {
     const auto reply = folder.getChildFile ("reply-" + juce::String (sequence) + ".txt");
-    juce::TemporaryFile temporary (reply);
+    juce::TemporaryFile temporary (reply, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temporary.getFile());
         if (! out.openedOk() || ! out.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))

@@ -25,22 +25,26 @@ namespace
         return palette::get().raised.interpolatedWith (juce::Colours::black, 0.34f);
     }
 
-    void setUpName (juce::Component& parent, juce::Label& label, const juce::String& text)
+    // A row's title (11.5 units medium, face slot 0, primary text) or its
+    // description (11 units regular, face slot 1, secondary text), centred.
+    void setUpLabel (juce::Component& parent, juce::Label& label, const juce::String& text, bool title)
     {
         label.setText (text, juce::dontSendNotification);
         label.setJustificationType (juce::Justification::centred);
-        fonts::setLabelFont (label, 11.5f, true, 0.025f, 0);
-        bindColour (label, juce::Label::textColourId, [] { return palette::get().textPrimary; });
+        fonts::setLabelFont (label, title ? 11.5f : 11.0f, title, 0.025f, title ? 0 : 1);
+        bindColour (label, juce::Label::textColourId,
+                    [title] { return title ? palette::get().textPrimary : palette::get().textSecondary; });
         parent.addAndMakeVisible (label);
+    }
+
+    void setUpName (juce::Component& parent, juce::Label& label, const juce::String& text)
+    {
+        setUpLabel (parent, label, text, true);
     }
 
     void setUpCaption (juce::Component& parent, juce::Label& label, const juce::String& text)
     {
-        label.setText (text, juce::dontSendNotification);
-        label.setJustificationType (juce::Justification::centred);
-        fonts::setLabelFont (label, 11.0f, false, 0.025f, 1);
-        bindColour (label, juce::Label::textColourId, [] { return palette::get().textSecondary; });
-        parent.addAndMakeVisible (label);
+        setUpLabel (parent, label, text, false);
     }
 
     // An idle button melts into its track; the on state is the look-and-feel's.
