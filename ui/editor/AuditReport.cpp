@@ -63,12 +63,16 @@ namespace
                     parameters.push_back (withId);
         }
 
-        ~Bench() { processor.releaseResources(); }
+        ~Bench()
+        {
+            processor.releaseResources();
+            // The processor's parameter tree has a timer that the message thread
+            // calls; it goes while the message thread is held, unless the thread
+            // is being stopped, when the message thread waits for it anyway.
+            const juce::MessageManagerLock hold (juce::Thread::getCurrentThread());
+            owned.reset();
+        }
 
-        // Every probe starts from silence: the notes of the last one stop at
-        // once and the note processing starts over. Preparing again at the same
-        // rate keeps sounding notes (a host may prepare at any time), so the
-        // processor passes through another rate first, which stops them.
         void render (juce::AudioBuffer<float>& into)
         {
             processor.resetPlaybackState();
@@ -110,7 +114,11 @@ namespace
                     p->setValueNotifyingHost (value);
         }
 
-        BrevalonProcessor processor;
+    private:
+        std::unique_ptr<BrevalonProcessor> owned = std::make_unique<BrevalonProcessor>();
+
+    public:
+        BrevalonProcessor& processor = *owned;
         std::vector<juce::AudioProcessorParameterWithID*> parameters;
     };
 
@@ -168,7 +176,7 @@ namespace
     public:
         ~Writers() override
         {
-            join (true);
+            stopAll();
             clearSingletonInstance();
         }
 
@@ -181,11 +189,10 @@ namespace
             writers.push_back (std::move (writer));
         }
 
-        void join (bool stop)
+        void stopAll()
         {
-            if (stop)
-                for (auto& w : writers)
-                    w->stop();
+            for (auto& w : writers)
+                w->stop();
             for (auto& w : writers)
                 w->waitForThreadToExit (-1);
             writers.clear();
@@ -426,10 +433,10 @@ void writeReport (juce::AudioProcessor& processor, juce::Component& root, const 
     Writers::getInstance()->launch (std::make_unique<Writer> (std::move (text), file, measured));
 }
 
-void joinReportThreads (bool stop)
+void stopReportThreads()
 {
     if (auto* writers = Writers::getInstanceWithoutCreating())
-        writers->join (stop);
+        writers->stopAll();
 }
 
 int runningReportThreads()

@@ -86,7 +86,8 @@ void writeReport (juce::AudioProcessor& processor, juce::Component& root);
 void writeReport (juce::AudioProcessor& processor, juce::Component& root, const juce::File& file,
                   const juce::StringArray& measured);
 
-// Waits for every report thread to finish; with stop set they give up first.
-void joinReportThreads (bool stop);
+// Stops every report thread still measuring (it writes nothing) and waits for
+// it; shut-down does this.
+void stopReportThreads();
 int runningReportThreads();
 } // namespace brevalon::audit

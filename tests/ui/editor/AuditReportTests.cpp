@@ -31,7 +31,7 @@ class AuditReport : public test::EditorTest
 protected:
     ~AuditReport() override
     {
-        audit::joinReportThreads (true);
+        audit::stopReportThreads();
         platform::testing::setEnvironmentLookup ({});
     }
 };
@@ -169,7 +169,9 @@ TEST_F (AuditReport, TheReportIsWrittenWholeWithCrLfAndFallsBackToTheLogsFolder)
     const auto file = folder.folder().getChildFile (audit::reportFileName);
     ASSERT_TRUE (file.replaceWithText ("an older report that is much longer than nothing"));
     audit::writeReport (*processor, editor->getContent(), file, { "level" });
-    audit::joinReportThreads (false);
+    for (int i = 0; i < 6000 && audit::runningReportThreads() > 0; ++i)
+        test::pumpMessages (10);
+    ASSERT_EQ (audit::runningReportThreads(), 0);
 
     const auto text = file.loadFileAsString();
     EXPECT_TRUE (text.startsWith ("REACHABILITY\r\n"));
@@ -210,7 +212,7 @@ TEST_F (AuditReport, TheAuditVariableStartsOneReportPerEditorAndShutDownJoinsIt)
     EXPECT_EQ (audit::runningReportThreads(), 1);
     close();
     EXPECT_EQ (audit::runningReportThreads(), 1) << "the measurement outlives the editor";
-    audit::joinReportThreads (true);
+    audit::stopReportThreads();
     EXPECT_EQ (audit::runningReportThreads(), 0);
 }
 } // namespace brevalon
