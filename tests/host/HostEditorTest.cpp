@@ -18,6 +18,20 @@ void pump (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+// Runs every call posted so far. JUCE's embedding component posts calls that
+// reach back into itself when X reports a change of the embedded window, and
+// does not cancel them when it goes, so a host lets them run first.
+void runPostedCalls()
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        auto done = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([done] { *done = true; });
+        for (int waited = 0; ! *done && waited < 2000; waited += 5)
+            pump (5);
+    }
+}
+
 // The plug-in's own state document inside the host's saved state (the host
 // keeps what the plug-in's component wrote under "IComponent").
 std::unique_ptr<juce::XmlElement> pluginStateXml (juce::AudioPluginInstance& plugin,
@@ -75,7 +89,11 @@ struct EditorWindow
     ~EditorWindow()
     {
         if (editor != nullptr)
+        {
+            runPostedCalls();
             editor->removeFromDesktop();
+            runPostedCalls();
+        }
         editor.reset();
     }
 

@@ -10,17 +10,51 @@ namespace brevalon
 {
 namespace
 {
-    // The windows asked during the running pass, with their answers.
-    std::vector<std::pair<const juce::ComponentPeer*, bool>>* windowsOfThePass = nullptr;
+    // What a ticker pass has learnt: each window's answer (asking a window is a
+    // round trip to the window system) and each parent's (controls mostly share
+    // a few parents, whose ancestry is walked once).
+    struct PassAnswers
+    {
+        std::vector<std::pair<const juce::ComponentPeer*, bool>> windows;
+        std::vector<std::pair<const juce::Component*, bool>> parents;
+    };
+    PassAnswers* answersOfThePass = nullptr;
 
     struct PassWindows
     {
-        PassWindows() : previous (windowsOfThePass) { windowsOfThePass = &asked; }
-        ~PassWindows() { windowsOfThePass = previous; }
+        PassWindows() : previous (answersOfThePass) { answersOfThePass = &answers; }
+        ~PassWindows() { answersOfThePass = previous; }
 
-        std::vector<std::pair<const juce::ComponentPeer*, bool>> asked;
-        std::vector<std::pair<const juce::ComponentPeer*, bool>>* previous;
+        PassAnswers answers;
+        PassAnswers* previous;
     };
+
+    bool windowShown (const juce::ComponentPeer* peer)
+    {
+        if (peer == nullptr)
+            return false;
+        if (answersOfThePass == nullptr)
+            return ! peer->isMinimised();
+        for (const auto& [window, shown] : answersOfThePass->windows)
+            if (window == peer)
+                return shown;
+        const bool shown = ! peer->isMinimised();
+        answersOfThePass->windows.push_back ({ peer, shown });
+        return shown;
+    }
+
+    // Whether a component and all its ancestors are visible in a shown window.
+    bool showingUpTheTree (const juce::Component& component)
+    {
+        const juce::Component* top = &component;
+        for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        {
+            if (! c->isVisible())
+                return false;
+            top = c;
+        }
+        return windowShown (top->getPeer());
+    }
 
     // Nulls the entry during a pass, erases it otherwise; true when the list
     // is empty afterwards.
@@ -57,23 +91,16 @@ namespace
 
 bool isShowingOnScreen (const juce::Component& component)
 {
-    const juce::Component* top = &component;
-    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
-    {
-        if (! c->isVisible())
-            return false;
-        top = c;
-    }
-    auto* peer = top->getPeer();
-    if (peer == nullptr)
+    if (! component.isVisible())
         return false;
-    if (windowsOfThePass == nullptr)
-        return ! peer->isMinimised();
-    for (const auto& [window, shown] : *windowsOfThePass)
-        if (window == peer)
+    auto* parent = component.getParentComponent();
+    if (parent == nullptr || answersOfThePass == nullptr)
+        return showingUpTheTree (component);
+    for (const auto& [known, shown] : answersOfThePass->parents)
+        if (known == parent)
             return shown;
-    const bool shown = ! peer->isMinimised();
-    windowsOfThePass->push_back ({ peer, shown });
+    const bool shown = showingUpTheTree (*parent);
+    answersOfThePass->parents.push_back ({ parent, shown });
     return shown;
 }
 
@@ -141,11 +168,11 @@ void GhostTicker::remove (ParameterControl* control)
 void GhostTicker::onFrame()
 {
     moved.clear();
-    const bool empty = walk (controls, iterating, [this] (ParameterControl& c)
+    const juce::uint32 now = controlMilliseconds();
+    const bool empty = walk (controls, iterating, [this, now] (ParameterControl& c)
     {
         if (c.incomingRoutes.empty() || c.processor == nullptr || ! isShowingOnScreen (c))
             return;
-        const juce::uint32 now = controlMilliseconds();
         const int d = c.destinationIndex;
         const float v = d >= 0 && d < modulationDestinationCount ? c.processor->matrix.takeModulationPeak (d) : 0.0f;
         if (follow (c, std::isfinite (v) ? v : 0.0f, now, false))

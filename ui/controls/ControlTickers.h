@@ -23,7 +23,8 @@ inline juce::uint32 (*controlMilliseconds)() = &juce::Time::getMillisecondCounte
 
 // Whether a component is visible and on screen (its window shown, not
 // minimised). During a ticker pass each window is asked once, not once per
-// control: asking a window is a round trip to the window system.
+// control (asking a window is a round trip to the window system), and each
+// parent's ancestry is walked once for all the controls it holds.
 bool isShowingOnScreen (const juce::Component& component);
 
 class ControlTicker : public juce::Timer

@@ -16,6 +16,17 @@ namespace brevalon
 {
 namespace
 {
+    // Whether a component and its ancestors are visible: what "showing" means
+    // while painting (asking the window whether it is minimised would be a
+    // round trip to the window system for every paint).
+    bool isVisibleUpTheTree (const juce::Component& component)
+    {
+        for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+            if (! c->isVisible())
+                return false;
+        return true;
+    }
+
     juce::Path arcPath (juce::Point<float> centre, float radius, float from, float to)
     {
         juce::Path p;
@@ -336,7 +347,7 @@ void ParameterControl::paintKnobModulation (juce::Graphics& g)
             }
     }
     if (! incomingRoutes.empty() && ! isPie())
-        paintDialPointer (g, b, knobAngle(), knob->isVisible() && knob->isShowing());
+        paintDialPointer (g, b, knobAngle(), knob->isVisible() && isVisibleUpTheTree (*this));
 
     if (std::abs (ghostValue) >= 1.0e-4f && ! incomingRoutes.empty())
     {

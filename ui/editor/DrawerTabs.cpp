@@ -3,6 +3,7 @@
 #include "engine/params/ModulationTables.h"
 #include "engine/processor/BrevalonProcessor.h"
 #include "ui/lookandfeel/ComponentProps.h"
+#include "ui/lookandfeel/DragHandCursor.h"
 #include "ui/lookandfeel/Ease.h"
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Painters.h"
@@ -288,7 +289,7 @@ void DrawerTabs::ModulationSourceStrip::timerCallback()
 void DrawerTabs::ModulationSourceStrip::setHover (int index)
 {
     if (dragging)
-        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        setMouseCursor (draggingHandCursor());
     else
         setMouseCursor (index < 0 ? juce::MouseCursor::NormalCursor : juce::MouseCursor::UpDownLeftRightResizeCursor);
 
@@ -354,7 +355,7 @@ void DrawerTabs::ModulationSourceStrip::mouseDrag (const juce::MouseEvent& e)
     if (dragging || pressed < 0 || e.getDistanceFromDragStart() <= 3)
         return;
     dragging = true;
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    setMouseCursor (draggingHandCursor());
     repaint();
     if (onStartDrag == nullptr)
         return;
@@ -502,7 +503,7 @@ void DrawerTabs::SourceHandle::mouseDrag (const juce::MouseEvent& e)
     if (dragging || e.getDistanceFromDragStart() <= 3)
         return;
     dragging = true;
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    setMouseCursor (draggingHandCursor());
     if (const int index = sourceIndex(); index >= 0)
         processor->selectedModSource.store (index);
     repaint();

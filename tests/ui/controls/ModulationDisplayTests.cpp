@@ -230,6 +230,42 @@ TEST_F (ModulatedControlTest, TheGhostTakesTheNewestValueByExchangeAndStopsWithT
     EXPECT_EQ (knob->getGhostValue(), 0.0f);
 }
 
+// In one pass of the ghost ticker, controls under a hidden panel keep still
+// while those under a shown panel of the same window follow. (All show one
+// destination, whose value the first control visited takes: the hidden ones
+// come first in the ticker's list.)
+TEST_F (ModulatedControlTest, GhostsUnderAHiddenPanelKeepStill)
+{
+    juce::Component root, shownPanel, hiddenPanel;
+    root.setSize (200, 80);
+    for (auto* panel : { &shownPanel, &hiddenPanel })
+    {
+        root.addAndMakeVisible (*panel);
+        panel->setSize (100, 80);
+    }
+    hiddenPanel.setTopLeftPosition (100, 0);
+    std::vector<std::unique_ptr<ParameterControl>> knobs;
+    for (auto* panel : { &hiddenPanel, &hiddenPanel, &shownPanel, &shownPanel })
+    {
+        knobs.push_back (makeKnob());
+        panel->addAndMakeVisible (*knobs.back());
+    }
+    test::OnScreen screen (root);
+    processor.matrix.setRouteAmount ("lfo1", "filter1-cutoff", 0.5f);
+    for (auto& k : knobs)
+        k->tick (juce::Desktop::getMousePosition());
+    hiddenPanel.setVisible (false);
+
+    const int d = modulationIndex ("filter1-cutoff", modulationDestinations);
+    processor.matrix.modulationPeak[(size_t) d] = 0.3f;
+    test::ManualClock::nowMs += 1000.0;
+    GhostTicker::instance().onFrame();
+    EXPECT_EQ (knobs[0]->getGhostValue(), 0.0f) << "hidden";
+    EXPECT_EQ (knobs[1]->getGhostValue(), 0.0f) << "hidden";
+    EXPECT_NEAR (knobs[2]->getGhostValue(), 0.3f, 1.0e-6f) << "shown";
+    knobs.clear();
+}
+
 // The ring shows each route's amount and polarity: a unipolar source's arc on
 // the side of its sign, a bipolar source's on both sides.
 TEST_F (ModulatedControlTest, RingArcsShowAmountAndPolarity)

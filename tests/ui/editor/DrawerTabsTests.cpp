@@ -155,7 +155,7 @@ TEST_F (DrawerTabsTest, ClickingAChipShowsItsHomeTabAndItsPage)
 {
     click ("external");
     click ("track2");
-    click ("macro3"); // not in the strip: no chip
+    EXPECT_EQ (stripIndexOf (tabs.getStrip(), "macro3"), -1) << "the macros have their chips at their knobs";
     EXPECT_EQ (selected, (std::vector<int> { 2, 5 }));
     EXPECT_EQ (shown, juce::StringArray ({ "external", "track2" }));
     EXPECT_EQ (processor.selectedModSource.load(), modSourceIndex ("track2")) << "the press selects the source";

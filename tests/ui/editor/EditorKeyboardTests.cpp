@@ -226,8 +226,12 @@ TEST_F (EditorNotes, ANewerAuditionEndsTheOlderAtOnceAndEndsOnItsOwnLater)
 TEST_F (EditorNotes, AnAuditionOfTheSameNoteRestartsIt)
 {
     open();
-    editor->auditionNote (57, 10000);
-    editor->auditionNote (57, 10000);
+    editor->auditionNote (57, 300);
+    editor->auditionNote (57, 300);
     EXPECT_EQ (noteList (takeEditorMidi()), (std::vector<Note> { { true, 57, 102, 1 }, { false, 57, 0, 1 }, { true, 57, 102, 1 } }));
+    for (int waited = 0; waited < 3000 && editor->getKeyboardState().isNoteOn (1, 57); waited += 20)
+        test::pumpMessages (20);
+    test::pumpMessages (50);
+    EXPECT_EQ (noteList (takeEditorMidi()), off ({ 57 })) << "the restarted note ends once";
 }
 } // namespace brevalon

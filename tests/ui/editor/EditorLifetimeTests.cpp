@@ -98,7 +98,7 @@ TEST_F (EditorLifetime, ClosingReleasesEveryNoteTheEditorStarted)
     test::FakeKeyboard keys;
     auto& e = open();
     e.getKeyboardState().noteOn (1, 60, 0.8f);
-    e.auditionNote (64, 60000);
+    e.auditionNote (64, 1000);
     keys.press ('z');
     tick();
     auto started = test::notesOn (takeEditorMidi());
@@ -109,6 +109,10 @@ TEST_F (EditorLifetime, ClosingReleasesEveryNoteTheEditorStarted)
     auto released = test::notesOff (takeEditorMidi());
     std::sort (released.begin(), released.end());
     EXPECT_EQ (released, (std::vector<int> { 48, 60, 64 }));
+
+    // The audition's own release comes after the editor has gone: it does nothing.
+    test::pumpMessages (1100);
+    EXPECT_TRUE (takeEditorMidi().empty());
 }
 
 // Open and close many times: no note, hook, popover, look-and-feel, listener or

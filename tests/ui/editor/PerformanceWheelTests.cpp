@@ -120,7 +120,8 @@ TEST_F (PerformanceWheels, TheRestMenuStoresTheRestAsOneGestureAndMarksIt)
     EXPECT_TRUE (test::colourNear (image.getPixelAt (16, 23), warm, 8));
     EXPECT_FALSE (test::colourNear (image.getPixelAt (1, 10), warm, 40));
 
-    juce::PopupMenu::MenuItemIterator again (wheel.makeRestMenu());
+    const auto menuWithRest = wheel.makeRestMenu();
+    juce::PopupMenu::MenuItemIterator again (menuWithRest);
     again.next();
     again.next();
     EXPECT_TRUE (again.getItem().isEnabled);
