@@ -6,7 +6,7 @@
 // library on disk.
 namespace brevalon::library
 {
-// The patch folder (Documents/Brevalon/Patches).
+// The patch folder (Documents/Brevalon/Patches), made when missing.
 juce::File patchFolder();
 
 struct FactoryReinstall

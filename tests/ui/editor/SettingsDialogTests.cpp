@@ -248,10 +248,6 @@ TEST_F (SettingsDialogTest, OpenFolderHandsThePatchFolderToTheFileBrowserAsOneAr
 
     auto& d = dialog();
     d.selectTab (2);
-    click (d.folderRow().button);
-    juce::Thread::sleep (100);
-    EXPECT_FALSE (opener.arguments().exists()) << "a patch folder that does not exist is not opened";
-
     ASSERT_TRUE (library::patchFolder().createDirectory().wasOk());
     click (d.folderRow().button);
     const auto arguments = opener.waitForArguments();
