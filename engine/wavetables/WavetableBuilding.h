@@ -6,7 +6,6 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace brevalon
@@ -28,9 +27,24 @@ void fftRadix2 (std::vector<std::complex<double>>& values, int direction);
 // outside 1..1023, or whose amplitude is exactly 0, are left out; equal harmonics add.
 std::vector<float> renderPartials (const std::vector<Partial>& partials);
 
-// The cycle of a shape function of the phase (0..1) keeping harmonics 1 to 1023,
-// without DC, normalised with normaliseFrame.
-std::vector<float> bandLimitShape (const std::function<double (double)>& shape);
+// The band-limiting of bandLimitShape: one cycle sampled at 16,384 points, its
+// harmonics 1 to 1023 resynthesised at 2048 points, without DC, normalised with
+// normaliseFrame.
+inline constexpr int shapeSampleCount = 16384;
+std::vector<float> bandLimitSamples (const std::vector<float>& samples);
+
+// The cycle of a shape function of the phase (0..1) keeping harmonics 1 to 1023.
+// The shape is sampled at n / 16384, n = 0 .. 16383, in one plain loop (so that a
+// branch-free shape runs in vector registers) and band-limited by bandLimitSamples.
+template <typename Shape>
+std::vector<float> bandLimitShape (Shape&& shape)
+{
+    std::vector<float> samples ((std::size_t) shapeSampleCount);
+    float* out = samples.data();
+    for (int n = 0; n < shapeSampleCount; ++n)
+        out[n] = (float) shape ((double) n * (1.0 / (double) shapeSampleCount)); // n / 16384, exactly
+    return bandLimitSamples (samples);
+}
 
 // Scales one frame so that its RMS is at most 0.5 and its peak at most 1.5, one of
 // them reached. Silent frames (peak or RMS below 1e-9) stay as they are.
