@@ -20,6 +20,7 @@ struct NodeEnvelope
     float startLevel = 0.0f;     // level at the segment start, relative to gain
     bool keyHeld = false;
     bool holding = false;        // parked at the sustain node
+    bool holdOutputReady = false; // while holding: output is what nextSample computes (nothing it depends on moved)
 
     // Takes the settings and rebuilds the node table from them, the user nodes
     // and the link offsets. A running envelope keeps its segment, phase and level.

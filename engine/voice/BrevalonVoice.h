@@ -19,6 +19,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -189,6 +190,33 @@ public:
     };
     void buildEnvelope (int index, const EnvelopeParameterRefs& record, const EnvelopeStages& stages, int note, bool oneShot,
                         const NodeLinkOffsets& links) noexcept;
+    // What an envelope's last build was made of (raw parameter bits where they
+    // are read raw), so that an unchanged envelope is not built again.
+    struct EnvelopeInputs
+    {
+        std::array<float, 4> stages {};
+        std::array<float, 3> curves {};
+        std::array<uint32_t, 9> record {};
+        int note = 0;
+        bool oneShot = false;
+        double bpm = 0.0;
+        double rate = 0.0; // the envelope's sample rate, which its phase step takes
+        bool valid = false;
+
+        bool sameAs (const EnvelopeInputs& other) const noexcept
+        {
+            const auto same = [] (float x, float y) { return std::bit_cast<uint32_t> (x) == std::bit_cast<uint32_t> (y); };
+            for (size_t k = 0; k < stages.size(); ++k)
+                if (! same (stages[k], other.stages[k]))
+                    return false;
+            for (size_t k = 0; k < curves.size(); ++k)
+                if (! same (curves[k], other.curves[k]))
+                    return false;
+            return record == other.record && note == other.note && oneShot == other.oneShot
+                   && std::bit_cast<uint64_t> (bpm) == std::bit_cast<uint64_t> (other.bpm)
+                   && std::bit_cast<uint64_t> (rate) == std::bit_cast<uint64_t> (other.rate);
+        }
+    };
     void planEnvelopes (int numSamples) noexcept;
 
     //==== Written by the synthesiser ==========================================
@@ -442,6 +470,7 @@ private:
     std::array<float, 3> filterEnvelopeOutputs {};
     std::array<float, 3> oscillatorEnvelopeOutputs { 1.0f, 1.0f, 1.0f };
     float subEnvelopeOutput = 1.0f;
+    std::array<EnvelopeInputs, voiceEnvelopeCount> envelopeInputs {};
     std::array<float, 16> linkLevelOffsets {};
     std::array<float, 16> linkCurveOffsets {};
 
