@@ -155,7 +155,7 @@ namespace
         int frames = 1600;
         int blockSize = 128;
         bool perSampleGlobals = false; // a per-sample global movement on position and cutoff
-        bool exact = true;             // must match its reference bit for bit
+        bool exact = true;             // must match its reference bit for bit (else within 90 dB)
     };
 
     Event on (int frame, int note, float velocity = 0.8f) { return { frame, Event::noteOn, note, velocity, nullptr }; }
@@ -251,8 +251,16 @@ namespace
                    fx.set ("unison-detune", 0.6f);
                },
                chord });
-        add ({ "heavy", heavySound, { on (0, 45), on (3, 57), off (1000, 45), off (1300, 57) } });
-        add ({ "heavy-sixteen-notes", heavySound,
+        // Sounds through the saturators of the filters: their antiderivatives take
+        // the inline exponential and logarithm, which differ from the library's
+        // in the last bits (far below 90 dB).
+        const auto throughSaturators = [] (Case c)
+        {
+            c.exact = false;
+            return c;
+        };
+        add (throughSaturators ({ "heavy", heavySound, { on (0, 45), on (3, 57), off (1000, 45), off (1300, 57) } }));
+        add (throughSaturators ({ "heavy-sixteen-notes", heavySound,
                [] {
                    std::vector<Event> e;
                    for (int i = 0; i < 16; ++i)
@@ -261,7 +269,7 @@ namespace
                        e.push_back (off (700 + i * 20, 36 + i * 3));
                    return e;
                }(),
-               16, 1200, 256 });
+               16, 1200, 256 }));
 
         // Every morph, on three copies, oversampled as it needs (up to 8x).
         for (int m = 0; m < 19; ++m)
@@ -285,7 +293,7 @@ namespace
         // Every filter model with drive and character, the slopes and the
         // oversampling choices taken in turn.
         for (int model = 0; model < filterModelCount; ++model)
-            add ({ "filter-" + std::to_string (model), [model] (VoiceFixture& fx)
+            add (throughSaturators ({ "filter-" + std::to_string (model), [model] (VoiceFixture& fx)
                    {
                        filteredOscillator (fx, model % 2 == 0 ? 0 : 3);
                        fx.setChoice ("filter-type", model, filterModelCount);
@@ -299,7 +307,7 @@ namespace
                        fx.set ("filter-amount", 0.6f);
                        fx.set ("filter-key", 0.7f);
                    },
-                   { on (0, 50), on (30, 62, 0.5f), change (800, "cutoff", 0.62f), off (1100, 50), off (1100, 62) } });
+                   { on (0, 50), on (30, 62, 0.5f), change (800, "cutoff", 0.62f), off (1100, 50), off (1100, 62) } }));
 
         // The per-note effects, one type per case, then two in one list.
         for (const int type : { notefx::drive, notefx::crush, notefx::ruin, notefx::ring, notefx::reson, notefx::shift,
