@@ -1,0 +1,752 @@
+// The staged form of the voice's block render. The per-sample order of the
+// render is kept sample for sample, but it runs stage by stage over a run of
+// samples: first the modulation sources of every sample of the run, then the
+// pitch, the oscillators, their output stage, the routing, the sub, the noise,
+// the filter envelopes, the filters and the voice's output stage. A stage only
+// reads what earlier stages of the same sample (or any stage of an earlier
+// sample) made, which the working memory of the render context hands on, so
+// every sample comes out as the per-sample render makes it. The stages let an
+// oscillator run copy by copy over the run, with its state in registers.
+//
+// A voice renders this way unless a per-voice envelope or sample-and-hold route
+// reaches one of its destinations: such a route reads the state of a source
+// within the sample, which only the per-sample render has at hand.
+
+#include "engine/voice/BrevalonVoice.h"
+
+#include "engine/voice/Morph.h"
+#include "engine/voice/VoiceBlockOutput.h"
+#include "engine/voice/VoiceDestinations.h"
+#include "engine/voice/VoiceMath.h"
+#include "engine/wavetables/WaveTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brevalon
+{
+using voicemath::clampUnit;
+using voicemath::fraction;
+
+bool BrevalonVoice::stagedRenderApplies() const noexcept
+{
+    // Per-voice routes of lists B (sample-and-hold) and C (envelopes) move within
+    // the sample; list A (trackers and the note-random value) is constant.
+    for (int i = 0; i < flaggedCount; ++i)
+        if ((routeKinds[(size_t) flaggedDestinations[(size_t) i]] & 6) != 0)
+            return false;
+    return true;
+}
+
+void BrevalonVoice::renderStaged (VoiceBlockOutput& output, int startSample, int numSamples) noexcept
+{
+    for (int start = startSample; start < startSample + numSamples; start += voiceRenderChunk)
+    {
+        const int n = std::min (voiceRenderChunk, startSample + numSamples - start);
+        auto& scratch = ctx->blockScratch;
+        for (int i = 0; i < n; ++i)
+            scratch.accumulators[(size_t) i].clear();
+
+        stageSources (start, n);
+        stagePitch (start, n);
+        stageOscillators (start, n);
+        stageOutputStages (start, n);
+        stageOscillatorRouting (start, n);
+        stageSub (start, n);
+        stageNoise (start, n);
+        stageFilterEnvelopes (start, n);
+        stageFilters (start, n);
+        stageFinish (start, n, output);
+    }
+}
+
+// Steps 17-22 over the run; with stereo settings that hold for the block the
+// stereo stage's gains are taken once.
+void BrevalonVoice::stageFinish (int start, int n, VoiceBlockOutput& output) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    if (stereoWidthParameter.perSample || stereoBalanceParameter.perSample || stereoDecorrelationParameter.perSample)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            currentSample = start + i;
+            finishSample (scratch.accumulators[(size_t) i], start + i, output);
+        }
+        return;
+    }
+
+    const float w = stereoWidthParameter.value;
+    const float b = voicemath::clampTo (2.0f * (stereoBalanceParameter.value - 0.5f), -1.0f, 1.0f);
+    const float leftScale = 1.0f - std::max (b, 0.0f);
+    const float rightScale = 1.0f + std::min (b, 0.0f);
+    const float d = stereoDecorrelationParameter.value;
+    const bool decorrelate = d > 0.0f;
+    const bool lines = noteFxCount > 0;
+    const bool twoChannels = output.channels == 2;
+    for (int i = 0; i < n; ++i)
+    {
+        const int index = start + i;
+        auto& acc = scratch.accumulators[(size_t) i];
+
+        // 17-18.
+        float left = acc.series[0] + acc.seriesDirect[0] * voiceBusGain;
+        float right = acc.series[1] + acc.seriesDirect[1] * voiceBusGain;
+        if (lines)
+            runNoteFx (left, right);
+
+        // 19. runStereoStage with the block's settings.
+        const float side = (left - right) * w;
+        const float mid = (left + right) * 0.5f;
+        left = leftScale * (mid + side);
+        right = rightScale * (mid - side);
+        const float previousLeft = previousPair[0];
+        const float previousRight = previousPair[1];
+        previousPair = { left, right };
+        if (decorrelate)
+        {
+            const float l = left;
+            const float r = right;
+            left = l + (previousRight - l) * d * 0.25f;
+            right = r + (previousLeft - r) * d * 0.25f;
+        }
+
+        // 20.
+        if (fadeCountdown > 0)
+        {
+            --fadeCountdown;
+            fadeGain = fadeCountdown >= 1 ? fadeGain - fadeStep : 0.0f;
+        }
+        const float gain = fadeGain;
+
+        // 21.
+        const auto sent = [] (const std::array<float, 2>& pair) { return pair[0] != 0.0f || pair[1] != 0.0f; };
+        if (sent (acc.masterFilter))
+            output.masterBus.add (index, acc.masterFilter[0] * gain, acc.masterFilter[1] * gain);
+        if (sent (acc.direct))
+            output.directBus.add (index, acc.direct[0] * gain, acc.direct[1] * gain);
+        if (sent (acc.laneA))
+            output.laneABus.add (index, acc.laneA[0] * gain, acc.laneA[1] * gain);
+        if (sent (acc.laneB))
+            output.laneBBus.add (index, acc.laneB[0] * gain, acc.laneB[1] * gain);
+
+        // 22.
+        if (twoChannels && index >= 0 && index < output.length)
+        {
+            output.out[0][index] += left * gain;
+            output.out[1][index] += right * gain;
+        }
+        else
+        {
+            writeOutput (output, index, left, right, gain);
+        }
+    }
+}
+
+// Steps 2-3: the sample-and-hold generators, the mod envelopes, the oscillator
+// and sub envelopes.
+void BrevalonVoice::stageSources (int start, int n) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    for (int i = 0; i < n; ++i)
+    {
+        currentSample = start + i;
+        if (sampleHoldsEnabled)
+            stepRandoms();
+        for (int e = 0; e < 8; ++e)
+            if (modEnvelopeRuns[(size_t) e])
+                stepEnvelope (e);
+        for (int k = 0; k < 3; ++k)
+        {
+            if (! skipFlags[(size_t) k])
+                stepEnvelope (firstOscillatorEnvelope + k);
+            scratch.oscillatorEnvelope[(size_t) k][(size_t) i] = oscillatorEnvelopeOutputs[(size_t) k];
+        }
+        if (! skipFlags[(size_t) skipSub])
+            stepEnvelope (subEnvelope);
+        scratch.subEnvelope[(size_t) i] = subEnvelopeOutput;
+    }
+}
+
+// Steps 4-5 (and 24, which only these read): the oscillator pitch, the glide
+// ratio and the sub's increment.
+void BrevalonVoice::stagePitch (int start, int n) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    const double secondsPerSample = 1.0 / std::max (sampleRate, 1.0);
+    const bool gliding = glideActive || portaAlwaysOn;
+    for (int i = 0; i < n; ++i)
+    {
+        currentSample = start + i;
+        if (perSamplePitch)
+        {
+            std::array<float, 3> factors {};
+            oscillatorPitchFactors (factors);
+            for (int k = 0; k < 3; ++k)
+                scratch.pitchFactor[(size_t) k][(size_t) i] = factors[(size_t) k];
+        }
+        const float glide = gliding ? glideRatio() : 1.0f;
+        const float pitchExponent = destinationModulation (voicedest::pitch, currentSample) - blockPitch;
+        const float pitchFactor = pitchExponent == 0.0f ? 1.0f : std::exp2 (pitchExponent);
+        scratch.glide[(size_t) i] = glide;
+        scratch.subIncrement[(size_t) i] = glide * sub.baseIncrement * pitchFactor;
+        secondsSinceStart += secondsPerSample;
+    }
+}
+
+// Step 7 (and 10): the oscillators. They read each other only through cross
+// modulation and hard sync, and share the voice's generator only in the Noise
+// morph; then they run sample by sample together. Otherwise each runs alone
+// over the run, copy by copy where its render allows.
+void BrevalonVoice::stageOscillators (int start, int n) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    int noiseMorphs = 0;
+    bool coupled = switchOn (ctx->oscillators[1].hardSync, false);
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto& o = oscillators[(size_t) k];
+        coupled = coupled || o.xmodSource != 0;
+        if (! oscillatorIdleForBlock[(size_t) k] && o.morphType == morph::noise)
+            ++noiseMorphs;
+    }
+    coupled = coupled || noiseMorphs > 1;
+
+    const auto record = [&scratch, this] (int k, int i)
+    {
+        const auto& o = oscillators[(size_t) k];
+        scratch.mono[(size_t) k][(size_t) i] = o.outMono;
+        scratch.left[(size_t) k][(size_t) i] = o.outLeft;
+        scratch.right[(size_t) k][(size_t) i] = o.outRight;
+        scratch.level[(size_t) k][(size_t) i] = o.level;
+        scratch.active[(size_t) k][(size_t) i] = o.active ? 1 : 0;
+        scratch.firstIncrement[(size_t) k][(size_t) i] = firstSlotIncrement (k);
+    };
+
+    if (coupled)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            currentSample = start + i;
+            if (perSamplePitch)
+                for (int k = 0; k < 3; ++k)
+                    applyPitchFactor (k, scratch.pitchFactor[(size_t) k][(size_t) i]);
+            for (int k = 0; k < 3; ++k)
+                oscillatorEnvelopeOutputs[(size_t) k] = scratch.oscillatorEnvelope[(size_t) k][(size_t) i];
+            const float glide = scratch.glide[(size_t) i];
+            const std::array<float, 3> crossSources { oscillators[0].lastMono, oscillators[1].lastMono, oscillators[2].lastMono };
+            for (int k = 0; k < 3; ++k)
+                if (! oscillatorIdleForBlock[(size_t) k])
+                    renderOscillator (k, glide, crossSources);
+            applyHardSync (glide);
+            wrapFlags = {};
+            for (int k = 0; k < 3; ++k)
+                record (k, i);
+        }
+        return;
+    }
+
+    const std::array<float, 3> noCrossSources {};
+    for (int k = 0; k < 3; ++k)
+    {
+        auto& o = oscillators[(size_t) k];
+        if (oscillatorIdleForBlock[(size_t) k])
+        {
+            for (int i = 0; i < n; ++i)
+                record (k, i);
+            continue;
+        }
+        if (renderOscillatorRun (k, start, n))
+            continue;
+
+        for (int i = 0; i < n; ++i)
+        {
+            currentSample = start + i;
+            if (perSamplePitch)
+                applyPitchFactor (k, scratch.pitchFactor[(size_t) k][(size_t) i]);
+            oscillatorEnvelopeOutputs[(size_t) k] = scratch.oscillatorEnvelope[(size_t) k][(size_t) i];
+            renderOscillator (k, scratch.glide[(size_t) i], noCrossSources);
+            record (k, i);
+        }
+        juce::ignoreUnused (o);
+    }
+    wrapFlags = {};
+    for (int k = 0; k < 3; ++k)
+        oscillatorEnvelopeOutputs[(size_t) k] = scratch.oscillatorEnvelope[(size_t) k][(size_t) (n - 1)];
+}
+
+namespace
+{
+    // The samples of one slot whose frames, levels and increment hold for the run
+    // and that neither shifts, crossfades, waits nor de-clicks: per sample the
+    // table read (blended between two levels when asked), the mix into the
+    // oscillator's sums and the phase step, with the slot's state in registers.
+    template <bool blend>
+    void runSteadySlot (UnisonSlot& slot, const WaveTable::LevelReader low, const WaveTable::LevelReader high,
+                        const float* __restrict glides, float* __restrict mono, float* __restrict left,
+                        float* __restrict right, int n) noexcept
+    {
+        double phase = slot.phase;
+        const float increment = slot.increment;
+        const float mipBlend = slot.mipBlend;
+        const float leftGain = slot.leftGain;
+        const float rightGain = slot.rightGain;
+        float last = slot.lastOutput;
+        float before = slot.outputBefore;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto p = static_cast<float> (phase);
+            float sample = low.read (p);
+            if constexpr (blend)
+                sample += (high.read (p) - sample) * mipBlend;
+            before = last;
+            last = sample;
+            mono[i] += sample;
+            left[i] += sample * leftGain;
+            right[i] += sample * rightGain;
+            phase += static_cast<double> (glides[i] * increment);
+            if (phase >= 1.0)
+                phase = fraction (phase);
+        }
+        slot.phase = phase;
+        slot.lastOutput = last;
+        slot.outputBefore = before;
+    }
+} // namespace
+
+// One oscillator over a run of samples, copy by copy: the render of
+// renderOscillator for an oscillator that is on, plays its wave without a morph
+// and reads no neighbour. False (nothing done) for any other oscillator.
+bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
+{
+    auto& o = oscillators[(size_t) k];
+    auto& block = oscillatorBlock[(size_t) k];
+    auto& scratch = ctx->blockScratch;
+    if (! block.on || block.morphAmount.perSample || block.morphAmount.value > 0.0f)
+        return false;
+
+    auto& mono = scratch.mono[(size_t) k];
+    auto& left = scratch.left[(size_t) k];
+    auto& right = scratch.right[(size_t) k];
+    auto& level = scratch.level[(size_t) k];
+    auto& position = scratch.position;
+    auto& shift = scratch.phaseShift;
+    const auto& envelope = scratch.oscillatorEnvelope[(size_t) k];
+
+    // Per sample: the phase-offset smoothing, the level and the frame position.
+    bool shifting = false;
+    for (int i = 0; i < n; ++i)
+    {
+        currentSample = start + i;
+        const float smoothed = o.phaseSmoother.getNextValue();
+        double step = 0.0;
+        if (std::abs (smoothed - o.lastSmoothedPhase) > 1.0e-9f)
+        {
+            step = static_cast<double> (smoothed - o.lastSmoothedPhase);
+            o.lastSmoothedPhase = smoothed;
+            shifting = true;
+        }
+        shift[(size_t) i] = step;
+
+        const float s = read (block.vel);
+        const float l = read (block.level) * zoneGates[(size_t) (2 * k)] * envelope[(size_t) i] * (1.0f - s + s * clampUnit (velocity));
+        blockSourcePeak = std::max (blockSourcePeak, std::abs (l));
+        level[(size_t) i] = l;
+        scratch.active[(size_t) k][(size_t) i] = l > 1.0e-4f ? 1 : 0;
+        position[(size_t) i] = read (block.position);
+        mono[(size_t) i] = 0.0f;
+        left[(size_t) i] = 0.0f;
+        right[(size_t) i] = 0.0f;
+    }
+    currentSample = start + n - 1;
+
+    const WaveTable* table = o.table;
+    const bool hasTable = table != nullptr && table->frames > 0;
+    const auto& factors = scratch.pitchFactor[(size_t) k];
+    const auto& glides = scratch.glide;
+    // With a frame position and an increment that hold for the run, a slot reads
+    // the same frames at the same levels every sample: they are looked up once.
+    const bool steadyRead = hasTable && table->data != nullptr && ! block.position.perSample && ! perSamplePitch;
+
+    for (int a = 0; a < o.activeCount; ++a)
+    {
+        auto& slot = o.slots[o.activeSlots[(size_t) a]];
+        const float leftGain = slot.leftGain;
+        const float rightGain = slot.rightGain;
+        WaveTable::LevelReader lowLevel, highLevel;
+        bool blendLevels = false;
+        float framePosition = 0.0f;
+
+        // A steady slot takes its frames and levels for the run here (what the
+        // first sample's prepareSlotRead does; the others would change nothing).
+        if (steadyRead)
+        {
+            framePosition = prepareSlotRead (slot, *table, position[0]);
+            const auto pick = table->pickFrames (framePosition);
+            lowLevel = table->levelReader (pick, slot.mipLevel);
+            blendLevels = slot.mipBlend >= 0.001f;
+            if (blendLevels)
+                highLevel = table->levelReader (pick, slot.mipLevel + 1);
+
+            // Without a phase shift, a frame crossfade, a wait or a de-click every
+            // sample is one read and one step.
+            if (! shifting && ! (slot.crossfadeAmount > 0.0f) && ! slot.waiting && slot.declickX == 0.0f)
+            {
+                if (blendLevels)
+                    runSteadySlot<true> (slot, lowLevel, highLevel, glides.data(), mono.data(), left.data(), right.data(), n);
+                else
+                    runSteadySlot<false> (slot, lowLevel, highLevel, glides.data(), mono.data(), left.data(), right.data(), n);
+                continue;
+            }
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (shifting && shift[(size_t) i] != 0.0)
+                slot.phase = fraction (slot.phase + shift[(size_t) i]);
+            if (perSamplePitch)
+                slot.increment = factors[(size_t) i] * slot.baseIncrement;
+
+            // renderPlainSlot.
+            float y = 0.0f;
+            if (! hasTable)
+            {
+                slot.lastOutput = 0.0f;
+                slot.outputBefore = 0.0f;
+            }
+            else
+            {
+                if (! steadyRead)
+                    framePosition = prepareSlotRead (slot, *table, position[(size_t) i]);
+                const auto p = static_cast<float> (slot.phase);
+                float sample = 0.0f;
+                if (steadyRead)
+                {
+                    sample = lowLevel.read (p);
+                    if (blendLevels)
+                        sample += (highLevel.read (p) - sample) * slot.mipBlend;
+                }
+                else
+                {
+                    sample = readTableLevel (*table, framePosition, p, slot.mipLevel, slot.mipBlend);
+                }
+                if (slot.crossfadeAmount > 0.0f)
+                    sample += (readTableLevel (*table, slot.crossfadeSource, p, slot.mipLevel, slot.mipBlend) - sample)
+                              * slot.crossfadeAmount;
+                y = sample;
+                slot.outputBefore = slot.lastOutput;
+                slot.lastOutput = sample;
+            }
+            slot.crossfadeAmount = std::max (slot.crossfadeAmount - frameCrossfadeStep, 0.0f);
+
+            // "Rise" and the de-click.
+            if (slot.waiting)
+            {
+                const auto savedPhase = static_cast<float> (slot.phase);
+                if (savedPhase < slot.previousPhase)
+                {
+                    slot.waiting = false;
+                    slot.declickX = -3.0f * slot.rememberedOutput;
+                    slot.declickY = 0.0f;
+                }
+                else
+                {
+                    if (savedPhase < 0.98f)
+                        slot.rememberedOutput = y;
+                    y = 0.0f;
+                }
+                slot.previousPhase = savedPhase;
+            }
+            if (slot.declickX != 0.0f)
+            {
+                y += slot.declickX - slot.declickY;
+                const float x = slot.declickX;
+                slot.declickX = declickC * x;
+                slot.declickY = (x * declickA + slot.declickY) * declickC;
+                if (std::abs (slot.declickX) < 1.0e-6f && std::abs (slot.declickY) < 1.0e-6f)
+                    slot.declickX = slot.declickY = 0.0f;
+            }
+
+            mono[(size_t) i] += y;
+            left[(size_t) i] += y * leftGain;
+            right[(size_t) i] += y * rightGain;
+
+            const float stepSize = glides[(size_t) i] * slot.increment;
+            slot.phase += static_cast<double> (stepSize);
+            if (slot.phase >= 1.0)
+                slot.phase = fraction (slot.phase);
+        }
+    }
+
+    // The mix, and what the oscillator leaves for the next run.
+    const float gain = o.unisonGain * (block.inverted ? -1.0f : 1.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        mono[(size_t) i] *= gain;
+        left[(size_t) i] *= level[(size_t) i] * gain;
+        right[(size_t) i] *= level[(size_t) i] * gain;
+        scratch.firstIncrement[(size_t) k][(size_t) i] = o.activeCount > 0
+                                                              ? (perSamplePitch ? factors[(size_t) i] * o.slots[o.activeSlots[0]].baseIncrement
+                                                                                : o.slots[o.activeSlots[0]].increment)
+                                                              : 0.0f;
+    }
+    const auto last = static_cast<size_t> (n - 1);
+    o.outMono = mono[last];
+    o.outLeft = left[last];
+    o.outRight = right[last];
+    o.level = level[last];
+    o.active = scratch.active[(size_t) k][last] != 0;
+    o.lastMono = mono[last];
+    if (o.activeCount > 0)
+        o.stereoMorph = hasTable ? std::array<float, 2> { o.slots[o.activeSlots[(size_t) (o.activeCount - 1)]].lastOutput,
+                                                          o.slots[o.activeSlots[(size_t) (o.activeCount - 1)]].lastOutput }
+                                 : std::array<float, 2> {};
+    return true;
+}
+
+// Step 8: the output stage of every oscillator that is active at a sample.
+// Without the split stage and with tone filter and pan settings that hold for
+// the block, the stage is the tone filter and the pan gains over the run.
+void BrevalonVoice::stageOutputStages (int start, int n) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    for (int k = 0; k < 3; ++k)
+    {
+        auto& o = oscillators[(size_t) k];
+        const auto& block = oscillatorBlock[(size_t) k];
+        const auto& active = scratch.active[(size_t) k];
+        auto& left = scratch.left[(size_t) k];
+        auto& right = scratch.right[(size_t) k];
+        int first = 0;
+        while (first < n && active[(size_t) first] == 0)
+            ++first;
+        if (first == n)
+            continue;
+
+        if (block.split > 0.0f || block.filterMix.perSample || block.filterCutoff.perSample || block.pan.perSample)
+        {
+            for (int i = first; i < n; ++i)
+            {
+                if (active[(size_t) i] == 0)
+                    continue;
+                currentSample = start + i;
+                o.outLeft = left[(size_t) i];
+                o.outRight = right[(size_t) i];
+                runOutputStage (k, scratch.firstIncrement[(size_t) k][(size_t) i]);
+                left[(size_t) i] = o.outLeft;
+                right[(size_t) i] = o.outRight;
+            }
+            continue;
+        }
+
+        // What runOutputStage takes at every active sample, once.
+        const float mix = block.filterMix.value;
+        const bool tone = mix > 0.0f;
+        if (tone)
+            updateToneCoefficient (o, block.filterCutoff.value);
+        updatePanGains (o, block.pan.value);
+        const float coefficient = o.toneCoefficient;
+        const float panLeft = o.panLeft;
+        const float panRight = o.panRight;
+        float toneLeft = o.toneState[0];
+        float toneRight = o.toneState[1];
+        for (int i = first; i < n; ++i)
+        {
+            if (active[(size_t) i] == 0)
+                continue;
+            float l = left[(size_t) i];
+            float r = right[(size_t) i];
+            if (tone)
+            {
+                toneLeft += coefficient * (l - toneLeft);
+                toneRight += coefficient * (r - toneRight);
+                l += (toneLeft - l) * mix;
+                r += (toneRight - r) * mix;
+            }
+            left[(size_t) i] = l * panLeft;
+            right[(size_t) i] = r * panRight;
+            o.outLeft = left[(size_t) i];
+            o.outRight = right[(size_t) i];
+        }
+        o.toneState = { toneLeft, toneRight };
+    }
+}
+
+// Step 9: the ring and the routing of the oscillators. With a ring level that
+// holds for the block and no ring product, each oscillator is routed over the
+// run (what each adds arrives in the order of the sources, as within a sample).
+void BrevalonVoice::stageOscillatorRouting (int start, int n) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    if (! ringLevelParameter.perSample)
+        updateRingGains (ringLevelParameter.value);
+    if (ringLevelParameter.perSample || ringSin > 0.0f)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            currentSample = start + i;
+            auto& acc = scratch.accumulators[(size_t) i];
+            updateRingGains (read (ringLevelParameter));
+            for (int k = 0; k < 3; ++k)
+            {
+                if (scratch.active[(size_t) k][(size_t) i] == 0)
+                    continue;
+                const float scale = k < 2 ? ringCos : 1.0f;
+                routeSource (2 * k, scratch.left[(size_t) k][(size_t) i] * scale, scratch.right[(size_t) k][(size_t) i] * scale, acc);
+            }
+            if (ringSin > 0.0f && scratch.active[0][(size_t) i] != 0 && scratch.active[1][(size_t) i] != 0)
+                routeSource (0, scratch.left[0][(size_t) i] * scratch.left[1][(size_t) i] * ringSin,
+                             scratch.right[0][(size_t) i] * scratch.right[1][(size_t) i] * ringSin, acc);
+        }
+        return;
+    }
+
+    for (int k = 0; k < 3; ++k)
+    {
+        const float scale = k < 2 ? ringCos : 1.0f;
+        const auto& active = scratch.active[(size_t) k];
+        const auto& left = scratch.left[(size_t) k];
+        const auto& right = scratch.right[(size_t) k];
+        const auto& routing = sourceRouting[(size_t) (2 * k)];
+        for (int i = 0; i < n; ++i)
+        {
+            if (active[(size_t) i] == 0)
+                continue;
+            auto& acc = scratch.accumulators[(size_t) i];
+            if (routing.constant)
+            {
+                routeSourceConstant (2 * k, routing, left[(size_t) i] * scale, right[(size_t) i] * scale, acc);
+            }
+            else
+            {
+                currentSample = start + i;
+                routeSource (2 * k, left[(size_t) i] * scale, right[(size_t) i] * scale, acc);
+            }
+        }
+    }
+}
+
+// Steps 11 and 23: the sub and its phases.
+void BrevalonVoice::stageSub (int start, int n) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    const bool sounds = sub.on && sub.level > 1.0e-4f;
+    for (int i = 0; i < n; ++i)
+    {
+        const float increment = scratch.subIncrement[(size_t) i];
+        if (sounds)
+        {
+            currentSample = start + i;
+            subEnvelopeOutput = scratch.subEnvelope[(size_t) i];
+            renderSub (increment, scratch.accumulators[(size_t) i]);
+        }
+        advanceSubPhases (increment);
+    }
+    subIncrement = scratch.subIncrement[(size_t) (n - 1)];
+    subEnvelopeOutput = scratch.subEnvelope[(size_t) (n - 1)];
+}
+
+// Step 12: the noise sources, sample by sample together (they share the voice's
+// noise generator).
+void BrevalonVoice::stageNoise (int start, int n) noexcept
+{
+    if (noiseIdleForBlock[0] && noiseIdleForBlock[1] && noiseIdleForBlock[2])
+        return;
+    auto& scratch = ctx->blockScratch;
+    for (int i = 0; i < n; ++i)
+    {
+        currentSample = start + i;
+        for (int s = 0; s < 3; ++s)
+            if (! noiseIdleForBlock[(size_t) s])
+                renderNoise (s, scratch.accumulators[(size_t) i]);
+    }
+}
+
+// Step 13: the filter envelopes.
+void BrevalonVoice::stageFilterEnvelopes (int start, int n) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    for (int i = 0; i < n; ++i)
+    {
+        currentSample = start + i;
+        for (int f = 0; f < 3; ++f)
+        {
+            if (! skipFlags[(size_t) (skipFilterBase + f)])
+                stepEnvelope (firstFilterEnvelope + f);
+            scratch.filterEnvelope[(size_t) f][(size_t) i] = filterEnvelopeOutputs[(size_t) f];
+        }
+    }
+}
+
+// Steps 14-16: the filters. Without feedback between them each filter runs
+// over the run in the graph's order (what a filter adds to a later one's input
+// arrives before that one runs, as within a sample).
+void BrevalonVoice::stageFilters (int start, int n) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    if (routes.feedbackCount > 0)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            currentSample = start + i;
+            for (int f = 0; f < 3; ++f)
+                filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) i];
+            runFilters (scratch.accumulators[(size_t) i]);
+        }
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        currentSample = start + i;
+        applyFilterInputs (scratch.accumulators[(size_t) i]);
+    }
+    for (int k = 0; k < routes.filterOrderCount; ++k)
+        runFilterSlot (routes.filterOrder[(size_t) k], start, n);
+    for (int f = 0; f < 3; ++f)
+        filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) (n - 1)];
+}
+
+// One filter slot over the run: the body of runFilters' loop for slot f.
+void BrevalonVoice::runFilterSlot (int f, int start, int n) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    auto& slot = filterSlots[(size_t) f];
+    const bool on = filterOn[(size_t) f];
+    SteadyFilter steady;
+    bool isSteady = false;
+    for (int i = 0; i < n; ++i)
+    {
+        auto& acc = scratch.accumulators[(size_t) i];
+        float left = acc.filterInputs[(size_t) f][0];
+        float right = acc.filterInputs[(size_t) f][1];
+        const bool silentInput = left == 0.0f && right == 0.0f;
+        if (! on)
+            slot.tail = 0.0f;
+        if (on && (! silentInput || slot.tail > 1.0e-5f))
+        {
+            currentSample = start + i;
+            filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) i];
+            if (isSteady)
+            {
+                processSteadyFilter (f, steady, left, right);
+            }
+            else
+            {
+                processFilter (f, left, right);
+                isSteady = prepareSteadyFilter (f, steady);
+                if (isSteady && steadyFilterShapersPass (f, steady))
+                {
+                    distributeFilter (f, left, right, acc);
+                    runPlainFilter (f, start, i + 1, n, steady);
+                    return;
+                }
+            }
+        }
+        else if (silentInput && filterLastOutputs[(size_t) f][0] == 0.0f && filterLastOutputs[(size_t) f][1] == 0.0f)
+        {
+            continue; // silent in and silent out: nothing to distribute
+        }
+        distributeFilter (f, left, right, acc);
+    }
+}
+} // namespace brevalon
