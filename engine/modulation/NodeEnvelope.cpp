@@ -76,6 +76,24 @@ float NodeEnvelope::nextSample() noexcept
     return output;
 }
 
+void NodeEnvelope::render (float* out, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        // Stopped, or parked with its output ready: nothing moves for the rest of the run.
+        if (segment < 0 || (holding && holdOutputReady))
+        {
+            if (out != nullptr)
+                for (; i < n; ++i)
+                    out[i] = output;
+            return;
+        }
+        nextSample();
+        if (out != nullptr)
+            out[i] = output;
+    }
+}
+
 void NodeEnvelope::jumpToStage (int n) noexcept
 {
     segment = n;

@@ -27,6 +27,8 @@ struct NodeEnvelope
     void build (const EnvelopeSettings& newSettings, const EnvelopeNodes* userNodes, const NodeLinkOffsets& offsets) noexcept;
 
     float nextSample() noexcept;
+    // n calls of nextSample; the output after each goes to out unless it is null.
+    void render (float* out, int n) noexcept;
     // Continues from segment n at the current output, with no jump in level.
     void jumpToStage (int n) noexcept;
     // Leaves the running segment at its end node, applying the sustain and loop rules.

@@ -132,6 +132,13 @@ public:
     void runPlainFilter (int f, int start, int from, int n, SteadyFilter& steady) noexcept;
     template <int Stages, int Mode>
     void runPlainFilterWith (int f, int start, int from, int n, SteadyFilter& steady) noexcept;
+    // runPlainFilterWith for a run whose every input sounds, without the peak
+    // pair, with constant sends: false (nothing done) for any other run.
+    template <int Stages, int Mode>
+    bool runPlainCascade (int f, int start, int from, int n, SteadyFilter& steady) noexcept;
+    // distributeFilter of samples from .. n - 1 whose outputs are in the
+    // working memory, for a slot with constant sends.
+    void distributeFilterRun (int f, int from, int n) noexcept;
     const VoiceFilterSlot& filterSlot (int f) const noexcept { return filterSlots[(size_t) f]; }
 
     //==== Display =============================================================
@@ -450,6 +457,10 @@ private:
     void routeSource (int sourceSlot, float left, float right, SampleAccumulators& acc) noexcept;
     void routeSourceConstant (int sourceSlot, const SourceRouting& routing, float left, float right,
                               SampleAccumulators& acc) noexcept;
+    // routeSourceConstant for samples 0 .. n - 1 of a run whose every sample
+    // the source sounds at, with the pairs (left[i] x scale, right[i] x scale).
+    void routeSourceRun (int sourceSlot, const SourceRouting& routing, const float* left, const float* right, float scale,
+                         int n) noexcept;
     void planRoutes() noexcept;
     void runFilters (SampleAccumulators& acc) noexcept;
     // Steps 14-15 of runFilters: the bus gain, feedback and returns on the filter inputs.

@@ -6,6 +6,7 @@
 // context.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace brevalon
@@ -19,10 +20,12 @@ struct VoiceSampleAccumulators
     std::array<float, 2> masterFilter {};
     std::array<float, 2> direct {};
     std::array<float, 2> laneA {};
-    std::array<float, 2> laneB {};
+    std::array<float, 2> laneB {}; // (masterFilter .. laneB lie side by side: stageFinish reads them at once)
 
     void clear() noexcept { *this = {}; }
 };
+static_assert (sizeof (VoiceSampleAccumulators) == 18 * sizeof (float));
+static_assert (offsetof (VoiceSampleAccumulators, laneB) == offsetof (VoiceSampleAccumulators, masterFilter) + 6 * sizeof (float));
 
 // Samples per run of the staged render: every stage runs over this many samples
 // before the next stage starts.
@@ -46,6 +49,8 @@ struct VoiceBlockScratch
     std::array<Lane, 3> firstIncrement {}; // the increment of each oscillator's first slot
     std::array<std::array<std::uint8_t, voiceRenderChunk>, 3> active {};
     Lane position {};
+    std::array<Lane, 2> sourceOutput {}; // one source's output pairs, as it routes them
+    std::array<Lane, 2> filterOutput {}; // one filter slot's output pairs, before their distribution
     std::array<double, voiceRenderChunk> phaseShift {}; // phase-offset smoothing steps
 };
 } // namespace brevalon

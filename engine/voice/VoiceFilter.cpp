@@ -7,6 +7,7 @@
 #include "engine/voice/BufferPool.h"
 #include "engine/voice/VoiceDestinations.h"
 #include "engine/voice/VoiceMath.h"
+#include "engine/voice/dsp/StereoPair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -601,8 +602,197 @@ void BrevalonVoice::runPlainFilter (int f, int start, int from, int n, SteadyFil
 }
 
 template <int Stages, int Mode>
+bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFilter& steady) noexcept
+{
+    // Every sample of the run is processed (none is silent), so the loop is the
+    // coefficient update, the ramps and the cascade, both channels at once; the
+    // outputs are distributed after the run.
+    auto& scratch = ctx->blockScratch;
+    if (steady.peakPair || steady.shapedStages || steady.stages != Stages || ! filterRouting[(size_t) f].constant
+        || from >= n)
+        return false;
+    for (int i = from; i < n; ++i)
+    {
+        const auto& input = scratch.accumulators[(size_t) i].filterInputs[(size_t) f];
+        if (input[0] == 0.0f && input[1] == 0.0f)
+            return false;
+    }
+
+    auto& s = filterSlots[(size_t) f];
+    const auto& m = filterModels[(size_t) steady.model];
+    const auto& d = s.derived;
+    const bool lossy = m.loss;
+    const bool normalised = m.gainNormalised;
+
+    StereoPair s1[static_cast<std::size_t> (Stages)], s2[static_cast<std::size_t> (Stages)];
+    for (int k = 0; k < Stages; ++k)
+    {
+        s1[k] = StereoPair::of (s.stages[(size_t) k].s1[0], s.stages[(size_t) k].s1[1]);
+        s2[k] = StereoPair::of (s.stages[(size_t) k].s2[0], s.stages[(size_t) k].s2[1]);
+    }
+    StereoPair g {}, gk {}, h {}, loss {}, normaliser {}, bandMix {}, inputMix {};
+    const auto takeCoefficients = [&]
+    {
+        g = StereoPair::both (s.main.g);
+        gk = StereoPair::both (s.main.g + s.main.k);
+        h = StereoPair::both (s.main.h);
+        loss = StereoPair::both (steady.loss);
+        normaliser = StereoPair::both (steady.normaliser);
+        bandMix = StereoPair::both (d.bandMix);
+        inputMix = StereoPair::both (d.inputMix);
+    };
+    takeCoefficients();
+
+    float* outLeft = scratch.filterOutput[0].data();
+    float* outRight = scratch.filterOutput[1].data();
+    float tail = s.tail;
+    StereoPair input = StereoPair::both (0.0f);
+    for (int i = from; i < n; ++i)
+    {
+        bool moved = false;
+        --s.updateCountdown;
+        if (s.updateCountdown < 1)
+        {
+            currentSample = start + i;
+            filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) i];
+            updateFilterCoefficients (f, steady.model, Stages, s.driveValue, s.amount, false);
+            s.updateCountdown = 16;
+            refreshSteadyFilter (f, steady);
+            moved = true;
+        }
+        if (s.main.rampLeft >= 1)
+        {
+            s.main.advance();
+            moved = true;
+        }
+        if (s.resonatorCoefficients[0].rampLeft >= 1)
+            s.resonatorCoefficients[0].advance();
+        if (s.resonatorCoefficients[1].rampLeft >= 1)
+            s.resonatorCoefficients[1].advance();
+        if (moved)
+            takeCoefficients();
+
+        // svfTick of every stage, as PlainCascade::run does per channel.
+        input = StereoPair::load (scratch.accumulators[(size_t) i].filterInputs[(size_t) f].data());
+        StereoPair y = lossy ? input * loss : input;
+        for (int k = 0; k < Stages; ++k)
+        {
+            const auto hp = (y - gk * s1[k] - s2[k]) * h;
+            const auto bp = g * hp + s1[k];
+            s1[k] = bp + g * hp;
+            const auto lp = g * bp + s2[k];
+            s2[k] = lp + g * bp;
+            auto stageOut = Mode == 1 ? bp : (Mode == 2 ? hp : lp);
+            if (normalised)
+                stageOut = stageOut * normaliser;
+            y = bandMix * stageOut + inputMix * y;
+        }
+
+        if (s.sweep > 0.0f)
+        {
+            s.sweep *= s.sweepDecay;
+            if (s.sweep < 1.0e-4f)
+                s.sweep = 0.0f;
+        }
+        const float left = y.left();
+        const float right = y.right();
+        outLeft[i] = left;
+        outRight[i] = right;
+        tail = std::max (tail * peakDecay, std::max (std::abs (left), std::abs (right)));
+    }
+
+    for (int k = 0; k < Stages; ++k)
+    {
+        s.stages[(size_t) k].s1[0] = s1[k].left();
+        s.stages[(size_t) k].s1[1] = s1[k].right();
+        s.stages[(size_t) k].s2[0] = s2[k].left();
+        s.stages[(size_t) k].s2[1] = s2[k].right();
+    }
+    s.tail = tail;
+    s.lastCutoffHz = s.cutoffHz;
+    remember (s.preShaper[0], input.left());
+    remember (s.preShaper[1], input.right());
+    remember (s.postShaper[0], outLeft[n - 1]);
+    remember (s.postShaper[1], outRight[n - 1]);
+    distributeFilterRun (f, from, n);
+    return true;
+}
+
+void BrevalonVoice::distributeFilterRun (int f, int from, int n) noexcept
+{
+    // distributeFilter for every sample, one target after another: each sum of
+    // the working memory gets the same additions in the same order. A pair of
+    // zeros, which distributeFilter leaves out, changes nothing here either: the
+    // sums start at +0 and only ever add, so none is -0, and the peak is at least 0.
+    auto& scratch = ctx->blockScratch;
+    float* left = scratch.filterOutput[0].data();
+    float* right = scratch.filterOutput[1].data();
+    if (ctx->sourceGains != nullptr)
+    {
+        const float leftGain = ctx->sourceGains[14 + f];
+        const float rightGain = ctx->sourceGains[17 + f];
+        for (int i = from; i < n; ++i)
+        {
+            left[i] *= leftGain;
+            right[i] *= rightGain;
+        }
+    }
+    filterLastOutputs[(size_t) f] = { left[n - 1], right[n - 1] };
+
+    float peak = filterPeaks[(size_t) f];
+    for (int i = from; i < n; ++i)
+        peak = std::max (peak, std::max (std::abs (left[i]), std::abs (right[i])));
+    filterPeaks[(size_t) f] = peak;
+
+    auto* acc = scratch.accumulators.data();
+    const auto add = [&] (std::array<float, 2> VoiceSampleAccumulators::*pair, float gain, bool scaled)
+    {
+        for (int i = from; i < n; ++i)
+        {
+            auto& sum = acc[i].*pair;
+            sum[0] += scaled ? gain * left[i] : left[i];
+            sum[1] += scaled ? gain * right[i] : right[i];
+        }
+    };
+    const auto& routing = filterRouting[(size_t) f];
+    if (routing.sendA > 1.0e-4f)
+        add (&VoiceSampleAccumulators::laneA, routing.sendA, true);
+    if (routing.sendB > 1.0e-4f)
+        add (&VoiceSampleAccumulators::laneB, routing.sendB, true);
+
+    for (int k = 0; k < routing.targetCount; ++k)
+    {
+        switch (routing.targets[(size_t) k])
+        {
+            case 0:
+            case 1:
+            case 2:
+            {
+                const int to = routing.targets[(size_t) k];
+                for (int i = from; i < n; ++i)
+                {
+                    auto& sum = acc[i].filterInputs[(size_t) to];
+                    sum[0] += left[i];
+                    sum[1] += right[i];
+                }
+                break;
+            }
+            case RoutePlan::laneATarget: add (&VoiceSampleAccumulators::laneA, 1.0f, false); break;
+            case RoutePlan::laneBTarget: add (&VoiceSampleAccumulators::laneB, 1.0f, false); break;
+            case RoutePlan::masterTarget: add (&VoiceSampleAccumulators::masterFilter, 1.0f, false); break;
+            case RoutePlan::outputTarget: add (&VoiceSampleAccumulators::direct, 1.0f, false); break;
+            default: add (&VoiceSampleAccumulators::series, 1.0f, false); break;
+        }
+    }
+}
+
+template <int Stages, int Mode>
 void BrevalonVoice::runPlainFilterWith (int f, int start, int from, int n, SteadyFilter& steady) noexcept
 {
+    if constexpr (Stages > 0)
+        if (runPlainCascade<Stages, Mode> (f, start, from, n, steady))
+            return;
+
     // processSteadyFilter and the distribution of runFilterSlot for a slot whose
     // saturators all pass their input through; each saturator only needs the
     // last input it saw, which it is given at the end. Stages 0: any stage

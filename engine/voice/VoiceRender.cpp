@@ -900,6 +900,88 @@ void BrevalonVoice::routeSourceConstant (int sourceSlot, const SourceRouting& ro
     addLaneSends (routing.sendA, routing.sendB, left, right, acc.laneA, acc.laneB);
 }
 
+void BrevalonVoice::routeSourceRun (int sourceSlot, const SourceRouting& routing, const float* inLeft, const float* inRight,
+                                    float scale, int n) noexcept
+{
+    // routeSourceConstant sample by sample, one target after another: each sum
+    // of the working memory gets what it got, in the same order.
+    auto& scratch = ctx->blockScratch;
+    auto* acc = scratch.accumulators.data();
+    float* left = scratch.sourceOutput[0].data();
+    float* right = scratch.sourceOutput[1].data();
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = inLeft[i] * scale;
+        right[i] = inRight[i] * scale;
+    }
+    if (ctx->sourceGains != nullptr)
+    {
+        const float leftGain = ctx->sourceGains[sourceSlot];
+        const float rightGain = ctx->sourceGains[sourceSlot + voiceSourceSlotCount];
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] *= leftGain;
+            right[i] *= rightGain;
+        }
+    }
+    float peak = sourcePeaks[(size_t) sourceSlot];
+    for (int i = 0; i < n; ++i)
+        peak = std::max ({ peak, std::abs (left[i]), std::abs (right[i]) });
+    sourcePeaks[(size_t) sourceSlot] = peak;
+
+    const auto addScaled = [&] (std::array<float, 2> VoiceSampleAccumulators::*pair, float amount)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            auto& sum = acc[i].*pair;
+            sum[0] += amount * left[i];
+            sum[1] += amount * right[i];
+        }
+    };
+
+    const auto slot = static_cast<size_t> (sourceSlot);
+    for (int f = 0; f < 3; ++f)
+    {
+        const uint8_t times = routes.sourceToFilter[slot][(size_t) f];
+        const float amount = routing.amounts[(size_t) f];
+        if (times == 0 || ! (amount > 0.0f))
+            continue;
+        for (uint8_t k = 0; k < times; ++k)
+            for (int i = 0; i < n; ++i)
+            {
+                auto& input = acc[i].filterInputs[(size_t) f];
+                input[0] += amount * left[i];
+                input[1] += amount * right[i];
+            }
+    }
+
+    const uint8_t direct = routes.sourceDirect[slot];
+    if (direct != 0 && routing.share > 0.0f)
+    {
+        const float share = routing.share;
+        const auto addShare = [&] (std::array<float, 2> VoiceSampleAccumulators::*pair)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                auto& sum = acc[i].*pair;
+                sum[0] += share * left[i];
+                sum[1] += share * right[i];
+            }
+        };
+        if ((direct & RoutePlan::toSeries) != 0)
+            addShare (&VoiceSampleAccumulators::seriesDirect);
+        if ((direct & RoutePlan::toMasterFilter) != 0)
+            addShare (&VoiceSampleAccumulators::masterFilter);
+        if ((direct & RoutePlan::toOutput) != 0)
+            addShare (&VoiceSampleAccumulators::direct);
+    }
+
+    if (routing.sendA > 1.0e-4f)
+        addScaled (&VoiceSampleAccumulators::laneA, routing.sendA);
+    if (routing.sendB > 1.0e-4f)
+        addScaled (&VoiceSampleAccumulators::laneB, routing.sendB);
+}
+
 void BrevalonVoice::runNoteFx (float& left, float& right) noexcept
 {
     for (int i = 0; i < noteFxCount; ++i)

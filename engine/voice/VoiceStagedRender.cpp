@@ -22,6 +22,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace brevalon
 {
@@ -44,8 +47,7 @@ void BrevalonVoice::renderStaged (VoiceBlockOutput& output, int startSample, int
     {
         const int n = std::min (voiceRenderChunk, startSample + numSamples - start);
         auto& scratch = ctx->blockScratch;
-        for (int i = 0; i < n; ++i)
-            scratch.accumulators[(size_t) i].clear();
+        std::memset (static_cast<void*> (scratch.accumulators.data()), 0, sizeof (VoiceSampleAccumulators) * (size_t) n); // +0 everywhere
 
         stageSources (start, n);
         stagePitch (start, n);
@@ -80,65 +82,121 @@ void BrevalonVoice::stageFinish (int start, int n, VoiceBlockOutput& output) noe
     const float leftScale = 1.0f - std::max (b, 0.0f);
     const float rightScale = 1.0f + std::min (b, 0.0f);
     const float d = stereoDecorrelationParameter.value;
-    const bool decorrelate = d > 0.0f;
-    const bool lines = noteFxCount > 0;
-    const bool twoChannels = output.channels == 2;
+    auto* acc = scratch.accumulators.data();
+    float* left = scratch.filterOutput[0].data(); // the filters are done with these
+    float* right = scratch.filterOutput[1].data();
+
+    // 17-18.
     for (int i = 0; i < n; ++i)
     {
-        const int index = start + i;
-        auto& acc = scratch.accumulators[(size_t) i];
+        left[i] = acc[i].series[0] + acc[i].seriesDirect[0] * voiceBusGain;
+        right[i] = acc[i].series[1] + acc[i].seriesDirect[1] * voiceBusGain;
+    }
+    if (noteFxCount > 0)
+        for (int i = 0; i < n; ++i)
+            runNoteFx (left[i], right[i]);
 
-        // 17-18.
-        float left = acc.series[0] + acc.seriesDirect[0] * voiceBusGain;
-        float right = acc.series[1] + acc.seriesDirect[1] * voiceBusGain;
-        if (lines)
-            runNoteFx (left, right);
-
-        // 19. runStereoStage with the block's settings.
-        const float side = (left - right) * w;
-        const float mid = (left + right) * 0.5f;
-        left = leftScale * (mid + side);
-        right = rightScale * (mid - side);
-        const float previousLeft = previousPair[0];
-        const float previousRight = previousPair[1];
-        previousPair = { left, right };
-        if (decorrelate)
+    // 19. runStereoStage with the block's settings.
+    for (int i = 0; i < n; ++i)
+    {
+        const float side = (left[i] - right[i]) * w;
+        const float mid = (left[i] + right[i]) * 0.5f;
+        left[i] = leftScale * (mid + side);
+        right[i] = rightScale * (mid - side);
+    }
+    float previousLeft = previousPair[0];
+    float previousRight = previousPair[1];
+    previousPair = { left[n - 1], right[n - 1] };
+    if (d > 0.0f)
+    {
+        for (int i = 0; i < n; ++i)
         {
-            const float l = left;
-            const float r = right;
-            left = l + (previousRight - l) * d * 0.25f;
-            right = r + (previousLeft - r) * d * 0.25f;
+            const float l = left[i];
+            const float r = right[i];
+            left[i] = l + (previousRight - l) * d * 0.25f;
+            right[i] = r + (previousLeft - r) * d * 0.25f;
+            previousLeft = l;
+            previousRight = r;
         }
+    }
 
-        // 20.
+    // 20. The fade of a stolen voice, sample by sample while it runs.
+    auto& gains = scratch.filterEnvelope[0]; // read by the filters only, which are done
+    const bool fading = fadeCountdown > 0;
+    for (int i = 0; i < n && fading; ++i)
+    {
         if (fadeCountdown > 0)
         {
             --fadeCountdown;
             fadeGain = fadeCountdown >= 1 ? fadeGain - fadeStep : 0.0f;
         }
-        const float gain = fadeGain;
+        gains[(size_t) i] = fadeGain;
+    }
+    const float gain = fadeGain;
 
-        // 21.
-        const auto sent = [] (const std::array<float, 2>& pair) { return pair[0] != 0.0f || pair[1] != 0.0f; };
-        if (sent (acc.masterFilter))
-            output.masterBus.add (index, acc.masterFilter[0] * gain, acc.masterFilter[1] * gain);
-        if (sent (acc.direct))
-            output.directBus.add (index, acc.direct[0] * gain, acc.direct[1] * gain);
-        if (sent (acc.laneA))
-            output.laneABus.add (index, acc.laneA[0] * gain, acc.laneA[1] * gain);
-        if (sent (acc.laneB))
-            output.laneBBus.add (index, acc.laneB[0] * gain, acc.laneB[1] * gain);
-
-        // 22.
-        if (twoChannels && index >= 0 && index < output.length)
+    // 21. The buses something was sent to in the run (the four pairs lie side
+    // by side; a sum is never -0, but the sign bit is left out all the same).
+    bool anySent = false;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t bits[8];
+        std::memcpy (bits, reinterpret_cast<const unsigned char*> (&acc[i]) + offsetof (VoiceSampleAccumulators, masterFilter),
+                     sizeof (bits));
+        std::uint32_t any = 0;
+        for (auto word : bits)
+            any |= word;
+        anySent = anySent || (any & 0x7fffffffu) != 0;
+    }
+    const auto sendRun = [&] (std::array<float, 2> VoiceSampleAccumulators::*pair, VoiceBusWriter& bus)
+    {
+        if (! anySent)
+            return;
+        bool any = false;
+        for (int i = 0; i < n && ! any; ++i)
+            any = (acc[i].*pair)[0] != 0.0f || (acc[i].*pair)[1] != 0.0f;
+        if (! any)
+            return;
+        for (int i = 0; i < n; ++i)
         {
-            output.out[0][index] += left * gain;
-            output.out[1][index] += right * gain;
+            const auto& sum = acc[i].*pair;
+            if (sum[0] != 0.0f || sum[1] != 0.0f)
+            {
+                const float g = fading ? gains[(size_t) i] : gain;
+                bus.add (start + i, sum[0] * g, sum[1] * g);
+            }
+        }
+    };
+    sendRun (&VoiceSampleAccumulators::masterFilter, output.masterBus);
+    sendRun (&VoiceSampleAccumulators::direct, output.directBus);
+    sendRun (&VoiceSampleAccumulators::laneA, output.laneABus);
+    sendRun (&VoiceSampleAccumulators::laneB, output.laneBBus);
+
+    // 22.
+    if (output.channels == 2 && start >= 0 && start + n <= output.length)
+    {
+        float* outLeft = output.out[0] + start;
+        float* outRight = output.out[1] + start;
+        if (fading)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                outLeft[i] += left[i] * gains[(size_t) i];
+                outRight[i] += right[i] * gains[(size_t) i];
+            }
         }
         else
         {
-            writeOutput (output, index, left, right, gain);
+            for (int i = 0; i < n; ++i)
+            {
+                outLeft[i] += left[i] * gain;
+                outRight[i] += right[i] * gain;
+            }
         }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            writeOutput (output, start + i, left[i], right[i], fading ? gains[(size_t) i] : gain);
     }
 }
 
@@ -146,25 +204,32 @@ void BrevalonVoice::stageFinish (int start, int n, VoiceBlockOutput& output) noe
 // and sub envelopes.
 void BrevalonVoice::stageSources (int start, int n) noexcept
 {
+    // The generators and envelopes do not read each other: each runs over the
+    // run in turn.
     auto& scratch = ctx->blockScratch;
-    for (int i = 0; i < n; ++i)
-    {
-        currentSample = start + i;
-        if (sampleHoldsEnabled)
-            stepRandoms();
-        for (int e = 0; e < 8; ++e)
-            if (modEnvelopeRuns[(size_t) e])
-                stepEnvelope (e);
-        for (int k = 0; k < 3; ++k)
+    if (sampleHoldsEnabled)
+        for (int i = 0; i < n; ++i)
         {
-            if (! skipFlags[(size_t) k])
-                stepEnvelope (firstOscillatorEnvelope + k);
-            scratch.oscillatorEnvelope[(size_t) k][(size_t) i] = oscillatorEnvelopeOutputs[(size_t) k];
+            currentSample = start + i;
+            stepRandoms();
         }
-        if (! skipFlags[(size_t) skipSub])
-            stepEnvelope (subEnvelope);
-        scratch.subEnvelope[(size_t) i] = subEnvelopeOutput;
-    }
+    for (int e = 0; e < 8; ++e)
+        if (modEnvelopeRuns[(size_t) e])
+            envelopes[(size_t) e].render (nullptr, n);
+    const auto run = [&] (int index, float& output, VoiceBlockScratch::Lane& lane, bool skipped)
+    {
+        if (skipped)
+        {
+            std::fill (lane.begin(), lane.begin() + n, output);
+            return;
+        }
+        envelopes[(size_t) index].render (lane.data(), n);
+        output = lane[(size_t) (n - 1)];
+    };
+    for (int k = 0; k < 3; ++k)
+        run (firstOscillatorEnvelope + k, oscillatorEnvelopeOutputs[(size_t) k], scratch.oscillatorEnvelope[(size_t) k],
+             skipFlags[(size_t) k]);
+    run (subEnvelope, subEnvelopeOutput, scratch.subEnvelope, skipFlags[(size_t) skipSub]);
 }
 
 // Steps 4-5 (and 24, which only these read): the oscillator pitch, the glide
@@ -174,6 +239,19 @@ void BrevalonVoice::stagePitch (int start, int n) noexcept
     auto& scratch = ctx->blockScratch;
     const double secondsPerSample = 1.0 / std::max (sampleRate, 1.0);
     const bool gliding = glideActive || portaAlwaysOn;
+    if (! perSamplePitch && ! gliding && ctx->destinationRouted != nullptr && ctx->destinationRouted[voicedest::pitch] == 0)
+    {
+        // Nothing moves the pitch within the block.
+        const float pitchExponent = destinationModulation (voicedest::pitch, start) - blockPitch;
+        const float pitchFactor = pitchExponent == 0.0f ? 1.0f : std::exp2 (pitchExponent);
+        const float increment = 1.0f * sub.baseIncrement * pitchFactor;
+        std::fill (scratch.glide.begin(), scratch.glide.begin() + n, 1.0f);
+        std::fill (scratch.subIncrement.begin(), scratch.subIncrement.begin() + n, increment);
+        for (int i = 0; i < n; ++i)
+            secondsSinceStart += secondsPerSample;
+        currentSample = start + n - 1;
+        return;
+    }
     for (int i = 0; i < n; ++i)
     {
         currentSample = start + i;
@@ -251,8 +329,14 @@ void BrevalonVoice::stageOscillators (int start, int n) noexcept
         auto& o = oscillators[(size_t) k];
         if (oscillatorIdleForBlock[(size_t) k])
         {
-            for (int i = 0; i < n; ++i)
-                record (k, i);
+            // Nothing of an idle oscillator moves within the block.
+            const auto fill = [n] (auto& lane, auto value) { std::fill (lane.begin(), lane.begin() + n, value); };
+            fill (scratch.mono[(size_t) k], o.outMono);
+            fill (scratch.left[(size_t) k], o.outLeft);
+            fill (scratch.right[(size_t) k], o.outRight);
+            fill (scratch.level[(size_t) k], o.level);
+            fill (scratch.active[(size_t) k], static_cast<std::uint8_t> (o.active ? 1 : 0));
+            fill (scratch.firstIncrement[(size_t) k], firstSlotIncrement (k));
             continue;
         }
         if (renderOscillatorRun (k, start, n))
@@ -333,7 +417,40 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
     const auto& envelope = scratch.oscillatorEnvelope[(size_t) k];
 
     // Per sample: the phase-offset smoothing, the level and the frame position.
+    // With a phase offset that has arrived and levels and a position that hold
+    // for the block, only the envelope moves the level.
     bool shifting = false;
+    if (! o.phaseSmoother.isSmoothing() && ! block.vel.perSample && ! block.level.perSample && ! block.position.perSample)
+    {
+        const float smoothed = o.phaseSmoother.getTargetValue();
+        shift[0] = 0.0;
+        if (std::abs (smoothed - o.lastSmoothedPhase) > 1.0e-9f)
+        {
+            shift[0] = static_cast<double> (smoothed - o.lastSmoothedPhase);
+            o.lastSmoothedPhase = smoothed;
+            shifting = true;
+        }
+        std::fill (shift.begin() + 1, shift.begin() + n, 0.0);
+
+        const float s = block.vel.value;
+        const float gate = block.level.value * zoneGates[(size_t) (2 * k)];
+        const float velocityTerm = 1.0f - s + s * clampUnit (velocity);
+        float peak = blockSourcePeak;
+        auto& active = scratch.active[(size_t) k];
+        for (int i = 0; i < n; ++i)
+        {
+            const float l = gate * envelope[(size_t) i] * velocityTerm;
+            peak = std::max (peak, std::abs (l));
+            level[(size_t) i] = l;
+            active[(size_t) i] = l > 1.0e-4f ? 1 : 0;
+        }
+        blockSourcePeak = peak;
+        std::fill (position.begin(), position.begin() + n, block.position.value);
+        std::fill (mono.begin(), mono.begin() + n, 0.0f);
+        std::fill (left.begin(), left.begin() + n, 0.0f);
+        std::fill (right.begin(), right.begin() + n, 0.0f);
+    }
+    else
     for (int i = 0; i < n; ++i)
     {
         currentSample = start + i;
@@ -516,6 +633,8 @@ void BrevalonVoice::stageOutputStages (int start, int n) noexcept
         const auto& active = scratch.active[(size_t) k];
         auto& left = scratch.left[(size_t) k];
         auto& right = scratch.right[(size_t) k];
+        if (oscillatorIdleForBlock[(size_t) k] && active[0] == 0)
+            continue; // silent for the whole block
         int first = 0;
         while (first < n && active[(size_t) first] == 0)
             ++first;
@@ -549,6 +668,20 @@ void BrevalonVoice::stageOutputStages (int start, int n) noexcept
         const float panRight = o.panRight;
         float toneLeft = o.toneState[0];
         float toneRight = o.toneState[1];
+        int last = first;
+        bool allActive = ! tone;
+        for (int i = first; i < n && allActive; ++i)
+            allActive = active[(size_t) i] != 0;
+        if (allActive)
+        {
+            for (int i = first; i < n; ++i)
+            {
+                left[(size_t) i] *= panLeft;
+                right[(size_t) i] *= panRight;
+            }
+            last = n - 1;
+        }
+        else
         for (int i = first; i < n; ++i)
         {
             if (active[(size_t) i] == 0)
@@ -564,9 +697,10 @@ void BrevalonVoice::stageOutputStages (int start, int n) noexcept
             }
             left[(size_t) i] = l * panLeft;
             right[(size_t) i] = r * panRight;
-            o.outLeft = left[(size_t) i];
-            o.outRight = right[(size_t) i];
+            last = i;
         }
+        o.outLeft = left[(size_t) last];
+        o.outRight = right[(size_t) last];
         o.toneState = { toneLeft, toneRight };
     }
 }
@@ -607,6 +741,17 @@ void BrevalonVoice::stageOscillatorRouting (int start, int n) noexcept
         const auto& left = scratch.left[(size_t) k];
         const auto& right = scratch.right[(size_t) k];
         const auto& routing = sourceRouting[(size_t) (2 * k)];
+        if (routing.constant)
+        {
+            bool sounding = true;
+            for (int i = 0; i < n && sounding; ++i)
+                sounding = active[(size_t) i] != 0;
+            if (sounding)
+            {
+                routeSourceRun (2 * k, routing, left.data(), right.data(), scale, n);
+                continue;
+            }
+        }
         for (int i = 0; i < n; ++i)
         {
             if (active[(size_t) i] == 0)
@@ -630,6 +775,27 @@ void BrevalonVoice::stageSub (int start, int n) noexcept
 {
     auto& scratch = ctx->blockScratch;
     const bool sounds = sub.on && sub.level > 1.0e-4f;
+    if (! sounds)
+    {
+        // advanceSubPhases for every sample, copy by copy.
+        const auto& increments = scratch.subIncrement;
+        for (int c = 0; c < sub.copyCount; ++c)
+        {
+            auto& copy = sub.copies[(size_t) c];
+            float phase = copy.phase;
+            const float ratio = copy.ratio;
+            for (int i = 0; i < n; ++i)
+            {
+                phase += increments[(size_t) i] * ratio;
+                if (phase >= 1.0f)
+                    phase = fraction (phase);
+            }
+            copy.phase = phase;
+        }
+        subIncrement = increments[(size_t) (n - 1)];
+        subEnvelopeOutput = scratch.subEnvelope[(size_t) (n - 1)];
+        return;
+    }
     for (int i = 0; i < n; ++i)
     {
         const float increment = scratch.subIncrement[(size_t) i];
@@ -665,16 +831,18 @@ void BrevalonVoice::stageNoise (int start, int n) noexcept
 void BrevalonVoice::stageFilterEnvelopes (int start, int n) noexcept
 {
     auto& scratch = ctx->blockScratch;
-    for (int i = 0; i < n; ++i)
+    for (int f = 0; f < 3; ++f)
     {
-        currentSample = start + i;
-        for (int f = 0; f < 3; ++f)
+        auto& lane = scratch.filterEnvelope[(size_t) f];
+        if (skipFlags[(size_t) (skipFilterBase + f)])
         {
-            if (! skipFlags[(size_t) (skipFilterBase + f)])
-                stepEnvelope (firstFilterEnvelope + f);
-            scratch.filterEnvelope[(size_t) f][(size_t) i] = filterEnvelopeOutputs[(size_t) f];
+            std::fill (lane.begin(), lane.begin() + n, filterEnvelopeOutputs[(size_t) f]);
+            continue;
         }
+        envelopes[(size_t) (firstFilterEnvelope + f)].render (lane.data(), n);
+        filterEnvelopeOutputs[(size_t) f] = lane[(size_t) (n - 1)];
     }
+    currentSample = start + n - 1;
 }
 
 // Steps 14-16: the filters. Without feedback between them each filter runs
@@ -695,10 +863,23 @@ void BrevalonVoice::stageFilters (int start, int n) noexcept
         return;
     }
 
-    for (int i = 0; i < n; ++i)
+    if (routes.returnCount == 0)
     {
-        currentSample = start + i;
-        applyFilterInputs (scratch.accumulators[(size_t) i]);
+        // 14 alone: the bus gain on the six filter inputs.
+        for (int i = 0; i < n; ++i)
+            for (auto& input : scratch.accumulators[(size_t) i].filterInputs)
+            {
+                input[0] *= voiceBusGain;
+                input[1] *= voiceBusGain;
+            }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            currentSample = start + i;
+            applyFilterInputs (scratch.accumulators[(size_t) i]);
+        }
     }
     for (int k = 0; k < routes.filterOrderCount; ++k)
         runFilterSlot (routes.filterOrder[(size_t) k], start, n);
@@ -712,6 +893,23 @@ void BrevalonVoice::runFilterSlot (int f, int start, int n) noexcept
     auto& scratch = ctx->blockScratch;
     auto& slot = filterSlots[(size_t) f];
     const bool on = filterOn[(size_t) f];
+
+    // A slot that is off, silent and fed nothing over the run does nothing.
+    if (! on && filterLastOutputs[(size_t) f][0] == 0.0f && filterLastOutputs[(size_t) f][1] == 0.0f)
+    {
+        bool fed = false;
+        for (int i = 0; i < n && ! fed; ++i)
+        {
+            const auto& input = scratch.accumulators[(size_t) i].filterInputs[(size_t) f];
+            fed = input[0] != 0.0f || input[1] != 0.0f;
+        }
+        if (! fed)
+        {
+            slot.tail = 0.0f;
+            return;
+        }
+    }
+
     SteadyFilter steady;
     bool isSteady = false;
     for (int i = 0; i < n; ++i)
