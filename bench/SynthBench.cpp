@@ -22,7 +22,9 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -145,6 +147,16 @@ struct SynthRig
         for (int i = 0; i < notes; ++i)
             synth.noteOn (1, (36 + i * 37) % 128, 0.8f); // distinct notes
         render(); // the notes' first block
+        for (int b = warmupBlocks(); b > 0; --b)
+            render();
+    }
+
+    // A profile can start from the notes' held state: BREVALON_BENCH_WARMUP
+    // more blocks are rendered before the timing (none unless it is set).
+    static int warmupBlocks()
+    {
+        const char* text = std::getenv ("BREVALON_BENCH_WARMUP");
+        return text != nullptr ? std::max (0, std::atoi (text)) : 0;
     }
 
     // One block as the processor renders it: buses cleared, then the voices.
