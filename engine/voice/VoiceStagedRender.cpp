@@ -15,6 +15,7 @@
 #include "engine/voice/BrevalonVoice.h"
 
 #include "engine/voice/Morph.h"
+#include "engine/voice/UnisonLanes.h"
 #include "engine/voice/VoiceBlockOutput.h"
 #include "engine/voice/VoiceDestinations.h"
 #include "engine/voice/VoiceMath.h"
@@ -360,23 +361,34 @@ void BrevalonVoice::stageOscillators (int start, int n) noexcept
 
 namespace
 {
-    // The samples of one slot whose frames, levels and increment hold for the run
-    // and that neither shifts, crossfades, waits nor de-clicks: per sample the
-    // table read (blended between two levels when asked), the mix into the
-    // oscillator's sums and the phase step, with the slot's state in registers.
+    // A slot whose frames, levels and increment hold for the run and that
+    // neither shifts, crossfades, waits nor de-clicks: per sample the table read
+    // (blended between two levels when asked), the mix into the oscillator's
+    // sums and the phase step, with the slot's state in registers.
+    using SteadySlot = SteadyCopy;
+
     template <bool blend>
-    void runSteadySlot (UnisonSlot& slot, const WaveTable::LevelReader low, const WaveTable::LevelReader high,
-                        const float* __restrict glides, float* __restrict mono, float* __restrict left,
-                        float* __restrict right, int n) noexcept
+    struct SteadyRun
     {
-        double phase = slot.phase;
-        const float increment = slot.increment;
-        const float mipBlend = slot.mipBlend;
-        const float leftGain = slot.leftGain;
-        const float rightGain = slot.rightGain;
-        float last = slot.lastOutput;
-        float before = slot.outputBefore;
-        for (int i = 0; i < n; ++i)
+        const WaveTable::LevelReader low, high;
+        double phase;
+        const float increment, mipBlend, leftGain, rightGain;
+        float last, before;
+
+        explicit SteadyRun (const SteadySlot& s) noexcept
+            : low (s.low),
+              high (s.high),
+              phase (s.slot->phase),
+              increment (s.slot->increment),
+              mipBlend (s.slot->mipBlend),
+              leftGain (s.slot->leftGain),
+              rightGain (s.slot->rightGain),
+              last (s.slot->lastOutput),
+              before (s.slot->outputBefore)
+        {
+        }
+
+        float next (float glide) noexcept
         {
             const auto p = static_cast<float> (phase);
             float sample = low.read (p);
@@ -384,16 +396,83 @@ namespace
                 sample += (high.read (p) - sample) * mipBlend;
             before = last;
             last = sample;
-            mono[i] += sample;
-            left[i] += sample * leftGain;
-            right[i] += sample * rightGain;
-            phase += static_cast<double> (glides[i] * increment);
+            phase += static_cast<double> (glide * increment);
             if (phase >= 1.0)
                 phase = fraction (phase);
+            return sample;
         }
-        slot.phase = phase;
-        slot.lastOutput = last;
-        slot.outputBefore = before;
+
+        void store (UnisonSlot& slot) const noexcept
+        {
+            slot.phase = phase;
+            slot.lastOutput = last;
+            slot.outputBefore = before;
+        }
+    };
+
+    template <bool blend>
+    void runSteadySlot (const SteadySlot& s, const float* __restrict glides, float* __restrict left,
+                        float* __restrict right, int n) noexcept
+    {
+        SteadyRun<blend> a (s);
+        for (int i = 0; i < n; ++i)
+        {
+            const float y = a.next (glides[i]);
+            left[i] += y * a.leftGain;
+            right[i] += y * a.rightGain;
+        }
+        a.store (*s.slot);
+    }
+
+    // Two steady slots in one loop: each sum gets the first slot's share, then
+    // the second's, as when they run one after the other.
+    template <bool blendA, bool blendB>
+    void runSteadySlotPair (const SteadySlot& sa, const SteadySlot& sb, const float* __restrict glides,
+                            float* __restrict left, float* __restrict right, int n) noexcept
+    {
+        SteadyRun<blendA> a (sa);
+        SteadyRun<blendB> b (sb);
+        for (int i = 0; i < n; ++i)
+        {
+            const float ya = a.next (glides[i]);
+            const float yb = b.next (glides[i]);
+            float l = left[i];
+            float r = right[i];
+            l += ya * a.leftGain;
+            r += ya * a.rightGain;
+            l += yb * b.leftGain;
+            r += yb * b.rightGain;
+            left[i] = l;
+            right[i] = r;
+        }
+        a.store (*sa.slot);
+        b.store (*sb.slot);
+    }
+
+    void runSteady (const SteadySlot& s, const float* glides, float* left, float* right, int n) noexcept
+    {
+        if (s.blend)
+            runSteadySlot<true> (s, glides, left, right, n);
+        else
+            runSteadySlot<false> (s, glides, left, right, n);
+    }
+
+    void runSteadyPair (const SteadySlot& a, const SteadySlot& b, const float* glides, float* left, float* right, int n) noexcept
+    {
+        if (a.blend)
+        {
+            if (b.blend)
+                runSteadySlotPair<true, true> (a, b, glides, left, right, n);
+            else
+                runSteadySlotPair<true, false> (a, b, glides, left, right, n);
+        }
+        else
+        {
+            if (b.blend)
+                runSteadySlotPair<false, true> (a, b, glides, left, right, n);
+            else
+                runSteadySlotPair<false, false> (a, b, glides, left, right, n);
+        }
     }
 } // namespace
 
@@ -446,7 +525,6 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
         }
         blockSourcePeak = peak;
         std::fill (position.begin(), position.begin() + n, block.position.value);
-        std::fill (mono.begin(), mono.begin() + n, 0.0f);
         std::fill (left.begin(), left.begin() + n, 0.0f);
         std::fill (right.begin(), right.begin() + n, 0.0f);
     }
@@ -470,7 +548,6 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
         level[(size_t) i] = l;
         scratch.active[(size_t) k][(size_t) i] = l > 1.0e-4f ? 1 : 0;
         position[(size_t) i] = read (block.position);
-        mono[(size_t) i] = 0.0f;
         left[(size_t) i] = 0.0f;
         right[(size_t) i] = 0.0f;
     }
@@ -483,6 +560,29 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
     // With a frame position and an increment that hold for the run, a slot reads
     // the same frames at the same levels every sample: they are looked up once.
     const bool steadyRead = hasTable && table->data != nullptr && ! block.position.perSample && ! perSamplePitch;
+
+    // The mono sum is only read at the run's last sample: it is summed there, in
+    // copy order, from each copy's last output. Steady copies wait for others so
+    // that four (or two) run in one loop.
+    float monoLast = 0.0f;
+    std::array<SteadySlot, 4> pending;
+    int pendingCount = 0;
+    const auto flushPending = [&]
+    {
+        int c = 0;
+        if (pendingCount == 4 && unisonLanesAvailable())
+        {
+            runSteadyCopies4 (pending.data(), glides.data(), left.data(), right.data(), n);
+            c = 4;
+        }
+        for (; c + 1 < pendingCount; c += 2)
+            runSteadyPair (pending[(size_t) c], pending[(size_t) c + 1], glides.data(), left.data(), right.data(), n);
+        if (c < pendingCount)
+            runSteady (pending[(size_t) c], glides.data(), left.data(), right.data(), n);
+        for (int q = 0; q < pendingCount; ++q)
+            monoLast += pending[(size_t) q].slot->lastOutput;
+        pendingCount = 0;
+    };
 
     for (int a = 0; a < o.activeCount; ++a)
     {
@@ -508,13 +608,13 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
             // sample is one read and one step.
             if (! shifting && ! (slot.crossfadeAmount > 0.0f) && ! slot.waiting && slot.declickX == 0.0f)
             {
-                if (blendLevels)
-                    runSteadySlot<true> (slot, lowLevel, highLevel, glides.data(), mono.data(), left.data(), right.data(), n);
-                else
-                    runSteadySlot<false> (slot, lowLevel, highLevel, glides.data(), mono.data(), left.data(), right.data(), n);
+                pending[(size_t) pendingCount++] = SteadySlot { &slot, lowLevel, highLevel, blendLevels };
+                if (pendingCount == 4)
+                    flushPending();
                 continue;
             }
         }
+        flushPending();
 
         for (int i = 0; i < n; ++i)
         {
@@ -583,7 +683,8 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
                     slot.declickX = slot.declickY = 0.0f;
             }
 
-            mono[(size_t) i] += y;
+            if (i == n - 1)
+                monoLast += y;
             left[(size_t) i] += y * leftGain;
             right[(size_t) i] += y * rightGain;
 
@@ -594,11 +695,13 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
         }
     }
 
+    flushPending();
+
     // The mix, and what the oscillator leaves for the next run.
     const float gain = o.unisonGain * (block.inverted ? -1.0f : 1.0f);
+    mono[(size_t) (n - 1)] = monoLast * gain;
     for (int i = 0; i < n; ++i)
     {
-        mono[(size_t) i] *= gain;
         left[(size_t) i] *= level[(size_t) i] * gain;
         right[(size_t) i] *= level[(size_t) i] * gain;
         scratch.firstIncrement[(size_t) k][(size_t) i] = o.activeCount > 0
