@@ -264,8 +264,64 @@ bool BrevalonVoice::beginBlock (int numSamples) noexcept
     return true;
 }
 
+namespace
+{
+    // The phases of idle oscillator copies and the burst timers of idle noise
+    // sources without bursts, stepped sample by sample as their own loops would
+    // step them, but side by side in one loop: each is a chain of additions that
+    // waits on itself, and together they overlap.
+    struct IdleChains
+    {
+        static constexpr int maxPhases = 4;
+        static constexpr int maxTimers = 3;
+        double* phases[maxPhases] {};
+        double phaseSteps[maxPhases] {};
+        int phaseCount = 0;
+        double* timers[maxTimers] {};
+        double timerSteps[maxTimers] {};
+        int timerCount = 0;
+
+        void run (int numSamples) noexcept
+        {
+            // Unused chains step a copy nobody reads.
+            double p[maxPhases], ps[maxPhases], t[maxTimers], ts[maxTimers];
+            for (int c = 0; c < maxPhases; ++c)
+            {
+                p[c] = c < phaseCount ? *phases[c] : 0.0;
+                ps[c] = c < phaseCount ? phaseSteps[c] : 0.0;
+            }
+            for (int c = 0; c < maxTimers; ++c)
+            {
+                t[c] = c < timerCount ? *timers[c] : 1.0;
+                ts[c] = c < timerCount ? timerSteps[c] : 0.0;
+            }
+            for (int n = 0; n < numSamples; ++n)
+            {
+                for (int c = 0; c < maxPhases; ++c)
+                {
+                    p[c] += ps[c];
+                    if (p[c] >= 1.0)
+                        p[c] = voicemath::fraction (p[c]);
+                }
+                for (int c = 0; c < maxTimers; ++c)
+                {
+                    if (t[c] <= 0.0)
+                        t[c] = 1.0;
+                    t[c] -= ts[c];
+                }
+            }
+            for (int c = 0; c < phaseCount; ++c)
+                *phases[c] = p[c];
+            for (int c = 0; c < timerCount; ++c)
+                *timers[c] = t[c];
+        }
+    };
+} // namespace
+
 void BrevalonVoice::planIdleSources (int numSamples) noexcept
 {
+    IdleChains chains;
+
     // An oscillator that is off renders nothing; its phases still run. With
     // glide, per-sample pitch, hard sync, a smoothing phase offset, a neighbour
     // reading it or a slot that waits or de-clicks, it keeps the per-sample path.
@@ -296,6 +352,12 @@ void BrevalonVoice::planIdleSources (int numSamples) noexcept
         {
             auto& slot = o.slots[o.activeSlots[(size_t) a]];
             const auto step = static_cast<double> (1.0f * slot.increment);
+            if (chains.phaseCount < IdleChains::maxPhases)
+            {
+                chains.phases[chains.phaseCount] = &slot.phase;
+                chains.phaseSteps[chains.phaseCount++] = step;
+                continue;
+            }
             double phase = slot.phase;
             for (int n = 0; n < numSamples; ++n)
             {
@@ -332,7 +394,6 @@ void BrevalonVoice::planIdleSources (int numSamples) noexcept
             }
             step = source.rate / static_cast<double> (sr);
         }
-        double timer = source.burstTimer;
         bool bursting = source.burst.d1 > 0.0f;
         for (const auto& channel : source.channels)
             bursting = bursting || channel.e1 != 0.0f || channel.e2 != 0.0f || channel.e3 != 0.0f;
@@ -340,24 +401,22 @@ void BrevalonVoice::planIdleSources (int numSamples) noexcept
         {
             // A type without bursts and nothing decaying: stepBurst only restarts
             // the timer when it has run out.
-            for (int k = 0; k < numSamples; ++k)
-            {
-                if (timer <= 0.0)
-                    timer = 1.0;
-                timer -= step;
-            }
+            chains.timers[chains.timerCount] = &source.burstTimer;
+            chains.timerSteps[chains.timerCount++] = step;
         }
         else
         {
+            double timer = source.burstTimer;
             for (int k = 0; k < numSamples; ++k)
             {
                 source.stepBurst (timer, sr);
                 if (! block.oneShot)
                     timer -= step;
             }
+            source.burstTimer = timer;
         }
-        source.burstTimer = timer;
     }
+    chains.run (numSamples);
 }
 
 void BrevalonVoice::prepareParameter (BlockParameter& p, int destination, ParameterPointer pointer, float fallback) noexcept
