@@ -475,6 +475,7 @@ void BrevalonProcessor::resetPlaybackState()
     // at the start of its next block.
     playbackResetPending.store (true);
     revisions.modulationRevision.fetch_add (1);
+    revisions.routeRevision.fetch_add (1);
 }
 
 //==============================================================================
