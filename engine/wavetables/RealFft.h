@@ -3,7 +3,8 @@
 // A real-input FFT in float for the table builder: a power-of-two length N
 // (4 to 16384) is transformed as a complex FFT of N / 2 points (split real and
 // imaginary arrays, radix-4 first pass, then radix-2 passes whose inner loops
-// run over contiguous samples) and one pass that separates the two halves.
+// run over contiguous samples, eight a register where the machine has AVX2) and
+// one pass that separates the two halves.
 // Both directions are unscaled, as fftRadix2 is:
 //   forward:  X[k] = sum x[n] e^(-2 pi i k n / N), k = 0 .. N/2
 //   inverse:  x[n] = sum over k of X[k] e^(+2 pi i k n / N), the bins above N/2
@@ -40,5 +41,6 @@ private:
     std::vector<float> inverseTwiddleIm;
     std::vector<float> splitRe, splitIm;     // e^(-2 pi i k / n), k = 0 .. m/2
     std::vector<float> zr, zi;
+    std::vector<float> spareRe, spareIm; // the inverse's bins in natural order
 };
 } // namespace brevalon

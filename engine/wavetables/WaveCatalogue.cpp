@@ -132,13 +132,15 @@ std::vector<float> sawBend (double x)
     const bool straight = std::abs (c) < 0.0001;
     const double curveScale = straight ? 1.0 : 1.0 / (std::exp (c) - 1.0);
     const double arcTurns = a == 0.0 ? 0.0 : 0.5 / a; // cos (pi (t - b) / a) in turns
-    return bandLimitShape ([a, b, c, d, straight, curveScale, arcTurns] (double t)
-                           {
-                               const double e = t / b;
-                               const double rise = straight ? 2.0 * e - 1.0 : 2.0 * (expOf (c * e) - 1.0) * curveScale - 1.0;
-                               const double fall = d + (1.0 - d) * (cos2pi ((t - b) * arcTurns) + 1.0) / 2.0;
-                               return select (t < b || a == 0.0, rise, fall);
-                           });
+    // The rise below b (everywhere when a is 0), the fall from b on.
+    return bandLimitPieces (
+        a == 0.0 ? 2.0 : b,
+        [b, c, straight, curveScale] (double t)
+        {
+            const double e = t / b;
+            return straight ? 2.0 * e - 1.0 : 2.0 * (expOf (c * e) - 1.0) * curveScale - 1.0;
+        },
+        [b, d, arcTurns] (double t) { return d + (1.0 - d) * (cos2pi ((t - b) * arcTurns) + 1.0) / 2.0; });
 }
 
 std::vector<float> arcBend (double x)

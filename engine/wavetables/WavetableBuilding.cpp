@@ -235,6 +235,16 @@ std::vector<float> renderPartials (const std::vector<Partial>& partials)
     return frame;
 }
 
+int shapeSamplingWidth() noexcept
+{
+#if BREVALON_WIDE_SHAPES
+    static const int width = __builtin_cpu_supports ("avx512f") ? 2 : (__builtin_cpu_supports ("avx2") ? 1 : 0);
+    return width;
+#else
+    return 0;
+#endif
+}
+
 std::vector<float> bandLimitSamples (const std::vector<float>& samples)
 {
     std::vector<float> frame ((std::size_t) rawFrameLength);

@@ -33,16 +33,78 @@ std::vector<float> renderPartials (const std::vector<Partial>& partials);
 inline constexpr int shapeSampleCount = 16384;
 std::vector<float> bandLimitSamples (const std::vector<float>& samples);
 
-// The cycle of a shape function of the phase (0..1) keeping harmonics 1 to 1023.
-// The shape is sampled at n / 16384, n = 0 .. 16383, in one plain loop (so that a
-// branch-free shape runs in vector registers) and band-limited by bandLimitSamples.
+// How wide the machine runs the shape sampling below: 0 two doubles a
+// register, 1 four (AVX2), 2 eight (AVX-512).
+int shapeSamplingWidth() noexcept;
+
+namespace detail
+{
+    // value n = shape (n / 16384) for n = from .. to - 1 (n / 16384 is exact),
+    // in one plain loop, so that a branch-free shape runs in vector registers.
+    template <typename Shape>
+    inline void sampleShapeInto (const Shape& shape, float* out, int from, int to) noexcept
+    {
+        for (int n = from; n < to; ++n)
+            out[n] = (float) shape ((double) n * (1.0 / (double) shapeSampleCount));
+    }
+
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+    // The same loop with the shape inlined into it and compiled for wider
+    // registers: the same IEEE operations on every sample, so the same samples
+    // to the bit (no FMA is enabled, so nothing is contracted).
+    template <typename Shape>
+    __attribute__ ((target ("avx2"), flatten)) void sampleShapeAvx2 (const Shape& shape, float* out, int from, int to) noexcept
+    {
+        sampleShapeInto (shape, out, from, to);
+    }
+    template <typename Shape>
+    __attribute__ ((target ("avx512f"), flatten)) void sampleShapeAvx512 (const Shape& shape, float* out, int from, int to) noexcept
+    {
+        sampleShapeInto (shape, out, from, to);
+    }
+ #define BREVALON_WIDE_SHAPES 1
+#else
+ #define BREVALON_WIDE_SHAPES 0
+#endif
+
+    template <typename Shape>
+    void sampleShape (const Shape& shape, float* out, int from, int to) noexcept
+    {
+#if BREVALON_WIDE_SHAPES
+        switch (shapeSamplingWidth())
+        {
+            case 2: sampleShapeAvx512 (shape, out, from, to); return;
+            case 1: sampleShapeAvx2 (shape, out, from, to); return;
+            default: break;
+        }
+#endif
+        sampleShapeInto (shape, out, from, to);
+    }
+} // namespace detail
+
+// The cycle of a shape function of the phase (0..1) keeping harmonics 1 to 1023:
+// the shape sampled at n / 16384, n = 0 .. 16383, and band-limited by
+// bandLimitSamples.
 template <typename Shape>
 std::vector<float> bandLimitShape (Shape&& shape)
 {
     std::vector<float> samples ((std::size_t) shapeSampleCount);
-    float* out = samples.data();
-    for (int n = 0; n < shapeSampleCount; ++n)
-        out[n] = (float) shape ((double) n * (1.0 / (double) shapeSampleCount)); // n / 16384, exactly
+    detail::sampleShape (shape, samples.data(), 0, shapeSampleCount);
+    return bandLimitSamples (samples);
+}
+
+// bandLimitShape of a shape in two pieces: below (t) where t < boundary, above (t)
+// from there on (what a shape that selects between the two gives, without
+// computing both everywhere).
+template <typename Below, typename Above>
+std::vector<float> bandLimitPieces (double boundary, Below&& below, Above&& above)
+{
+    int split = 0;
+    while (split < shapeSampleCount && (double) split * (1.0 / (double) shapeSampleCount) < boundary)
+        ++split;
+    std::vector<float> samples ((std::size_t) shapeSampleCount);
+    detail::sampleShape (below, samples.data(), 0, split);
+    detail::sampleShape (above, samples.data(), split, shapeSampleCount);
     return bandLimitSamples (samples);
 }
 
