@@ -459,6 +459,22 @@ void OversampledShaper::reset() noexcept
 // changes; an amount that is not a number never matches and is derived afresh.
 namespace
 {
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+// One base sample of a 4x shaper compiled for AVX2 (its vector code in the VEX
+// forms, with fewer moves): the same IEEE operations on every value (no FMA is
+// enabled), so the same result.
+template <int L, typename Curve>
+__attribute__ ((target ("avx2"), flatten)) float oversampledCurveAvx2 (OversampledShaper& shaper, float x,
+                                                                      const kernels::SaturatorCurve& k, float amount,
+                                                                      int shape, const Curve& curve) noexcept
+{
+    return kernels::oversampledCurve<L> (shaper, x, k, amount, shape, curve);
+}
+ #define BREVALON_WIDE_CURVES 1
+#else
+ #define BREVALON_WIDE_CURVES 0
+#endif
+
 template <typename Curve>
 float processCurve (OversampledShaper& shaper, float x, int oversampling, const kernels::SaturatorCurve& k, float amount, int shape,
                     const Curve& curve) noexcept
@@ -475,8 +491,14 @@ float processCurve (OversampledShaper& shaper, float x, int oversampling, const 
             return kernels::passThrough (x, shaper.x1, &shaper.memory);
         return kernels::curveStep (x, shaper.x1, &shaper.memory, amount, shape, curve);
     }
-    return l == 2 ? kernels::oversampledCurve<2> (shaper, x, k, amount, shape, curve)
-                  : kernels::oversampledCurve<4> (shaper, x, k, amount, shape, curve);
+    if (l == 2)
+        return kernels::oversampledCurve<2> (shaper, x, k, amount, shape, curve);
+#if BREVALON_WIDE_CURVES
+    static const bool wide = __builtin_cpu_supports ("avx2") != 0;
+    if (wide)
+        return oversampledCurveAvx2<4> (shaper, x, k, amount, shape, curve);
+#endif
+    return kernels::oversampledCurve<4> (shaper, x, k, amount, shape, curve);
 }
 } // namespace
 
