@@ -12,6 +12,13 @@
 #include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+ #include <emmintrin.h>
+ #define BREVALON_IDLE_SSE2 1
+#else
+ #define BREVALON_IDLE_SSE2 0
+#endif
 #include <cmath>
 
 namespace brevalon
@@ -284,17 +291,50 @@ namespace
         void run (int numSamples) noexcept
         {
             // Unused chains step a copy nobody reads.
-            double p[maxPhases], ps[maxPhases], t[maxTimers], ts[maxTimers];
+            alignas (16) double p[maxPhases], ps[maxPhases], t[maxTimers + 1], ts[maxTimers + 1];
             for (int c = 0; c < maxPhases; ++c)
             {
                 p[c] = c < phaseCount ? *phases[c] : 0.0;
                 ps[c] = c < phaseCount ? phaseSteps[c] : 0.0;
             }
-            for (int c = 0; c < maxTimers; ++c)
+            for (int c = 0; c < maxTimers + 1; ++c)
             {
                 t[c] = c < timerCount ? *timers[c] : 1.0;
                 ts[c] = c < timerCount ? timerSteps[c] : 0.0;
             }
+#if BREVALON_IDLE_SSE2
+            // Two chains a register: the same additions, comparisons and
+            // choices per chain as the loop below.
+            __m128d p01 = _mm_load_pd (p), p23 = _mm_load_pd (p + 2);
+            const __m128d s01 = _mm_load_pd (ps), s23 = _mm_load_pd (ps + 2);
+            __m128d t01 = _mm_load_pd (t), t23 = _mm_load_pd (t + 2);
+            const __m128d u01 = _mm_load_pd (ts), u23 = _mm_load_pd (ts + 2);
+            const __m128d one = _mm_set1_pd (1.0);
+            const __m128d zero = _mm_setzero_pd();
+            for (int n = 0; n < numSamples; ++n)
+            {
+                p01 = _mm_add_pd (p01, s01);
+                p23 = _mm_add_pd (p23, s23);
+                if ((_mm_movemask_pd (_mm_cmpge_pd (p01, one)) | _mm_movemask_pd (_mm_cmpge_pd (p23, one))) != 0)
+                {
+                    _mm_store_pd (p, p01);
+                    _mm_store_pd (p + 2, p23);
+                    for (int c = 0; c < maxPhases; ++c)
+                        if (p[c] >= 1.0)
+                            p[c] = voicemath::fraction (p[c]);
+                    p01 = _mm_load_pd (p);
+                    p23 = _mm_load_pd (p + 2);
+                }
+                const __m128d out01 = _mm_cmple_pd (t01, zero);
+                const __m128d out23 = _mm_cmple_pd (t23, zero);
+                t01 = _mm_sub_pd (_mm_or_pd (_mm_and_pd (out01, one), _mm_andnot_pd (out01, t01)), u01);
+                t23 = _mm_sub_pd (_mm_or_pd (_mm_and_pd (out23, one), _mm_andnot_pd (out23, t23)), u23);
+            }
+            _mm_store_pd (p, p01);
+            _mm_store_pd (p + 2, p23);
+            _mm_store_pd (t, t01);
+            _mm_store_pd (t + 2, t23);
+#else
             for (int n = 0; n < numSamples; ++n)
             {
                 for (int c = 0; c < maxPhases; ++c)
@@ -310,6 +350,7 @@ namespace
                     t[c] -= ts[c];
                 }
             }
+#endif
             for (int c = 0; c < phaseCount; ++c)
                 *phases[c] = p[c];
             for (int c = 0; c < timerCount; ++c)
