@@ -2,6 +2,7 @@
 // modulation, voices, meters) on the init sound: 16 and 128 held notes at
 // 48 kHz in 512-sample blocks, reported as x real time; and the callback while
 // the sequencer pattern is edited before every block.
+#include "bench/BenchSupport.h"
 #include "engine/processor/BrevalonProcessor.h"
 #include "library/SequencerPattern.h"
 
@@ -27,27 +28,10 @@ void callbackInitSound (benchmark::State& state)
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
 
-    // Build the waves, then hold the notes (spread over the keyboard) and let
-    // their attacks pass.
-    p.setNonRealtime (true);
-    for (int i = 0; i < notes; ++i)
-        midi.addEvent (juce::MidiMessage::noteOn (1, (i * 128) / notes, (juce::uint8) 100), 0);
-    p.processBlock (buffer, midi);
-    p.setNonRealtime (false);
-    midi.clear();
-    for (int b = 0; b < 40; ++b)
-        p.processBlock (buffer, midi);
+    brevalon::bench::holdNotes (p, buffer, midi, notes);
     const int voices = p.countVoicesWithoutWaiting();
 
-    for (auto _ : state)
-    {
-        buffer.clear();
-        p.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    const double samples = static_cast<double> (state.iterations()) * benchBlock;
-    state.counters["x_realtime"] = benchmark::Counter (samples / benchRate, benchmark::Counter::kIsRate);
+    brevalon::bench::timeCallback (state, p, buffer, midi, benchRate);
     state.counters["voices"] = voices;
 }
 BENCHMARK (callbackInitSound)->Arg (0)->Arg (16)->Arg (128)->Unit (benchmark::kMillisecond);

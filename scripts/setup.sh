@@ -26,3 +26,24 @@ if [ -n "$missing" ]; then
     # shellcheck disable=SC2086
     apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends $missing
 fi
+
+# The interface's typefaces (SIL Open Font Licence) come from two npm packages,
+# installed outside the sources into build/fonts; the build embeds them. npm is
+# taken from Debian when the machine has none.
+root=$(cd "$(dirname "$0")/.." && pwd)
+fonts="$root/build/fonts"
+fonts_stamp="$fonts/installed-outfit-0.4.3-orbitron-0.4.2"
+if [ ! -f "$fonts_stamp" ]; then
+    if ! command -v npm >/dev/null 2>&1; then
+        apt-get -o DPkg::Lock::Timeout=900 update
+        apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends nodejs npm
+    fi
+    mkdir -p "$fonts"
+    npm install --prefix "$fonts" --no-save --no-package-lock --no-audit --no-fund \
+        @expo-google-fonts/outfit@0.4.3 @expo-google-fonts/orbitron@0.4.2
+    for f in outfit/400Regular/Outfit_400Regular.ttf outfit/500Medium/Outfit_500Medium.ttf \
+             orbitron/800ExtraBold/Orbitron_800ExtraBold.ttf; do
+        [ -s "$fonts/node_modules/@expo-google-fonts/$f" ] || { echo "setup: font $f is missing after npm install" >&2; exit 1; }
+    done
+    touch "$fonts_stamp"
+fi

@@ -11,9 +11,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${BREVALON_JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 run_tests() {
-    # Tests run under a virtual X server so that GUI tests need no display.
-    xvfb-run -a -s "-screen 0 1920x1080x24" \
-        ctest --test-dir "$1" --output-on-failure --parallel "$jobs" --timeout 1800
+    # Tests run under a virtual X server with a window manager (JUCE needs one to
+    # put windows on the desktop), so that GUI tests need no display.
+    xvfb-run -a -s "-screen 0 1920x1080x24" sh -c '
+        openbox --sm-disable >/dev/null 2>&1 &
+        sleep 1
+        exec ctest --test-dir "$1" --output-on-failure --parallel "$2" --timeout 1800' sh "$1" "$jobs"
 }
 
 echo "== Release build"

@@ -19,6 +19,38 @@ bool finiteFloatFromDouble (double d, float& result) noexcept
     return true;
 }
 
+// JUCE's text-to-number reader gathers the digits of an exponent into an int
+// without an overflow check. False when the number that begins the text has
+// an exponent with more digits than an int holds.
+bool exponentFits (const juce::String& text) noexcept
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    if (*p == '-' || *p == '+')
+        ++p;
+    bool anyDigit = false;
+    bool point = false;
+    for (;; ++p)
+    {
+        if (p.isDigit())
+            anyDigit = true;
+        else if (*p == '.' && ! point)
+            point = true;
+        else
+            break;
+    }
+    if (! anyDigit || (*p != 'e' && *p != 'E'))
+        return true;
+    ++p;
+    if (*p == '-' || *p == '+')
+        ++p;
+    while (*p == '0')
+        ++p;
+    for (int digits = 0; p.isDigit(); ++p)
+        if (++digits > 9)
+            return false;
+    return true;
+}
+
 int saturate (double d) noexcept
 {
     if (d >= (double) std::numeric_limits<int>::max())
@@ -31,11 +63,13 @@ int saturate (double d) noexcept
 
 bool readFiniteFloat (const juce::String& text, float& result) noexcept
 {
-    return finiteFloatFromDouble (text.getDoubleValue(), result);
+    return exponentFits (text) && finiteFloatFromDouble (text.getDoubleValue(), result);
 }
 
 bool finiteFloatFromVar (const juce::var& value, float& result) noexcept
 {
+    if (value.isString() && ! exponentFits (value.toString()))
+        return false;
     return finiteFloatFromDouble ((double) value, result);
 }
 

@@ -9,7 +9,8 @@ namespace brevalon
 // can never be clamped into a value the audio thread uses.
 
 // Reads text leniently, as juce::String::getFloatValue does (leading blanks
-// skipped, text that is not a number reads 0). False when the number is not finite.
+// skipped, text that is not a number reads 0). False when the number is not
+// finite, or when its exponent has more digits than JUCE's reader can take.
 bool readFiniteFloat (const juce::String& text, float& result) noexcept;
 
 // A var's number as a float; false when the var is not finite as a number.

@@ -1,73 +1,22 @@
 #include "engine/params/ChoiceLists.h"
 
+#include "engine/modulation/Shapes.h"
 #include "engine/params/ParameterTables.h"
+#include "engine/voice/dsp/FilterModels.h"
+#include "engine/voice/dsp/NoiseGenerator.h"
+#include "engine/wavetables/WaveCatalogue.h"
 
 namespace brevalon
 {
-const char* const noiseTypeChoiceNames[noiseTypeNameCount] = {
-    "White",         "Pink",         "Brown",        "Blue",         "Violet",        "Grey",
-    "Hi-Hat Closed", "Hi-Hat Open",  "Hi-Hat Pedal", "Snare Fizz",   "Snare Wire",    "Cymbal Wash",
-    "Ride Bell",     "Shaker",       "Tambourine",   "Brush Sweep",  "Vinyl Crackle", "Tape Hiss",
-    "Room Tone",     "Rain Close",   "Rain Far",     "Wind Low",     "Static AM",     "Dust Sparse",
-    "Dust Dense",    "Crackle Fine", "Crackle Coarse", "Geiger",     "Popcorn",       "Sub Boom",
-    "Sub Drop",      "Floor Tom",    "Gong Low",     "Cave Rumble",  "Bass Drone",
-};
-
-const char* const filterModelChoiceNames[filterModelNameCount] = {
-    "LP",           "BP",            "HP",            "Notch",         "Peak",
-    "Phase",        "Lo Shelf",      "Hi Shelf",      "Velvet",        "Frost",
-    "Furnace",      "Hollow",        "Oracle",        "Feather",       "Chime",
-    "Undertow",     "Shimmer",       "Seesaw",        "Tallow",        "Rust",
-    "Kiln",         "Bleach",        "Lattice",       "Grit",          "Cleaver",
-    "Pane",         "Canyon",        "Halo",          "Weave",         "Velvet Fine",
-    "Velvet Deep",  "Frost Half",    "Furnace Half",  "Bleach Fine",   "Bleach Deep",
-    "Tallow Short", "Undertow Deep", "Grit Deep",     "S&H",           "Clear Ladder",
-    "Clear Ladder Loss", "Note Comb", "Vowel",
-};
-
 const char* const effectTypeChoiceNames[effectTypeNameCount] = {
     "Empty",  "DRIVE", "ROTARY", "SPECTRAL", "CHORUS", "FLANGER", "PHASER", "EXCITER", "CRUSH",
     "DELAY",  "REVERB", "CONV",  "RUIN",     "PITCH",  "EQ",      "STEREO", "SQUASH",  "FILTER",
     "RING",   "RESON", "SHIFT",  "STRING",   "VOWEL",  "SUB",     "PUNCH",  "DRIFT",
 };
 
-const char* const waveChoiceNames[waveNameCount] = {
-    "Sine Warp",        "Saw Rolloff",       "Square Width",      "Triangle Bright",  "FM Bell",
-    "Folded Sine",      "Sync Saw",          "Double Pulse",      "Metallic Glass",   "Ramp Skew",
-    "Saw Bend",         "Arc Bend",          "Super Saw",         "Saw Stack",        "FM Cluster",
-    "Partial Sweep",    "Noise Formant",     "Crystal Chime",     "Tubular Bell",     "Music Box",
-    "Bell Shift",       "Fibonacci Bell",    "Stretched Octaves", "Phase Weave",      "Saw To Square",
-    "Triangle To Square", "Saw Opening",     "Resonant Sweep",    "Phase Saw",        "Phase Square",
-    "Phase Pulse",      "FM Ratio Climb",    "FM Two Modulators", "FM Feedback",      "FM Formant",
-    "FM Clang",         "Formant Voice",     "Formant Width",     "Formant Pair",     "Formant Buzz",
-    "Folded Triangle",  "Clipped Sine",      "Saturated Saw",     "Quantised Sine",   "Sync Triangle",
-    "Sync Window",      "Sync Pulse",        "Pluck Position",    "Stiff String",     "Organ Drawbars",
-    "Detuned Stack",    "Ring Modulated",    "Resonant Edge",     "Resonant Band",    "Harmonic Select",
-    "Vowel Path",       "Bit Crush",         "Folded Saw",        "Phase Rip",        "Noise Ride",
-    "Grain Cloud",      "Hiss Band",         "Crackle",           "Organ Registration", "Organ Stops",
-    "Tine Piano",       "Reed Piano",        "Clavinet",          "Harpsichord",      "Twin Strike",
-    "Valley Run",       "Tidal",             "Bloom",
-};
-
 const char* const morphModeChoiceNames[morphModeNameCount] = {
     "Sync", "Bend +", "Bend -", "Bend +-", "PWM",      "Asym +", "Asym -", "Flip", "Mirror",    "Formant",
     "Clip", "Fold",   "Saturate", "Crush", "FM",       "AM",     "Ring",   "Noise", "Harmonics",
-};
-
-const char* const lfoShapeChoiceNames[lfoShapeNameCount] = {
-    // Basic shapes 0-31.
-    "Sine", "Sine 2", "Tri", "Tri Mid", "Zigzag", "Saw", "Saw Dn", "Exp Up", "Exp Dn", "Echoes", "Bounce", "Riser",
-    "Square", "Pulse 1/4", "Pulse 1/8", "Pulse 1/16", "Pulse 1/32", "Trap", "Gate 16", "Swing 8", "Gallop", "Clave",
-    "Ratchet", "Ratchet 16", "Spike", "Stairs Up", "Stairs Dn", "Stairs Up/Dn", "Scatter", "Wander", "Chaos", "S&H",
-    // Preset shapes 32-71.
-    "Accent Sixteenths", "Gated Accents", "Shuffle Eighths", "Shuffle Sixteenths", "Triplet Accents",
-    "Three Beat Accents", "Dotted Quarter Gate", "Tresillo Decay", "Dotted Decay", "Offbeat Decay",
-    "Double Hit Decay", "Clave Decay", "Dropped Ball", "Climbing Ramps", "Climbing Swells", "Ramp Ladder",
-    "Ramp And Fall", "Motif And Answer", "Rising Phrase", "Triplet Arp", "Centred Steps", "Octave Hop",
-    "Pivot Sequence", "Build And Release", "Twin Swell", "Late Surge", "Dip And Recover", "Slow Tide",
-    "Wobble Accelerate", "Straight To Triplet", "Rubber Bounce", "Lopsided Wobble", "Kick At The End",
-    "End Of Phrase Lift", "Stutter Fill", "Dip Before One", "Attack Hold Release", "Late Attack", "Snap And Fade",
-    "Swell And Cut",
 };
 
 namespace
@@ -81,6 +30,17 @@ juce::StringArray countingList (int first, int last)
     return list;
 }
 
+// The names of an engine table, in its order: the lists that are copies of
+// the noise, filter-model, wave and shape tables come from those tables.
+template <typename Table, typename Name>
+juce::StringArray namesOf (const Table& table, Name&& nameOf)
+{
+    juce::StringArray list;
+    for (const auto& row : table)
+        list.add (juce::String::fromUTF8 (nameOf (row)));
+    return list;
+}
+
 // Inserts the key or replaces its list.
 void setList (ChoiceMap& map, const juce::String& id, const juce::StringArray& names)
 {
@@ -90,7 +50,7 @@ void setList (ChoiceMap& map, const juce::String& id, const juce::StringArray& n
 ChoiceMap makeParameterChoices()
 {
     const juce::StringArray slopes { "12 dB", "24 dB", "36 dB", "48 dB" };
-    const juce::StringArray noiseTypes (noiseTypeChoiceNames, noiseTypeNameCount);
+    const auto noiseTypes = namesOf (noiseTypeNames, [] (const char* name) { return name; });
     const juce::StringArray trackerSources { "Note", "Velocity", "Rel Vel", "Gate", "Inv Gate" };
 
     // 1. The fixed entries that the map is constructed from.
@@ -149,9 +109,9 @@ ChoiceMap makeParameterChoices()
     }
 
     // 3. Filter models.
-    const juce::StringArray filterModels (filterModelChoiceNames, filterModelNameCount);
+    const auto models = namesOf (filterModels, [] (const FilterModel& model) { return model.name; });
     for (const char* id : { "filter-type", "filter2-type", "filter3-type", "filter4-type", "fx-filter-type" })
-        setList (map, id, filterModels);
+        setList (map, id, models);
 
     // 4. Effect slots.
     const juce::StringArray effectTypes (effectTypeChoiceNames, effectTypeNameCount);
@@ -165,8 +125,10 @@ ChoiceMap makeParameterChoices()
 
     // 5. Shared lists.
     const auto oneToEight = countingList (1, 8);
-    const juce::StringArray waves (waveChoiceNames, waveNameCount);
-    const juce::StringArray shapes (lfoShapeChoiceNames, lfoShapeNameCount);
+    const auto waves = namesOf (waveDisplayNames, [] (const char* name) { return name; });
+    juce::StringArray lfoShapes;
+    for (int i = 0; i < shapes::count; ++i)
+        lfoShapes.add (juce::String::fromUTF8 (shapes::name (i)));
 
     juce::StringArray semitoneOffsets;
     for (int s = -12; s <= 12; ++s)
@@ -233,7 +195,7 @@ ChoiceMap makeParameterChoices()
              juce::StringArray { "5 MS", "10 MS", "25 MS", "50 MS", "100 MS", "250 MS", "500 MS", "1 S", "2 S", "5 S" });
     setList (map, "env-grid-down", juce::StringArray { "1 %", "2 %", "5 %", "10 %", "20 %", "25 %", "50 %" });
     for (int n = 1; n <= 6; ++n)
-        setList (map, "lfo" + juce::String (n) + "-wave", shapes);
+        setList (map, "lfo" + juce::String (n) + "-wave", lfoShapes);
 
     return map;
 }

@@ -23,18 +23,13 @@ inline constexpr ConstantTable<ChoiceMap, &detail::buildParameterChoices> parame
 // it is a key, otherwise for "fx-slot<digit>-<name>" the list of <name>.
 const juce::StringArray* choiceNamesFor (const juce::String& parameterId);
 
-// Name tables the lists are copied from, in their own order.
-inline constexpr int noiseTypeNameCount = 35;
-inline constexpr int filterModelNameCount = 43;
+// Name tables of the effect types and morph modes, in their own order. The
+// noise type, filter model, wave and LFO shape lists are made from the
+// engine's own tables of them (noiseTypeNames, filterModels, waveDisplayNames
+// and the shape library).
 inline constexpr int effectTypeNameCount = 26;
-inline constexpr int waveNameCount = 73;
 inline constexpr int morphModeNameCount = 19;
-inline constexpr int lfoShapeNameCount = 72; // 32 basic shapes, then 40 preset shapes
 
-extern const char* const noiseTypeChoiceNames[noiseTypeNameCount];
-extern const char* const filterModelChoiceNames[filterModelNameCount]; // short names of the filter models
 extern const char* const effectTypeChoiceNames[effectTypeNameCount];  // "Empty", "DRIVE" .. "DRIFT"
-extern const char* const waveChoiceNames[waveNameCount];
 extern const char* const morphModeChoiceNames[morphModeNameCount];
-extern const char* const lfoShapeChoiceNames[lfoShapeNameCount];
 } // namespace brevalon

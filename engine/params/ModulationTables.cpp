@@ -56,4 +56,24 @@ std::int32_t modulationIndex (const juce::String& name, const char* const* table
     const auto found = index.find (name);
     return found != index.end() ? found->second : -1;
 }
+
+juce::String modDestinationForParameter (const juce::String& parameterId)
+{
+    // Parameter ID -> destination row; the first row of an ID keeps it.
+    static const IdIndex parameterIndex = []
+    {
+        IdIndex index;
+        index.max_load_factor (1.0f);
+        index.reserve ((std::size_t) modulationDestinationCount);
+        for (int d = 0; d < modulationDestinationCount; ++d)
+            if (const char* id = modulationDestinationParameters[(std::size_t) d]; id != nullptr && *id != 0)
+                index.emplace (juce::String (id), static_cast<std::int32_t> (d));
+        return index;
+    }();
+
+    if (parameterId.isEmpty())
+        return {};
+    const auto found = parameterIndex.find (parameterId);
+    return found != parameterIndex.end() ? juce::String (modulationDestinations[found->second]) : juce::String();
+}
 } // namespace brevalon

@@ -37,4 +37,11 @@ IdIndex makeIdIndex (const char* const* table, int count);
 // table's map is built once, on its first lookup, and only read afterwards;
 // never call this on the audio thread.
 std::int32_t modulationIndex (const juce::String& name, const char* const* table);
+
+// The destination that modulates a parameter, as a parameter control shows it:
+// the name of the first row of modulationDestinationParameters whose entry is
+// the parameter ID (empty entries never match); empty when there is none
+// ("cutoff" gives "filter1-cutoff", "pitch-bend-range" gives "bend-range").
+// The map is built on the first call; never call this on the audio thread.
+juce::String modDestinationForParameter (const juce::String& parameterId);
 } // namespace brevalon

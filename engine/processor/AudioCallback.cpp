@@ -47,24 +47,6 @@ void rampGain (juce::AudioBuffer<float>& buffer, int n, float from, float to) no
     if (samples > 0 && buffer.getNumChannels() > 0)
         buffer.applyGainRamp (0, samples, from, to);
 }
-
-// A buffer is silent when it is marked clear, has no channels, or every
-// channel's peak over its first n samples stays below 1e-8.
-bool isSilent (const juce::AudioBuffer<float>& buffer, int n) noexcept
-{
-    if (buffer.hasBeenCleared() || buffer.getNumChannels() == 0)
-        return true;
-    const int samples = std::min (n, buffer.getNumSamples());
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        if (samples <= 0)
-            break;
-        const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (c), samples);
-        if (std::max (std::abs (range.getStart()), std::abs (range.getEnd())) >= 1.0e-8f)
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 //==============================================================================
@@ -104,7 +86,7 @@ void BrevalonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         copy.samplePosition = std::clamp (event.samplePosition, 0, n - 1);
         notes::addMidiMessage (incomingMidi, copy);
     }
-    keyboardCollector.removeNextBlockOfMessages (incomingMidi, n);
+    keyboardQueue.take (keyboardMidi, incomingMidi, n);
 
     // Hosts never send more than the prepared block; should one do so, the
     // block is rendered in slices of the prepared length.
@@ -127,7 +109,7 @@ void BrevalonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
                 notes::addMidiMessage (sliceMidi, moved);
             }
             juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-            renderBlock (slice, sliceMidi, length);
+            renderBlock (slice, sliceMidi, length, start);
         }
     }
 
@@ -136,7 +118,8 @@ void BrevalonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     // The load timer ends here.
 }
 
-void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const juce::MidiBuffer& midi, int n) noexcept
+void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const juce::MidiBuffer& midi, int n,
+                                     int sliceStart) noexcept
 {
     // The main output bus as a view of the host buffer.
     auto out = channelView (hostBuffer, getChannelIndexInProcessBlockBuffer (false, 0, 0), getMainBusNumOutputChannels(), n);
@@ -167,10 +150,10 @@ void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const
     curveStore.acquireForAudio();
 
     // External input captured (and metered) for this block.
-    const int externalChannels = captureExternalInput (out, n);
+    const int externalChannels = captureExternalInput (hostBuffer, n);
 
     // Transport, voice set-up, the pattern hand-over (one try) and sequencer activity.
-    advanceTransport (n);
+    advanceTransport (n, sliceStart);
     if (voicesAvailable)
         configureVoices();
     takePatternSnapshot();
@@ -430,22 +413,14 @@ void BrevalonProcessor::publishBlockContext() noexcept
 //==============================================================================
 bool BrevalonProcessor::isFxInputSilent (const juce::AudioBuffer<float>& out, int numSamples) const noexcept
 {
+    using masterchain::isSilent;
     return isSilent (out, numSamples) && isSilent (voiceLanes[3], numSamples) && isSilent (voiceLanes[5], numSamples)
            && isSilent (voiceLanes[6], numSamples);
 }
 
-// The effect and master-chain stages keep their places in the block; until
-// they are built each passes its input through unchanged.
-int BrevalonProcessor::captureExternalInput (const juce::AudioBuffer<float>&, int) noexcept { return 0; }
-void BrevalonProcessor::processFxRack (juce::AudioBuffer<float>&, int) noexcept {}
+// The FX bus keeps its place in the block; until it is built it passes its
+// input through unchanged.
 void BrevalonProcessor::processFxBus (juce::AudioBuffer<float>&, int) noexcept {}
-void BrevalonProcessor::processPostFilter (juce::AudioBuffer<float>&, int) noexcept {}
-void BrevalonProcessor::trackTailSilence (bool, const juce::AudioBuffer<float>&, int) noexcept {}
-void BrevalonProcessor::processMasterEq (juce::AudioBuffer<float>&, int) noexcept {}
-void BrevalonProcessor::processTransientShaper (juce::AudioBuffer<float>&, int) noexcept {}
-void BrevalonProcessor::processCompressor (juce::AudioBuffer<float>&) noexcept {}
-void BrevalonProcessor::processOutputStage (juce::AudioBuffer<float>&, int) noexcept {}
-void BrevalonProcessor::processLimiterAndDither (juce::AudioBuffer<float>&, int) noexcept {}
 
 void BrevalonProcessor::readFxRackLayout (FxRackLayout& out) const noexcept
 {
@@ -492,6 +467,21 @@ void BrevalonProcessor::updateOutputMeter (const juce::AudioBuffer<float>& outpu
     const float level = std::sqrt (sum / static_cast<float> (numSamples < 2 ? 1 : numSamples)) * 2.5f;
     meters.outputLevel.store (std::isfinite (level) ? unit (level) : 0.0f);
     transport.displayTempo.store (transport.tempo, std::memory_order_relaxed);
+
+    // Peaks for the header meter: a mono output feeds both.
+    const int channels = output.getNumChannels();
+    for (int c = 0; c < 2 && channels > 0 && samples > 0 && ! output.hasBeenCleared(); ++c)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (output.getReadPointer (std::min (c, channels - 1)), samples);
+        const float peak = std::max (std::abs (range.getStart()), std::abs (range.getEnd()));
+        if (! std::isfinite (peak))
+            continue;
+        auto& held = outputPeaks[(size_t) c];
+        float seen = held.load (std::memory_order_relaxed);
+        while (peak > seen && ! held.compare_exchange_weak (seen, peak, std::memory_order_relaxed))
+        {
+        }
+    }
 }
 
 void BrevalonProcessor::pushScopeSamples (const juce::AudioBuffer<float>& output, int numSamples) noexcept
@@ -604,7 +594,7 @@ void BrevalonProcessor::delayAndCopyAuxBuses (juce::AudioBuffer<float>& hostBuff
 }
 
 //==============================================================================
-void BrevalonProcessor::advanceTransport (int numSamples) noexcept
+void BrevalonProcessor::advanceTransport (int numSamples, int sliceStart) noexcept
 {
     auto& t = transport;
 
@@ -632,7 +622,11 @@ void BrevalonProcessor::advanceTransport (int numSamples) noexcept
         const auto ppq = position->getPpqPosition();
         if (position->getIsPlaying() && ppq.hasValue() && std::isfinite (*ppq))
         {
-            t.hostBeat = *ppq;
+            // A slice of a longer host block starts that far into it, at the
+            // host's tempo.
+            const auto bpm = position->getBpm();
+            const double hostTempo = bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0 ? *bpm : t.tempo;
+            t.hostBeat = *ppq + static_cast<double> (std::max (0, sliceStart)) / std::max (1.0, preparedSampleRate) * hostTempo / 60.0;
             t.transportMode = 1;
         }
     }

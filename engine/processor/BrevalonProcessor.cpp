@@ -1,5 +1,6 @@
 #include "engine/processor/BrevalonProcessor.h"
 
+#include "engine/effects/BlockEffects.h"
 #include "engine/params/LiveValue.h"
 #include "engine/params/ModulationTables.h"
 #include "engine/params/ParameterLayout.h"
@@ -285,8 +286,7 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     // JUCE's reverb, convolution and ballistics filter need a positive rate.
     const double dspRate = (std::isfinite (sr) && sr > 0.0) ? sr : 44100.0;
 
-    const int lookahead = juce::jmax (1, juce::roundToInt (static_cast<float> (sr) * 0.002f));
-    const int latency = lookahead + 15;
+    const int latency = masterchain::limiterLookahead (sr) + LimiterState::centring;
     const int smoothingSteps = juce::jmax (0, static_cast<int> (std::floor (sr * 0.02)));
     const int warmUpBlocks = juce::jmax (1, ceilToInt (dspRate * 0.1 / block1));
 
@@ -338,18 +338,7 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         prepareBuffer (bus, 2, blockLength);
 
     // Limiter: lookahead and delay, per-channel state, gain windows.
-    limiter.lookahead = lookahead;
-    limiter.delayLength = latency;
-    limiter.channelStates.assign ((size_t) channels1, 0.0f);
-    limiter.delay.setSize (channels1, latency, false, true, false);
-    limiter.delay.clear();
-    limiter.writePosition = 0;
-    limiter.gainWindow.clear();
-    limiter.gainWindow.insert (limiter.gainWindow.end(), (size_t) lookahead + 2, 1.0f);
-    limiter.gainWindow.insert (limiter.gainWindow.end(), (size_t) lookahead + 2, 0.0f);
-    limiter.gainWindow.insert (limiter.gainWindow.end(), (size_t) lookahead, 1.0f);
-    limiter.gain = limiter.targetGain = 1.0f;
-    limiter.counter = 0;
+    limiter.prepare (sr, channels1);
 
     for (auto& ring : auxDelays)
     {
@@ -430,33 +419,13 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     }
 
     // Master EQ: pass-through coefficients, cleared state.
-    for (auto& pair : masterEq)
-    {
-        for (auto& filter : pair)
-        {
-            filter.coefficients = new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-            filter.reset();
-        }
-    }
-    masterCaches.eqSettings.fill (std::numeric_limits<float>::quiet_NaN());
-    masterCaches.eqActive = false;
+    masterchain::prepareMasterEq (masterEq, masterCaches.eq);
 
     // Compressor, transient followers, tail tracking.
-    {
-        auto& compressor = masterCaches.compressor;
-        const auto outputs = (juce::uint32) juce::jmax (1, getTotalNumOutputChannels());
-        compressor.detector.prepare (juce::dsp::ProcessSpec { dspRate, (juce::uint32) block1, outputs });
-        compressor.detector.reset();
-        compressor.state.assign ((size_t) outputs, 0.0f);
-        compressor.sampleRate = sr;
-        compressor.cachedSettings.fill (std::numeric_limits<float>::quiet_NaN());
-        compressor.counter = 0;
-        compressor.transientFollowers.fill (0.0f);
-        compressor.transientFlags.fill (false);
-        masterCaches.tailFinished = false;
-        masterCaches.silentSamples = 0;
-        masterCaches.eqSilentSamples = 0;
-    }
+    masterCaches.compressor.prepare (dspRate, block1, getTotalNumOutputChannels());
+    masterCaches.transient.reset();
+    masterCaches.tailFinished = false;
+    masterCaches.silentSamples = 0;
 
     display.countdown = 0;
     spectralFft = std::make_unique<juce::dsp::FFT> (10);
@@ -482,7 +451,7 @@ void BrevalonProcessor::resetFxSlot (int slot, int type)
 {
     if (slot < 0 || slot >= fxrack::slotCount || type <= 0 || type > 20)
         return;
-    // Each effect type's own state block is restored here.
+    fxrack::resetBlockEffect (fxSlots[(size_t) slot], type);
 }
 
 float BrevalonProcessor::fxSlotValue (int slot, int type, int i) const noexcept
@@ -553,10 +522,10 @@ SequencerPattern BrevalonProcessor::getSequencerPattern()
 }
 
 //==============================================================================
-void BrevalonProcessor::postNoteOn (int note, float velocity) { brevalon::postNoteOn (keyboardCollector, note, velocity); }
-void BrevalonProcessor::postNoteOff (int note) { brevalon::postNoteOff (keyboardCollector, note); }
-void BrevalonProcessor::postPitchWheel (float position) { brevalon::postPitchWheel (keyboardCollector, position); }
-void BrevalonProcessor::postModWheel (float amount) { brevalon::postModWheel (keyboardCollector, amount); }
+void BrevalonProcessor::postNoteOn (int note, float velocity) { brevalon::postNoteOn (keyboardQueue, note, velocity); }
+void BrevalonProcessor::postNoteOff (int note) { brevalon::postNoteOff (keyboardQueue, note); }
+void BrevalonProcessor::postPitchWheel (float position) { brevalon::postPitchWheel (keyboardQueue, position); }
+void BrevalonProcessor::postModWheel (float amount) { brevalon::postModWheel (keyboardQueue, amount); }
 
 int BrevalonProcessor::readScopeSamples (float* destination, int maxCount)
 {

@@ -97,7 +97,8 @@ public:
     void loadInitPatch();
     // {"osc1", "osc2", "osc3"} wave ids; false (nothing changed) when any is unknown.
     bool restoreWaveforms (const juce::var& waveforms);
-    // Releases every note and returns the note processing to its start.
+    // Releases every note and returns the note processing to its start (the
+    // audio thread does both at the start of its next block).
     void resetPlaybackState();
 
     // The loaded patch's identity, guarded by the processor lock (the editor
@@ -121,6 +122,8 @@ public:
     void postNoteOff (int note);
     void postPitchWheel (float position);
     void postModWheel (float amount);
+    // Tempo of the last audio block in BPM (120 before the first).
+    double currentTempo() const noexcept { return transport.displayTempo.load (std::memory_order_relaxed); }
     int readScopeSamples (float* destination, int maxCount);
     int readMidiActivity (brevalon::MidiActivity* destination, int maxCount);
     float ccValue (int slot) const noexcept;
@@ -137,10 +140,16 @@ public:
     void readFxRackLayout (brevalon::FxRackLayout& out) const noexcept;
     // The same without the slots that run in the voices (their type 0, per-note off).
     void readRackLayout (brevalon::FxRackLayout& out) const noexcept;
+    // Runs a block effect type of slot 0 to 5 on the first numSamples samples
+    // of a buffer (the main output, or an FX lane); other slots and types do nothing.
+    void processEffect (int slot, int type, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    // Stores the level of a slot's output in its meter (entry 12 + slot).
+    void meterFxSlot (int slot, const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     //==== Audio callback stages (audio thread) =================================
-    // Tempo and position of the block: the internal clock or the host's.
-    void advanceTransport (int numSamples) noexcept;
+    // Tempo and position of the block: the internal clock or the host's (a
+    // slice of a longer host block starts sliceStart samples after the host's position).
+    void advanceTransport (int numSamples, int sliceStart = 0) noexcept;
     // Polyphony, mono, legato and note priority of the synthesiser.
     void configureVoices() noexcept;
     void applyVoiceSettings() noexcept;
@@ -183,7 +192,7 @@ public:
 
     bool isFxInputSilent (const juce::AudioBuffer<float>& out, int numSamples) const noexcept;
     // Places of the effect stages (the effects and master chain fill them in).
-    int captureExternalInput (const juce::AudioBuffer<float>& out, int numSamples) noexcept;
+    int captureExternalInput (const juce::AudioBuffer<float>& input, int numSamples) noexcept;
     void processFxRack (juce::AudioBuffer<float>& out, int numSamples) noexcept;
     void processFxBus (juce::AudioBuffer<float>& out, int numSamples) noexcept;
     void processPostFilter (juce::AudioBuffer<float>& out, int numSamples) noexcept;
@@ -317,6 +326,9 @@ public:
     brevalon::ClickDetector clickDetector;
     brevalon::CpuStats cpuStats;
     juce::AudioProcessLoadMeasurer loadMeasurer;
+    // The final output's absolute peak per channel, raised every block; the
+    // editor's meter takes each with an exchange against 0.
+    std::array<std::atomic<float>, 2> outputPeaks {};
     brevalon::LimiterState limiter;
     std::array<juce::AudioBuffer<float>, 3> laneBuffers;
     std::array<juce::AudioBuffer<float>, 3> auxBuses;
@@ -327,6 +339,7 @@ public:
     // bus, 4 the direct output, 5 and 6 the voices' sends to lanes A and B.
     std::array<juce::AudioBuffer<float>, 7> voiceLanes;
     juce::MidiMessageCollector keyboardCollector;
+    brevalon::EditorMidiQueue keyboardQueue { keyboardCollector }; // what the editor posts into the collector
     juce::AudioBuffer<float> externalInput;
     std::atomic<float> inputLevel { 0.0f };
     std::array<brevalon::FxSlotState, 6> fxSlots;
@@ -344,15 +357,17 @@ public:
     juce::MidiBuffer finalMidi;
     juce::MidiBuffer chordMidi;
     // This block's incoming MIDI (the host's and the editor's), the events the
-    // voices could not take while another thread held the synthesiser, and the
-    // slice of a host block longer than the prepared one.
+    // voices could not take while another thread held the synthesiser, the
+    // slice of a host block longer than the prepared one, and the editor's events.
     juce::MidiBuffer incomingMidi;
     juce::MidiBuffer deferredMidi;
     juce::MidiBuffer sliceMidi;
+    juce::MidiBuffer keyboardMidi; // the editor's events as the collector hands them over
     bool deferredAllNotesOff = false;
     brevalon::CurveStore curveStore;
     brevalon::DisplaySnapshot display;
     brevalon::VoiceDisplaySnapshot displayCapture; // the capture the display is copied from
+    std::array<float, brevalon::voiceEnvelopeCount> envelopeLevels {}; // the display's level field, made from the capture
     std::array<float, brevalon::voiceDestinationCount> newestVoiceModulation {};
     std::atomic<bool> editorOpen { false };
     std::unique_ptr<juce::dsp::FFT> spectralFft;
@@ -396,7 +411,8 @@ private:
     void reserveAudioStorage();
 
     // The callback's stages for one block of at most the prepared length.
-    void renderBlock (juce::AudioBuffer<float>& hostBuffer, const juce::MidiBuffer& midi, int numSamples) noexcept;
+    void renderBlock (juce::AudioBuffer<float>& hostBuffer, const juce::MidiBuffer& midi, int numSamples,
+                      int sliceStart = 0) noexcept;
     void renderVoices (juce::AudioBuffer<float>& out, int numSamples, bool voicesAvailable) noexcept;
     void publishBlockContext() noexcept;
     void runGlobalRouteSums (int sample) noexcept;

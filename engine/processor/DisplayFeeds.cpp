@@ -34,12 +34,20 @@ void BrevalonProcessor::refreshDisplaySnapshot() noexcept
     auto& capture = displayCapture;
     synth.captureDisplaySnapshot (capture);
 
+    // Each envelope's level and level over gain: the earliest playhead's over the
+    // voices (whose envelopes run at unit gain, so both are its output), and -1
+    // and 0 where no voice runs the envelope.
+    auto& level = envelopeLevels;
+    for (size_t k = 0; k < level.size(); ++k)
+        level[k] = capture.playheadSeconds[k] >= 0.0f ? capture.normalisedLevel[k] : -1.0f;
+
     // A mod envelope that no voice plays shows the global envelope while it
-    // runs and has a node ahead of it.
+    // runs and has a node ahead of it: its level runs straight between the
+    // nodes, its level over gain is its curved output.
     for (int e = 0; e < 8; ++e)
     {
         const auto i = (size_t) e;
-        if (capture.playheadSeconds[i] >= 0.0f)
+        if (level[i] >= 0.0f)
             continue;
         const auto& env = globalEnvelopes[i];
         const int s = env.segment;
@@ -48,8 +56,8 @@ void BrevalonProcessor::refreshDisplaySnapshot() noexcept
         const auto& from = env.table.nodes[(size_t) s];
         const auto& to = env.table.nodes[(size_t) (s + 1)];
         const float phase = std::min (static_cast<float> (env.phase), 1.0f);
-        capture.playheadSeconds[i] = from.x + (to.x - from.x) * phase;
-        capture.normalisedLevel[i] = from.level + (to.level - from.level) * phase;
+        level[i] = from.level + (to.level - from.level) * phase;
+        capture.normalisedLevel[i] = env.settings.gain > 1.0e-6f ? env.output / env.settings.gain : 0.0f;
         capture.segment[i] = static_cast<float> (s);
         capture.segmentStartLevel[i] = env.startLevel;
         capture.progress[i] = std::clamp (phase, 0.0f, 1.0f);
@@ -69,7 +77,7 @@ void BrevalonProcessor::refreshDisplaySnapshot() noexcept
     }
     display.count.store (count, relaxed);
 
-    const std::array<const float*, 5> fields { capture.playheadSeconds.data(), capture.normalisedLevel.data(),
+    const std::array<const float*, 5> fields { level.data(), capture.normalisedLevel.data(),
                                                capture.segment.data(), capture.segmentStartLevel.data(),
                                                capture.progress.data() };
     for (size_t f = 0; f < fields.size(); ++f)

@@ -2,6 +2,7 @@
 
 #include "engine/params/LiveValue.h"
 #include "engine/params/ParameterIds.h"
+#include "engine/processor/notes/NoteEvents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,24 +52,66 @@ juce::MidiMessage makeModWheel (float amount)
     return juce::MidiMessage::controllerEvent (1, 1, value);
 }
 
-void postNoteOn (juce::MidiMessageCollector& collector, int note, float velocity)
+void postNoteOn (EditorMidiQueue& queue, int note, float velocity)
 {
-    collector.addMessageToQueue (makeNoteOn (note, velocity));
+    queue.post (makeNoteOn (note, velocity));
 }
 
-void postNoteOff (juce::MidiMessageCollector& collector, int note)
+void postNoteOff (EditorMidiQueue& queue, int note)
 {
-    collector.addMessageToQueue (makeNoteOff (note));
+    queue.post (makeNoteOff (note));
 }
 
-void postPitchWheel (juce::MidiMessageCollector& collector, float position)
+void postPitchWheel (EditorMidiQueue& queue, float position)
 {
-    collector.addMessageToQueue (makePitchWheel (position));
+    queue.post (makePitchWheel (position));
 }
 
-void postModWheel (juce::MidiMessageCollector& collector, float amount)
+void postModWheel (EditorMidiQueue& queue, float amount)
 {
-    collector.addMessageToQueue (makeModWheel (amount));
+    queue.post (makeModWheel (amount));
+}
+
+//==============================================================================
+namespace
+{
+    // What one event takes in a juce::MidiBuffer: its sample position, its size and its bytes.
+    int bufferedSize (int numBytes) noexcept
+    {
+        return numBytes + (int) sizeof (std::int32_t) + (int) sizeof (std::uint16_t);
+    }
+} // namespace
+
+bool EditorMidiQueue::post (const juce::MidiMessage& message)
+{
+    const int bytes = bufferedSize (message.getRawDataSize());
+    if (queuedBytes.fetch_add (bytes) + bytes > notes::midiBufferBytes)
+    {
+        queuedBytes.fetch_sub (bytes);
+        return false;
+    }
+
+    // The collector places a message by its time stamp, counted from the
+    // collector's last block: a message without one would be placed by the
+    // machine's whole uptime, a sample count beyond what an int holds.
+    auto stamped = message;
+    stamped.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
+    collector.addMessageToQueue (stamped);
+    return true;
+}
+
+void EditorMidiQueue::take (juce::MidiBuffer& scratch, juce::MidiBuffer& destination, int numSamples) noexcept
+{
+    scratch.clear();
+    collector.removeNextBlockOfMessages (scratch, numSamples);
+    queuedBytes.store (0);
+    for (const auto event : scratch)
+        notes::addMidiMessage (destination, event);
+}
+
+void EditorMidiQueue::reserveScratch (juce::MidiBuffer& scratch)
+{
+    scratch.ensureSize (2 * (size_t) notes::midiBufferBytes + 1024);
 }
 
 //==============================================================================
@@ -191,8 +234,7 @@ int ccValueToNumber (float value) noexcept
 
 bool applyPendingMidiLearn (MidiLearnState& learn, juce::AudioProcessorValueTreeState& parameters)
 {
-    const int slot = learn.slot.exchange (-1);
-    const int controller = learn.controller.exchange (-1);
+    const auto [slot, controller] = learn.take();
     if (slot < 0 || slot > 3 || controller < 0)
         return false;
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
+#include <utility>
 
 // The live data the editor and the audio thread hand each other: notes and wheel
 // moves posted into the processor's MIDI collector, the scope and MIDI-activity
@@ -14,19 +16,46 @@
 namespace brevalon
 {
 //==============================================================================
-// Posting from the editor (message thread) into the processor's MIDI collector.
-// Each builds one channel-1 message without a time stamp; the audio callback
-// takes it with its next block.
+// The editor's notes and wheel moves on their way to the audio thread, through
+// the processor's MIDI collector. At most one note buffer's worth of events
+// waits at once: beyond it the newest are dropped, as the host's events beyond
+// the block's buffer are, so that taking them never grows a buffer on the
+// audio thread.
+class EditorMidiQueue
+{
+public:
+    explicit EditorMidiQueue (juce::MidiMessageCollector& keyboardCollector) : collector (keyboardCollector) {}
 
+    // Message thread: queues the message, stamped with the time it is posted,
+    // unless the waiting events fill the buffer; false when it was dropped.
+    bool post (const juce::MidiMessage& message);
+
+    // Audio thread: moves the events posted since the last block into
+    // destination (a reserved note buffer), through scratch, which must be
+    // reserved for twice a note buffer (reserveScratch).
+    void take (juce::MidiBuffer& scratch, juce::MidiBuffer& destination, int numSamples) noexcept;
+
+    static void reserveScratch (juce::MidiBuffer& scratch);
+
+private:
+    juce::MidiMessageCollector& collector;
+    // Bytes posted since the audio thread last took the block. A post that
+    // overlaps a take may go uncounted, so the collector can hold up to twice
+    // the limit, which the scratch buffer is sized for.
+    std::atomic<int> queuedBytes { 0 };
+};
+
+// Each builds one channel-1 message; posted, it sounds in the audio callback's
+// next block.
 juce::MidiMessage makeNoteOn (int note, float velocity);    // note clamped to 0..127, velocity 0..1 to 0..127
 juce::MidiMessage makeNoteOff (int note);                   // release velocity 0
 juce::MidiMessage makePitchWheel (float position);          // -1..1 to 0..16383, centre 8192
 juce::MidiMessage makeModWheel (float amount);              // controller 1, 0..1 to 0..127
 
-void postNoteOn (juce::MidiMessageCollector& collector, int note, float velocity);
-void postNoteOff (juce::MidiMessageCollector& collector, int note);
-void postPitchWheel (juce::MidiMessageCollector& collector, float position);
-void postModWheel (juce::MidiMessageCollector& collector, float amount);
+void postNoteOn (EditorMidiQueue& queue, int note, float velocity);
+void postNoteOff (EditorMidiQueue& queue, int note);
+void postPitchWheel (EditorMidiQueue& queue, float position);
+void postModWheel (EditorMidiQueue& queue, float amount);
 
 //==============================================================================
 // Scope feed: mono samples of the final output, (left + right) / 2, from the
@@ -100,12 +129,41 @@ juce::String getMacroName (const MacroNames& names, const juce::CriticalSection&
 void toggleMacroPolarity (juce::AudioProcessorValueTreeState& parameters, int index);
 
 //==============================================================================
-// MIDI learn: the audio thread stores the learn slot (0..3) and the controller it
-// heard; the message thread takes both and writes the slot's parameters.
-struct MidiLearnState
+// MIDI learn: the audio thread publishes the learn slot (0..3) and the
+// controller it heard as one atomic value; the message thread takes it whole
+// and writes the slot's parameters. A reader never sees one without the other.
+class MidiLearnState
 {
-    std::atomic<std::int32_t> slot { -1 };       // -1: no learn pending
-    std::atomic<std::int32_t> controller { -1 }; // -1: none
+public:
+    // Audio thread: stores slot and controller when no learn is pending; false
+    // (nothing stored) while one is.
+    bool publish (std::int32_t slot, std::int32_t controller) noexcept
+    {
+        auto expected = none;
+        return pending.compare_exchange_strong (expected, pack (slot, controller));
+    }
+
+    // Message thread: takes the pending learn, leaving none; {-1, -1} when none was.
+    std::pair<std::int32_t, std::int32_t> take() noexcept
+    {
+        const auto value = pending.exchange (none);
+        if (value == none)
+            return { -1, -1 };
+        return { (std::int32_t) (value >> 32), (std::int32_t) (std::uint32_t) (value & 0xffffffff) };
+    }
+
+    bool isPending() const noexcept { return pending.load() != none; }
+
+private:
+    static constexpr std::int64_t none = std::numeric_limits<std::int64_t>::min();
+
+    static std::int64_t pack (std::int32_t slot, std::int32_t controller) noexcept
+    {
+        return (std::int64_t) (((std::uint64_t) (std::uint32_t) slot << 32) | (std::uint32_t) controller);
+    }
+
+    std::atomic<std::int64_t> pending { none };
+    static_assert (std::atomic<std::int64_t>::is_always_lock_free);
 };
 
 // Normalised value of a "ccN-number" parameter selecting controller (-1 none, 0..127).
@@ -114,8 +172,8 @@ float ccNumberToValue (int controller) noexcept;
 // The controller a "ccN-number" value selects: -1 none, 0..127.
 int ccValueToNumber (float value) noexcept;
 
-// Message thread (the processor's asynchronous update): takes the pending learn,
-// clearing both fields always, and when it names a slot 0..3 and a controller
+// Message thread (the processor's asynchronous update): takes the pending learn
+// (none is left pending afterwards), and when it names a slot 0..3 and a controller
 // stores the controller in "cc<slot+1>-number" and turns "cc<slot+1>-learn" off.
 // True when a learn was applied.
 bool applyPendingMidiLearn (MidiLearnState& learn, juce::AudioProcessorValueTreeState& parameters);

@@ -85,12 +85,8 @@ void BrevalonProcessor::processMidiInput (const juce::MidiBuffer& input, juce::M
             for (int i = 0; i < 4; ++i)
             {
                 const auto* learn = ccParameters.learn[(size_t) i];
-                if (readOr (learn, 0.0f) > 0.5f && midiLearn.slot.load() < 0)
-                {
-                    midiLearn.controller.store (c);
-                    midiLearn.slot.store (i);
+                if (readOr (learn, 0.0f) > 0.5f && midiLearn.publish (i, c))
                     triggerAsyncUpdate();
-                }
                 const auto* number = ccParameters.number[(size_t) i];
                 if (ccValueToNumber (readOr (number, 0.0f)) == c)
                     ccValues[(size_t) i].exchange (static_cast<float> (v) / 127.0f);

@@ -495,6 +495,7 @@ void BrevalonProcessor::reserveAudioStorage()
     // adding an event never allocates.
     for (auto* buffer : { &generatedMidi, &finalMidi, &chordMidi, &incomingMidi, &deferredMidi, &sliceMidi })
         notes::reserveMidiBuffer (*buffer);
+    EditorMidiQueue::reserveScratch (keyboardMidi);
     keyboardCollector.ensureStorageAllocated ((size_t) notes::midiBufferBytes);
 }
 
@@ -542,6 +543,12 @@ void BrevalonProcessor::applyPendingPlaybackReset() noexcept
 {
     if (! playbackResetPending.exchange (false))
         return;
+
+    // Every note stops before this block's note stages run (with the voices'
+    // lock, in this block or, when another thread holds it, in the next); the
+    // events still waiting for the voices belong to the sound before the reset.
+    deferredMidi.clear();
+    deferredAllNotesOff = true;
 
     auto& lists = notePlayers.lists;
     lists.heldNotes.clear();

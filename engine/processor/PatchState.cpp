@@ -12,6 +12,7 @@
 #include "engine/processor/DiagnosticsLog.h"
 #include "engine/voice/dsp/SlotHelpers.h"
 #include "engine/wavetables/WaveCatalogue.h"
+#include "library/UntrustedInput.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -289,12 +290,14 @@ std::unique_ptr<juce::XmlElement> BrevalonProcessor::createStateXml()
 
 void BrevalonProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = (data != nullptr && sizeInBytes > 0) ? getXmlFromBinary (data, sizeInBytes) : nullptr;
+    // A host's state may be damaged or hostile: it is read with the checked parser.
+    auto xml = untrusted::parseXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)
     {
         DiagnosticsLog::writeLine ("setStateInformation: failed to parse " + juce::String (sizeInBytes) + " bytes");
         return;
     }
+    untrusted::removeTextContent (*xml);
     restoreState (*xml, sizeInBytes);
 }
 
@@ -326,7 +329,7 @@ void BrevalonProcessor::restoreState (const juce::XmlElement& xml, int sizeInByt
     // the parameters.
     SequencerPattern pattern;
     if (const auto sequencerTree = tree.getChildWithName (stateids::sequencer); sequencerTree.isValid())
-        pattern = SequencerPattern::fromVar (juce::JSON::parse (sequencerTree[patternKey].toString()));
+        pattern = SequencerPattern::fromVar (untrusted::parseJson (sequencerTree[patternKey].toString()));
 
     juce::StringArray bypassNames;
     juce::Array<juce::var> routes;
@@ -469,10 +472,10 @@ bool BrevalonProcessor::restoreWaveforms (const juce::var& waveforms)
 
 void BrevalonProcessor::resetPlaybackState()
 {
-    synth.allNotesOff (0, true);
     playTick.exchange (-1.0);
-    // The note processing's lists belong to the audio thread: it empties them
-    // at the start of its next block.
+    // The notes and the note processing's lists belong to the audio thread: at
+    // the start of its next block it stops every note and empties the lists in
+    // one step, so that no note a player starts meanwhile is forgotten sounding.
     playbackResetPending.store (true);
     revisions.modulationRevision.fetch_add (1);
     revisions.routeRevision.fetch_add (1);
@@ -502,7 +505,7 @@ juce::String BrevalonProcessor::capturePatchXml()
 
 bool BrevalonProcessor::applyPatchXml (const juce::String& patchXml)
 {
-    const auto xml = juce::parseXML (patchXml);
+    const auto xml = untrusted::parseXml (patchXml);
     if (xml == nullptr)
     {
         DiagnosticsLog::writeLine ("applyPatchXml: the patch is not XML");
@@ -530,9 +533,10 @@ bool BrevalonProcessor::applyPatchXml (const juce::String& patchXml)
         }
     }
 
-    juce::MemoryBlock block;
-    copyXmlToBinary (*xml, block);
-    setStateInformation (block.getData(), (int) block.getSize());
+    // Restored straight from the parsed element: a patch from a file may mix
+    // text with its elements, which JUCE's one-line writer cannot write.
+    untrusted::removeTextContent (*xml);
+    restoreState (*xml, (int) patchXml.getNumBytesAsUTF8());
 
     for (const auto& property : kept)
         parameters.state.setProperty (property.name, property.value, nullptr);

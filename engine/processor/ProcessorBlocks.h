@@ -5,6 +5,8 @@
 // initial values; the stages that work on a block (note processing, global
 // modulation, effects, master chain) extend its fields where they need more.
 
+#include "engine/effects/FxSlotState.h"
+#include "engine/effects/MasterChain.h"
 #include "engine/voice/VoiceRenderContext.h"
 #include "engine/wavetables/WavetableBank.h"
 
@@ -203,89 +205,11 @@ struct DisplaySnapshot
     std::array<std::atomic<bool>, liveVoiceCount> sounding {};
     std::atomic<std::int32_t> count { 0 };
     std::int32_t countdown = 0; // samples to the next refresh (audio thread only)
-    // Per envelope index: 0 playhead seconds, 1 level over gain, 2 stage index,
-    // 3 level at the stage start, 4 progress 0..1 (the voices' capture layout);
-    // -1 (or 0 for the levels) where nothing plays the envelope.
+    // Per envelope index: 0 level (-1 where nothing plays the envelope), 1 level
+    // over gain, 2 stage index, 3 stage value (the level at the stage start),
+    // 4 progress 0..1; stage index and progress -1 and the levels 0 where
+    // nothing plays it.
     std::array<std::array<std::atomic<float>, voiceEnvelopeCount>, 5> envelopes {};
 };
 
-//==============================================================================
-// Effects and master chain.
-
-// One of an effect slot's delay rings: channels x length samples.
-struct SlotDelayRing
-{
-    juce::AudioBuffer<float> buffer;
-    std::int32_t length = 0;
-    std::int32_t channels = 2;
-    std::int32_t writePosition = 0;
-
-    // Reallocates and zeroes the ring only when its size changes.
-    void setSize (int newChannels, int newLength)
-    {
-        if (newLength == length && newChannels == channels && buffer.getNumSamples() == newLength)
-            return;
-        channels = newChannels;
-        length = newLength;
-        buffer.setSize (newChannels, newLength, false, true, false);
-        buffer.clear();
-        writePosition = 0;
-    }
-};
-
-struct FxSlotState
-{
-    static constexpr int ringCount = 7;
-
-    // Rotary, reverb/convolution pre-delay, chorus, flanger, delay, pitch, stereo.
-    std::array<SlotDelayRing, ringCount> rings;
-    juce::Reverb reverb;
-};
-
-struct PostFilterState
-{
-    std::int32_t cachedModel = -1;
-    double cachedSettings = -1.0;
-    std::array<float, 8> filterState {};
-    std::array<float, 8> ramp {};
-
-    void reset() noexcept { *this = PostFilterState {}; }
-};
-
-struct LimiterState
-{
-    std::int32_t lookahead = 1;
-    std::int32_t delayLength = 16;
-    std::vector<float> channelStates;
-    juce::AudioBuffer<float> delay;
-    std::int32_t writePosition = 0;
-    std::vector<float> gainWindow;
-    float gain = 1.0f;
-    float targetGain = 1.0f;
-    std::int32_t counter = 0;
-};
-
-struct CompressorState
-{
-    juce::dsp::BallisticsFilter<float> detector;
-    std::vector<float> state;
-    double sampleRate = 44100.0;
-    std::array<float, 3> cachedSettings { std::numeric_limits<float>::quiet_NaN(),
-                                          std::numeric_limits<float>::quiet_NaN(),
-                                          std::numeric_limits<float>::quiet_NaN() };
-    std::int32_t counter = 0;
-    std::array<float, 2> transientFollowers {};
-    std::array<bool, 2> transientFlags {};
-};
-
-struct MasterChainCaches
-{
-    std::array<float, 4> eqSettings { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
-                                      std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN() };
-    bool eqActive = false;
-    CompressorState compressor;
-    bool tailFinished = false;
-    std::int64_t silentSamples = 0;
-    std::int64_t eqSilentSamples = 0;
-};
 } // namespace brevalon

@@ -24,7 +24,12 @@ BrevalonVoice::BrevalonVoice (VoiceRenderContext* context) : ctx (context)
 
 // Borrowed blocks are not handed back here: the pools may already be gone when
 // the processor takes its voices down, and their memory goes with them anyway.
-BrevalonVoice::~BrevalonVoice() = default;
+// A voice that goes hands back the blocks it borrowed (its owner keeps the
+// pools alive until every voice is gone).
+BrevalonVoice::~BrevalonVoice()
+{
+    releaseBorrowedBuffers();
+}
 
 bool BrevalonVoice::canPlaySound (juce::SynthesiserSound* sound)
 {

@@ -89,10 +89,9 @@ void BrevalonVoice::buildEnvelope (int index, const EnvelopeParameterRefs& recor
     inputs.valid = plainTable;
     last = inputs;
 
-    // 3. Settings.
-    auto settings = EnvelopeSettings::fromParameters (record, a, d, s, r, note, false, bpm);
-    if (oneShot)
-        settings.oneShot = true;
+    // 3. Settings: a one-shot never stops at its sustain node, but a note-off
+    // still sends it to its (zero-length) release.
+    auto settings = EnvelopeSettings::fromParameters (record, a, d, s, r, note, oneShot, bpm);
     settings.attackCurve = curves::curveParameter (curveValues[0]);
     settings.decayCurve = curves::curveParameter (curveValues[1]);
     settings.releaseCurve = curves::curveParameter (curveValues[2]);

@@ -11,12 +11,12 @@ juce::String pluginPath()
     return {};
 }
 
-LoadedPlugin::LoadedPlugin()
+LoadedPlugin::LoadedPlugin (const juce::String& bundlePath)
 {
-    const auto path = pluginPath();
+    const auto& path = bundlePath;
     if (path.isEmpty())
     {
-        errorText = "BREVALON_VST3 names no plug-in bundle";
+        errorText = "no plug-in bundle named (BREVALON_VST3 is empty)";
         return;
     }
 

@@ -10,12 +10,12 @@ namespace brevalon::host
 // Path of the built plug-in bundle (from BREVALON_VST3).
 juce::String pluginPath();
 
-// One instance of the built plug-in, loaded through the VST3 format as a host
-// loads it.
+// One instance of the built plug-in (or of the bundle at another path), loaded
+// through the VST3 format as a host loads it.
 class LoadedPlugin
 {
 public:
-    LoadedPlugin();
+    explicit LoadedPlugin (const juce::String& bundlePath = pluginPath());
     ~LoadedPlugin();
 
     bool ok() const noexcept { return instance != nullptr; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lookandfeel/BrevalonLookAndFeel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class BrevalonProcessor;
@@ -13,6 +15,10 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    brevalon::BrevalonLookAndFeel& getBrevalonLookAndFeel() noexcept { return lookAndFeel; }
+
 private:
+    brevalon::BrevalonLookAndFeel lookAndFeel;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevalonEditor)
 };

@@ -9,11 +9,23 @@
 //
 // Audio thread only; no allocation.
 
+#include <array>
 #include <cstdint>
 
 namespace brevalon
 {
 inline constexpr int noiseTypeCount = 35;
+
+// The noise types' names by type number (the "noise-type" choices): coloured
+// 0-5, percussive 6-15, environment 16-22, granular 23-28, deep 29-34.
+inline constexpr std::array<const char*, noiseTypeCount> noiseTypeNames {
+    "White",         "Pink",         "Brown",          "Blue",        "Violet",        "Grey",
+    "Hi-Hat Closed", "Hi-Hat Open",  "Hi-Hat Pedal",   "Snare Fizz",  "Snare Wire",    "Cymbal Wash",
+    "Ride Bell",     "Shaker",       "Tambourine",     "Brush Sweep", "Vinyl Crackle", "Tape Hiss",
+    "Room Tone",     "Rain Close",   "Rain Far",       "Wind Low",    "Static AM",     "Dust Sparse",
+    "Dust Dense",    "Crackle Fine", "Crackle Coarse", "Geiger",      "Popcorn",       "Sub Boom",
+    "Sub Drop",      "Floor Tom",    "Gong Low",       "Cave Rumble", "Bass Drone",
+};
 
 namespace noise
 {

@@ -1,12 +1,17 @@
+#include "engine/modulation/Shapes.h"
 #include "engine/params/ChoiceLists.h"
 #include "engine/params/ParameterTables.h"
+#include "engine/voice/dsp/FilterModels.h"
+#include "engine/voice/dsp/NoiseGenerator.h"
 #include "engine/wavetables/WaveCatalogue.h"
 #include "TablesTestsLayoutIds.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
+#include <tuple>
 
 namespace brevalon
 {
@@ -68,24 +73,35 @@ TEST (ChoiceLists, LayoutChoiceParameterCount)
     EXPECT_EQ (choices, 191);
 }
 
-TEST (ChoiceLists, CopiedListsEqualTheirSources)
+TEST (ChoiceLists, CopiedListsAreTheirSourceTablesInOrder)
 {
+    // Each list taken from another table is that table's names, whichever
+    // parameter it serves; the noise, filter, wave and shape lists are the
+    // engine's own tables, so a renamed entry renames its choice too.
+    const auto table = [] (int count, const std::function<const char* (int)>& nameOf)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < count; ++i)
+            names.add (juce::String::fromUTF8 (nameOf (i)));
+        return names;
+    };
     struct Source
     {
         std::initializer_list<const char*> ids;
         juce::StringArray names;
     };
     const Source sources[] = {
-        { { "noise-type", "noise2-type", "noise3-type" }, juce::StringArray (noiseTypeChoiceNames, noiseTypeNameCount) },
+        { { "noise-type", "noise2-type", "noise3-type" },
+          table (noiseTypeCount, [] (int i) { return noiseTypeNames[(size_t) i]; }) },
         { { "filter-type", "filter2-type", "filter3-type", "filter4-type", "fx-filter-type", "fx-slot3-fx-filter-type" },
-          juce::StringArray (filterModelChoiceNames, filterModelNameCount) },
+          table (filterModelCount, [] (int i) { return filterModels[(size_t) i].name; }) },
         { { "fx-slot1", "fx-slot2", "fx-slot3", "fx-slot4", "fx-slot5", "fx-slot6" },
           juce::StringArray (effectTypeChoiceNames, effectTypeNameCount) },
-        { { "osc1-wave", "osc2-wave", "osc3-wave" }, juce::StringArray (waveChoiceNames, waveNameCount) },
+        { { "osc1-wave", "osc2-wave", "osc3-wave" }, table (waveSlotCount, [] (int i) { return waveDisplayNames[(size_t) i]; }) },
         { { "osc1-morph-type", "osc2-morph-type", "osc3-morph-type" },
           juce::StringArray (morphModeChoiceNames, morphModeNameCount) },
         { { "lfo1-wave", "lfo2-wave", "lfo3-wave", "lfo4-wave", "lfo5-wave", "lfo6-wave" },
-          juce::StringArray (lfoShapeChoiceNames, lfoShapeNameCount) },
+          table (shapes::count, [] (int i) { return shapes::name (i); }) },
     };
     for (const auto& source : sources)
         for (auto* id : source.ids)
@@ -95,32 +111,18 @@ TEST (ChoiceLists, CopiedListsEqualTheirSources)
             EXPECT_EQ (*list, source.names) << id;
         }
 
-    EXPECT_EQ (noiseTypeNameCount, 35);
-    EXPECT_EQ (filterModelNameCount, 43);
+    // The names and their order as the parameters show and store them.
+    const std::tuple<const char*, int, const char*> named[] = {
+        { "noise-type", 0, "White" },          { "noise-type", 6, "Hi-Hat Closed" },  { "noise-type", 34, "Bass Drone" },
+        { "filter-type", 0, "LP" },            { "filter-type", 8, "Velvet" },        { "filter-type", 40, "Clear Ladder Loss" },
+        { "filter-type", 42, "Vowel" },        { "fx-slot1", 9, "DELAY" },            { "fx-slot1", 25, "DRIFT" },
+        { "osc1-wave", 0, "Sine Warp" },       { "osc1-wave", 72, "Bloom" },          { "osc1-morph-type", 18, "Harmonics" },
+        { "lfo1-wave", 31, "S&H" },            { "lfo1-wave", 32, "Accent Sixteenths" }, { "lfo1-wave", 71, "Swell And Cut" },
+    };
+    for (const auto& [id, index, name] : named)
+        EXPECT_EQ ((*choiceNamesFor (id))[index], juce::String (name)) << id << " " << index;
     EXPECT_EQ (effectTypeNameCount, 26);
-    EXPECT_EQ (waveNameCount, 73);
     EXPECT_EQ (morphModeNameCount, 19);
-    EXPECT_EQ (lfoShapeNameCount, 72);
-
-    // Spot checks of the source tables' order.
-    EXPECT_STREQ (noiseTypeChoiceNames[34], "Bass Drone");
-    EXPECT_STREQ (filterModelChoiceNames[8], "Velvet");
-    EXPECT_STREQ (filterModelChoiceNames[42], "Vowel");
-    EXPECT_STREQ (effectTypeChoiceNames[9], "DELAY");
-    EXPECT_STREQ (effectTypeChoiceNames[25], "DRIFT");
-    EXPECT_STREQ (waveChoiceNames[72], "Bloom");
-    EXPECT_STREQ (morphModeChoiceNames[18], "Harmonics");
-    EXPECT_STREQ (lfoShapeChoiceNames[31], "S&H");
-    EXPECT_STREQ (lfoShapeChoiceNames[32], "Accent Sixteenths");
-    EXPECT_STREQ (lfoShapeChoiceNames[71], "Swell And Cut");
-}
-
-// The oscillator wave choices are the wave catalogue's display names.
-TEST (ChoiceLists, WaveNamesMatchTheWaveCatalogue)
-{
-    ASSERT_EQ (waveNameCount, waveSlotCount);
-    for (int slot = 0; slot < waveSlotCount; ++slot)
-        EXPECT_STREQ (waveChoiceNames[slot], waveDisplayNames[static_cast<std::size_t> (slot)]) << "slot " << slot;
 }
 
 TEST (ChoiceLists, ListSizes)

@@ -25,9 +25,9 @@ int sourceOf (const juce::String& name)
     return modulationIndex (name, modulationSources);
 }
 
-// The destination a parameter control shows: the first row whose parameter
-// entry is the ID; -1 when there is none.
-int destinationForParameter (const char* parameterId)
+// The destination row a parameter control shows, found by walking the table:
+// the first row whose parameter entry is the ID; -1 when there is none.
+int firstRowForParameter (const char* parameterId)
 {
     if (*parameterId == 0)
         return -1;
@@ -196,14 +196,41 @@ TEST (ModulationTables, DestinationParameters)
     }
     EXPECT_EQ (nodeLinks, 32);
 
-    // Parameter to destination, as the parameter controls find it.
-    EXPECT_EQ (destinationForParameter ("cutoff"), 10);
-    EXPECT_EQ (destinationForParameter ("res"), 11);
-    EXPECT_EQ (destinationForParameter ("pitch-bend-range"), 56);
-    EXPECT_EQ (destinationForParameter ("osc2-morph-amount"), 228);
-    EXPECT_EQ (destinationForParameter ("filter-curve-decay"), 1306);
-    EXPECT_EQ (destinationForParameter (""), -1);
-    EXPECT_EQ (destinationForParameter ("osc1-wave"), -1);
+}
+
+TEST (ModulationTables, EachParameterLeadsToTheDestinationThatModulatesIt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "cutoff", "filter1-cutoff" },
+        { "res", "filter1-res" },
+        { "pitch-bend-range", "bend-range" },
+        { "osc2-morph-amount", "osc2-morph" },
+        { "filter-curve-decay", "filter-curve-decay" },
+        { "osc1-level", "osc1-level" },
+        { "fx-slot6-drift-width", "fx-slot6-drift-width" },
+        { "osc1-wave", "" },        // no destination modulates it
+        { "pitch", "" },            // a destination with no parameter
+        { "filter1-cutoff", "" },   // a destination name, not a parameter ID
+        { "", "" },
+        { "Cutoff", "" },
+    };
+    for (const auto& [parameter, destination] : cases)
+        EXPECT_EQ (modDestinationForParameter (parameter), juce::String (destination)) << parameter;
+
+    // Every parameter of the layout gets the first row that names it.
+    int modulated = 0;
+    for (const auto& p : test::layoutParameterIds())
+    {
+        const int row = firstRowForParameter (p.id.toRawUTF8());
+        const auto found = modDestinationForParameter (p.id);
+        ASSERT_EQ (found, row < 0 ? juce::String() : juce::String (modulationDestinations[row])) << p.id;
+        if (row >= 0)
+        {
+            ++modulated;
+            EXPECT_EQ (modulationIndex (found, modulationDestinations), row) << p.id;
+        }
+    }
+    EXPECT_EQ (modulated, modulationDestinationCount - 1 - 32); // all but "pitch" and the node links
 }
 
 TEST (ModulationTables, ModulationIndexLookups)

@@ -5,12 +5,16 @@
 
 #include "tests/engine/processor/CallbackTestSupport.h"
 #include "support/AllocationCounting.h"
+#include "support/BufferChecks.h"
+#include "tests/engine/voice/dsp/DspTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <thread>
 
 namespace
@@ -173,6 +177,160 @@ TEST (CallbackRealtime, NothingIsAllocatedAfterPreparationAcrossEditsParametersA
     EXPECT_EQ (total, 0);
 }
 
+TEST (CallbackRealtime, NothingIsAllocatedWithTheWholeMasterChainOnThroughItsChangesRestsAndFaults)
+{
+    auto processor = brevalon::test::makeProcessor();
+    auto& p = *processor;
+    auto layout = p.getBusesLayout();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::stereo(); // the side chain
+    ASSERT_TRUE (p.setBusesLayout (layout));
+    p.prepareToPlay (48000.0, 480);
+    p.setNonRealtime (true);
+    const auto set = [&p] (const char* id, float value) { brevalon::test::setNormalised (p, id, value); };
+    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+             { "filter4-on", 1.0f }, { "filter4-res", 1.0f }, { "oversampling", 1.0f }, { "eq-on", 1.0f },
+             { "eq-low", 0.9f }, { "eq-mid", 0.2f }, { "eq-high", 0.7f }, { "multiband-mid", 0.8f },
+             { "transient-attack", 0.9f }, { "transient-sustain", 0.2f }, { "compressor-threshold", 0.3f },
+             { "compressor-ratio", 0.8f }, { "sidechain-mix", 1.0f }, { "output-trim", 0.8f }, { "stereo-width", 0.2f },
+             { "stereo-pan", 0.3f }, { "output-mono", 1.0f }, { "noise-gate", 0.2f }, { "dither", 1.0f },
+             { "voice-gain", 1.0f } })
+        set (id, value);
+
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::MidiBuffer chord = blockMidi ([] (juce::MidiBuffer& m)
+    {
+        for (int n : { 48, 55, 60, 64, 67 })
+            m.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 127), 0);
+    });
+    juce::MidiBuffer release = blockMidi ([] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::allNotesOff (1), 0); });
+    juce::MidiBuffer none = blockMidi ([] (juce::MidiBuffer&) {});
+    brevalon::test::TestNoise noise;
+
+    // One block with the external input filled (loud, silent or broken).
+    enum class Input { loud, silent, broken };
+    long total = 0;
+    const auto block = [&] (juce::MidiBuffer& midi, Input input)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 480; ++i)
+                buffer.setSample (c, i, input == Input::silent ? 0.0f : 0.5f * noise.next());
+        if (input == Input::broken)
+            buffer.setSample (1, 99, std::numeric_limits<float>::quiet_NaN());
+        auto copy = midi;
+        copy.ensureSize (32768);
+        total += countedBlock (p, buffer, copy);
+    };
+
+    block (chord, Input::loud);
+    for (int b = 0; b < 40; ++b)
+        block (none, Input::loud);
+    // Every model, slope and oversampling factor; new EQ and compressor settings.
+    for (int m = 0; m < 43; ++m)
+    {
+        set ("filter4-type", (m + 0.5f) / 43.0f);
+        set ("filter4-slope", (float) (m % 4) / 4.0f + 0.1f);
+        set ("oversampling", (float) (m % 3) / 3.0f + 0.1f);
+        set ("eq-mid-freq", (float) m / 43.0f);
+        set ("compressor-release", (float) m / 43.0f);
+        block (none, Input::loud);
+    }
+    block (none, Input::broken);
+    block (none, Input::loud);
+    // The chord ends; everything rests after its silence, then sounds again.
+    set ("dither", 0.0f);
+    set ("noise-gate", 0.0f);
+    block (release, Input::silent);
+    for (int b = 0; b < 2000 && ! p.masterCaches.tailFinished; ++b) // the release, then 13.6 s
+        block (none, Input::silent);
+    EXPECT_TRUE (p.masterCaches.tailFinished);
+    block (chord, Input::loud);
+    block (none, Input::loud);
+    EXPECT_TRUE (brevalon::test::allFinite (buffer));
+    EXPECT_EQ (total, 0);
+}
+
+TEST (CallbackRealtime, AFloodOfEditorNotesIsCappedLikeTheHostsEventsAndGrowsNoBuffer)
+{
+    // Long blocks: JUCE's collector drops what waited longer than 32 blocks.
+    CallbackRig rig (48000.0, 4096);
+    auto& p = rig.p();
+    rig.render();
+    p.setNonRealtime (false);
+    const auto* storage = p.incomingMidi.data.begin();
+
+    // More than one block's buffer holds, posted before the block takes them.
+    constexpr int posted = 2500;
+    for (int i = 0; i < posted; ++i)
+    {
+        if (i % 2 == 0)
+            p.postNoteOn ((i / 2) % 128, 0.8f);
+        else
+            p.postNoteOff ((i / 2) % 128);
+    }
+
+    juce::AudioBuffer<float> buffer (2, 4096);
+    juce::MidiBuffer midi;
+    midi.ensureSize (32768);
+    EXPECT_EQ (countedBlock (p, buffer, midi), 0);
+    EXPECT_EQ (p.incomingMidi.data.begin(), storage) << "the block's MIDI buffer was reallocated";
+
+    // The oldest events came through, in order; the newest beyond the buffer were dropped.
+    int count = 0;
+    for (const auto event : p.incomingMidi)
+    {
+        const auto message = event.getMessage();
+        if (count == 0)
+        {
+            EXPECT_TRUE (message.isNoteOn() && message.getNoteNumber() == 0);
+        }
+        ++count;
+    }
+    EXPECT_GT (count, 1000);
+    EXPECT_LT (count, posted);
+
+    // The next block takes what was posted after it, nothing left over.
+    p.postNoteOn (100, 0.5f);
+    EXPECT_EQ (countedBlock (p, buffer, midi), 0);
+    ASSERT_EQ (p.incomingMidi.getNumEvents(), 1);
+    EXPECT_EQ ((*p.incomingMidi.begin()).getMessage().getNoteNumber(), 100);
+}
+
+TEST (CallbackRealtime, WithTheLogOnTheClicksAndDropoutsReportsAllocateNothing)
+{
+    // The log is on before the processor is built, so its statistics run.
+    const test::ScopedLogging logging (juce::String ("1"));
+    CallbackRig rig (48000.0, 32);
+    auto& p = rig.p();
+    p.setRateAndBufferSizeDetails (48000.0, 32); // as a host does: the statistics budget each block by it
+    rig.setChoice ("osc1-wave", 2, 73); // a square: a note that starts mid-cycle jumps
+    rig.set ("osc1-amp-attack", 0.0f);
+    rig.render(); // offline: the selected waves are built
+    p.setNonRealtime (false);
+
+    juce::AudioBuffer<float> buffer (2, 32);
+    std::vector<juce::MidiBuffer> midi (2000);
+    for (auto& m : midi)
+        m.ensureSize (4096);
+    midi[0].addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 20), 0);    // a quiet note under it all
+    for (int b = 400; b < 2000; b += 300)
+        midi[(size_t) b].addEvent (juce::MidiMessage::noteOn (1, 70 + b / 300, (juce::uint8) 127), 5); // loud hard starts
+
+    long total = 0;
+    for (size_t b = 0; b < midi.size(); ++b)
+    {
+        // Now and then the next block comes late, as from a busy host.
+        if (b % 200 == 100)
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+        buffer.clear();
+        total += countedBlock (p, buffer, midi[b]);
+    }
+    EXPECT_EQ (total, 0);
+
+    // Both reports really were posted while the log ran.
+    EXPECT_GT (test::ScopedLogging::countLinesContaining ("\"event\": \"clicks\""), 0);
+    EXPECT_GT (test::ScopedLogging::countLinesContaining ("\"event\": \"dropouts\""), 0);
+}
+
 //==============================================================================
 // Holds every lock the processor owns on its own thread until released.
 class LockHolder
@@ -215,6 +373,10 @@ TEST (CallbackRealtime, ABlockRunsWhileAnotherThreadHoldsEveryLockAndItsNotesSou
 {
     CallbackRig rig (48000.0, 256);
     auto& p = rig.p();
+    // The whole master chain runs too.
+    for (const char* id : { "filter4-on", "eq-on", "eq-low", "transient-attack", "output-mono" })
+        rig.set (id, 1.0f);
+    rig.set ("compressor-threshold", 0.2f);
     rig.render(); // settled
 
     {
@@ -243,5 +405,75 @@ TEST (CallbackRealtime, ABlockRunsWhileAnotherThreadHoldsEveryLockAndItsNotesSou
         peak = std::max (peak, out.getMagnitude (0, out.getNumSamples()));
     }
     EXPECT_GT (peak, 0.0f);
+}
+
+// Six slots busy with block effects on the Series lane, 16 notes sounding, a
+// modulated drive and the slots changing their types between blocks: the
+// callback allocates nothing, and a block still returns while another thread
+// holds every lock the processor owns.
+TEST (CallbackRealtime, SixBusyEffectSlotsAllocateNothingAndWaitForNoLock)
+{
+    CallbackRig rig (48000.0, 256);
+    auto& p = rig.p();
+    for (int s = 1; s <= 6; ++s)
+    {
+        const auto slot = "fx-slot" + juce::String (s);
+        rig.set (slot + "-on", 1.0f);
+        rig.setChoice (slot + "-lane", 0, 3);
+        for (const char* mix : { "-drive-mix", "-rotary-mix", "-spectral-mix", "-pitch-mix", "-squash-mix" })
+            rig.set (slot + mix, 1.0f);
+        rig.set (slot + "-drive", 0.6f);
+        rig.set (slot + "-pitch-feedback", 0.5f);
+        rig.set (slot + "-eq-low-gain", 0.8f);
+        rig.set (slot + "-eq-sub", 0.4f);
+        rig.set (slot + "-stereo-haas", 0.5f);
+    }
+    rig.setChoice ("oversampling", 2, 3);
+    rig.route ("lfo1", "fx-slot1-drive", 0.5f);
+
+    using Layout = std::array<int, 6>;
+    const auto layOut = [&rig] (const Layout& types)
+    {
+        for (int s = 0; s < 6; ++s)
+            rig.setChoice ("fx-slot" + juce::String (s + 1), types[(size_t) s], 26);
+    };
+    layOut ({ 1, 2, 3, 13, 14, 16 });
+    const auto chord = blockMidi ([] (juce::MidiBuffer& m)
+    {
+        for (int i = 0; i < 16; ++i)
+            m.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * i, (juce::uint8) 100), i);
+    });
+    auto midi = chord;
+    p.processBlock (rig.buffer, midi); // offline: the waves are built
+    p.setNonRealtime (false);
+
+    const std::vector<Layout> layouts = {
+        { 1, 2, 3, 13, 14, 16 }, { 15, 13, 3, 2, 1, 14 }, { 16, 15, 14, 13, 3, 2 }, { 3, 3, 3, 3, 3, 3 },
+    };
+    long total = 0;
+    float peak = 0.0f;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& types : layouts)
+        {
+            layOut (types);
+            for (int b = 0; b < 12; ++b)
+            {
+                rig.buffer.clear();
+                auto none = blockMidi ([] (juce::MidiBuffer&) {});
+                total += countedBlock (p, rig.buffer, none);
+                peak = std::max (peak, rig.buffer.getMagnitude (0, 0, rig.buffer.getNumSamples()));
+                ASSERT_TRUE (brevalon::test::allFinite (rig.buffer));
+            }
+        }
+    EXPECT_EQ (total, 0);
+    EXPECT_GT (peak, 0.0f);
+    EXPECT_GT (p.meters.levels[12].load(), 0.0f);
+
+    LockHolder holder (p);
+    auto done = std::async (std::launch::async, [&] { rig.render(); });
+    const bool returned = done.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+    if (! returned)
+        holder.stop();
+    EXPECT_TRUE (returned) << "the callback waited for a lock";
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "tests/engine/processor/CallbackTestSupport.h"
 
 #include "engine/modulation/Graph.h"
+#include "engine/voice/BrevalonVoice.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +329,51 @@ TEST (CallbackDisplay, TheDisplayAndScopeRunOnlyWhileAnEditorIsOpen)
     p.editorOpen.store (false);
     rig.render();
     EXPECT_EQ (p.display.countdown, 0);
+}
+
+TEST (CallbackDisplay, EachEnvelopeShowsItsLevelLevelOverGainStageStageValueAndProgress)
+{
+    CallbackRig rig (48000.0, 512);
+    auto& p = rig.p();
+    rig.set ("osc1-amp-attack", 0.0f);
+    rig.set ("osc1-amp-decay", 0.1f);
+    rig.set ("osc1-amp-sustain", 0.5f);
+    rig.set ("osc1-amp-release", 0.0f);
+    p.editorOpen.store (true);
+    rig.render ({ noteOn (0, 60) });
+    rig.renderFor (48000); // the amplitude envelope holds at its sustain
+
+    const auto field = [&p] (int f, int envelope) { return p.display.envelopes[(size_t) f][(size_t) envelope].load(); };
+    const BrevalonVoice* voice = nullptr;
+    for (int i = 0; i < p.synth.getNumVoices() && voice == nullptr; ++i)
+        if (p.synth.getVoice (i)->isVoiceActive())
+            voice = dynamic_cast<const BrevalonVoice*> (p.synth.getVoice (i));
+    ASSERT_NE (voice, nullptr);
+    const auto& amp = voice->envelope (14);
+    ASSERT_TRUE (amp.holding);
+    EXPECT_NEAR (field (0, 14), 0.5f, 1e-4f) << "the level, not a time";
+    EXPECT_NEAR (field (0, 14), amp.output, 1e-6f);
+    EXPECT_NEAR (field (1, 14), amp.output / amp.settings.gain, 1e-6f);
+    EXPECT_EQ (field (2, 14), (float) amp.segment);
+    EXPECT_NEAR (field (3, 14), amp.startLevel, 1e-6f);
+    EXPECT_NEAR (field (4, 14), 1.0f, 1e-6f);
+
+    // A mod envelope no voice plays shows the global one: its level runs
+    // straight between the nodes, its level over gain is the curved output.
+    const auto& global = p.globalEnvelopes[0];
+    ASSERT_GE (global.segment, 0);
+    const auto& from = global.table.nodes[(size_t) global.segment];
+    const auto& to = global.table.nodes[(size_t) global.segment + 1];
+    const float phase = std::min ((float) global.phase, 1.0f);
+    EXPECT_NEAR (field (0, 0), from.level + (to.level - from.level) * phase, 1e-6f);
+    EXPECT_NEAR (field (1, 0), global.output / global.settings.gain, 1e-6f);
+
+    // Once no voice runs an envelope its level is negative.
+    rig.render ({ noteOff (0, 60) });
+    rig.renderFor (48000);
+    ASSERT_EQ (p.countVoicesWithoutWaiting(), 0);
+    EXPECT_LT (field (0, 14), 0.0f);
+    EXPECT_EQ (field (1, 14), 0.0f);
 }
 
 TEST (CallbackMeters, PeakMetersHoldTheNewestPeakAndDecayOncePerBlock)

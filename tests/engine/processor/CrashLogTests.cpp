@@ -1,3 +1,4 @@
+#include "engine/processor/BrevalonProcessor.h"
 #include "engine/processor/CrashLog.h"
 #include "engine/processor/DiagnosticsLog.h"
 #include "engine/processor/SettingsFile.h"
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <sys/mman.h>
@@ -129,8 +131,9 @@ TEST_F (CrashLogTest, ThePluginLeavesTheHostsCrashHandlingInCharge)
     struct sigaction before {};
     sigaction (SIGSEGV, nullptr, &before);
 
+    // A processor built in the plug-in installs the diagnostics log, never the crash handler.
     settingsfile::setStandalone (false);
-    DiagnosticsLog::install();
+    const auto processor = std::make_unique<BrevalonProcessor>();
 
     struct sigaction after {};
     sigaction (SIGSEGV, nullptr, &after);

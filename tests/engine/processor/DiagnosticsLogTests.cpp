@@ -75,6 +75,12 @@ TEST_F (DiagnosticsLogTest, UnsetEmptyOrZeroWritesNothingAnywhere)
         DiagnosticsLog::writeEvent ("test", juce::var (1));
         DropoutsReport report;
         DiagnosticsLog::audioEvents().post (report);
+        {
+            // A processor's own lines: construction, preparation, a failed restore.
+            auto p = test::makeProcessor();
+            p->prepareToPlay (48000.0, 512);
+            p->setStateInformation ("junk", 4);
+        }
         DiagnosticsLog::flushAudioEvents();
 
         EXPECT_FALSE (DiagnosticsLog::isLogging()) << value.value_or ("(unset)");
@@ -171,13 +177,17 @@ TEST_F (DiagnosticsLogTest, AudioThreadEventsAreWrittenWithTheirOwnTimeAndPayloa
 
     const auto dropoutLines = eventLines ("dropouts");
     ASSERT_EQ (dropoutLines.size(), 1);
-    EXPECT_EQ (dropoutLines[0], "{\"t\": 1700000000123, \"event\": \"dropouts\", \"data\": "
-                                    + juce::JSON::toString (dropoutsPayload (dropouts), true) + "}");
+    EXPECT_EQ (dropoutLines[0],
+               R"({"t": 1700000000123, "event": "dropouts", "data": {"callbacks": 25, "overruns": 2, "lateArrivals": 0, )"
+               R"("worstLoad": "1.250", "worstGapMs": "0.00", "budgetMs": "10.00", "blockSize": 480, "voices": 0}})");
 
     const auto clickLines = eventLines ("clicks");
     ASSERT_EQ (clickLines.size(), 1);
-    EXPECT_EQ (clickLines[0], "{\"t\": 1700000000456, \"event\": \"clicks\", \"data\": "
-                                  + juce::JSON::toString (clicksPayload (clicks), true) + "}");
+    EXPECT_EQ (clickLines[0],
+               R"({"t": 1700000000456, "event": "clicks", "data": {"clicks": 1, "windowMs": 0, "peak": "0.0000", )"
+               R"("rms": "0.0000", "clipping": false, "voices": 0, "blockSize": 0, "sampleRate": 48000.0, )"
+               R"("patch": {"unisonCopies": 1, "unisonDetune": "0.180", "unisonWidth": "0.500", "mono": false, )"
+               R"("legato": false, "retrigger": true, "filterEnv": "0.020/0.300/0.500/0.300"}, "worst": []}})");
 }
 
 TEST_F (DiagnosticsLogTest, TheWriterThreadWritesQueuedEventsOnItsOwn)

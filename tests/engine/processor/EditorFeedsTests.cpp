@@ -25,10 +25,18 @@ std::vector<juce::MidiMessage> takeBlock (juce::MidiMessageCollector& collector)
     return messages;
 }
 
+// A collector as the processor has it, with the editor's queue in front.
+struct Posting
+{
+    explicit Posting (double rate) { collector.reset (rate); }
+    juce::MidiMessageCollector collector;
+    EditorMidiQueue queue { collector };
+};
+
 struct PostCase
 {
     const char* what;
-    std::function<void (juce::MidiMessageCollector&)> post;
+    std::function<void (EditorMidiQueue&)> post;
     std::function<bool (const juce::MidiMessage&)> check;
 };
 
@@ -71,29 +79,29 @@ TEST (EditorPosting, NotesAndWheelsReachTheCollectorAsTheEditorMeantThem)
 
     for (const auto& c : cases)
     {
-        juce::MidiMessageCollector collector;
-        collector.reset (48000.0);
-        c.post (collector);
-        const auto messages = takeBlock (collector);
+        Posting posting (48000.0);
+        c.post (posting.queue);
+        const auto messages = takeBlock (posting.collector);
         ASSERT_EQ (messages.size(), 1u) << c.what;
         EXPECT_TRUE (c.check (messages.front())) << c.what << ": " << messages.front().getDescription();
-        EXPECT_EQ (messages.front().getTimeStamp(), 0.0) << c.what;
+        // Delivered inside the block (a message's time stamp is its sample there).
+        EXPECT_GE (messages.front().getTimeStamp(), 0.0) << c.what;
+        EXPECT_LT (messages.front().getTimeStamp(), 512.0) << c.what;
     }
 }
 
 TEST (EditorPosting, PostedMessagesKeepTheirOrderInTheNextBlock)
 {
-    juce::MidiMessageCollector collector;
-    collector.reset (44100.0);
-    postNoteOn (collector, 60, 1.0f);
-    postPitchWheel (collector, 0.5f);
-    postNoteOff (collector, 60);
-    const auto messages = takeBlock (collector);
+    Posting posting (44100.0);
+    postNoteOn (posting.queue, 60, 1.0f);
+    postPitchWheel (posting.queue, 0.5f);
+    postNoteOff (posting.queue, 60);
+    const auto messages = takeBlock (posting.collector);
     ASSERT_EQ (messages.size(), 3u);
     EXPECT_TRUE (messages[0].isNoteOn());
     EXPECT_TRUE (messages[1].isPitchWheel());
     EXPECT_TRUE (messages[2].isNoteOff());
-    EXPECT_TRUE (takeBlock (collector).empty());
+    EXPECT_TRUE (takeBlock (posting.collector).empty());
 }
 
 //==============================================================================
@@ -237,24 +245,6 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
     void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended) += 1; }
 };
 
-TEST (MacroControls, NamesAreTrimmedAndCountAsStateChanges)
-{
-    MacroNames names;
-    juce::CriticalSection lock;
-    std::atomic<std::uint64_t> revision { 1 };
-
-    setMacroName (names, lock, revision, 3, "  Filter sweep \t");
-    EXPECT_EQ (getMacroName (names, lock, 3), "Filter sweep");
-    EXPECT_EQ (revision.load(), 2);
-
-    for (const int outside : { 8, -1 })
-    {
-        setMacroName (names, lock, revision, outside, "ninth");
-        EXPECT_EQ (revision.load(), 2);
-        EXPECT_TRUE (getMacroName (names, lock, outside).isEmpty());
-    }
-}
-
 TEST (MacroControls, TogglingPolarityKeepsTheKnobsMeaning)
 {
     RealTree t;
@@ -322,16 +312,15 @@ TEST (MidiLearn, LearningController7OnTheSecondSlotStoresItAndEndsTheLearn)
     const float otherSlot = t.value ("cc1-number");
 
     MidiLearnState learn;
-    learn.slot = 1;
-    learn.controller = 7;
+    ASSERT_TRUE (learn.publish (1, 7));
+    EXPECT_FALSE (learn.publish (2, 9)) << "a second learn waits until the first is taken";
     EXPECT_TRUE (applyPendingMidiLearn (learn, t.tree));
 
     EXPECT_NEAR (t.value ("cc2-number"), 8.5f / 129.0f, 1e-4f);
     EXPECT_EQ (ccValueToNumber (t.value ("cc2-number")), 7);
     EXPECT_EQ (t.value ("cc2-learn"), 0.0f);
     EXPECT_EQ (t.value ("cc1-number"), otherSlot);
-    EXPECT_EQ (learn.slot.load(), -1);
-    EXPECT_EQ (learn.controller.load(), -1);
+    EXPECT_FALSE (learn.isPending());
 
     // Nothing pending: nothing happens.
     EXPECT_FALSE (applyPendingMidiLearn (learn, t.tree));
@@ -343,8 +332,7 @@ TEST (MidiLearn, EveryControllerSurvivesTheParameterItIsStoredIn)
     MidiLearnState learn;
     for (int controller = 0; controller <= 127; ++controller)
     {
-        learn.slot = 3;
-        learn.controller = controller;
+        ASSERT_TRUE (learn.publish (3, controller));
         ASSERT_TRUE (applyPendingMidiLearn (learn, t.tree));
         ASSERT_EQ (ccValueToNumber (t.value ("cc4-number")), controller);
     }
@@ -360,13 +348,41 @@ TEST (MidiLearn, AnIncompleteLearnIsClearedWithoutTouchingParameters)
     for (const auto& [slot, controller] : pending)
     {
         MidiLearnState learn;
-        learn.slot = slot;
-        learn.controller = controller;
+        ASSERT_TRUE (learn.publish (slot, controller));
         EXPECT_FALSE (applyPendingMidiLearn (learn, t.tree));
-        EXPECT_EQ (learn.slot.load(), -1);
-        EXPECT_EQ (learn.controller.load(), -1);
+        EXPECT_FALSE (learn.isPending());
     }
     EXPECT_EQ (t.value ("cc1-number"), number);
     EXPECT_EQ (t.value ("cc1-learn"), 1.0f);
+}
+TEST (MidiLearn, ALearnPublishedWhileTheMessageThreadTakesOneIsNeverTornOrLost)
+{
+    // The audio thread publishes learns as fast as they are taken; the message
+    // thread must see every one whole, in order.
+    MidiLearnState learn;
+    constexpr int learns = 200000;
+    const auto expected = [] (int k) { return std::pair<std::int32_t, std::int32_t> { k % 4, (k / 4) % 128 }; };
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+    {
+        for (int k = 0; k < learns;)
+            if (learn.publish (expected (k).first, expected (k).second))
+                ++k;
+        done.store (true);
+    });
+
+    int taken = 0, wrong = 0;
+    while (! done.load() || learn.isPending())
+    {
+        const auto pair = learn.take();
+        if (pair.first < 0 && pair.second < 0)
+            continue;
+        if (pair != expected (taken) && ++wrong <= 5)
+            ADD_FAILURE() << "learn " << taken << " came as slot " << pair.first << ", controller " << pair.second;
+        ++taken;
+    }
+    audio.join();
+    EXPECT_EQ (wrong, 0);
+    EXPECT_EQ (taken, learns);
 }
 } // namespace

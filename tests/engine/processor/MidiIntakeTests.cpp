@@ -211,13 +211,15 @@ TEST (MidiIntake, ControllerSlotsMatchTheirNumberAndTheFirstLearnSlotWins)
     rig.set ("cc2-learn", 1.0f);
     controllerIn (74, 10);
     controllerIn (75, 10);
-    EXPECT_EQ (p.midiLearn.slot.load(), 1);
-    EXPECT_EQ (p.midiLearn.controller.load(), 74);
+    EXPECT_TRUE (p.midiLearn.isPending());
 
-    // The message thread applies it: cc2 now follows controller 74.
+    // The message thread applies it: cc2 now follows controller 74, and cc3
+    // still waits for a controller of its own.
     p.handleAsyncUpdate();
-    EXPECT_EQ (p.midiLearn.slot.load(), -1);
+    EXPECT_FALSE (p.midiLearn.isPending());
+    EXPECT_EQ (ccValueToNumber (brevalon::test::normalised (p, "cc2-number")), 74);
     EXPECT_LT (brevalon::test::normalised (p, "cc2-learn"), 0.5f);
+    EXPECT_GT (brevalon::test::normalised (p, "cc3-learn"), 0.5f);
     controllerIn (74, 127);
     EXPECT_FLOAT_EQ (p.ccValues[1].load(), 1.0f);
 }

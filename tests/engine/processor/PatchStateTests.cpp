@@ -259,20 +259,84 @@ TEST (PatchRestore, RestoringResetsThePlayback)
 
     auto* voice = dynamic_cast<BrevalonVoice*> (p->synth.getVoice (0));
     ASSERT_NE (voice, nullptr);
-    EXPECT_TRUE (voice->isReleased());
     EXPECT_EQ (p->playTick.load(), -1.0);
     EXPECT_TRUE (p->isPlaybackResetPending());
 
-    // The audio thread's part happens at the start of its next block.
+    // The notes and the note lists are the audio thread's: they are reset at
+    // the start of its next block.
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
     p->processBlock (buffer, midi);
+    EXPECT_TRUE (voice->isReleased());
     EXPECT_FALSE (p->isPlaybackResetPending());
     EXPECT_TRUE (p->notePlayers.lists.arpNotes.empty());
     EXPECT_GE (p->notePlayers.lists.arpNotes.capacity(), 128u);
     EXPECT_EQ (p->heldCount, 0);
     juce::Random expected (5373726);
     EXPECT_EQ (p->random.nextInt(), expected.nextInt());
+}
+
+TEST (PatchRestore, RestoresHammeredWhileTheArpeggiatorPlaysLeaveNoNoteHanging)
+{
+    // The audio thread plays a held chord through a fast arpeggiator while the
+    // message thread restores the sound again and again. A note the arpeggiator
+    // starts around a restore must still end: once the keys are released,
+    // every voice dies away.
+    auto p = makeProcessor();
+    p->prepareToPlay (48000.0, 32);
+    p->setNonRealtime (true);
+    setNormalised (*p, "arp-on", 1.0f);
+    setNormalised (*p, "synth-tempo-on", 1.0f);
+    setNormalised (*p, "synth-tempo", 1.0f);    // 300 BPM
+    setNormalised (*p, "note-rate", 0.95f);     // 1/32
+    setNormalised (*p, "arp-rate-mult", 0.95f); // 4x: a step every 300 samples
+    setNormalised (*p, "arp-gate", 0.5f);
+    setNormalised (*p, "osc1-amp-release", 0.0f);
+    const auto saved = saveState (*p);
+
+    std::atomic<bool> keysUp { false };
+    std::atomic<bool> finished { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 32);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        int block = 0, chord = -1, after = 0;
+        const auto keys = [] (int base) { return std::array<int, 3> { base, base + 4, base + 7 }; };
+        while (after < 48000 / 32) // one second after the keys are released
+        {
+            // A new chord every 40 blocks, never the notes of the one before:
+            // a note left hanging is not struck again by a later chord.
+            midi.clear();
+            const int next = keysUp.load() ? -1 : 12 + (block / 40) % 100;
+            if (next != chord && chord >= 0)
+                for (int n : keys (chord))
+                    midi.addEvent (juce::MidiMessage::noteOff (1, n), 0);
+            // The held keys are sent again every block: a restore forgets them.
+            if (next >= 0)
+                for (int n : keys (next))
+                    midi.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 100), 1);
+            if (next < 0 && chord < 0)
+                ++after;
+            chord = next;
+            ++block;
+            buffer.clear();
+            p->processBlock (buffer, midi);
+        }
+        finished.store (true);
+    });
+
+    for (int i = 0; i < 300; ++i)
+        p->setStateInformation (saved.getData(), (int) saved.getSize());
+    keysUp.store (true);
+    audio.join();
+    ASSERT_TRUE (finished.load());
+
+    int hanging = 0;
+    for (int i = 0; i < p->synth.getNumVoices(); ++i)
+        if (auto* voice = p->synth.getVoice (i); voice->isVoiceActive())
+            ++hanging;
+    EXPECT_EQ (hanging, 0);
 }
 
 //==============================================================================

@@ -75,8 +75,10 @@ TEST (PrepareSizes, EveryRateAndBlockSizeSizesEveryBufferRingAndPool)
             EXPECT_EQ (p->limiter.lookahead, lookahead);
             EXPECT_EQ (p->limiter.delayLength, latency);
             expectSize (p->limiter.delay, 2, latency, "limiter delay");
-            EXPECT_EQ (p->limiter.channelStates.size(), 2u);
-            EXPECT_EQ (p->limiter.gainWindow.size(), (size_t) (3 * lookahead + 4));
+            EXPECT_EQ (p->limiter.history.size(), 2u);
+            EXPECT_EQ (p->limiter.windowGains.size(), (size_t) (lookahead + 2));
+            EXPECT_EQ (p->limiter.windowTimes.size(), (size_t) (lookahead + 2));
+            EXPECT_EQ (p->limiter.average.size(), (size_t) lookahead);
 
             const int noteFxRing = (int) std::ceil (rate * 0.025) + 8;
             EXPECT_EQ (p->noteFxStorage.size(), (size_t) voices * 4u * (size_t) noteFxRing);

@@ -5,7 +5,6 @@
 #include "tests/engine/processor/ProcessorTestsSupport.h"
 
 #include "engine/modulation/Graph.h"
-#include "engine/processor/CrashLog.h"
 #include "engine/processor/SettingsFile.h"
 #include "engine/voice/BrevalonVoice.h"
 
@@ -109,12 +108,27 @@ TEST (ProcessorConstruction, DeletingThroughAnyBaseDestroysTheWholeObject)
 
 TEST (ProcessorConstruction, DestructionWithSoundingNotesHandsEveryBlockBack)
 {
+    // Sounding notes on a note-comb filter hold blocks of the small pool.
     auto p = makeProcessor();
     p->prepareToPlay (48000.0, 128);
-    p->synth.noteOn (1, 60, 0.8f);
-    p->synth.noteOn (1, 64, 0.8f);
-    EXPECT_GT (p->synth.countActiveVoices(), 0);
-    p.reset(); // must not touch the pools after they are gone (checked under the sanitizers)
+    p->setNonRealtime (true);
+    setNormalised (*p, "filter-on", 1.0f);
+    setNormalised (*p, "filter-type", (41.0f + 0.5f) / 43.0f); // "Note Comb"
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
+    p->processBlock (buffer, midi);
+    ASSERT_GT (p->synth.countActiveVoices(), 0);
+    ASSERT_GT (p->smallBlocks.takenCount(), 0);
+
+    // The voices go first when the processor is taken down, and each hands its
+    // blocks back while the pools are alive (the sanitizers check the rest of
+    // the destruction).
+    p->synth.clearVoices();
+    EXPECT_EQ (p->smallBlocks.takenCount(), 0);
+    EXPECT_EQ (p->largeBlocks.takenCount(), 0);
+    p.reset();
 }
 
 //==============================================================================
@@ -204,36 +218,21 @@ TEST (ProcessorListener, WaveChangesSelectTheWaveAndPolaritySwitchesCountRevisio
         EXPECT_EQ (p->selectedWaves[i].load(), waves[i]);
 }
 
-TEST (ProcessorListener, StopsListeningWhenDestroyed)
-{
-    // A listener left registered would be called on a dead processor when the
-    // parameter tree notifies during its own destruction; the sanitizers catch it.
-    auto p = makeProcessor();
-    setNormalised (*p, "osc1-wave", 0.3f);
-    p.reset();
-    SUCCEED();
-}
-
 //==============================================================================
 TEST (ProcessorMacros, NamesAreTrimmedAndCountAsStateChanges)
 {
     auto p = makeProcessor();
     const auto before = p->revisions.stateRevision.load();
-    p->setMacroName (3, "  Wobble  ");
-    EXPECT_EQ (p->getMacroName (3), "Wobble");
+    p->setMacroName (3, "  Filter sweep \t");
+    EXPECT_EQ (p->getMacroName (3), "Filter sweep");
     EXPECT_EQ (p->revisions.stateRevision.load(), before + 1);
 
-    p->setMacroName (8, "Ninth");
-    p->setMacroName (-1, "None");
-    EXPECT_EQ (p->revisions.stateRevision.load(), before + 1);
-    EXPECT_EQ (p->getMacroName (8), "");
-}
-
-TEST (ProcessorCrashHandling, ThePlugInLeavesTheHostsCrashHandlerInCharge)
-{
-    ASSERT_FALSE (settingsfile::isStandalone());
-    auto p = makeProcessor();
-    EXPECT_FALSE (crashlog::isCrashHandlerInstalled());
+    for (const int outside : { 8, -1 })
+    {
+        p->setMacroName (outside, "ninth");
+        EXPECT_EQ (p->revisions.stateRevision.load(), before + 1) << outside;
+        EXPECT_TRUE (p->getMacroName (outside).isEmpty()) << outside;
+    }
 }
 
 TEST (ProcessorEditor, PlugInEditorsShareOneSettingsFile)
@@ -280,18 +279,5 @@ TEST (ProcessorLog, WithTheLogOnConstructionIsRecorded)
     EXPECT_EQ (ScopedLogging::countLinesContaining ("Log started"), 1); // one welcome block for both
     EXPECT_EQ (ScopedLogging::countLinesContaining ("no such parameter"), 0);
     EXPECT_EQ (ScopedLogging::countLinesContaining ("PARAMETER TABLE ERRORS"), 0);
-}
-
-TEST (ProcessorLog, UnsetEmptyOrZeroWritesNothing)
-{
-    for (const auto& value : std::vector<std::optional<juce::String>> { std::nullopt, juce::String(), juce::String ("0") })
-    {
-        SCOPED_TRACE (value.has_value() ? juce::String ("\"" + *value + "\"").toStdString() : std::string ("unset"));
-        const ScopedLogging logging (value);
-        auto p = makeProcessor();
-        p->prepareToPlay (48000.0, 512);
-        p->setStateInformation ("junk", 4);
-        EXPECT_FALSE (ScopedLogging::logFile().exists());
-    }
 }
 } // namespace

@@ -129,6 +129,48 @@ TEST (TransportPosition, TheInternalClockAdvancesByTheSamplesRenderedEvenWhenAHo
     }
 }
 
+TEST (TransportPosition, ABlockLongerThanThePreparedOneMovesTheHostPositionOnSliceBySlice)
+{
+    // A host-synced LFO on the pitch hears every jump of the position: four
+    // prepared-size blocks and one block four times as long must sound the same.
+    const auto render = [] (int blocks, int length)
+    {
+        CallbackRig rig (48000.0, 64);
+        rig.setChoice ("lfo1-trigger", 4, 5); // Host
+        rig.set ("lfo1-sync", 1.0f);
+        rig.set ("lfo1-rate", 0.8f); // a short division
+        rig.route ("lfo1", "osc1-pitch", 0.5f);
+        ScriptedPlayHead head;
+        head.bpm = 120.0;
+        head.playing = true;
+        rig.p().setPlayHead (&head);
+
+        std::vector<float> out;
+        double beat = 8.0;
+        for (int b = 0; b < 6 * blocks; ++b)
+        {
+            head.ppq = beat;
+            const auto& buffer = rig.render (b == 0 ? std::vector { brevalon::test::noteOn (0, 60) }
+                                                    : std::vector<brevalon::test::ScriptEvent> {},
+                                             length);
+            for (int i = 0; i < length; ++i)
+                out.push_back (buffer.getSample (0, i));
+            beat += length / 48000.0 * 2.0;
+        }
+        EXPECT_NEAR (rig.p().transport.blockEndBeat, beat, 1e-9) << "the last slice ends where the block does";
+        rig.p().setPlayHead (nullptr);
+        return out;
+    };
+    const auto plain = render (4, 64);
+    const auto sliced = render (1, 256);
+    ASSERT_EQ (plain.size(), sliced.size());
+    float worst = 0.0f;
+    for (size_t i = 0; i < plain.size(); ++i)
+        worst = std::max (worst, std::abs (plain[i] - sliced[i]));
+    EXPECT_LT (worst, 1.0e-6f);
+    EXPECT_GT (*std::max_element (plain.begin(), plain.end()), 0.01f);
+}
+
 TEST (TransportPosition, TheStandaloneProgramIgnoresAPlayHeadsPosition)
 {
     settingsfile::setStandalone (true);

@@ -21,6 +21,20 @@ namespace
         fx.set (prefix + "-mode", 0.0f);
         fx.set (prefix + "-keytrack", 0.5f);
     }
+
+    // The first noise source alone at full level: one-shot, of a type, with an
+    // instant attack.
+    void oneShotNoiseOnly (VoiceFixture& fx, int type)
+    {
+        fx.soloOscillator (0);
+        fx.set ("osc1-on", 0.0f);
+        fx.set ("noise-on", 1.0f);
+        fx.set ("noise-level", 1.0f);
+        fx.set ("noise-vel", 0.0f);
+        fx.setChoice ("noise-type", type, 35);
+        fx.set ("noise-oneshot", 1.0f);
+        fx.set ("noise-amp-attack", 0.0f);
+    }
 } // namespace
 
 TEST (VoiceEnvelopes, SkippingPerBlockMatchesSteppingEverySample)
@@ -135,14 +149,7 @@ TEST (VoiceEnvelopes, OneShotEnvelopesRunThroughWhileHeldAndIgnoreTheRelease)
 TEST (VoiceEnvelopes, OneShotNoiseOfABurstFreeTypeEndsWhileTheKeyIsHeld)
 {
     VoiceFixture fx;
-    fx.soloOscillator (0);
-    fx.set ("osc1-on", 0.0f);
-    fx.set ("noise-on", 1.0f);
-    fx.set ("noise-level", 1.0f);
-    fx.set ("noise-vel", 0.0f);
-    fx.setChoice ("noise-type", 0, 35); // White: no burst
-    fx.set ("noise-oneshot", 1.0f);
-    fx.set ("noise-amp-attack", 0.0f);
+    oneShotNoiseOnly (fx, 0); // White: no burst
     fx.set ("noise-amp-decay", 0.3f);
     fx.set ("noise-amp-sustain", 1.0f); // ignored by a one-shot
     fx.set ("noise-amp-release", 0.5f);
@@ -150,6 +157,24 @@ TEST (VoiceEnvelopes, OneShotNoiseOfABurstFreeTypeEndsWhileTheKeyIsHeld)
     const auto out = fx.render (9600);
     EXPECT_GT (peakOf (out, 0, 0, 240), 0.01f);
     EXPECT_EQ (peakOf (out, 0, 4800), 0.0f);
+    EXPECT_FALSE (fx.voice().isVoiceActive());
+}
+
+TEST (VoiceEnvelopes, OneShotNoiseOfABurstFreeTypeStopsAtTheNoteOff)
+{
+    // A one-shot has neither sustain nor release: the note-off ends it at once
+    // instead of letting a long decay ring on and keep the voice alive.
+    VoiceFixture fx;
+    oneShotNoiseOnly (fx, 1); // Pink: no burst
+    fx.set ("noise-amp-decay", 0.9f); // many seconds
+    fx.set ("noise-amp-release", 0.8f); // ignored by a one-shot
+    fx.noteOn (60);
+    const auto held = fx.render (4800);
+    EXPECT_GT (peakOf (held, 0, 4000, 4800), 0.01f) << "still decaying while the key is down";
+
+    fx.noteOff (60, true);
+    const auto released = fx.render (4800);
+    EXPECT_EQ (peakOf (released, 0, 64), 0.0f);
     EXPECT_FALSE (fx.voice().isVoiceActive());
 }
 

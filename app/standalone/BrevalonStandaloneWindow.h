@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+namespace brevalon::standalone
+{
+// What the application asks of JUCE's standalone holder. JUCE's window builds its
+// holder itself from these (it takes no ready-made one), after the window's own
+// frame and before the editor, so the holder still comes into being first: it
+// creates the processor, opens the devices and starts playing, and only then does
+// the window ask the processor for its editor and place itself.
+struct PluginHolderRequest
+{
+    juce::PropertySet* settings = nullptr; // the application keeps it; the holder only uses it
+    juce::String preferredDefaultDeviceName;
+    const juce::AudioDeviceManager::AudioDeviceSetup* preferredSetup = nullptr;
+    juce::Array<juce::StandalonePluginHolder::PluginInOuts> channels;
+    bool autoOpenMidiDevices = false;
+};
+} // namespace brevalon::standalone
+
+// The standalone program's main window: JUCE's standalone window (its "Options"
+// menu, device set-up and input-mute notice) around the editor. It only changes
+// how the title bar and the border behave: the border never takes the mouse, so
+// the window's size always follows the editor's.
+class BrevalonStandaloneWindow : public juce::StandaloneFilterWindow
+{
+public:
+    BrevalonStandaloneWindow (const juce::String& title,
+                              juce::Colour backgroundColour,
+                              const brevalon::standalone::PluginHolderRequest& holder);
+
+    void resized() override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevalonStandaloneWindow)
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// Readers for XML and JSON text that comes from outside the program (patch
+// files, a host's saved state, pattern files). JUCE's parsers recurse once per
+// level of nesting, expand document type definitions and their entities
+// (which can name other files or expand without end), and compute character
+// references in plain int arithmetic, so such text is checked before it is
+// handed to them: documents nested deeper than any the program writes, with a
+// document type declaration, or with a character reference that names no
+// character are refused. So is text that is not valid UTF-8: JUCE's strings
+// step past a broken sequence, and past the end of the text.
+namespace brevalon::untrusted
+{
+inline constexpr int maxNesting = 256;
+
+// The document element, or null when the text is refused or does not parse.
+// Never reads another file.
+std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
+
+// The same for bytes: decoded as juce::String::createStringFromData does
+// (UTF-8, or UTF-16 with a byte-order mark in either order).
+std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t numBytes);
+
+// The same for a file; null when it is missing or larger than maxBytes.
+std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes);
+
+// The XML of a plug-in state block in the form AudioProcessor::copyXmlToBinary
+// writes (magic number, length, UTF-8 text); null when it is not one or is refused.
+std::unique_ptr<juce::XmlElement> parseXmlFromBinary (const void* data, int sizeInBytes);
+
+// Whether the XML text may be handed to JUCE's parser (see above).
+bool isSafeXmlText (const juce::String& text);
+
+// Whether the text's bytes are whole UTF-8 sequences (up to its first zero byte).
+bool isValidUtf8 (const juce::String& text);
+
+// The parsed JSON value, or a void var when the text is not valid UTF-8, is
+// nested deeper than maxNesting or does not parse.
+juce::var parseJson (const juce::String& text);
+
+// Removes every text node below the element, leaving only elements (JUCE's
+// one-line XML writer cannot write an element that mixes text and elements,
+// and a ValueTree has no place for text).
+void removeTextContent (juce::XmlElement& element);
+} // namespace brevalon::untrusted

@@ -1,0 +1,291 @@
+// The built standalone program, started as a user starts it, on a private X
+// server with a window manager and a home folder of its own for each test.
+
+#include "ChildProgram.h"
+#include "VirtualDesktop.h"
+#include "app/standalone/WindowPlacement.h"
+#include "support/TestEnvironment.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace
+{
+using namespace brevalon::test;
+
+constexpr int screenWidth = 2560;
+constexpr int screenHeight = 1440;
+
+// Generous, for the sanitizer build, where one start takes several seconds.
+constexpr int startTimeoutMs = 180000;
+constexpr int exitTimeoutMs = 120000;
+
+class StandaloneProgram : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const auto logs = testRoot().getChildFile ("desktop");
+        logs.createDirectory();
+        desktop = std::make_unique<VirtualDesktop> (screenWidth, screenHeight, logs.getFullPathName().toStdString());
+
+    }
+
+    static void TearDownTestSuite() { desktop.reset(); }
+
+    void SetUp() override { ASSERT_TRUE (desktop->ready()) << desktop->problem(); }
+
+    struct Run
+    {
+        std::unique_ptr<ChildProgram> program;
+        juce::File output;
+        unsigned long window = 0;
+    };
+
+    // Starts the program with that home folder and waits for its window (not when
+    // started without an X server).
+    static Run startIn (const juce::File& home, const std::vector<std::string>& arguments, bool withDisplay)
+    {
+        const auto path = [&home] (const char* relative) { return home.getChildFile (relative).getFullPathName().toStdString(); };
+
+        ChildProgram::Options options;
+        options.arguments = { BREVALON_STANDALONE_PROGRAM };
+        options.arguments.insert (options.arguments.end(), arguments.begin(), arguments.end());
+        options.environment = {
+            { "HOME", path (".") },
+            { "XDG_CONFIG_HOME", path (".config") },
+            { "XDG_DATA_HOME", path (".local/share") },
+            { "XDG_CACHE_HOME", path (".cache") },
+            { "XDG_STATE_HOME", path (".local/state") },
+            { "XDG_DOCUMENTS_DIR", path ("Documents") },
+            // JUCE falls back to ":0" without DISPLAY; a display no server serves
+            // is what a machine without any looks like.
+            { "DISPLAY", withDisplay ? desktop->displayName() : ":65000" },
+            { "WAYLAND_DISPLAY", std::nullopt },
+        };
+
+       #if defined(__SANITIZE_ADDRESS__)
+        // JUCE loads the X library itself and unloads it at exit, after which the
+        // leak checker can no longer tell the X library's own allocations (which
+        // it is told to ignore) from the program's. Loaded from the start, the
+        // library stays until the end and its allocations keep their names.
+        const char* asanOptions = std::getenv ("ASAN_OPTIONS");
+        options.environment["LD_PRELOAD"] = VirtualDesktop::xLibraryFile();
+        options.environment["ASAN_OPTIONS"] = std::string (asanOptions != nullptr ? asanOptions : "") + ":verify_asan_link_order=0";
+       #endif
+
+        Run run;
+        run.output = home.getNonexistentChildFile ("program", ".log");
+        options.outputFile = run.output.getFullPathName().toStdString();
+        run.program = std::make_unique<ChildProgram> (options);
+        EXPECT_TRUE (run.program->started());
+        if (withDisplay && run.program->started())
+        {
+            auto& program = *run.program;
+            run.window = desktop->waitForWindow (program.processId(), "Brevalon", startTimeoutMs, [&program] { return program.hasExited(); });
+            EXPECT_NE (run.window, 0u) << "no window appeared; the program " << (run.program->hasExited() ? "ended" : "runs")
+                                       << "; its output:\n" << run.output.loadFileAsString();
+        }
+        return run;
+    }
+
+    Run start (const std::vector<std::string>& arguments = {}, bool withDisplay = true)
+    {
+        return startIn (home, arguments, withDisplay);
+    }
+
+    // Starts the program until its window opens where `expected` says, at most
+    // three times. Now and then openbox places a new window by its own rules (at
+    // the top left) instead of where the program asks, more often while the
+    // machine is busy; that is no fault of the program, but a program that never
+    // opens there fails. The settings file is put back as it was before another
+    // try, since closing the misplaced window stored its place.
+    Run startWhere (const std::function<bool (const WindowBounds&)>& expected)
+    {
+        const auto before = settingsFile().existsAsFile() ? std::optional<juce::MemoryBlock> (loadFile (settingsFile())) : std::nullopt;
+        for (int attempt = 1;; ++attempt)
+        {
+            auto run = start();
+            if (run.window == 0 || expected (boundsOf (run)) || attempt == 3)
+                return run;
+            closeAndWait (run);
+            if (before)
+                settingsFile().replaceWithData (before->getData(), before->getSize());
+            else
+                settingsFile().deleteFile();
+        }
+    }
+
+    static juce::MemoryBlock loadFile (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return data;
+    }
+
+    // Closes the window as a user does and returns how the program ended. A
+    // close that does not end the program within a few seconds is asked for again,
+    // as a user would click again; a program already quitting ignores it.
+    static std::string closeAndWait (Run& run)
+    {
+        for (int waited = 0; waited < exitTimeoutMs; waited += 5000)
+        {
+            desktop->closeThroughWindowManager (run.window);
+            if (const auto status = run.program->waitForExit (5000))
+                return describeWaitStatus (*status);
+        }
+        return "still running after the window was closed";
+    }
+
+    static WindowBounds boundsOf (const Run& run)
+    {
+        const auto bounds = desktop->boundsOf (run.window);
+        EXPECT_TRUE (bounds.has_value());
+        return bounds.value_or (WindowBounds {});
+    }
+
+    juce::File settingsFile() const { return home.getChildFile (".config/Brevalon/Brevalon.settings"); }
+
+    // What the settings file holds on disk now.
+    std::unique_ptr<juce::PropertiesFile> storedSettings() const
+    {
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        options.millisecondsBeforeSaving = 0;
+        return std::make_unique<juce::PropertiesFile> (settingsFile(), options);
+    }
+
+    static std::unique_ptr<VirtualDesktop> desktop;
+    ScopedTempFolder folder;
+    juce::File home { folder.folder() };
+};
+
+std::unique_ptr<VirtualDesktop> StandaloneProgram::desktop;
+
+TEST_F (StandaloneProgram, OpensCentredClosesCleanlyAndReopensWhereItWasLeft)
+{
+    // A processor state left by another version is never restored, and is gone
+    // from the file before the processor exists.
+    settingsFile().getParentDirectory().createDirectory();
+    storedSettings()->setValue ("filterState", juce::MemoryBlock ("stale state", 11).toBase64Encoding());
+
+    const auto centred = [] (const WindowBounds& b)
+    {
+        return std::abs (b.x - (screenWidth - b.width) / 2) <= 1 && std::abs (b.y - (screenHeight - b.height) / 2) <= 1;
+    };
+    auto first = startWhere (centred);
+    ASSERT_NE (first.window, 0u);
+    EXPECT_FALSE (storedSettings()->containsKey ("filterState"));
+
+    const auto opened = boundsOf (first);
+    EXPECT_TRUE (centred (opened)) << "opened at " << opened.x << ", " << opened.y;
+
+    EXPECT_TRUE (desktop->moveThroughWindowManager (first.window, 123, 77));
+
+    EXPECT_EQ (closeAndWait (first), "exited with 0") << first.output.loadFileAsString();
+    {
+        const auto stored = storedSettings();
+        EXPECT_FALSE (stored->containsKey ("filterState"));
+        EXPECT_EQ (stored->getValue ("windowX"), "123");
+        EXPECT_EQ (stored->getValue ("windowY"), "77");
+        EXPECT_TRUE (stored->containsKey ("shouldMuteInput")); // the holder kept its device set-up
+    }
+
+    auto second = startWhere ([] (const WindowBounds& b) { return b.x == 123 && b.y == 77; });
+    ASSERT_NE (second.window, 0u);
+    const auto reopened = boundsOf (second);
+    EXPECT_EQ (reopened.x, 123);
+    EXPECT_EQ (reopened.y, 77);
+    EXPECT_EQ (reopened.width, opened.width);
+    EXPECT_EQ (reopened.height, opened.height);
+    EXPECT_EQ (closeAndWait (second), "exited with 0") << second.output.loadFileAsString();
+    EXPECT_FALSE (storedSettings()->containsKey ("filterState"));
+}
+
+TEST_F (StandaloneProgram, TwoProgramsRunSideBySideAndTheLastToQuitWritesLast)
+{
+    auto left = start();
+    auto right = start();
+    ASSERT_NE (left.window, 0u);
+    ASSERT_NE (right.window, 0u);
+    EXPECT_NE (left.window, right.window);
+
+    EXPECT_TRUE (desktop->moveThroughWindowManager (left.window, 100, 50));
+    EXPECT_TRUE (desktop->moveThroughWindowManager (right.window, 700, 400));
+
+    EXPECT_EQ (closeAndWait (left), "exited with 0") << left.output.loadFileAsString();
+    EXPECT_EQ (storedSettings()->getValue ("windowX"), "100");
+    EXPECT_TRUE (right.program->waitForExit (500) == std::nullopt); // the other one plays on
+
+    EXPECT_EQ (closeAndWait (right), "exited with 0") << right.output.loadFileAsString();
+    const auto stored = storedSettings();
+    EXPECT_EQ (stored->getValue ("windowX"), "700");
+    EXPECT_EQ (stored->getValue ("windowY"), "400");
+    EXPECT_FALSE (stored->containsKey ("filterState"));
+}
+
+TEST_F (StandaloneProgram, TheLastValidScaleOnTheCommandLineScalesTheWindow)
+{
+    auto plain = start();
+    ASSERT_NE (plain.window, 0u);
+    const auto unscaled = boundsOf (plain);
+    EXPECT_EQ (closeAndWait (plain), "exited with 0") << plain.output.loadFileAsString();
+
+    auto scaled = start ({ "--scale=2", "--scale=1.5", "--scale=0", "--scale=-2", "--scale=nan", "--scale=inf",
+                           "--scale=1e999", "--scale=9", "--Scale=3" });
+    ASSERT_NE (scaled.window, 0u);
+    const auto bounds = boundsOf (scaled);
+    EXPECT_NEAR (bounds.width, unscaled.width * 1.5, 2.0);
+    EXPECT_NEAR (bounds.height, unscaled.height * 1.5, 2.0);
+    EXPECT_EQ (closeAndWait (scaled), "exited with 0") << scaled.output.loadFileAsString();
+}
+
+TEST_F (StandaloneProgram, AStoredPlacementOutOfAnyRangeOpensOnTheScreen)
+{
+    settingsFile().getParentDirectory().createDirectory();
+    {
+        const auto stored = storedSettings();
+        stored->setValue ("windowX", "2147483647");
+        stored->setValue ("windowY", "-2147483648");
+        stored->setValue ("windowWidth", 100000);
+        stored->setValue ("windowHeight", 59547);
+    }
+
+    auto run = start();
+    ASSERT_NE (run.window, 0u);
+    const auto bounds = boundsOf (run);
+    EXPECT_GE (bounds.x, 0);
+    EXPECT_GE (bounds.y, 0);
+    EXPECT_LE (bounds.x + bounds.width, screenWidth);
+    EXPECT_LE (bounds.y + bounds.height, screenHeight);
+
+    {
+        // The size the editor will restore fits the screen and keeps the design aspect.
+        const auto stored = storedSettings();
+        const int width = stored->getIntValue ("windowWidth");
+        const int height = stored->getIntValue ("windowHeight");
+        EXPECT_LE (width + brevalon::standalone::frameWidth, screenWidth);
+        EXPECT_LE (height + brevalon::standalone::frameHeight, screenHeight);
+        EXPECT_GE (width, brevalon::standalone::designWidth);
+        EXPECT_NEAR ((double) width / height, 1236.0 / 736.0, 0.01);
+    }
+
+    EXPECT_EQ (closeAndWait (run), "exited with 0") << run.output.loadFileAsString();
+    const auto stored = storedSettings();
+    EXPECT_EQ (stored->getIntValue ("windowX"), bounds.x);
+    EXPECT_EQ (stored->getIntValue ("windowY"), bounds.y);
+}
+
+TEST_F (StandaloneProgram, WithoutAnXServerItSaysSoAndEnds)
+{
+    auto run = start ({}, false);
+    const auto status = run.program->waitForExit (exitTimeoutMs);
+    ASSERT_TRUE (status.has_value());
+    EXPECT_EQ (describeWaitStatus (*status), "exited with 1");
+    EXPECT_TRUE (run.output.loadFileAsString().contains ("no display")) << run.output.loadFileAsString();
+}
+} // namespace

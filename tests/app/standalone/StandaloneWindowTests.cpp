@@ -1,0 +1,136 @@
+// The program's main window in this process: JUCE's holder with the processor,
+// the editor as its content, on whatever audio device the machine has (none in
+// the test runs).
+
+#include "VirtualDesktop.h"
+#include "app/standalone/BrevalonStandaloneWindow.h"
+#include "engine/processor/SettingsFile.h"
+#include "support/TestEnvironment.h"
+#include "ui/editor/BrevalonEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace brevalon;
+
+template <typename Type>
+std::vector<Type*> findAll (juce::Component& parent)
+{
+    std::vector<Type*> found;
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* match = dynamic_cast<Type*> (child))
+            found.push_back (match);
+        const auto deeper = findAll<Type> (*child);
+        found.insert (found.end(), deeper.begin(), deeper.end());
+    }
+    return found;
+}
+
+class StandaloneWindow : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { test::ignoreXErrors(); }
+
+    void SetUp() override
+    {
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        options.millisecondsBeforeSaving = 0;
+        settings = std::make_unique<juce::PropertiesFile> (folder.folder().getChildFile ("Brevalon.settings"), options);
+
+        settingsfile::setStandalone (true);
+        settingsfile::publishStandaloneFile (settings.get());
+        request.settings = settings.get();
+    }
+
+    void TearDown() override
+    {
+        settingsfile::publishStandaloneFile (nullptr);
+        settingsfile::setStandalone (false);
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    }
+
+    std::unique_ptr<BrevalonStandaloneWindow> makeWindow()
+    {
+        const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+        return std::make_unique<BrevalonStandaloneWindow> ("Brevalon", background, request);
+    }
+
+    test::ScopedTempFolder folder;
+    std::unique_ptr<juce::PropertiesFile> settings;
+    standalone::PluginHolderRequest request;
+};
+
+TEST_F (StandaloneWindow, ShowsTheEditorOfItsOwnProcessorAndTheOptionsButton)
+{
+    auto window = makeWindow();
+
+    auto* processor = window->getAudioProcessor();
+    ASSERT_NE (processor, nullptr);
+    EXPECT_EQ (processor->wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+    auto* editor = dynamic_cast<BrevalonEditor*> (processor->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (window->getContentComponent()->isParentOf (editor));
+    // The window is the editor's size plus its own frame; it grows with the editor.
+    EXPECT_GE (window->getWidth(), editor->getWidth());
+    EXPECT_GT (window->getHeight(), editor->getHeight());
+
+    const auto buttons = findAll<juce::TextButton> (*window);
+    const auto options = std::find_if (buttons.begin(), buttons.end(), [] (auto* b) { return b->getButtonText() == "Options"; });
+    ASSERT_NE (options, buttons.end());
+    EXPECT_EQ ((*options)->getBounds(), juce::Rectangle<int> (8, 6, 60, window->getTitleBarHeight() - 8));
+
+    // Closing keeps the position for the next start.
+    window->setTopLeftPosition (40, 30);
+    window.reset();
+    EXPECT_EQ (settings->getIntValue ("windowX"), 40);
+    EXPECT_EQ (settings->getIntValue ("windowY"), 30);
+    EXPECT_TRUE (settings->containsKey ("shouldMuteInput"));
+}
+
+TEST_F (StandaloneWindow, ItsBorderNeverTakesTheMouseSoTheSizeFollowsTheEditor)
+{
+    auto window = makeWindow();
+    window->setResizable (true, false); // as it is for a resizable editor
+    window->resized();
+
+    const auto borders = findAll<juce::ResizableBorderComponent> (*window);
+    ASSERT_FALSE (borders.empty());
+    for (auto* border : borders)
+    {
+        bool clicksOnIt = true, clicksOnChildren = true;
+        border->getInterceptsMouseClicks (clicksOnIt, clicksOnChildren);
+        EXPECT_FALSE (clicksOnIt);
+        EXPECT_FALSE (clicksOnChildren);
+    }
+}
+
+TEST_F (StandaloneWindow, WithoutAnAudioDeviceTheAudioSettingsSayNoneIsOpen)
+{
+    auto window = makeWindow();
+    if (window->getDeviceManager().getCurrentAudioDevice() != nullptr)
+        GTEST_SKIP() << "this machine has an audio device";
+
+    // The "Options" menu's "Audio/MIDI Settings..." entry.
+    window->handleMenuResult (1);
+
+    juce::DialogWindow* dialog = nullptr;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* d = dynamic_cast<juce::DialogWindow*> (desktop.getComponent (i)))
+            dialog = d;
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "Audio/MIDI Settings");
+
+    juce::StringArray shown;
+    for (auto* box : findAll<juce::ComboBox> (*dialog))
+        if (box->isVisible())
+            shown.add (box->getText());
+    EXPECT_TRUE (shown.contains ("<< none >>")) << shown.joinIntoString (" | ");
+
+    dialog->exitModalState (0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+} // namespace

@@ -1,0 +1,114 @@
+#include "UiTestSupport.h"
+
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace brevalon::test
+{
+UiTest::UiTest()
+{
+    theme::switchTo ("dark");
+}
+
+UiTest::~UiTest()
+{
+    for (auto& c : styledComponents)
+        if (c != nullptr)
+            c->setLookAndFeel (nullptr);
+}
+
+juce::Image paintComponent (juce::Component& c, float scale)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, scale);
+}
+
+juce::Image paintInto (int width, int height, const std::function<void (juce::Graphics&)>& painter)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    painter (g);
+    return image;
+}
+
+int colourDistance (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs ((int) a.getRed() - (int) b.getRed()), std::abs ((int) a.getGreen() - (int) b.getGreen()),
+                       std::abs ((int) a.getBlue() - (int) b.getBlue()), std::abs ((int) a.getAlpha() - (int) b.getAlpha()) });
+}
+
+::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected, int tolerance)
+{
+    if (colourDistance (actual, expected) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not within " << tolerance << " of "
+                                         << expected.toDisplayString (true);
+}
+
+::testing::AssertionResult nothingOutside (const juce::Image& image, juce::Rectangle<int> area)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (! area.contains (x, y) && image.getPixelAt (x, y).getAlpha() != 0)
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") outside "
+                                                     << area.toString() << " is painted";
+    return ::testing::AssertionSuccess();
+}
+
+int countPixelsNear (const juce::Image& image, juce::Colour colour, int tolerance, juce::Rectangle<int> area)
+{
+    if (area.isEmpty())
+        area = image.getBounds();
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (colourDistance (image.getPixelAt (x, y), colour) <= tolerance)
+                ++n;
+    return n;
+}
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool ensureWindowManager()
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        return false;
+    // openbox quits at once when another window manager runs (the test command
+    // starts one for the whole run); otherwise it stays until the X server goes.
+    static const bool ready = []
+    {
+        static juce::ChildProcess windowManager;
+        if (! windowManager.start (juce::StringArray { "openbox", "--sm-disable" }, 0))
+            return true; // no openbox: rely on whatever the display has
+        for (int waited = 0; waited < 400 && windowManager.isRunning(); waited += 10)
+            juce::Thread::sleep (10);
+        return true;
+    }();
+    return ready;
+}
+
+namespace
+{
+    // JUCE loads the X libraries at run time and unloads them at shut-down;
+    // kept loaded, what they hold for the life of the process is still named
+    // at exit, so the leak checker's suppressions for them apply.
+    [[maybe_unused]] const bool xLibrariesPinned = []
+    {
+        for (const char* name : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1", "libXrender.so.1",
+                                  "libXrandr.so.2" })
+            dlopen (name, RTLD_NOW | RTLD_NODELETE);
+        return true;
+    }();
+
+    // JUCE learns the window manager's atoms when it first talks to the X
+    // server, so the manager must run before any case of the program does.
+    struct WindowManagerEnvironment : ::testing::Environment
+    {
+        void SetUp() override { ensureWindowManager(); }
+    };
+
+    [[maybe_unused]] auto* const windowManagerEnvironment = ::testing::AddGlobalTestEnvironment (new WindowManagerEnvironment);
+} // namespace
+} // namespace brevalon::test

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "tools/gallery/Gallery.h"
+#include "ui/lookandfeel/BrevalonLookAndFeel.h"
+#include "ui/lookandfeel/Palette.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace brevalon::test
+{
+// Widget tests: the dark theme and one look-and-feel, as an editor has them.
+class UiTest : public ::testing::Test
+{
+protected:
+    UiTest();
+    ~UiTest() override;
+
+    // Installs the look-and-feel on a component (and so on its children).
+    template <class ComponentType>
+    ComponentType& styled (ComponentType& c)
+    {
+        c.setLookAndFeel (&lookAndFeel);
+        styledComponents.push_back (&c);
+        return c;
+    }
+
+    BrevalonLookAndFeel lookAndFeel;
+
+private:
+    std::vector<juce::Component::SafePointer<juce::Component>> styledComponents;
+};
+
+using gallery::hover;
+using gallery::mouseAt;
+
+// The component painted into an image of its size (times scale), no desktop.
+juce::Image paintComponent (juce::Component& c, float scale = 1.0f);
+
+// A painter run on a transparent image of width x height.
+juce::Image paintInto (int width, int height, const std::function<void (juce::Graphics&)>& painter);
+
+// Channel-wise distance of two colours, alpha included.
+int colourDistance (juce::Colour a, juce::Colour b);
+
+::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected, int tolerance = 3);
+
+// True when no pixel outside area (in image pixels) has any alpha.
+::testing::AssertionResult nothingOutside (const juce::Image& image, juce::Rectangle<int> area);
+
+// Counts pixels that are close to a colour.
+int countPixelsNear (const juce::Image& image, juce::Colour colour, int tolerance, juce::Rectangle<int> area = {});
+
+// A clock the test moves by hand (for the easing store and drag pointers).
+struct ManualClock
+{
+    static inline double nowMs = 1000.0;
+    static double read() { return nowMs; }
+};
+
+// Runs the message loop for a while so that posted work and repaints happen.
+void pumpMessages (int milliseconds);
+
+// Makes sure a window manager runs on the X display, starting openbox when none
+// does: JUCE needs one to put windows on the desktop. False when there is no
+// display to use.
+bool ensureWindowManager();
+} // namespace brevalon::test

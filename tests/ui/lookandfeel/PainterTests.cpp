@@ -1,0 +1,113 @@
+#include "../UiTestSupport.h"
+
+#include "ui/lookandfeel/Fonts.h"
+#include "ui/lookandfeel/Painters.h"
+
+#include <gtest/gtest.h>
+
+namespace brevalon
+{
+using test::colourNear;
+using test::nothingOutside;
+using test::paintInto;
+
+class PainterTest : public test::UiTest
+{
+};
+
+TEST_F (PainterTest, WellFillsWithTheWellColourAndStaysInside)
+{
+    const juce::Rectangle<float> r (10, 10, 60, 30);
+    const auto image = paintInto (80, 50, [&] (auto& g) { draw::well (g, r, 4.0f); });
+    EXPECT_TRUE (colourNear (image.getPixelAt (40, 25), palette::wellColour(), 1));
+    EXPECT_TRUE (nothingOutside (image, r.toNearestInt()));
+    // The dark rim on top, the light lip at the bottom.
+    const auto top = image.getPixelAt (40, 10), bottom = image.getPixelAt (40, 39);
+    EXPECT_LT (palette::brightness (top), palette::brightness (palette::wellColour()));
+    EXPECT_GT (palette::brightness (bottom), palette::brightness (top));
+}
+
+TEST_F (PainterTest, SurfaceRunsFromItsTopColourToTheSurface)
+{
+    const juce::Rectangle<float> r (0, 0, 60, 120);
+    const auto image = paintInto (60, 120, [&] (auto& g) { draw::surface (g, r, 0.0f); });
+    const auto& p = palette::get();
+    EXPECT_TRUE (colourNear (image.getPixelAt (30, 100), p.surface, 2)) << "the surface from 90 px down";
+    EXPECT_TRUE (colourNear (image.getPixelAt (30, 2), p.surfaceTop.interpolatedWith (juce::Colours::white, p.surfaceLift), 4));
+}
+
+TEST_F (PainterTest, PillSwitchHalfWay)
+{
+    const auto& p = palette::get();
+    const juce::Rectangle<float> r (10, 10, 44, 24);
+    auto image = juce::Image (juce::Image::ARGB, 64, 44, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        draw::pillSwitch (g, r, false, false, 0.0f, 0.5f);
+    }
+    // The glow just outside the track is at half strength.
+    const auto glow = juce::Colours::black.overlaidWith (p.accent.withAlpha (0.5f * p.pillGlowAlpha));
+    EXPECT_TRUE (colourNear (image.getPixelAt (9, 22), glow, 2));
+    // The track, left of the knob, is halfway between the off colour and the accent.
+    const auto off = juce::Colours::white.withAlpha ((juce::uint8) juce::roundToInt (p.pillOffAlpha * 255.0f));
+    const auto track = glow.overlaidWith (off.interpolatedWith (p.accent, 0.5f));
+    EXPECT_TRUE (colourNear (image.getPixelAt (15, 22), track, 3));
+    // The knob sits in the middle of its travel.
+    const auto knob = lighten (p.textSecondary, 1.0f / 1.2f).interpolatedWith (juce::Colours::white, 0.5f);
+    EXPECT_TRUE (colourNear (image.getPixelAt (32, 22), knob, 3));
+
+    const auto clear = paintInto (64, 44, [&] (auto& g) { draw::pillSwitch (g, r, true, false, 0.0f, -1.0f); });
+    EXPECT_TRUE (nothingOutside (clear, r.expanded (2.0f).toNearestInt())) << "the glow reaches 2 px out, no more";
+}
+
+TEST_F (PainterTest, ChipButtonStates)
+{
+    const auto& p = palette::get();
+    const juce::Rectangle<float> r (0, 0, 60, 20);
+    const auto paint = [&] (bool on, bool hovered, bool dot)
+    {
+        return paintInto (60, 20, [&] (auto& g)
+        {
+            g.setFont (fonts::forRole (fonts::Chip));
+            draw::chipButton (g, r, {}, on, hovered, dot, p.accent, juce::Justification::centred, true);
+        });
+    };
+    EXPECT_EQ (paint (false, false, false).getPixelAt (30, 10).getAlpha(), 0) << "idle chips draw nothing";
+    EXPECT_TRUE (colourNear (paint (false, true, false).getPixelAt (30, 10), juce::Colours::white.withAlpha ((juce::uint8) 9), 1));
+    EXPECT_TRUE (colourNear (paint (true, false, false).getPixelAt (30, 10),
+                             p.surface.interpolatedWith (juce::Colours::white, p.chipLift), 1));
+    const auto withDot = paint (false, false, true);
+    EXPECT_TRUE (colourNear (withDot.getPixelAt (55, 4), p.accent, 40));
+}
+
+TEST_F (PainterTest, SegmentRowHighlightsTheSelectedSegment)
+{
+    const auto& p = palette::get();
+    const std::vector<draw::Segment> segments { { "A", { 0, 0, 40, 20 } }, { "B", { 40, 0, 40, 20 } } };
+    const auto image = paintInto (80, 20, [&] (auto& g)
+    { draw::segmentRow (g, segments, 1, -1, fonts::tab(), p.accent, nullptr); });
+    const auto chip = p.surface.interpolatedWith (juce::Colours::white, p.chipLift);
+    EXPECT_TRUE (colourNear (image.getPixelAt (44, 4), chip, 2));
+    EXPECT_TRUE (colourNear (image.getPixelAt (4, 4), palette::wellColour(), 2));
+    EXPECT_TRUE (nothingOutside (paintInto (80, 20, [&] (auto& g)
+    { draw::segmentRow (g, {}, 0, -1, fonts::tab(), p.accent, nullptr); }), {})) << "no segments, nothing drawn";
+}
+
+TEST_F (PainterTest, ChipFillShadesByStateAndRingsByTone)
+{
+    const auto& p = palette::get();
+    const juce::Rectangle<float> r (0, 0, 40, 24);
+    const auto fill = [&] (int tone, int state) { return paintInto (40, 24, [&] (auto& g) { draw::chipFill (g, r, tone, state); }); };
+    EXPECT_TRUE (colourNear (fill (0, 0).getPixelAt (20, 12), p.raised, 1));
+    EXPECT_TRUE (colourNear (fill (0, 1).getPixelAt (20, 12), shadeColour (p.raised, 1.5f * p.chipShadeA), 1));
+    EXPECT_TRUE (colourNear (fill (0, 2).getPixelAt (20, 12), shadeColour (p.raised, -p.chipShadeB), 1));
+    // The ring: none for a plain idle chip, accentWarm for a lit one.
+    EXPECT_TRUE (colourNear (fill (0, 0).getPixelAt (20, 0), fill (0, 0).getPixelAt (20, 12), 1));
+    EXPECT_GT (fill (1, 0).getPixelAt (20, 0).getRed(), p.raised.getRed() + 40);
+
+    EXPECT_EQ (chipInk (0, 0), p.textSecondary);
+    EXPECT_EQ (chipInk (1, 2), p.accentWarm.brighter (0.45f));
+    EXPECT_NEAR (chipInk (2, 0).getFloatAlpha(), 0.55f, 0.01f);
+}
+} // namespace brevalon

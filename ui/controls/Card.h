@@ -1,0 +1,148 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace brevalon
+{
+namespace audit
+{
+    // A component that drives parameters without a parameter control says which.
+    class OwnsParameters
+    {
+    public:
+        virtual ~OwnsParameters() = default;
+        virtual juce::StringArray ownedParameterIds() const = 0;
+    };
+} // namespace audit
+
+// A panel that groups controls: a rounded raised surface with a 26 px header
+// holding a title, optionally a power switch bound to a module's on/off
+// parameter, and optionally a strip of page tabs. Subclasses lay out their own
+// content below the header.
+class Card : public juce::Component,
+             public juce::Timer,
+             public audit::OwnsParameters
+{
+public:
+    static constexpr int headerHeight = 26;
+
+    Card (juce::AudioProcessorValueTreeState& state, juce::String title, const char* powerParamId);
+    ~Card() override;
+
+    virtual void pageChanged() {}
+    virtual void paintContent (juce::Graphics&) {}
+    virtual void powerChanged() {}
+
+    void selectPage (int page);
+    void setPages (juce::StringArray names);
+    void setTitle (juce::String newTitle);
+    void showPowerSwitch (int index);
+
+    bool isPowerOn() const;
+    bool isPowerSwitchOn (int index) const;
+    int getCurrentPage() const noexcept { return currentPage; }
+    const juce::String& getTitle() const noexcept { return title; }
+
+    // Lights the power switch up twice within 800 ms when it is off (a control
+    // of a switched-off module was pressed).
+    void flashPower();
+    float getFlashLevel() const noexcept { return flashLevel; }
+
+    juce::Rectangle<int> tabBounds (int page) const;
+    juce::Rectangle<int> tabStripBounds() const;
+    juce::Rectangle<int> powerBounds() const;
+    juce::Rectangle<int> contentBounds() const;
+
+    juce::StringArray ownedParameterIds() const override;
+
+    // Pages whose tab carries a marker dot.
+    std::function<bool (int)> tabMarker;
+
+    void paint (juce::Graphics&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void timerCallback() override;
+
+    // A hidden "ON" button bound to the parameter; its click handler (which the
+    // attachment also runs when the parameter moves) sets the target's
+    // "moduleOff".
+    struct PowerSwitch
+    {
+        PowerSwitch (Card& owner, juce::RangedAudioParameter& parameter, juce::Component& target);
+
+        std::unique_ptr<juce::TextButton> button;
+        std::unique_ptr<juce::ButtonParameterAttachment> attachment;
+        juce::Component* target;
+    };
+
+    // The hidden button of a power switch (clicking it toggles the parameter).
+    juce::Button* powerButton (int index) const;
+
+protected:
+    int addPower (const char* paramId, juce::Component& target);
+    void applyPower (PowerSwitch& power);
+
+    juce::AudioProcessorValueTreeState& stateTree;
+    juce::StringArray ownedIds;
+
+private:
+    bool inPowerZone (juce::Point<int> p) const;
+    int tabAt (juce::Point<int> p) const;
+    void repaintHeader();
+
+    juce::String title;
+    juce::StringArray pages;
+    int currentPage = 0;
+    int hoveredTab = -1;
+    bool powerHovered = false;
+    float flashLevel = 0.0f;
+    double flashTime = 0.0;
+    std::vector<std::unique_ptr<PowerSwitch>> powerSwitches;
+    int headerSwitch = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Card)
+};
+
+// The card of a popover: rows of fixed-size cells.
+class PopoverCard : public Card
+{
+public:
+    struct Cell
+    {
+        juce::Component* component;
+        int width;
+        int height;
+    };
+
+    PopoverCard (juce::AudioProcessorValueTreeState& state, const juce::String& title);
+
+    // A component in a 64 px wide cell; with a caption it is wrapped in a
+    // captioned cell 56 px high (height is then not used).
+    juce::Component* addComponent (std::unique_ptr<juce::Component> component, int height, juce::String caption);
+    void newRow();
+    void fitToContent();
+
+    void resized() override;
+
+    const std::vector<std::vector<Cell>>& getRows() const noexcept { return rows; }
+    int getTitleWidth() const noexcept { return titleWidth; }
+
+protected:
+    void appendCell (juce::Component* component, int width, int height);
+
+private:
+    std::vector<std::vector<Cell>> rows;
+    std::vector<std::unique_ptr<juce::Component>> extras;
+    int titleWidth = 0;
+};
+
+// Places the components side by side in equal cells of area.width /
+// max(n, minCells), the group centred.
+void layoutRow (const std::vector<juce::Component*>& components, juce::Rectangle<int> area, int minCells);
+} // namespace brevalon

@@ -1,0 +1,295 @@
+#include "ui/lookandfeel/Painters.h"
+
+#include "ui/lookandfeel/Ease.h"
+#include "ui/lookandfeel/Palette.h"
+
+namespace brevalon::draw
+{
+namespace
+{
+    juce::uint8 alphaByte (float alpha)
+    {
+        return (juce::uint8) juce::roundToInt (juce::jlimit (0.0f, 1.0f, alpha) * 255.0f);
+    }
+
+    juce::Rectangle<float> insetHalf (juce::Rectangle<float> r)
+    {
+        return { r.getX() + 0.5f, r.getY() + 0.5f, std::max (r.getWidth() - 1.0f, 0.0f), std::max (r.getHeight() - 1.0f, 0.0f) };
+    }
+
+    juce::Colour chipFillColour()
+    {
+        const auto& p = palette::get();
+        return palette::isLight() ? p.raised : p.surface.interpolatedWith (juce::Colours::white, p.chipLift);
+    }
+} // namespace
+
+void well (juce::Graphics& g, juce::Rectangle<float> bounds, float corner)
+{
+    const auto& p = palette::get();
+    g.setColour (palette::wellColour());
+    g.fillRoundedRectangle (bounds, corner);
+
+    const auto rimRect = insetHalf (bounds);
+    g.setColour (juce::Colours::black.withAlpha (alphaByte (p.wellRimAlpha)));
+    g.drawRoundedRectangle (rimRect, corner, 1.0f);
+
+    if (corner > 0.0f)
+    {
+        const juce::Graphics::ScopedSaveState save (g);
+        g.reduceClipRegion (juce::Rectangle<float> (bounds.getX(), bounds.getBottom() - corner, bounds.getWidth(), corner)
+                                .getSmallestIntegerContainer());
+        g.setColour (juce::Colours::white.withAlpha (alphaByte (p.lipAlpha)));
+        g.drawRoundedRectangle (rimRect.translated (0.0f, 0.5f), corner, 1.0f);
+    }
+}
+
+void surface (juce::Graphics& g, juce::Rectangle<float> bounds, float corner)
+{
+    const auto& p = palette::get();
+    const auto top = p.surfaceTop.interpolatedWith (juce::Colours::white, p.surfaceLift);
+    g.setGradientFill (juce::ColourGradient (top, bounds.getX(), bounds.getY(), p.surface, bounds.getX(),
+                                             bounds.getY() + std::min (bounds.getHeight(), 90.0f), false));
+    g.fillRoundedRectangle (bounds, corner);
+
+    g.setColour (palette::edgeColour());
+    g.drawRoundedRectangle (insetHalf (bounds), corner, 1.0f);
+
+    if (p.sheenAlpha > 0.001f)
+    {
+        const float x0 = bounds.getX() + corner, x1 = bounds.getRight() - corner;
+        if (x1 > x0)
+        {
+            juce::ColourGradient sheen (juce::Colours::white.withAlpha (0.0f), x0, 0.0f,
+                                        juce::Colours::white.withAlpha (0.0f), x1, 0.0f, false);
+            const auto lit = juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, p.sheenAlpha));
+            sheen.addColour (0.25, lit);
+            sheen.addColour (0.75, lit);
+            g.setGradientFill (sheen);
+            g.fillRect (juce::Rectangle<float> (x0, bounds.getY(), x1 - x0, 1.0f));
+        }
+    }
+}
+
+void rim (juce::Graphics& g, juce::Rectangle<float> bounds, float corner, juce::Colour colour, int level)
+{
+    const auto& p = palette::get();
+    const float strength = juce::jlimit (0.0f, 1.0f, level == 0 ? p.rimStrength0 : p.rimStrength1);
+    const float alpha = std::min (1.0f, colour.getFloatAlpha() * strength);
+    if (alpha <= 0.004f)
+        return;
+    g.setColour (colour.withAlpha (alpha));
+    g.drawRoundedRectangle (insetHalf (bounds), corner, 1.0f);
+}
+
+void innerOutline (juce::Graphics& g, juce::Rectangle<float> bounds, float corner, float thickness)
+{
+    g.drawRoundedRectangle (bounds.reduced (thickness / 2.0f), corner, thickness);
+}
+
+void box (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour fill, juce::Colour rimColour)
+{
+    const float corner = palette::get().boxCorner;
+    g.setColour (fill);
+    g.fillRoundedRectangle (bounds, corner);
+    rim (g, bounds, corner, rimColour, 0);
+}
+
+void cross (juce::Graphics& g, juce::Rectangle<float> bounds, float thickness)
+{
+    g.drawLine ({ bounds.getTopLeft(), bounds.getBottomRight() }, thickness);
+    g.drawLine ({ bounds.getTopRight(), bounds.getBottomLeft() }, thickness);
+}
+
+void fieldBackdrop (juce::Graphics& g, juce::Rectangle<float> bounds, float corner)
+{
+    well (g, bounds, std::max (corner, palette::get().chipCorner));
+}
+
+void chipButton (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& text, bool on, bool hovered,
+                 bool dot, juce::Colour onText, juce::Justification justification, bool fillWhenOn)
+{
+    const auto& p = palette::get();
+    if (on && fillWhenOn)
+    {
+        g.setColour (chipFillColour());
+        g.fillRoundedRectangle (bounds, p.chipCorner);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 15));
+        g.drawRoundedRectangle (bounds.reduced (0.5f), p.chipCorner, 1.0f);
+    }
+    else if (hovered)
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 9));
+        g.fillRoundedRectangle (bounds, p.chipCorner);
+    }
+
+    if (text.isNotEmpty())
+    {
+        g.setColour (on ? onText : (hovered ? p.textPrimary : p.textSecondary));
+        auto area = bounds;
+        if (justification == juce::Justification::centred)
+        {
+            if (dot)
+                area = area.translated (-2.0f, 0.0f);
+        }
+        else
+        {
+            area = area.withTrimmedLeft (8.0f);
+        }
+        g.drawText (text, area, justification, false);
+    }
+
+    if (dot)
+    {
+        g.setColour (p.accent);
+        g.fillEllipse (bounds.getRight() - 5.5f, bounds.getY() + 2.5f, 3.0f, 3.0f);
+    }
+}
+
+void pillSwitch (juce::Graphics& g, juce::Rectangle<float> bounds, bool on, bool pressed, float highlight, float position)
+{
+    const auto& p = palette::get();
+    const float pos = position < 0.0f ? (on ? 1.0f : 0.0f) : juce::jlimit (0.0f, 1.0f, position);
+    const auto off = (palette::isLight() ? p.surfaceText : juce::Colours::white).withAlpha (alphaByte (p.pillOffAlpha));
+    auto track = off.interpolatedWith (p.accent, pos);
+    if (highlight > 0.0f)
+        track = track.interpolatedWith (p.accent, juce::jlimit (0.0f, 1.0f, highlight));
+
+    const float h = bounds.getHeight();
+    if (pos > 0.002f)
+    {
+        g.setColour (p.accent.withAlpha (juce::jlimit (0.0f, 1.0f, pos * p.pillGlowAlpha)));
+        g.fillRoundedRectangle (bounds.expanded (2.0f), h / 2.0f + 2.0f);
+    }
+
+    if (pressed)
+        track = lighten (track, 1.0f / 1.15f);
+    g.setColour (track);
+    g.fillRoundedRectangle (bounds, h / 2.0f);
+
+    const float d = h - 4.0f;
+    if (d <= 0.0f)
+        return;
+    const float kx = bounds.getX() + 2.0f + (bounds.getWidth() - 4.0f - d) * pos;
+    const float ky = bounds.getY() + 2.0f;
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 64));
+    g.fillEllipse (kx, ky + 0.5f, d, d);
+    g.setColour (lighten (p.textSecondary, 1.0f / 1.2f).interpolatedWith (juce::Colours::white, pos));
+    g.fillEllipse (kx, ky, d, d);
+}
+
+void segmentRow (juce::Graphics& g, const std::vector<Segment>& segments, int selected, int hovered,
+                 const juce::Font& font, juce::Colour selectedText, juce::Component* animateOn)
+{
+    if (segments.empty())
+        return;
+    const auto& p = palette::get();
+
+    const auto first = segments.front().bounds, lastBounds = segments.back().bounds;
+    const auto span = first.isEmpty() ? lastBounds : (lastBounds.isEmpty() ? first : first.getUnion (lastBounds));
+    well (g, span.toFloat(), p.controlCorner);
+    g.setFont (font);
+
+    const bool valid = selected >= 0 && selected < (int) segments.size();
+    const bool animated = animateOn != nullptr && valid;
+    if (animated)
+    {
+        const auto sb = segments[(size_t) selected].bounds.toFloat();
+        const juce::Rectangle<float> chip (sb.getX() + 2.0f, sb.getY() + 2.0f, std::max (sb.getWidth() - 4.0f, 0.0f),
+                                           std::max (sb.getHeight() - 4.0f, 0.0f));
+        chipButton (g, ease::bounds (animateOn, chip), {}, true, false, false, selectedText,
+                    juce::Justification::centred, true);
+    }
+
+    for (size_t i = 0; i < segments.size(); ++i)
+    {
+        const auto& s = segments[i];
+        const auto inner = s.bounds.toFloat().reduced (2.0f);
+        const bool isSelected = (int) i == selected;
+        if (isSelected && ! animated)
+        {
+            g.setColour (chipFillColour());
+            g.fillRoundedRectangle (inner, p.chipCorner);
+            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 15));
+            g.drawRoundedRectangle (inner.reduced (0.5f), p.chipCorner, 1.0f);
+        }
+        else if (! isSelected && (int) i == hovered)
+        {
+            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 9));
+            g.fillRoundedRectangle (inner, p.chipCorner);
+        }
+
+        if (isSelected)
+            g.setColour (lighten (selectedText, 1.0f / 1.15f).withAlpha (1.0f));
+        else
+            g.setColour ((int) i == hovered ? p.textPrimary : p.textSecondary);
+        g.drawText (s.label.toUpperCase(), s.bounds, juce::Justification::centred, true);
+    }
+}
+
+void chevron (juce::Graphics& g, juce::Rectangle<float> bounds, bool pointRight, juce::Colour colour, float size)
+{
+    const auto c = bounds.getCentre();
+    const float dx = (pointRight ? 0.6f : -0.6f) * size;
+    juce::Path path;
+    path.startNewSubPath (c.x - dx, c.y - size);
+    path.lineTo (c.x + dx, c.y);
+    path.lineTo (c.x - dx, c.y + size);
+    g.setColour (colour);
+    g.strokePath (path, juce::PathStrokeType (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void chipFill (juce::Graphics& g, juce::Rectangle<float> r, int tone, int state)
+{
+    const auto& p = palette::get();
+    auto fill = p.raised;
+    if (state == 2)
+        fill = shadeColour (fill, -p.chipShadeB);
+    else if (state == 1)
+        fill = shadeColour (fill, 1.5f * p.chipShadeA);
+    const float corner = p.controlCorner + 1.0f;
+    g.setColour (fill);
+    g.fillRoundedRectangle (r, corner);
+
+    if (tone == 1 || state != 0)
+    {
+        const auto ring = tone == 1 ? p.accentWarm : p.textSecondary;
+        g.setColour (ring.withAlpha (state != 0 ? 0.8f : 0.45f));
+        g.drawRoundedRectangle (insetHalf (r), corner, 1.0f);
+    }
+}
+
+void chipFocusRing (juce::Graphics& g, const juce::Component& c, juce::Rectangle<float> r)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || (focused != &c && ! c.isParentOf (focused)))
+        return;
+    const auto& p = palette::get();
+    g.setColour (p.modulation);
+    g.drawRoundedRectangle (insetHalf (r), p.controlCorner, 1.0f);
+}
+} // namespace brevalon::draw
+
+namespace brevalon
+{
+juce::Colour chipInk (int tone, int state)
+{
+    const auto& p = palette::get();
+    const int s = juce::jlimit (0, 2, state);
+    switch (tone)
+    {
+        case 1:
+            return s == 0 ? p.accentWarm : p.accentWarm.brighter (s == 1 ? 0.2f : 0.45f);
+        case 2:
+            return s == 2 ? p.accentWarm : p.textSecondary.withAlpha (s == 1 ? 0.9f : 0.55f);
+        default:
+            return s == 0 ? p.textSecondary : (s == 1 ? p.textPrimary : p.accentWarm);
+    }
+}
+
+juce::Colour shadeColour (juce::Colour c, float amount)
+{
+    const auto shaded = amount >= 0.0f ? c.brighter (amount) : c.darker (-amount);
+    return shaded.withAlpha (c.getAlpha());
+}
+} // namespace brevalon
