@@ -430,6 +430,7 @@ private:
     // Block render pieces.
     bool beginBlock (int numSamples) noexcept;
     void renderSample (SampleAccumulators& acc) noexcept;
+    static void addDirectShare (uint8_t direct, float l, float r, SampleAccumulators& acc) noexcept;
     // Steps 17-22 of one sample: the series lane, the per-note effects, the
     // stereo stage, the fade and the writes to the buses and the output.
     void finishSample (SampleAccumulators& acc, int index, VoiceBlockOutput& output) noexcept;

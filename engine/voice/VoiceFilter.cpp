@@ -242,12 +242,7 @@ void BrevalonVoice::processFilter (int f, float& left, float& right) noexcept
     }
 
     // Coefficient ramps.
-    if (s.main.rampLeft >= 1)
-        s.main.advance();
-    if (s.resonatorCoefficients[0].rampLeft >= 1)
-        s.resonatorCoefficients[0].advance();
-    if (s.resonatorCoefficients[1].rampLeft >= 1)
-        s.resonatorCoefficients[1].advance();
+    s.advanceRamps();
 
     const int oversampling = filterOversampling;
 
@@ -436,12 +431,7 @@ void BrevalonVoice::processSteadyFilter (int f, SteadyFilter& steady, float& lef
         s.updateCountdown = 16;
         refreshSteadyFilter (f, steady);
     }
-    if (s.main.rampLeft >= 1)
-        s.main.advance();
-    if (s.resonatorCoefficients[0].rampLeft >= 1)
-        s.resonatorCoefficients[0].advance();
-    if (s.resonatorCoefficients[1].rampLeft >= 1)
-        s.resonatorCoefficients[1].advance();
+    s.advanceRamps();
 
     // 6.2-6.8 of an ordinary model without comb or bit reduction.
     const int oversampling = filterOversampling;
@@ -826,12 +816,7 @@ void BrevalonVoice::runPlainFilterWith (int f, int start, int from, int n, Stead
                 s.updateCountdown = 16;
                 refreshSteadyFilter (f, steady);
             }
-            if (s.main.rampLeft >= 1)
-                s.main.advance();
-            if (s.resonatorCoefficients[0].rampLeft >= 1)
-                s.resonatorCoefficients[0].advance();
-            if (s.resonatorCoefficients[1].rampLeft >= 1)
-                s.resonatorCoefficients[1].advance();
+            s.advanceRamps();
 
             const float loss = steady.loss;
             const float normaliser = steady.normaliser;

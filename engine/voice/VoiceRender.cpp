@@ -923,29 +923,33 @@ void BrevalonVoice::routeSource (int sourceSlot, float left, float right, Sample
         const float share = 1.0f - voicemath::clampTo (filterSum, 0.0f, 1.0f);
         if (share > 0.0f)
         {
-            const float l = share * left;
-            const float r = share * right;
-            if ((direct & RoutePlan::toSeries) != 0)
-            {
-                acc.seriesDirect[0] += l;
-                acc.seriesDirect[1] += r;
-            }
-            if ((direct & RoutePlan::toMasterFilter) != 0)
-            {
-                acc.masterFilter[0] += l;
-                acc.masterFilter[1] += r;
-            }
-            if ((direct & RoutePlan::toOutput) != 0)
-            {
-                acc.direct[0] += l;
-                acc.direct[1] += r;
-            }
+            addDirectShare (direct, share * left, share * right, acc);
         }
     }
 
     // 5. FX sends.
     const float sendA = read (block.sendA);
     addLaneSends (sendA, read (block.sendB), left, right, acc.laneA, acc.laneB);
+}
+
+// A source's direct share (l, r) to the destinations its route plan names.
+void BrevalonVoice::addDirectShare (uint8_t direct, float l, float r, SampleAccumulators& acc) noexcept
+{
+    if ((direct & RoutePlan::toSeries) != 0)
+    {
+        acc.seriesDirect[0] += l;
+        acc.seriesDirect[1] += r;
+    }
+    if ((direct & RoutePlan::toMasterFilter) != 0)
+    {
+        acc.masterFilter[0] += l;
+        acc.masterFilter[1] += r;
+    }
+    if ((direct & RoutePlan::toOutput) != 0)
+    {
+        acc.direct[0] += l;
+        acc.direct[1] += r;
+    }
 }
 
 // routeSource with the block's constant route amounts and sends.
@@ -978,23 +982,7 @@ void BrevalonVoice::routeSourceConstant (int sourceSlot, const SourceRouting& ro
     const uint8_t direct = routes.sourceDirect[slot];
     if (direct != 0 && routing.share > 0.0f)
     {
-        const float l = routing.share * left;
-        const float r = routing.share * right;
-        if ((direct & RoutePlan::toSeries) != 0)
-        {
-            acc.seriesDirect[0] += l;
-            acc.seriesDirect[1] += r;
-        }
-        if ((direct & RoutePlan::toMasterFilter) != 0)
-        {
-            acc.masterFilter[0] += l;
-            acc.masterFilter[1] += r;
-        }
-        if ((direct & RoutePlan::toOutput) != 0)
-        {
-            acc.direct[0] += l;
-            acc.direct[1] += r;
-        }
+        addDirectShare (direct, routing.share * left, routing.share * right, acc);
     }
 
     addLaneSends (routing.sendA, routing.sendB, left, right, acc.laneA, acc.laneB);

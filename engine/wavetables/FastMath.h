@@ -52,54 +52,38 @@ inline double select (bool condition, double a, double b) noexcept { return cond
 
 // sin (2 pi u) and cos (2 pi u): u is reduced to a quarter turn exactly, then
 // polynomials on [-pi/4, pi/4] take over.
-inline double sin2pi (double u) noexcept
+namespace detail
 {
-    using namespace detail;
-    const double q = roundNearest (4.0 * u); // nearest quarter turn
-    const double r = u - 0.25 * q;           // exact, in [-1/8, 1/8]
-    const std::int64_t quadrant = bitsOf (q + roundingMagic);
-    const double z = r * twoPi;
-    const double z2 = z * z;
-    const double z4 = z2 * z2;
-    const double s = z
-                     + z * z2
-                           * ((-1.66666666666666324348e-01 + z2 * 8.33333333332248946124e-03)
-                              + z4 * ((-1.98412698298579493134e-04 + z2 * 2.75573137070700676789e-06)
-                                      + z4 * (-2.50507602534068634195e-08 + z2 * 1.58969099521155010221e-10)));
-    const double c = 1.0 - 0.5 * z2
-                     + z4
-                           * ((4.16666666666666019037e-02 + z2 * -1.38888888888741095749e-03)
-                              + z4 * ((2.48015872894767294178e-05 + z2 * -2.75573143513906633035e-07)
-                                      + z4 * (2.08757232129817482790e-09 + z2 * -1.13596475577881948265e-11)));
-    // Quadrant 0: s, 1: c, 2: -s, 3: -c.
-    const double v = choose (-(quadrant & 1), c, s);
-    return fromBits (bitsOf (v) ^ ((quadrant & 2) << 62));
-}
+    // sin (2 pi u) advanced by quarterTurns quarter turns (0 or 1 here).
+    inline double sineFromQuarter (double u, std::int64_t quarterTurns) noexcept
+    {
+        const double q = roundNearest (4.0 * u); // nearest quarter turn
+        const double r = u - 0.25 * q;           // exact, in [-1/8, 1/8]
+        const std::int64_t quadrant = bitsOf (q + roundingMagic) + quarterTurns;
+        const double z = r * twoPi;
+        const double z2 = z * z;
+        const double z4 = z2 * z2;
+        const double s = z
+                         + z * z2
+                               * ((-1.66666666666666324348e-01 + z2 * 8.33333333332248946124e-03)
+                                  + z4 * ((-1.98412698298579493134e-04 + z2 * 2.75573137070700676789e-06)
+                                          + z4 * (-2.50507602534068634195e-08 + z2 * 1.58969099521155010221e-10)));
+        const double c = 1.0 - 0.5 * z2
+                         + z4
+                               * ((4.16666666666666019037e-02 + z2 * -1.38888888888741095749e-03)
+                                  + z4 * ((2.48015872894767294178e-05 + z2 * -2.75573143513906633035e-07)
+                                          + z4 * (2.08757232129817482790e-09 + z2 * -1.13596475577881948265e-11)));
+        // Quadrant 0: s, 1: c, 2: -s, 3: -c.
+        const double v = choose (-(quadrant & 1), c, s);
+        return fromBits (bitsOf (v) ^ ((quadrant & 2) << 62));
+    }
+} // namespace detail
 
-inline double cos2pi (double u) noexcept
-{
-    using namespace detail;
-    // cos (2 pi u) = sin (2 pi (u + 1/4)): the quarter is added to the quadrant,
-    // not to u, so that nothing is rounded.
-    const double q = roundNearest (4.0 * u);
-    const double r = u - 0.25 * q;
-    const std::int64_t quadrant = bitsOf (q + roundingMagic) + 1;
-    const double z = r * twoPi;
-    const double z2 = z * z;
-    const double z4 = z2 * z2;
-    const double s = z
-                     + z * z2
-                           * ((-1.66666666666666324348e-01 + z2 * 8.33333333332248946124e-03)
-                              + z4 * ((-1.98412698298579493134e-04 + z2 * 2.75573137070700676789e-06)
-                                      + z4 * (-2.50507602534068634195e-08 + z2 * 1.58969099521155010221e-10)));
-    const double c = 1.0 - 0.5 * z2
-                     + z4
-                           * ((4.16666666666666019037e-02 + z2 * -1.38888888888741095749e-03)
-                              + z4 * ((2.48015872894767294178e-05 + z2 * -2.75573143513906633035e-07)
-                                      + z4 * (2.08757232129817482790e-09 + z2 * -1.13596475577881948265e-11)));
-    const double v = choose (-(quadrant & 1), c, s);
-    return fromBits (bitsOf (v) ^ ((quadrant & 2) << 62));
-}
+inline double sin2pi (double u) noexcept { return detail::sineFromQuarter (u, 0); }
+
+// cos (2 pi u) = sin (2 pi (u + 1/4)): the quarter is added to the quadrant,
+// not to u, so that nothing is rounded.
+inline double cos2pi (double u) noexcept { return detail::sineFromQuarter (u, 1); }
 
 // e^x for x limited to -700 .. 700.
 inline double expOf (double x) noexcept

@@ -158,9 +158,16 @@ inline float sincDot (const float* taps, const float* weights) noexcept
 #endif
 }
 
-inline float WaveTable::readClamped (int level, int frame, float phase) const noexcept
+// The sample of a cycle that a phase in [0, 1) falls on, and the sinc row of
+// the fraction beyond it.
+struct SincCell
 {
-    const int cycle = mipCycleLengths[(std::size_t) level];
+    int whole;
+    int row;
+};
+
+inline SincCell sincCell (int cycle, float phase) noexcept
+{
     const float position = (float) cycle * phase;
     int whole = (int) position;
     if (whole > cycle - 1)
@@ -171,6 +178,13 @@ inline float WaveTable::readClamped (int level, int frame, float phase) const no
         row = sincRows - 1;
     else if (row < 0)
         row = 0;
+    return { whole, row };
+}
+
+inline float WaveTable::readClamped (int level, int frame, float phase) const noexcept
+{
+    const int cycle = mipCycleLengths[(std::size_t) level];
+    const auto [whole, row] = sincCell (cycle, phase);
 
     const float* taps = data + levelOffsets[(std::size_t) level]
                         + (std::ptrdiff_t) frame * (cycle + 2 * guardSamples) + whole + 1;
@@ -231,16 +245,7 @@ inline WaveTable::LevelReader WaveTable::levelReader (const FramePick& pick, int
 inline float WaveTable::LevelReader::read (float phase) const noexcept
 {
     // readClamped for both frames at once: the same position and row serve both.
-    const float position = (float) cycle * phase;
-    int whole = (int) position;
-    if (whole > cycle - 1)
-        whole = cycle - 1;
-
-    int row = (int) ((position - (float) whole) * (float) sincRows);
-    if (row > sincRows - 1)
-        row = sincRows - 1;
-    else if (row < 0)
-        row = 0;
+    const auto [whole, row] = sincCell (cycle, phase);
 
     const float* weights = sincTable[(std::size_t) row].data();
     if (! interpolate)
