@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,12 +18,8 @@ namespace
 {
 constexpr double benchRate = 48000.0;
 constexpr int benchBlock = 512;
-using Settings = std::vector<std::pair<const char*, float>>;
-
-void setParameter (BrevalonProcessor& p, const juce::String& id, float value)
-{
-    p.parameters.getParameter (id)->setValueNotifyingHost (value);
-}
+using brevalon::bench::EffectSettings;
+using Settings = EffectSettings;
 
 // Working settings of each block effect (every stage of it engaged).
 Settings workingSettings (int type)
@@ -47,12 +42,7 @@ Settings workingSettings (int type)
 
 void placeEffect (BrevalonProcessor& p, int slot, int type)
 {
-    const auto prefix = "fx-slot" + juce::String (slot + 1);
-    setParameter (p, prefix, (static_cast<float> (type) + 0.5f) / 26.0f);
-    setParameter (p, prefix + "-lane", 0.0f);
-    setParameter (p, prefix + "-on", 1.0f);
-    for (const auto& [name, value] : workingSettings (type))
-        setParameter (p, prefix + "-" + name, value);
+    brevalon::bench::placeEffect (p, slot, type, 0, workingSettings (type));
 }
 
 void blockEffect (benchmark::State& state, int type)
@@ -62,45 +52,27 @@ void blockEffect (benchmark::State& state, int type)
     auto& p = *processor;
     p.prepareToPlay (benchRate, benchBlock);
     placeEffect (p, 0, type);
-    setParameter (p, "oversampling", 0.9f); // DRIVE at 4x
+    brevalon::bench::setParameter (p, "oversampling", 0.9f); // DRIVE at 4x
 
-    juce::AudioBuffer<float> source (2, benchBlock);
-    juce::Random random (3);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < benchBlock; ++i)
-            source.setSample (c, i, 0.5f * random.nextFloat() - 0.25f);
+    const auto source = brevalon::bench::noiseBlock (benchBlock);
     juce::AudioBuffer<float> buffer (2, benchBlock);
-
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
+    brevalon::bench::timePerSample (state, benchBlock, [&]
     {
         for (int c = 0; c < 2; ++c)
             buffer.copyFrom (c, 0, source, c, 0, benchBlock);
         p.processEffect (0, type, buffer, benchBlock);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-    state.counters["ns_per_sample"] = elapsed.count() / (static_cast<double> (state.iterations()) * benchBlock);
+    });
 }
 
 void callbackSixBusySlots (benchmark::State& state)
 {
-    const int notes = (int) state.range (0);
-    auto processor = std::make_unique<BrevalonProcessor>();
+    const auto processor = brevalon::bench::preparedProcessor (benchRate, benchBlock);
     auto& p = *processor;
-    p.setRateAndBufferSizeDetails (benchRate, benchBlock);
-    p.prepareToPlay (benchRate, benchBlock);
-    p.parameters.getParameter ("voice-count")->setValueNotifyingHost (1.0f);
     int slot = 0;
     for (int type : { 1, 2, 3, 13, 14, 16 })
         placeEffect (p, slot++, type);
-
-    juce::AudioBuffer<float> buffer (2, benchBlock);
-    juce::MidiBuffer midi;
-    midi.ensureSize (4096);
-    brevalon::bench::holdNotes (p, buffer, midi, notes);
-
-    brevalon::bench::timeCallback (state, p, buffer, midi, benchRate);
+    brevalon::bench::timeHeldNotes (state, p, (int) state.range (0), benchBlock, benchRate);
 }
 BENCHMARK (callbackSixBusySlots)->Arg (16)->Unit (benchmark::kMillisecond);
 

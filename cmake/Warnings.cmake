@@ -2,5 +2,6 @@
 # module sources compile inside the same target and are written to pass it.
 function(brevalon_enable_warnings target)
     target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers -Wno-dangling-pointer)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers
+                                             $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 endfunction()

@@ -137,9 +137,9 @@ bool applyDocument (BrevalonProcessor& processor, const juce::var& document)
             continue;
 
         // A setting the document lacks goes back to its default; so does one
-        // that is not a finite number.
+        // that is not a finite number, and a null (how JSON writes such a number).
         float value = parameter->getDefaultValue();
-        if (values != nullptr && values->hasProperty (id))
+        if (values != nullptr && values->hasProperty (id) && ! values->getProperty (id).isVoid())
         {
             float read = 0.0f;
             if (finiteFloatFromVar (values->getProperty (id), read))

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <deque>
 
@@ -72,6 +73,21 @@ juce::String cleanComponent (const juce::String& typedName)
     kept.add (0);
 
     auto legal = juce::File::createLegalFileName (juce::String (juce::CharPointer_UTF32 (kept.getRawDataPointer())));
+
+    // File systems here take 255 bytes a name; characters beyond ASCII take
+    // several. The end is cut, keeping a short extension as the cut above does.
+    const auto bytes = [] (const juce::String& t) { return (int) t.getNumBytesAsUTF8(); };
+    if (bytes (legal) > maxComponentBytes)
+    {
+        const int dot = legal.lastIndexOfChar ('.');
+        const auto extension = dot > 0 && legal.length() - dot <= 12 ? legal.substring (dot) : juce::String();
+        auto stem = legal.dropLastCharacters (extension.length());
+        // A character takes at most four bytes: drop at least what is over by a quarter.
+        while (stem.isNotEmpty() && bytes (stem) + bytes (extension) > maxComponentBytes)
+            stem = stem.dropLastCharacters (std::max (1, (bytes (stem) + bytes (extension) - maxComponentBytes) / 4));
+        legal = stem + extension;
+    }
+
     if (onlyDotsAndBlanks (legal))
         return {};
     return legal;

@@ -10,9 +10,12 @@ namespace brevalon::safenames
 // The name made safe as a single folder or file name: control characters
 // (NUL included) are dropped, then the characters a file name may not hold on
 // any of our platforms ("#@,;:<>*^|? and both slashes) are removed and the
-// length is cut as juce::File::createLegalFileName does. A result that would
+// length is cut as juce::File::createLegalFileName does (128 characters), and
+// further to maxComponentBytes of UTF-8, so that the name, an extension and a
+// temporary file's additions fit a file system's 255 bytes. A result that would
 // be empty, blank or made only of dots and blanks (".", "..", ". .") is
 // refused: the function then returns an empty text.
+inline constexpr int maxComponentBytes = 200;
 juce::String cleanComponent (const juce::String& typedName);
 
 // True when the name is already what cleanComponent makes of it and not refused.

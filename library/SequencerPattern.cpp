@@ -21,12 +21,14 @@ juce::var roundedNumber (float value)
     return (double) rounded;
 }
 
-// A property of an object var; missing (or not an object): none.
+// A property of an object var; missing, null (or not an object): none. JSON
+// writes a number that is not finite as null, so null must read as such a
+// number does (the field's default), or writing a document again would change it.
 const juce::var* findProperty (const juce::var& object, const juce::Identifier& name)
 {
     if (auto* dynamic = object.getDynamicObject())
-        if (dynamic->hasProperty (name))
-            return dynamic->getProperties().getVarPointer (name);
+        if (const auto* value = dynamic->getProperties().getVarPointer (name); value != nullptr && ! value->isVoid())
+            return value;
 
     return nullptr;
 }

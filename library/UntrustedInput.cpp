@@ -1,55 +1,428 @@
 #include "library/UntrustedInput.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace brevalon::untrusted
 {
 namespace
 {
-    bool startsWith (const char* s, const char* prefix) noexcept
+    bool startsWith (const char* p, const char* end, const char* prefix) noexcept
     {
-        return std::strncmp (s, prefix, std::strlen (prefix)) == 0;
+        const auto n = std::strlen (prefix);
+        return (size_t) (end - p) >= n && std::memcmp (p, prefix, n) == 0;
     }
 
-    bool isHexDigit (char c) noexcept
+    const char* find (const char* p, const char* end, const char* what) noexcept
     {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        const auto n = std::strlen (what);
+        for (; (size_t) (end - p) >= n; ++p)
+            if (*p == *what && std::memcmp (p, what, n) == 0)
+                return p;
+        return nullptr;
+    }
+
+    bool isSpace (char c) noexcept
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
+
+    // The characters JUCE's parser takes as part of a name; bytes of
+    // characters beyond ASCII count too, and the name is checked whole after.
+    bool isNameByte (char c) noexcept
+    {
+        const auto u = (unsigned char) c;
+        return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '_' || c == '-' || c == ':' || c == '.';
     }
 
     int hexValue (char c) noexcept
     {
-        return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+            return (c | 0x20) - 'a' + 10;
+        return -1;
     }
 
-    // At an '&': false when it begins a character reference ("&#...;") that
-    // names no character. Named references need no check: without a document
-    // type they expand to themselves.
-    bool isSafeReference (const char* s) noexcept
+    void appendUtf8 (std::string& out, juce::juce_wchar c)
     {
-        if (s[1] != '#')
-            return true;
+        char bytes[8] {};
+        juce::CharPointer_UTF8 writer (bytes);
+        writer.write (c);
+        out.append (bytes, (size_t) (writer.getAddress() - bytes));
+    }
 
-        const bool hex = s[2] == 'x' || s[2] == 'X';
-        const char* p = s + (hex ? 3 : 2);
-        long value = 0;
-        int digits = 0;
-        for (; *p != ';'; ++p)
+    // A reader of XML text that gives the same elements, attributes and text
+    // as JUCE's parser for every document that parser reads, in time linear in
+    // the text and without recursion. It refuses what JUCE's parser could not
+    // read safely: document types (their entities may name other files or
+    // expand without end), nesting deeper than maxNesting, character
+    // references that name no character, and elements with more attributes
+    // than any the program writes. It can check a whole document while
+    // building only its document element.
+    class Reader
+    {
+    public:
+        Reader (const juce::String& text, bool buildChildren)
+            : p (text.toRawUTF8()), end (p + std::strlen (p)), build (buildChildren)
         {
-            if (hex ? ! isHexDigit (*p) : (*p < '0' || *p > '9'))
-                return false;
-            if (++digits > (hex ? 6 : 7))
-                return false;
-            value = hex ? value * 16 + hexValue (*p) : value * 10 + (*p - '0');
         }
-        return digits > 0 && value > 0 && value <= 0x10ffff && ! (value >= 0xd800 && value <= 0xdfff);
-    }
 
-    const char* skipPast (const char* s, const char* terminator) noexcept
-    {
-        const char* end = std::strstr (s, terminator);
-        return end != nullptr ? end + std::strlen (terminator) : nullptr;
-    }
+        std::unique_ptr<juce::XmlElement> read()
+        {
+            if (startsWith (p, end, "\xef\xbb\xbf"))
+                p += 3;
+            if (! skipProlog() || p == end || *p != '<')
+                return nullptr;
+            ++p;
+
+            bool closed = false;
+            const auto* rootName = readStartTag (true, closed);
+            if (rootName == nullptr)
+                return nullptr;
+            std::unique_ptr<juce::XmlElement> root (current.release());
+            if (closed)
+                return root;
+
+            // The open elements; those not built keep only their names.
+            struct Open
+            {
+                const juce::Identifier* name;
+                juce::XmlElement* element;
+                std::vector<juce::XmlElement*> children;
+            };
+            std::vector<Open> open;
+            open.push_back ({ rootName, root.get(), {} });
+
+            const auto finish = [&open]
+            {
+                // Children are put in place front to back in one pass (appending
+                // to JUCE's list one by one would walk it each time).
+                auto& top = open.back();
+                for (auto it = top.children.rbegin(); it != top.children.rend(); ++it)
+                    top.element->prependChildElement (*it);
+                open.pop_back();
+            };
+            const auto abandon = [&open]
+            {
+                for (auto& o : open)
+                    for (auto* child : o.children)
+                        delete child;
+                return nullptr;
+            };
+
+            std::string text;
+            bool textMatters = false;
+            const auto addText = [&open] (const char* data, size_t size)
+            {
+                if (open.back().element != nullptr)
+                    open.back().children.push_back (juce::XmlElement::createTextElement (juce::String::fromUTF8 (data, (int) size)));
+            };
+            const auto flushText = [&]
+            {
+                if (textMatters)
+                    addText (text.data(), text.size());
+                text.clear();
+                textMatters = false;
+            };
+
+            while (! open.empty())
+            {
+                if (p == end)
+                    return abandon();
+
+                if (*p == '&')
+                {
+                    const auto before = text.size();
+                    if (! readReference (text))
+                        return abandon();
+                    for (auto i = before; i < text.size(); ++i)
+                        textMatters = textMatters || ! isSpace (text[i]);
+                    continue;
+                }
+                if (*p != '<')
+                {
+                    // Line ends become line feeds, as JUCE's parser reads them.
+                    const auto* run = p;
+                    while (p < end && *p != '<' && *p != '&' && *p != '\r')
+                    {
+                        textMatters = textMatters || ! isSpace (*p);
+                        ++p;
+                    }
+                    text.append (run, (size_t) (p - run));
+                    if (p < end && *p == '\r')
+                    {
+                        text += '\n';
+                        p += (p + 1 < end && p[1] == '\n') ? 2 : 1;
+                    }
+                    continue;
+                }
+
+                if (startsWith (p, end, "<!--"))
+                {
+                    if (! skipPast (4, "-->"))
+                        return abandon();
+                    continue;
+                }
+
+                flushText();
+
+                if (startsWith (p, end, "<![CDATA["))
+                {
+                    const auto* content = p + 9;
+                    if (! skipPast (9, "]]>"))
+                        return abandon();
+                    addText (content, (size_t) (p - 3 - content));
+                    continue;
+                }
+                if (startsWith (p, end, "<?"))
+                {
+                    if (! skipPast (2, "?>"))
+                        return abandon();
+                    continue;
+                }
+                if (startsWith (p, end, "<!"))
+                    return abandon();
+
+                if (startsWith (p, end, "</"))
+                {
+                    p += 2;
+                    const auto* nameStart = p;
+                    while (p < end && isNameByte (*p))
+                        ++p;
+                    const auto& tag = open.back().name->toString();
+                    const bool matches = (size_t) tag.getNumBytesAsUTF8() == (size_t) (p - nameStart)
+                                      && std::memcmp (tag.toRawUTF8(), nameStart, (size_t) (p - nameStart)) == 0;
+                    while (p < end && isSpace (*p))
+                        ++p;
+                    if (p == end || *p != '>' || ! matches)
+                        return abandon();
+                    ++p;
+                    finish();
+                    continue;
+                }
+
+                ++p;
+                if ((int) open.size() >= maxNesting)
+                    return abandon();
+                const bool built = build && open.back().element != nullptr;
+                bool childClosed = false;
+                const auto* name = readStartTag (built, childClosed);
+                if (name == nullptr)
+                    return abandon();
+                auto* child = current.release();
+                if (child != nullptr)
+                    open.back().children.push_back (child);
+                if (! childClosed)
+                    open.push_back ({ name, child, {} });
+            }
+            // What follows the document element is not read, as JUCE's parser does.
+            return root;
+        }
+
+    private:
+        static constexpr int maxAttributes = 512;
+
+        // Declarations, comments and processing instructions before the element.
+        bool skipProlog()
+        {
+            for (;;)
+            {
+                while (p < end && isSpace (*p))
+                    ++p;
+                if (startsWith (p, end, "<?"))
+                {
+                    const auto* close = find (p + 2, end, "?>");
+                    if (close == nullptr)
+                        return false;
+                    p = close + 2;
+                }
+                else if (startsWith (p, end, "<!--"))
+                {
+                    const auto* close = find (p + 4, end, "-->");
+                    if (close == nullptr)
+                        return false;
+                    p = close + 3;
+                }
+                else if (startsWith (p, end, "<!"))
+                {
+                    return false; // a document type
+                }
+                else
+                {
+                    return true;
+                }
+            }
+        }
+
+        // A name, checked once per document: a document repeats a handful of
+        // names many times.
+        const juce::Identifier* readName()
+        {
+            const auto* start = p;
+            while (p < end && isNameByte (*p))
+                ++p;
+            const std::string_view bytes (start, (size_t) (p - start));
+            if (const auto found = names.find (bytes); found != names.end())
+                return &found->second;
+
+            const auto name = juce::String::fromUTF8 (start, (int) bytes.size());
+            if (! juce::XmlElement::isValidXmlName (name))
+                return nullptr;
+            // The key views the document's own bytes, which outlive the reader.
+            return &names.emplace (bytes, juce::Identifier (name)).first->second;
+        }
+
+        // After "<": the name, the attributes and ">" or "/>". When built, the
+        // element is left in current. Null when the tag is not well formed.
+        const juce::Identifier* readStartTag (bool built, bool& closed)
+        {
+            const auto* name = readName();
+            if (name == nullptr)
+                return nullptr;
+            if (built)
+                current = std::make_unique<juce::XmlElement> (*name);
+
+            seen.clear();
+            for (;;)
+            {
+                while (p < end && isSpace (*p))
+                    ++p;
+                if (p == end)
+                    return nullptr;
+                if (*p == '>')
+                {
+                    ++p;
+                    closed = false;
+                    return name;
+                }
+                if (startsWith (p, end, "/>"))
+                {
+                    p += 2;
+                    closed = true;
+                    return name;
+                }
+
+                const auto* attribute = readName();
+                if (attribute == nullptr)
+                    return nullptr;
+                while (p < end && isSpace (*p))
+                    ++p;
+                if (p == end || *p != '=')
+                    return nullptr;
+                ++p;
+                while (p < end && isSpace (*p))
+                    ++p;
+                if (p == end || (*p != '"' && *p != '\''))
+                    return nullptr;
+                const char quote = *p++;
+
+                attributeValue.clear();
+                while (p < end && *p != quote)
+                {
+                    if (*p == '&')
+                    {
+                        if (! readReference (attributeValue))
+                            return nullptr;
+                        continue;
+                    }
+                    const auto* run = p;
+                    while (p < end && *p != quote && *p != '&')
+                        ++p;
+                    attributeValue.append (run, (size_t) (p - run));
+                }
+                if (p == end)
+                    return nullptr;
+                ++p;
+
+                // The first of two attributes with one name counts, as with JUCE's parser.
+                if (std::find (seen.begin(), seen.end(), attribute) != seen.end())
+                    continue;
+                if ((int) seen.size() >= maxAttributes)
+                    return nullptr;
+                seen.push_back (attribute);
+                if (current != nullptr)
+                    current->setAttribute (*attribute, juce::String::fromUTF8 (attributeValue.data(), (int) attributeValue.size()));
+            }
+        }
+
+        // Past the terminator, which is looked for from the given offset on.
+        bool skipPast (size_t offset, const char* terminator)
+        {
+            const auto* close = find (p + offset, end, terminator);
+            if (close == nullptr)
+                return false;
+            p = close + std::strlen (terminator);
+            return true;
+        }
+
+        // At "&": appends what the reference stands for.
+        bool readReference (std::string& out)
+        {
+            ++p;
+            if (p < end && *p == '#')
+            {
+                ++p;
+                const bool hex = p < end && (*p == 'x' || *p == 'X');
+                if (hex)
+                    ++p;
+                long value = 0;
+                int digits = 0;
+                for (; p < end && *p != ';'; ++p)
+                {
+                    const int digit = hex ? hexValue (*p) : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
+                    if (digit < 0 || ++digits > (hex ? 6 : 7))
+                        return false;
+                    value = value * (hex ? 16 : 10) + digit;
+                }
+                if (p == end || digits == 0 || value <= 0 || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+                    return false;
+                ++p;
+                appendUtf8 (out, (juce::juce_wchar) value);
+                return true;
+            }
+
+            const auto* start = p;
+            while (p < end && isNameByte (*p) && p - start < 64)
+                ++p;
+            if (p == end || *p != ';' || p == start)
+                return false;
+            const auto length = (size_t) (p - start);
+            ++p;
+
+            // JUCE compares these ignoring case; an unknown name stands for itself.
+            const auto is = [start, length] (const char* name)
+            { return std::strlen (name) == length && juce::String::fromUTF8 (start, (int) length).equalsIgnoreCase (name); };
+            const auto exactly = [start, length] (const char* name)
+            { return std::strlen (name) == length && std::memcmp (start, name, length) == 0; };
+
+            if (exactly ("quot") || exactly ("amp") || exactly ("lt") || exactly ("gt") || exactly ("apos"))
+                out += start[0] == 'q' ? '"' : start[0] == 'l' ? '<' : start[0] == 'g' ? '>' : start[1] == 'm' ? '&' : '\'';
+            else if (is ("amp"))  out += '&';
+            else if (is ("quot")) out += '"';
+            else if (is ("apos")) out += '\'';
+            else if (is ("lt"))   out += '<';
+            else if (is ("gt"))   out += '>';
+            else                  out.append (start, length);
+            return true;
+        }
+
+        const char* p;
+        const char* end;
+        const bool build;
+        std::unique_ptr<juce::XmlElement> current;
+        // Kept between tags so that their storage is reused.
+        std::vector<const juce::Identifier*> seen;
+        std::string attributeValue;
+        std::unordered_map<std::string_view, juce::Identifier> names;
+    };
 } // namespace
 
 bool isValidUtf8 (const juce::String& text)
@@ -58,84 +431,18 @@ bool isValidUtf8 (const juce::String& text)
     return juce::CharPointer_UTF8::isValidString (s, (int) std::min<size_t> (std::strlen (s), (size_t) std::numeric_limits<int>::max()));
 }
 
-bool isSafeXmlText (const juce::String& text)
-{
-    if (! isValidUtf8 (text))
-        return false;
-
-    const char* s = text.toRawUTF8();
-    int depth = 0;
-
-    while (*s != 0)
-    {
-        if (*s == '&')
-        {
-            if (! isSafeReference (s))
-                return false;
-            ++s;
-            continue;
-        }
-        if (*s != '<')
-        {
-            ++s;
-            continue;
-        }
-
-        if (startsWith (s, "<!--"))
-            s = skipPast (s + 4, "-->");
-        else if (startsWith (s, "<![CDATA["))
-            s = skipPast (s + 9, "]]>");
-        else if (startsWith (s, "<?"))
-            s = skipPast (s + 2, "?>");
-        else if (s[1] == '!')
-            return false; // a document type or other declaration
-        else if (s[1] == '/')
-        {
-            depth = std::max (0, depth - 1);
-            s = skipPast (s + 2, ">");
-        }
-        else
-        {
-            if (++depth > maxNesting)
-                return false;
-
-            // The rest of the start tag, with its quoted attribute values.
-            ++s;
-            char quote = 0;
-            for (; *s != 0; ++s)
-            {
-                if (quote != 0)
-                {
-                    if (*s == quote)
-                        quote = 0;
-                    else if (*s == '&' && ! isSafeReference (s))
-                        return false;
-                }
-                else if (*s == '"' || *s == '\'')
-                    quote = *s;
-                else if (*s == '>')
-                {
-                    if (s[-1] == '/')
-                        --depth;
-                    ++s;
-                    break;
-                }
-            }
-        }
-
-        if (s == nullptr)
-            return false; // unterminated: the parser would refuse it too
-    }
-    return true;
-}
-
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
 {
-    if (text.isEmpty() || ! isSafeXmlText (text))
+    if (text.isEmpty() || ! isValidUtf8 (text))
         return nullptr;
-    // A document built from text has no input source, so it never opens a file.
-    juce::XmlDocument document (text);
-    return document.getDocumentElement();
+    return Reader (text, true).read();
+}
+
+std::unique_ptr<juce::XmlElement> parseDocumentElement (const juce::String& text)
+{
+    if (text.isEmpty() || ! isValidUtf8 (text))
+        return nullptr;
+    return Reader (text, false).read();
 }
 
 std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t numBytes)
@@ -145,15 +452,16 @@ std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t numBytes)
     return parseXml (juce::String::createStringFromData (data, (int) std::min<size_t> (numBytes, (size_t) std::numeric_limits<int>::max())));
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes)
+std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes, bool documentElementOnly)
 {
     if (! file.existsAsFile() || file.getSize() > maxBytes)
         return nullptr;
 
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxBytes)
+    if (! file.loadFileAsData (bytes) || bytes.isEmpty() || (juce::int64) bytes.getSize() > maxBytes)
         return nullptr;
-    return parseXml (bytes.getData(), bytes.getSize());
+    const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    return documentElementOnly ? parseDocumentElement (text) : parseXml (text);
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlFromBinary (const void* data, int sizeInBytes)

@@ -5,19 +5,25 @@
 #include <memory>
 
 // Readers for XML and JSON text that comes from outside the program (patch
-// files, a host's saved state, pattern files). JUCE's parsers recurse once per
-// level of nesting, expand document type definitions and their entities
-// (which can name other files or expand without end), and compute character
-// references in plain int arithmetic, so such text is checked before it is
-// handed to them: documents nested deeper than any the program writes, with a
-// document type declaration, or with a character reference that names no
-// character are refused. So is text that is not valid UTF-8: JUCE's strings
-// step past a broken sequence, and past the end of the text.
+// files, a host's saved state, pattern files).
+//
+// JUCE's XML parser recurses once per level of nesting, expands document type
+// definitions and their entities (which can name other files or expand without
+// end), computes character references in plain int arithmetic and grows an
+// attribute's text by one exact-size copy per reference (so a long value full
+// of references takes quadratic time). The XML reader here gives the same
+// elements, attributes and text for the documents the program and JUCE write,
+// in linear time and without recursion, and refuses document types, nesting
+// deeper than maxNesting, character references that name no character and
+// elements with hundreds of attributes. JUCE's JSON parser recurses the same
+// way, so JSON nested too deeply is refused before it is parsed. Text that is
+// not valid UTF-8 is refused by both: JUCE's strings step past a broken
+// sequence, and past the end of the text.
 namespace brevalon::untrusted
 {
 inline constexpr int maxNesting = 256;
 
-// The document element, or null when the text is refused or does not parse.
+// The document element, or null when the text is refused or is not XML.
 // Never reads another file.
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
 
@@ -25,15 +31,18 @@ std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
 // (UTF-8, or UTF-16 with a byte-order mark in either order).
 std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t numBytes);
 
-// The same for a file; null when it is missing or larger than maxBytes.
-std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes);
+// The document element alone, with its attributes: the whole text is read and
+// checked as parseXml does, but nothing below the element is built.
+std::unique_ptr<juce::XmlElement> parseDocumentElement (const juce::String& text);
+
+// The same for a file (decoded as for bytes); null when it is missing or
+// larger than maxBytes.
+std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes,
+                                                bool documentElementOnly = false);
 
 // The XML of a plug-in state block in the form AudioProcessor::copyXmlToBinary
 // writes (magic number, length, UTF-8 text); null when it is not one or is refused.
 std::unique_ptr<juce::XmlElement> parseXmlFromBinary (const void* data, int sizeInBytes);
-
-// Whether the XML text may be handed to JUCE's parser (see above).
-bool isSafeXmlText (const juce::String& text);
 
 // Whether the text's bytes are whole UTF-8 sequences (up to its first zero byte).
 bool isValidUtf8 (const juce::String& text);

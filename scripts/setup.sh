@@ -14,6 +14,7 @@ packages="
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth openbox
+    clang-14 libclang-rt-14-dev
 "
 
 missing=""

@@ -2,7 +2,8 @@
 # Sets up the machine, builds Brevalon and runs every test: once in the Release
 # build and once in a build instrumented with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the concurrency stress tests in a build
-# instrumented with ThreadSanitizer (any sanitizer report fails the run).
+# instrumented with ThreadSanitizer, then each fuzz target for a minute (any
+# sanitizer report or fuzzer finding fails the run).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,9 +33,14 @@ LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0
     run_tests "$root/build/sanitize"
 
 echo "== ThreadSanitizer build (concurrency stress tests)"
-BREVALON_BUILD_TARGET=brevalon_tests_modulation "$root/scripts/build.sh" "$root/build/tsan" \
-    -DBREVALON_SANITIZE=thread -DBREVALON_BUILD_BENCH=OFF
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-    "$root/build/tsan/tests/brevalon_tests_modulation" --gtest_filter='Concurrency*'
+for suite in modulation effects; do
+    BREVALON_BUILD_TARGET=brevalon_tests_$suite "$root/scripts/build.sh" "$root/build/tsan" \
+        -DBREVALON_SANITIZE=thread -DBREVALON_BUILD_BENCH=OFF
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+        "$root/build/tsan/tests/brevalon_tests_$suite" --gtest_filter='Concurrency*'
+done
+
+echo "== Fuzzing (each target for 60 s)"
+BREVALON_FUZZ_SECONDS=60 "$root/scripts/fuzz.sh"
 
 echo "== All tests passed"

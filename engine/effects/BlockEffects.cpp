@@ -32,6 +32,8 @@ bool blockIsFinite (const juce::AudioBuffer<float>& buffer, int n) noexcept
     return sum == 0.0f;
 }
 
+} // namespace
+
 void zeroNonFinite (juce::AudioBuffer<float>& buffer, int n) noexcept
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -42,7 +44,6 @@ void zeroNonFinite (juce::AudioBuffer<float>& buffer, int n) noexcept
                 data[i] = 0.0f;
     }
 }
-} // namespace
 
 //==============================================================================
 void DriveState::resetAutomaticGain() noexcept

@@ -56,6 +56,9 @@ void resetBlockEffect (FxSlotState& slot, int type) noexcept;
 // Whether the type's state holds only finite numbers (true for other types).
 bool isBlockEffectStateFinite (const FxSlotState& slot, int type) noexcept;
 
+// Sets the samples of the first n of every channel that are not finite to 0.
+void zeroNonFinite (juce::AudioBuffer<float>& buffer, int n) noexcept;
+
 // The slot meter's level of a block: the RMS of the first two channels over
 // min(numSamples, length) samples, times 2.5, limited to 0..1; 0 for a buffer
 // without channels or marked clear.

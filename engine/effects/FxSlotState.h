@@ -2,9 +2,12 @@
 
 // The processing state of one effect slot: the slot's seven delay rings and one
 // separate state block for every effect type it can hold, so that a slot
-// switched from one type to another never reuses the state of the first. The
-// blocks of the seven block effects are defined here; every block is sized
-// when the processor prepares and never allocates afterwards.
+// switched from one type to another never reuses the state of the first: the
+// blocks of the seven block effects, of the FX bus's per-sample effects and of
+// REVERB and CONV. Every block is sized when the processor prepares and never
+// allocates afterwards.
+
+#include "engine/voice/dsp/FilterModels.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -168,6 +171,117 @@ struct SquashState
     void reset() noexcept { *this = SquashState {}; }
     bool isFinite() const noexcept;
 };
+
+//==============================================================================
+// The per-sample effects of the FX bus lanes. Phases are in cycles (0 <= phase
+// < 1); index 0 of a per-channel array is channel 0, index 1 every other one.
+
+// CHORUS (its ring is the slot's third ring): the LFO and the tone filter of
+// each channel's delayed signal.
+struct ChorusState
+{
+    float lfoPhase = 0.0f;
+    std::array<float, 2> tone {};
+};
+
+// FLANGER (its ring is the slot's fourth ring).
+struct FlangerState
+{
+    float lfoPhase = 0.0f;
+};
+
+// PHASER: eight first-order allpass states and the last output per channel.
+struct PhaserState
+{
+    std::array<std::array<float, 8>, 2> stages {};
+    std::array<float, 2> last {};
+    float lfoPhase = 0.0f;
+};
+
+// EXCITER: the high-pass, focus and gate memories and the even-harmonic DC
+// blocker's previous input and output, per channel.
+struct ExciterState
+{
+    std::array<float, 2> highpass {};
+    std::array<float, 2> focus {};
+    std::array<float, 2> gate {};
+    std::array<float, 2> evenInput {};
+    std::array<float, 2> evenOutput {};
+};
+
+// CRUSH: the held sample and tone memory per channel and the hold counter.
+struct CrushState
+{
+    std::array<float, 2> held {};
+    std::array<float, 2> tone {};
+    std::int32_t counter = 0;
+};
+
+// DELAY (its ring is the slot's fifth ring, one write position for both
+// channels): the wow oscillators and this sample's wow offset, the feedback
+// path's filter memories per channel and the noise generator. The ring's
+// samples count from the last reset on: `filled` of them have been written
+// since, and older ones read as silence (so a reset need not clear seconds of
+// ring on the audio thread).
+struct DelayState
+{
+    std::int32_t filled = 0;
+    std::array<float, 2> wowPhase {};
+    float wow = 0.0f;
+    std::array<float, 2> lowCut1 {};
+    std::array<float, 2> lowCut2 {};
+    std::array<float, 2> highCut1 {};
+    std::array<float, 2> highCut2 {};
+    std::array<float, 2> damping {};
+    std::array<float, 2> diffusion {};
+    std::uint32_t noise = 0;
+};
+
+// RUIN: the DC blocker's previous input and output and the tone split's
+// low-pass, per channel.
+struct RuinState
+{
+    std::array<float, 2> shaped {};
+    std::array<float, 2> blocked {};
+    std::array<float, 2> tone {};
+};
+
+// FILTER: one model filter, the model its stage paths were last set up for
+// (-1: none since the reset) and the dry signal's delay rings.
+struct FilterEffectState
+{
+    static constexpr int dryRingLength = 64;
+
+    FilterModelState filter;
+    std::int32_t model = -1;
+    std::array<std::array<float, dryRingLength>, 2> dry {};
+    std::int32_t dryPosition = 0;
+};
+
+// RING: the carrier phase and the last output per channel.
+struct RingModState
+{
+    float phase = 0.0f;
+    std::array<float, 2> last {};
+};
+
+// RESON: three state-variable filters per channel, [channel][band][low, band].
+struct ResonState
+{
+    std::array<std::array<std::array<float, 2>, 3>, 2> bands {};
+};
+
+// SHIFT: the carrier phasor (re, im), and per channel the previous input of the
+// delayed allpass path, the states of both allpass paths and the last output.
+struct ShiftState
+{
+    float re = 1.0f;
+    float im = 0.0f;
+    std::array<float, 2> previousInput {};
+    std::array<std::array<float, 16>, 2> pathA {};
+    std::array<std::array<float, 16>, 2> pathB {};
+    std::array<float, 2> last {};
+};
 } // namespace fxrack
 
 struct FxSlotState
@@ -196,7 +310,29 @@ struct FxSlotState
     fxrack::StereoState stereo;
     fxrack::SquashState squash;
 
+    fxrack::ChorusState chorus;
+    fxrack::FlangerState flanger;
+    fxrack::PhaserState phaser;
+    fxrack::ExciterState exciter;
+    fxrack::CrushState crush;
+    fxrack::DelayState delay;
+    fxrack::RuinState ruin;
+    fxrack::FilterEffectState filter;
+    fxrack::RingModState ringMod;
+    fxrack::ResonState reson;
+    fxrack::ShiftState shift;
+
+    // REVERB and CONV: the low-cut memory of the pre-delay, per channel.
+    std::array<float, 2> preDelayLowCut {};
+
     // The effect type the rack pass saw in this slot at its previous block.
     std::int32_t lastType = 0;
+
+    // The FX bus: the mix the slot's last per-sample block reached (-1 until
+    // it first runs), and whether a REVERB or CONV slot sat idle in its last
+    // block and for how many samples its input and output were silent.
+    float busMix = -1.0f;
+    bool idle = false;
+    std::int32_t silentSamples = 0;
 };
 } // namespace brevalon

@@ -160,7 +160,7 @@ std::vector<CurveNode> fromText (const juce::String& text)
         if (! readFiniteFloat (fields[0], x) || ! readFiniteFloat (fields[1], level) || ! readFiniteFloat (fields[2], curve))
             continue;
 
-        const int link = fields.size() > 3 ? std::clamp (fields[3].getIntValue(), -1, nodeLinkCount - 1) : -1;
+        const int link = fields.size() > 3 ? std::clamp (readSaturatingInt (fields[3]), -1, nodeLinkCount - 1) : -1;
         nodes.push_back ({ std::clamp (x, 0.0f, 1.0f), std::clamp (level, 0.0f, 1.0f), std::clamp (curve, -3.0f, 3.0f), link });
     }
 

@@ -61,6 +61,19 @@ int saturate (double d) noexcept
 }
 } // namespace
 
+int readSaturatingInt (const juce::String& text) noexcept
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    juce::int64 value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = std::min (value * 10 + (juce::int64) (*p - '0'), (juce::int64) std::numeric_limits<int>::max() + 1);
+    value = negative ? -value : value;
+    return (int) std::clamp (value, (juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max());
+}
+
 bool readFiniteFloat (const juce::String& text, float& result) noexcept
 {
     return exponentFits (text) && finiteFloatFromDouble (text.getDoubleValue(), result);
@@ -75,6 +88,9 @@ bool finiteFloatFromVar (const juce::var& value, float& result) noexcept
 
 int intFromVar (const juce::var& value, int fallback) noexcept
 {
+    if (value.isString())
+        return readSaturatingInt (value.toString());
+
     if (value.isDouble())
     {
         const auto d = (double) value;

@@ -20,4 +20,9 @@ bool finiteFloatFromVar (const juce::var& value, float& result) noexcept;
 // saturating at the int32 range instead of wrapping or overflowing; fallback
 // when the number is not finite.
 int intFromVar (const juce::var& value, int fallback) noexcept;
+
+// The text's leading whole number as juce::String::getIntValue reads it
+// (leading blanks, an optional minus, the digits that follow; 0 without
+// digits), saturating at the int32 range where JUCE's reader overflows.
+int readSaturatingInt (const juce::String& text) noexcept;
 } // namespace brevalon

@@ -418,10 +418,6 @@ bool BrevalonProcessor::isFxInputSilent (const juce::AudioBuffer<float>& out, in
            && isSilent (voiceLanes[6], numSamples);
 }
 
-// The FX bus keeps its place in the block; until it is built it passes its
-// input through unchanged.
-void BrevalonProcessor::processFxBus (juce::AudioBuffer<float>&, int) noexcept {}
-
 void BrevalonProcessor::readFxRackLayout (FxRackLayout& out) const noexcept
 {
     out = FxRackLayout {};

@@ -1,6 +1,7 @@
 #include "engine/processor/BrevalonProcessor.h"
 
 #include "engine/effects/BlockEffects.h"
+#include "engine/effects/BusEffects.h"
 #include "engine/params/LiveValue.h"
 #include "engine/params/ModulationTables.h"
 #include "engine/params/ParameterLayout.h"
@@ -107,8 +108,6 @@ BrevalonProcessor::BrevalonProcessor (juce::AudioProcessorValueTreeState::Parame
     sourceMixGains.fill (1.0f);
     for (auto& hold : renderContext.sampleHolds)
         hold = SampleHoldSettings { 0, 48000.0f, 1.0f, 1 };
-    for (auto& cache : impulseCaches)
-        cache.fill (0.0f);
 
     stateHooks.notifyHost = [this]
     { updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true)); };
@@ -128,8 +127,6 @@ BrevalonProcessor::BrevalonProcessor (juce::AudioProcessorValueTreeState::Parame
     for (auto& convolution : convolutions)
         convolution = std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { 256 },
                                                                 *convolutionQueue);
-    impulseCaches[2].fill (-1.0f);
-    impulseCaches[3].fill (-1.0f);
 
     bindSourceParameters();
     bindGlobalParameters();
@@ -268,9 +265,9 @@ void BrevalonProcessor::parameterChanged (const juce::String& parameterID, float
 
 void BrevalonProcessor::handleAsyncUpdate()
 {
-    // Impulse-response rebuilds that the FX bus asked for come first (they
-    // run here under reverbMutex once the convolution reverb is in place).
-    impulseRebuildPending.exchange (false);
+    // Impulse-response rebuilds that the FX bus asked for come first.
+    if (impulseRebuildPending.exchange (false, std::memory_order_acq_rel))
+        rebuildAllConvolutionImpulses();
 
     applyPendingMidiLearn (midiLearn, parameters);
 }
@@ -383,8 +380,10 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
                 convolution->reset();
             }
         }
-        for (auto& cache : impulseCaches)
-            cache.fill (-1.0f);
+        // Every impulse counts as stale; one built for the old rate is dropped.
+        impulseCaches.invalidate();
+        for (auto& handover : impulseCaches.handovers)
+            handover.discard();
     }
 
     prepareBuffer (busWork, 2, block1);
@@ -451,7 +450,20 @@ void BrevalonProcessor::resetFxSlot (int slot, int type)
 {
     if (slot < 0 || slot >= fxrack::slotCount || type <= 0 || type > 20)
         return;
-    fxrack::resetBlockEffect (fxSlots[(size_t) slot], type);
+    auto& state = fxSlots[(size_t) slot];
+    if (type == fxbus::effect::reverb || type == fxbus::effect::convolution)
+    {
+        // The engine, and the pre-delay the two share.
+        if (type == fxbus::effect::reverb)
+            state.reverb.reset();
+        else if (auto* engine = convolutions[(size_t) slot].get())
+            engine->reset();
+        state.rings[FxSlotState::preDelayRing].clear();
+        state.preDelayLowCut = {};
+        return;
+    }
+    fxrack::resetBlockEffect (state, type);
+    fxbus::resetSampleEffect (state, type);
 }
 
 float BrevalonProcessor::fxSlotValue (int slot, int type, int i) const noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/effects/FxBusPlan.h"
+#include "engine/effects/ReverbImpulse.h"
 #include "engine/modulation/CurveStore.h"
 #include "engine/modulation/Graph.h"
 #include "engine/modulation/GraphRender.h"
@@ -12,6 +14,7 @@
 #include "engine/processor/ClickDetector.h"
 #include "engine/processor/EditorFeeds.h"
 #include "engine/processor/FxRackLayout.h"
+#include "engine/processor/MessagePoll.h"
 #include "engine/processor/ParameterBinding.h"
 #include "engine/processor/ProcessorBlocks.h"
 #include "engine/processor/TransportTiming.h"
@@ -145,6 +148,30 @@ public:
     void processEffect (int slot, int type, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     // Stores the level of a slot's output in its meter (entry 12 + slot).
     void meterFxSlot (int slot, const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+    //==== FX bus lanes (audio thread) ==========================================
+    // The block's sends, feedback, ducking, chaining and per-slot settings.
+    void buildFxBusPlan (brevalon::FxBusPlan& plan, const brevalon::FxRackLayout& layout) noexcept;
+    // The per-sample effects on the series lane and lanes A and B.
+    void processFxBusNodes (juce::AudioBuffer<float>& out, int numSamples, brevalon::FxBusPlan& plan,
+                            const brevalon::FxRackLayout& layout) noexcept;
+    // Block effects of lanes A and B, REVERB and CONV, and the mix of the lanes
+    // back into the output with the "Dry", "Bus A" and "Bus B" feeds.
+    void finishFxBusLanes (juce::AudioBuffer<float>& out, int numSamples, const brevalon::FxBusPlan& plan,
+                           const brevalon::FxRackLayout& layout) noexcept;
+
+    //==== Convolution impulses ================================================
+    // Message thread, under reverbMutex: builds the impulse a CONV slot asked
+    // for (when it differs from the built one) and hands it to the audio
+    // thread, which loads it into the slot's engine; true when it built one.
+    bool rebuildConvolutionImpulse (int slot);
+    // Message thread: every slot's impulse, under reverbMutex.
+    void rebuildAllConvolutionImpulses();
+    // Audio thread while rendering offline: a fresh engine for the slot with
+    // its new impulse installed before the block goes on. Waits for
+    // reverbMutex no longer than the block lasts; false when it did not get it
+    // (the next block tries again).
+    bool rebuildConvolutionOffline (int slot, int numSamples);
 
     //==== Audio callback stages (audio thread) =================================
     // Tempo and position of the block: the internal clock or the host's (a
@@ -346,7 +373,7 @@ public:
     std::unique_ptr<juce::dsp::ConvolutionMessageQueue> convolutionQueue;
     std::array<std::unique_ptr<juce::dsp::Convolution>, 6> convolutions;
     juce::AudioBuffer<float> busWork;
-    std::array<std::array<float, 6>, 4> impulseCaches {};
+    brevalon::ImpulseCaches impulseCaches;
     std::mutex reverbMutex;
     std::atomic<bool> impulseRebuildPending { false };
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
@@ -430,12 +457,30 @@ private:
         return brevalon::params::unit (brevalon::params::readOr (parameter, fallback) + globalModulationAt (destination));
     }
 
+    // One REVERB or CONV slot on its lane's buffer.
+    void processLaneReverb (int slot, int type, juce::AudioBuffer<float>& lane, const brevalon::FxBusSlotSettings& settings,
+                            int numSamples) noexcept;
+    // A CONV slot's impulse request and the hand-over of a built impulse.
+    void requestConvolutionImpulse (int slot, const brevalon::FxBusSlotSettings& settings, int numSamples) noexcept;
+    // Sets the built values to the requested ones and synthesises their
+    // impulse; false when the slot asked for nothing new.
+    bool synthesiseRequestedImpulse (int slot, juce::AudioBuffer<float>& impulse);
+
     void writeDefaultPatchGraph();
     void restoreState (const juce::XmlElement& xml, int sizeInBytes);
     // The state document (with LOADED) that getStateInformation packs.
     std::unique_ptr<juce::XmlElement> createStateXml();
 
     std::atomic<bool> playbackResetPending { false };
+
+    // The audio thread only flags an impulse rebuild; this starts the
+    // asynchronous update from the message thread. Last, so that it stops first.
+    brevalon::MessagePoll rebuildPoll { [this]
+                                        {
+                                            if (impulseRebuildPending.load (std::memory_order_acquire))
+                                                triggerAsyncUpdate();
+                                        },
+                                        25 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevalonProcessor)
 };

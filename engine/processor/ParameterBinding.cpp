@@ -384,6 +384,11 @@ void BrevalonProcessor::bindGlobalParameters()
     }
     bus.chainAB = rawParameter ("fx-chain-ab");
     bus.dryLevel = rawParameter ("fx-dry-level");
+    bus.sendDestination = modulationIndex ("fx-send", modulationDestinations);
+    bus.feedbackDestination = modulationIndex ("fx-feedback", modulationDestinations);
+    bus.duckDestination = modulationIndex ("fx-duck", modulationDestinations);
+    for (int l = 0; l < 2; ++l)
+        bus.panDestination[(size_t) l] = modulationIndex (juce::String (lanes[l]) + "-pan", modulationDestinations);
 
     // The master chain, the output gain and the scale.
     auto& m = masterParameters;

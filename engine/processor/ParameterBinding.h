@@ -114,6 +114,12 @@ struct FxBusParameters
     std::array<RawParameter, 2> laneMute {};
     RawParameter chainAB = nullptr;
     RawParameter dryLevel = nullptr;
+    // The modulation destinations of "fx-send", "fx-feedback", "fx-duck" and
+    // the lane pans (-1 where the destination table has none).
+    int sendDestination = -1;
+    int feedbackDestination = -1;
+    int duckDestination = -1;
+    std::array<int, 2> panDestination { -1, -1 };
 };
 
 struct MasterChainParameters

@@ -72,8 +72,8 @@ int macroIndexFromVar (const juce::var& value)
 {
     if (value.isVoid())
         return -1;
-    const double d = value.isString() ? value.toString().trim().getDoubleValue() : (double) value;
-    if (! std::isfinite (d) || d < 0.0 || d > 7.0)
+    float d = 0.0f;
+    if (! finiteFloatFromVar (value, d) || d < 0.0f || d > 7.0f)
         return -1;
     return static_cast<int> (d);
 }
@@ -83,7 +83,7 @@ bool readBool (const juce::var& value)
     if (value.isString())
     {
         const auto text = value.toString().trim();
-        return text.equalsIgnoreCase ("true") || text.getIntValue() != 0;
+        return text.equalsIgnoreCase ("true") || readSaturatingInt (text) != 0;
     }
     return static_cast<bool> (value);
 }

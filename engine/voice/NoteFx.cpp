@@ -486,10 +486,12 @@ namespace kernels
     float hilbertPair (std::array<float, 16>& a, std::array<float, 16>& b, float& previousInput, float x, float c,
                        float s) noexcept
     {
+        // Chain A runs 90 degrees ahead of chain B, so B s + A c is the input
+        // moved up by the oscillator's frequency (B s - A c would move it down).
         const float outA = allpassChain (a, chainA, x);
         const float outB = allpassChain (b, chainB, previousInput);
         previousInput = x;
-        return outB * s - outA * c;
+        return outB * s + outA * c;
     }
 
     float resonatorTrio (std::array<std::array<float, 2>, 3>& state, const std::array<float, 3>& coefficients,
@@ -506,6 +508,11 @@ namespace kernels
             sum += gains[j] * band;
         }
         return std::tanh (sum / 3.0f);
+    }
+
+    float stableResonatorCoefficient (float f, float damping) noexcept
+    {
+        return stableCoefficient (f, damping);
     }
 
     float rotatePhasor (float& c, float& s, float stepCos, float stepSin) noexcept

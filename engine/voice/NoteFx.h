@@ -152,7 +152,8 @@ struct NoteFxLine
 namespace kernels
 {
 // Single-sideband shift: two four-section allpass chains 90 degrees apart
-// (chain B one sample behind), mixed by the oscillator (c, s): B s - A c.
+// (chain B one sample behind), mixed by the oscillator (c, s): B s + A c, the
+// input moved up by the oscillator's frequency.
 float hilbertPair (std::array<float, 16>& chainA, std::array<float, 16>& chainB, float& previousInput, float x, float c,
                    float s) noexcept;
 
@@ -160,6 +161,11 @@ float hilbertPair (std::array<float, 16>& chainA, std::array<float, 16>& chainB,
 // with tanh.
 float resonatorTrio (std::array<std::array<float, 2>, 3>& state, const std::array<float, 3>& coefficients,
                      const std::array<float, 3>& gains, float damping, float x) noexcept;
+
+// The largest coefficient f not above the given one that keeps the resonators'
+// state-variable loop (low += f band; band += f (x - low - damping band))
+// stable: f^2 + 2 f damping < 4, with a margin.
+float stableResonatorCoefficient (float f, float damping) noexcept;
 
 // Rotates the phasor (c, s) by the step (C, S) and renormalises it; returns the
 // magnitude before renormalising.

@@ -109,8 +109,10 @@ TEST (HostLatency, APlayedNoteReachesEveryOutputAfterTheReportedLatency)
             EXPECT_EQ (first - played.latency, onset);
             EXPECT_LE (onset, 4);
 
-            // Every other output that carries the note carries it from the
-            // same sample, and none has anything earlier.
+            // "Dry" carries the note (the series lane); every other output
+            // that carries it carries it from the same sample, and none has
+            // anything earlier.
+            EXPECT_GE (firstSound (played.outputs[1]), 0) << names[1];
             for (int bus = 1; bus < outputBusCount; ++bus)
             {
                 const int busFirst = firstSound (played.outputs[(size_t) bus]);

@@ -414,6 +414,31 @@ TEST_F (PatternFolderTest, RenamingMovesTheFileAndTheNameInside)
     EXPECT_EQ (readDocument (upper)["name"].toString(), "Bass");
 }
 
+// JSON has no word for a number that is not finite: rewriting the document on a
+// rename turns each into null, which must load as the number did.
+TEST_F (PatternFolderTest, ARenamedFileWithNumbersThatAreNotFiniteLoadsAsBefore)
+{
+    const auto file = writeRaw ("Odd.brevalonpattern", R"({"format": "brevalon-pattern", "version": 2,
+        "pattern": {"notes": [{"start": 1e999, "len": 630, "pitch": 60, "level": 0.5},
+                              {"start": 1260, "len": 1e999, "pitch": 62, "level": 1e999},
+                              {"start": 2520, "len": 630, "pitch": 1e999, "level": -1e999}],
+                    "lanes": [[], [{"tick": 1e999, "value": 1e999, "shape": 1e999, "tension": 1e999}], [], []]},
+        "settings": {"seq-gate": 1e999, "arp-gate": 0.25}})");
+
+    ProcessorState before;
+    ASSERT_TRUE (applyDocument (*before, documentFor (userEntry (file))));
+    ASSERT_EQ ((*before).getSequencerPattern().notes.size(), 3u);
+
+    const auto renamed = renameUserPattern (userEntry (file), "Odd again");
+    ASSERT_NE (renamed, juce::File());
+    ASSERT_TRUE (renamed.loadFileAsString().contains ("null"));
+
+    ProcessorState after;
+    ASSERT_TRUE (applyDocument (*after, documentFor (userEntry (renamed))));
+    EXPECT_EQ ((*after).getSequencerPattern(), (*before).getSequencerPattern());
+    EXPECT_EQ (after.settings(), before.settings());
+}
+
 TEST_F (PatternFolderTest, RenamingRefusesWhereItWouldLoseOrOverwriteAPattern)
 {
     ProcessorState p;

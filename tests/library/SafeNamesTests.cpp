@@ -91,6 +91,17 @@ TEST (SafeNames, LongNamesAreCutKeepingTheirExtension)
     EXPECT_EQ (cleaned.length(), 128);
     EXPECT_TRUE (cleaned.endsWith ("n.txt"));
 
+    // Characters beyond ASCII take several bytes each: the name is cut to
+    // what a file system takes, on a character boundary.
+    const auto wide = juce::String::repeatedString (juce::String::fromUTF8 ("\xe6\xb1\x89"), 128);
+    const auto cut = safenames::cleanComponent (wide);
+    EXPECT_LE (cut.getNumBytesAsUTF8(), (size_t) safenames::maxComponentBytes);
+    EXPECT_GE (cut.getNumBytesAsUTF8(), (size_t) safenames::maxComponentBytes - 4);
+    EXPECT_TRUE (wide.startsWith (cut));
+    const auto withExtension = safenames::cleanComponent (wide + ".txt");
+    EXPECT_TRUE (withExtension.endsWith (".txt"));
+    EXPECT_LE (withExtension.getNumBytesAsUTF8(), (size_t) safenames::maxComponentBytes);
+
     EXPECT_EQ (safenames::cleanComponent (juce::String::repeatedString (".", 300)), juce::String());
     EXPECT_EQ (safenames::cleanComponent (juce::String::repeatedString ("/", 300)), juce::String());
 }

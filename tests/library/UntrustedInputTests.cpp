@@ -1,6 +1,8 @@
-// The checks in front of JUCE's XML and JSON parsers for text from outside.
+// The readers for XML and JSON from outside: what they refuse, and that they
+// read every document JUCE writes exactly as JUCE's own parser does.
 
 #include "library/UntrustedInput.h"
+#include "support/RandomSound.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,7 +19,69 @@ juce::String repeated (const char* piece, int times)
     return juce::String::repeatedString (piece, times);
 }
 
-TEST (UntrustedInput, XmlThatJuceCannotParseSafelyIsRefused)
+// Both parsers' trees, written out the same way.
+void expectSameAsJuce (const juce::String& text, const char* label)
+{
+    const auto ours = untrusted::parseXml (text);
+    const auto juces = juce::parseXML (text);
+    ASSERT_NE (ours, nullptr) << label;
+    ASSERT_NE (juces, nullptr) << label;
+    EXPECT_TRUE (ours->isEquivalentTo (juces.get(), false)) << label;
+    EXPECT_EQ (ours->toString(), juces->toString()) << label;
+}
+
+TEST (UntrustedXml, ReadsWhatJuceWritesAsJuceReadsIt)
+{
+    juce::XmlElement document ("ROOT");
+    document.setAttribute ("plain", "value");
+    document.setAttribute ("special", "a & b < c > d \"quoted\" 'single'");
+    document.setAttribute ("lines", "one\ntwo\r\nthree\ttab");
+    document.setAttribute ("unicode", juce::String::fromUTF8 ("K\xc3\xa4lte \xe2\x99\xab \xf0\x9f\x8e\xb9"));
+    document.setAttribute ("controls", juce::String::charToString (1) + juce::String::charToString (0x1f) + juce::String::charToString (0x7f));
+    document.setAttribute ("json", "{\"notes\": [{\"start\": 1}], \"s\": \"\\\"\"}");
+    auto* child = document.createNewChildElement ("CHILD");
+    child->setAttribute ("id", "x");
+    child->addTextElement ("some text & more <here>");
+    document.createNewChildElement ("EMPTY");
+    auto* nested = document.createNewChildElement ("A")->createNewChildElement ("B")->createNewChildElement ("C");
+    nested->setAttribute ("deep", 1.5);
+
+    for (const auto& format : { juce::XmlElement::TextFormat(), juce::XmlElement::TextFormat().withoutHeader() })
+        expectSameAsJuce (document.toString (format), "written document");
+
+    // The processor's own documents, the largest kind the program writes.
+    auto p = std::make_unique<BrevalonProcessor>();
+    juce::Random random (5);
+    test::makeRandomSound (*p, random);
+    expectSameAsJuce (p->capturePatchXml(), "a random sound");
+}
+
+TEST (UntrustedXml, TextCommentsAndSectionsAsJuceReadsThem)
+{
+    const char* documents[] = {
+        "<A>text</A>",
+        "<A>  \n  <B/>  \n</A>",
+        "<A> lead <B/> trail </A>",
+        "<A>one<!-- note -->two</A>",
+        "<A>crlf\r\nand\rcr</A>",
+        "<A>&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#x10FFFF;</A>",
+        "<A>&AMP;&Lt;</A>",
+        "<A>  &#32;  </A>",
+        "<A>&unknown;</A>",
+        "<A><![CDATA[<raw> & stuff]]></A>",
+        "<A>before<![CDATA[  ]]>after</A>",
+        "<A>x<?pi data?><B/>y</A>",
+        "<?xml version=\"1.0\"?>\n<!-- first -->\n<?other?>\n<A b='single' c = \"spaced\" />",
+        "<A><B></B><C/></A> trailing text is not read",
+    };
+    for (const auto* text : documents)
+        expectSameAsJuce (juce::String::fromUTF8 (text), text);
+
+    // Of two attributes with one name, the first is the one read.
+    EXPECT_EQ (untrusted::parseXml ("<A b=\"1\" b=\"2\"/>")->getStringAttribute ("b"), "1");
+}
+
+TEST (UntrustedXml, RefusesWhatJuceCannotReadSafely)
 {
     const struct
     {
@@ -26,26 +90,73 @@ TEST (UntrustedInput, XmlThatJuceCannotParseSafelyIsRefused)
         bool accepted;
     } cases[] = {
         { "plain", "<A b=\"1\"><C/></A>", true },
-        { "comment and CDATA with brackets", "<A><!-- <x><x><x> --><![CDATA[<y><y>]]><?pi <z>?></A>", true },
-        { "quoted brackets", "<A b=\"<&lt;>\" c='/>'><D/></A>", true },
         { "nesting at the limit", repeated ("<a>", untrusted::maxNesting) + repeated ("</a>", untrusted::maxNesting), true },
-        { "self-closing siblings do not nest", "<A>" + repeated ("<b/>", 100000) + "</A>", true },
+        { "many siblings", "<A>" + repeated ("<b/>", 100000) + "</A>", true },
         { "nesting past the limit", repeated ("<a>", untrusted::maxNesting + 1) + repeated ("</a>", untrusted::maxNesting + 1), false },
-        { "doctype", "<!DOCTYPE A><A/>", false },
+        { "nesting without end", repeated ("<a>", 1000000), false },
+        { "document type", "<!DOCTYPE A><A/>", false },
+        { "document type with entities", "<!DOCTYPE A [<!ENTITY e \"&e;&e;\">]><A>&e;</A>", false },
         { "unterminated comment", "<A><!-- </A>", false },
+        { "unterminated element", "<A><B></B>", false },
+        { "mismatched close", "<A><B></A></B>", false },
+        { "unterminated start tag", "<A b=\"1\"", false },
+        { "unquoted attribute", "<A b=1/>", false },
+        { "attribute without value", "<A b/>", false },
+        { "name starting with a digit", "<1A/>", false },
         { "reference past the last character", "<A>&#1234567;</A>", false },
-        { "valid references below the limit", "<A b=\"&#65;&#x42;&#x10FFFF;&amp;\">&#123456;</A>", true },
+        { "reference with too many digits", "<A>&#0000000065;</A>", false },
+        { "hexadecimal overflow", "<A b=\"&#xFFFFFFFF;\"/>", false },
         { "surrogate", "<A b=\"&#xD800;\"/>", false },
-        { "empty reference", "<A b=\"&#;\"/>", false },
+        { "NUL", "<A b=\"&#0;\"/>", false },
+        { "empty reference", "<A>&#;</A>", false },
         { "letters in a decimal reference", "<A>&#12a;</A>", false },
+        { "ampersand alone", "<A>a & b</A>", false },
+        { "too many attributes", "<A " + [] { juce::String s; for (int i = 0; i < 600; ++i) s << "a" << i << "=\"\" "; return s; }() + "/>", false },
+        { "empty", "", false },
+        { "text only", "just words", false },
     };
     for (const auto& c : cases)
+        EXPECT_EQ (untrusted::parseXml (c.text) != nullptr, c.accepted) << c.label;
+}
+
+TEST (UntrustedXml, AProcessingInstructionInsideTextEndsIt)
+{
+    // JUCE's parser never returns from this document: it skips the
+    // instruction, steps back to it to read text and skips it again.
+    const auto xml = untrusted::parseXml ("<A>x<?pi data?>y</A>");
+    ASSERT_NE (xml, nullptr);
+    ASSERT_EQ (xml->getNumChildElements(), 2);
+    EXPECT_EQ (xml->getChildElement (0)->getText(), "x");
+    EXPECT_EQ (xml->getChildElement (1)->getText(), "y");
+}
+
+TEST (UntrustedXml, LongValuesFullOfReferencesReadInOnePass)
+{
+    // JUCE's parser copies such a value once per reference.
+    const auto text = "<A v=\"" + repeated ("&amp;&quot;", 1000000) + "\">" + repeated ("&lt;", 1000000) + "</A>";
+    const auto xml = untrusted::parseXml (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("v").length(), 2000000);
+    EXPECT_EQ (xml->getAllSubText().length(), 1000000);
+}
+
+TEST (UntrustedXml, BytesInEitherUnicodeForm)
+{
+    const auto text = juce::String::fromUTF8 ("<A n=\"K\xc3\xa4lte\"/>");
+    for (const bool bigEndian : { false, true })
     {
-        EXPECT_EQ (untrusted::isSafeXmlText (c.text), c.accepted) << c.label;
-        if (c.accepted)
-            EXPECT_NE (untrusted::parseXml (c.text), nullptr) << c.label;
-        else
-            EXPECT_EQ (untrusted::parseXml (c.text), nullptr) << c.label;
+        juce::MemoryOutputStream out;
+        out.writeByte ((char) (bigEndian ? 0xfe : 0xff));
+        out.writeByte ((char) (bigEndian ? 0xff : 0xfe));
+        for (auto p = text.toUTF16(); ! p.isEmpty(); ++p)
+        {
+            const auto unit = (juce::uint16) *p;
+            out.writeByte ((char) (bigEndian ? unit >> 8 : unit & 0xff));
+            out.writeByte ((char) (bigEndian ? unit & 0xff : unit >> 8));
+        }
+        const auto xml = untrusted::parseXml (out.getData(), out.getDataSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("n"), juce::String::fromUTF8 ("K\xc3\xa4lte"));
     }
 }
 
@@ -69,12 +180,20 @@ TEST (UntrustedInput, TextThatIsNotUtf8IsRefused)
     ASSERT_NE (fromFile, nullptr);
     EXPECT_EQ (fromFile->getStringAttribute ("b"), juce::String::fromUTF8 ("0.34\xc3\xa3x"));
 
+    // A host's state block carries its text as UTF-8 and is refused whole.
+    juce::MemoryBlock block;
+    block.append ("\x56\x43\x32\x21", 4);
+    const auto length = (juce::uint32) std::strlen (latin) + 1;
+    block.append (&length, 4);
+    block.append (latin, length);
+    EXPECT_EQ (untrusted::parseXmlFromBinary (block.getData(), (int) block.getSize()), nullptr);
+
     const char* whole = "<A b=\"Gr\xc3\xbc\xc3\x9f \xe2\x82\xac \xf0\x9f\x8e\xb9\"/>";
     EXPECT_TRUE (untrusted::isValidUtf8 (juce::String::fromUTF8 (whole)));
     EXPECT_NE (untrusted::parseXml (juce::String::fromUTF8 (whole)), nullptr);
 }
 
-TEST (UntrustedInput, JsonNestedTooDeeplyIsRefused)
+TEST (UntrustedJson, NestedTooDeeplyIsRefused)
 {
     EXPECT_TRUE (untrusted::parseJson ("{\"a\": [1, {\"b\": \"[[[[\"}]}").isObject());
     EXPECT_TRUE (untrusted::parseJson (repeated ("[", untrusted::maxNesting) + repeated ("]", untrusted::maxNesting)).isArray());
@@ -83,7 +202,7 @@ TEST (UntrustedInput, JsonNestedTooDeeplyIsRefused)
     EXPECT_TRUE (untrusted::parseJson ("not json").isVoid());
 }
 
-TEST (UntrustedInput, JsonNumbersTooLongForTheParserAreRefused)
+TEST (UntrustedJson, NumbersTooLongForTheParserAreRefused)
 {
     EXPECT_TRUE (untrusted::parseJson ("[999999999999999999, -999999999999999999]").isArray());
     EXPECT_TRUE (untrusted::parseJson ("[1.12345678901234567890123, 1e999999999, 1e-0000000000005]").isArray());
@@ -92,9 +211,10 @@ TEST (UntrustedInput, JsonNumbersTooLongForTheParserAreRefused)
     EXPECT_TRUE (untrusted::parseJson ("[-99999999999999999999.5]").isVoid());
     EXPECT_TRUE (untrusted::parseJson ("[1e9999999999]").isVoid());
     EXPECT_TRUE (untrusted::parseJson ("[2.5E+99999999999]").isVoid());
+    EXPECT_TRUE (untrusted::parseJson ("{\"level\": 0.E337999880313873}").isVoid()) << "an exponent straight after the point";
 }
 
-TEST (UntrustedInput, PluginStateBlocksAreReadWithTheSameChecks)
+TEST (UntrustedXml, PluginStateBlocksAreReadWithTheSameReader)
 {
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("PARAMS"), block);

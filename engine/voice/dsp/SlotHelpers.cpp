@@ -1,5 +1,6 @@
 #include "engine/voice/dsp/SlotHelpers.h"
 
+#include "engine/effects/FxSlotState.h"
 #include "engine/params/ParameterTables.h"
 #include "engine/voice/VoiceMath.h"
 
@@ -51,52 +52,49 @@ const char* slotParameterId (int slot, int type, int i) noexcept
     return slotParameterIdTable[slot][parameterOffset (type) + i];
 }
 
-void preDelay (SlotRing& slot, juce::AudioBuffer<float>& buffer, int numSamples, int delaySamples,
+void preDelay (FxSlotState& slot, juce::AudioBuffer<float>& buffer, int numSamples, int delaySamples,
                float lowCut) noexcept
 {
-    const auto length = static_cast<int> (std::min<std::size_t> (
-        { static_cast<std::size_t> (std::max (slot.length, 0)), slot.ring[0].size(), slot.ring[1].size() }));
-    const auto channels = std::min (buffer.getNumChannels(), 2);
+    auto& ring = slot.rings[FxSlotState::preDelayRing];
+    const auto length = std::min (ring.length, ring.buffer.getNumSamples());
+    const auto channels = std::min ({ buffer.getNumChannels(), ring.buffer.getNumChannels(), 2 });
 
     if (channels <= 0 || length < 2)
         return;
 
     const auto n = std::clamp (numSamples, 0, buffer.getNumSamples());
     const auto d = std::clamp (delaySamples, 0, length - 1);
-    auto w = std::clamp (static_cast<int> (slot.writeIndex), 0, length - 1);
+    const auto start = std::clamp (static_cast<int> (ring.writePosition), 0, length - 1);
 
-    float* data[2] {};
     for (int ch = 0; ch < channels; ++ch)
-        data[ch] = buffer.getWritePointer (ch);
-
-    for (int i = 0; i < n; ++i)
     {
-        for (int ch = 0; ch < channels; ++ch)
+        float* data = buffer.getWritePointer (ch);
+        float* stored = ring.buffer.getWritePointer (ch);
+        auto& state = slot.preDelayLowCut[static_cast<std::size_t> (ch)];
+        auto w = start;
+        for (int i = 0; i < n; ++i)
         {
-            auto& ring = slot.ring[static_cast<std::size_t> (ch)];
-            const auto input = data[ch][i];
-            ring[static_cast<std::size_t> (w)] = input;
+            const auto input = data[i];
+            stored[w] = input;
 
             auto signal = input;
             if (d > 0)
-                signal = ring[static_cast<std::size_t> ((w - d + length) % length)];
+                signal = stored[w >= d ? w - d : w - d + length];
 
             if (lowCut > 0.0f)
             {
-                auto& state = slot.lowCut[ch];
                 state += lowCut * (signal - state);
                 signal -= state;
             }
 
-            data[ch][i] = signal;
+            data[i] = signal;
+            if (++w == length)
+                w = 0;
         }
-
-        w = (w + 1) % length;
     }
 
-    slot.writeIndex = w;
+    ring.writePosition = static_cast<std::int32_t> ((start + n) % length);
     buffer.setNotClear();
-    slot.ringSilent = false;
 }
 } // namespace fxrack
 

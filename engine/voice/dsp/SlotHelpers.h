@@ -5,13 +5,13 @@
 // the slot pre-delay and the two-channel IIR run of the master equaliser.
 // Everything here may run on the audio thread: no allocation, no locks.
 
-#include "engine/effects/SlotRing.h"
-
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
 namespace brevalon
 {
+struct FxSlotState;
+
 // lo x (hi / lo)^t with t limited to 0..1.
 float mapExponential (float t, float lo, float hi) noexcept;
 
@@ -55,10 +55,11 @@ int effectFromValue (float v) noexcept;
 // or null when the slot, the type or i is out of range or the type is Empty.
 const char* slotParameterId (int slot, int type, int i) noexcept;
 
-// Runs up to two channels of the buffer through the slot's pre-delay ring,
-// delayed by delaySamples (limited to the ring) and, when lowCut > 0, through a
-// one-pole high-pass with that coefficient.
-void preDelay (SlotRing& slot, juce::AudioBuffer<float>& buffer, int numSamples, int delaySamples,
+// Runs up to two channels of the buffer through the slot's pre-delay ring (the
+// ring REVERB and CONV share), delayed by delaySamples (limited to the ring's
+// length - 1) and, when lowCut > 0, through a one-pole high-pass with that
+// coefficient and the slot's low-cut memory. Advances the ring's write position.
+void preDelay (FxSlotState& slot, juce::AudioBuffer<float>& buffer, int numSamples, int delaySamples,
                float lowCut) noexcept;
 } // namespace fxrack
 

@@ -6,6 +6,7 @@
 #include "tests/engine/processor/CallbackTestSupport.h"
 #include "support/AllocationCounting.h"
 #include "support/BufferChecks.h"
+#include "support/HeldOnAnotherThread.h"
 #include "tests/engine/voice/dsp/DspTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -332,42 +333,57 @@ TEST (CallbackRealtime, WithTheLogOnTheClicksAndDropoutsReportsAllocateNothing)
 }
 
 //==============================================================================
-// Holds every lock the processor owns on its own thread until released.
-class LockHolder
+// Holds every lock the processor owns on another thread until stopped.
+struct LockHolder : test::HeldOnAnotherThread
 {
-public:
-    explicit LockHolder (BrevalonProcessor& processor) : p (processor)
+    explicit LockHolder (BrevalonProcessor& p)
+        : HeldOnAnotherThread ([&p] (auto waitUntilStopped)
+          {
+              const juce::ScopedLock processorLock (p.lock);
+              const juce::ScopedLock synthLock (p.synth.getLock());
+              const std::lock_guard<std::mutex> reverbLock (p.reverbMutex);
+              p.patternSnapshots.patternLock.store (1);
+              waitUntilStopped();
+              p.patternSnapshots.patternLock.store (0);
+          })
     {
-        thread = std::thread ([this]
-        {
-            const juce::ScopedLock processorLock (p.lock);
-            const juce::ScopedLock synthLock (p.synth.getLock());
-            const std::lock_guard<std::mutex> reverbLock (p.reverbMutex);
-            p.patternSnapshots.patternLock.store (1);
-            holding.store (true);
-            while (! release.load())
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            p.patternSnapshots.patternLock.store (0);
-        });
-        while (! holding.load())
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
-
-    ~LockHolder() { stop(); }
-
-    void stop()
-    {
-        release.store (true);
-        if (thread.joinable())
-            thread.join();
-    }
-
-private:
-    BrevalonProcessor& p;
-    std::thread thread;
-    std::atomic<bool> holding { false };
-    std::atomic<bool> release { false };
 };
+
+// Whether a block returns while another thread holds every lock the processor owns.
+bool returnsWhileEveryLockIsHeld (CallbackRig& rig)
+{
+    LockHolder holder (rig.p());
+    auto done = std::async (std::launch::async, [&] { rig.render(); });
+    const bool returned = done.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+    if (! returned)
+        holder.stop();
+    return returned;
+}
+
+// Starts 16 notes spread over the keyboard in one offline block (the selected
+// waves are built), then goes on in real time.
+void startSixteenNotes (CallbackRig& rig)
+{
+    auto chord = blockMidi ([] (juce::MidiBuffer& m)
+    {
+        for (int i = 0; i < 16; ++i)
+            m.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * i, (juce::uint8) 100), i);
+    });
+    rig.p().processBlock (rig.buffer, chord);
+    rig.p().setNonRealtime (false);
+}
+
+// One block without MIDI through the counted callback: its allocations; the
+// output's peak joins `peak`.
+long countedQuietBlock (CallbackRig& rig, float& peak)
+{
+    rig.buffer.clear();
+    auto none = blockMidi ([] (juce::MidiBuffer&) {});
+    const long count = countedBlock (rig.p(), rig.buffer, none);
+    peak = std::max (peak, rig.buffer.getMagnitude (0, 0, rig.buffer.getNumSamples()));
+    return count;
+}
 
 TEST (CallbackRealtime, ABlockRunsWhileAnotherThreadHoldsEveryLockAndItsNotesSoundNext)
 {
@@ -438,14 +454,7 @@ TEST (CallbackRealtime, SixBusyEffectSlotsAllocateNothingAndWaitForNoLock)
             rig.setChoice ("fx-slot" + juce::String (s + 1), types[(size_t) s], 26);
     };
     layOut ({ 1, 2, 3, 13, 14, 16 });
-    const auto chord = blockMidi ([] (juce::MidiBuffer& m)
-    {
-        for (int i = 0; i < 16; ++i)
-            m.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * i, (juce::uint8) 100), i);
-    });
-    auto midi = chord;
-    p.processBlock (rig.buffer, midi); // offline: the waves are built
-    p.setNonRealtime (false);
+    startSixteenNotes (rig);
 
     const std::vector<Layout> layouts = {
         { 1, 2, 3, 13, 14, 16 }, { 15, 13, 3, 2, 1, 14 }, { 16, 15, 14, 13, 3, 2 }, { 3, 3, 3, 3, 3, 3 },
@@ -458,22 +467,85 @@ TEST (CallbackRealtime, SixBusyEffectSlotsAllocateNothingAndWaitForNoLock)
             layOut (types);
             for (int b = 0; b < 12; ++b)
             {
-                rig.buffer.clear();
-                auto none = blockMidi ([] (juce::MidiBuffer&) {});
-                total += countedBlock (p, rig.buffer, none);
-                peak = std::max (peak, rig.buffer.getMagnitude (0, 0, rig.buffer.getNumSamples()));
+                total += countedQuietBlock (rig, peak);
                 ASSERT_TRUE (brevalon::test::allFinite (rig.buffer));
             }
         }
     EXPECT_EQ (total, 0);
     EXPECT_GT (peak, 0.0f);
     EXPECT_GT (p.meters.levels[12].load(), 0.0f);
+    EXPECT_TRUE (returnsWhileEveryLockIsHeld (rig)) << "the callback waited for a lock";
+}
 
-    LockHolder holder (p);
-    auto done = std::async (std::launch::async, [&] { rig.render(); });
-    const bool returned = done.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
-    if (! returned)
-        holder.stop();
-    EXPECT_TRUE (returned) << "the callback waited for a lock";
+// All six slots on the FX lanes with per-sample effects, REVERB and CONV, 16
+// notes sounding and the convolution size moving between blocks (its impulse
+// rebuilt on this thread between blocks, as the message thread would): the
+// callback allocates nothing, and a block returns while another thread holds
+// every lock the processor owns.
+TEST (CallbackRealtime, SixSlotsOnTheLanesWithReverbAndConvolutionAllocateNothingAndWaitForNoLock)
+{
+    CallbackRig rig (48000.0, 256);
+    auto& p = rig.p();
+    for (int s = 1; s <= 6; ++s)
+    {
+        const auto slot = "fx-slot" + juce::String (s);
+        rig.set (slot + "-on", 1.0f);
+        for (const char* mix : { "-chorus-mix", "-flanger-mix", "-phaser-mix", "-exciter-mix", "-crush-mix", "-delay-mix",
+                                 "-reverb-mix", "-convolution-mix", "-ruin-mix", "-fx-filter-mix", "-ring-mix",
+                                 "-reson-mix", "-shift-mix" })
+            rig.set (slot + mix, 0.7f);
+        rig.set (slot + "-delay-feedback", 0.8f);
+        rig.set (slot + "-delay-mode", 0.5f);
+        rig.set (slot + "-flanger-feedback", 0.9f);
+        rig.set (slot + "-fx-filter-res", 0.7f);
+        rig.set (slot + "-convolution-size", 0.1f * (float) s);
+    }
+    rig.setChoice ("oversampling", 2, 3);
+    rig.set ("fx-chain-ab", 1.0f);
+    rig.set ("fx-duck", 0.3f);
+    rig.set ("fx-feedback", 0.5f);
+
+    using Layout = std::array<std::pair<int, int>, 6>; // type and lane of each slot
+    const auto layOut = [&rig] (const Layout& slots)
+    {
+        for (int s = 0; s < 6; ++s)
+        {
+            rig.setChoice ("fx-slot" + juce::String (s + 1), slots[(size_t) s].first, 26);
+            rig.setChoice ("fx-slot" + juce::String (s + 1) + "-lane", slots[(size_t) s].second, 3);
+        }
+    };
+    const std::vector<Layout> layouts = {
+        { { { 4, 0 }, { 9, 1 }, { 10, 2 }, { 11, 1 }, { 17, 2 }, { 20, 0 } } },
+        { { { 5, 1 }, { 6, 2 }, { 7, 0 }, { 8, 1 }, { 12, 2 }, { 18, 0 } } },
+        { { { 19, 2 }, { 11, 0 }, { 10, 1 }, { 9, 2 }, { 4, 1 }, { 1, 2 } } },
+    };
+    layOut (layouts[0]);
+    startSixteenNotes (rig); // offline, the first impulses are built too
+
+    long total = 0;
+    float peak = 0.0f;
+    int step = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& slots : layouts)
+        {
+            layOut (slots);
+            for (int b = 0; b < 24; ++b)
+            {
+                // Message-thread work between blocks: a new size, and the rebuild it asks for.
+                if (b % 6 == 0)
+                    rig.set ("fx-slot2-convolution-size", (float) (++step % 7) / 7.0f);
+                p.handleAsyncUpdate();
+                total += countedQuietBlock (rig, peak);
+                ASSERT_TRUE (brevalon::test::allFinite (rig.buffer));
+            }
+        }
+    EXPECT_EQ (total, 0);
+    EXPECT_GT (peak, 0.0f);
+    // The counted blocks took the rebuilt impulses over.
+    EXPECT_FALSE (p.impulseCaches.handovers[1].waiting());
+    EXPECT_EQ (p.impulseCaches.builtSize[1].load(), p.impulseCaches.requestedSize[1].load());
+
+    rig.set ("fx-slot2-convolution-size", 0.95f);
+    EXPECT_TRUE (returnsWhileEveryLockIsHeld (rig)) << "the callback waited for a lock";
 }
 } // namespace

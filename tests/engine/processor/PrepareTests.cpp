@@ -116,9 +116,10 @@ TEST (PrepareSizes, EveryRateAndBlockSizeSizesEveryBufferRingAndPool)
             EXPECT_DOUBLE_EQ (p->spec.sampleRate, rate);
             EXPECT_EQ (p->spec.maximumBlockSize, (juce::uint32) block);
             EXPECT_EQ (p->spec.numChannels, 2u);
-            for (const auto& cache : p->impulseCaches)
-                for (float value : cache)
-                    EXPECT_EQ (value, -1.0f);
+            for (const auto* cache : { &p->impulseCaches.requestedSize, &p->impulseCaches.requestedDamping,
+                                       &p->impulseCaches.builtSize, &p->impulseCaches.builtDamping })
+                for (const auto& value : *cache)
+                    EXPECT_EQ (value.load(), -1.0f);
             ASSERT_NE (p->spectralFft, nullptr);
             EXPECT_EQ (p->spectralFft->getSize(), 1024);
             EXPECT_EQ (p->routeListRevision, 0);

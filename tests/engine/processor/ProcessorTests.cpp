@@ -55,11 +55,13 @@ TEST (ProcessorConstruction, LeavesTheEngineReadyWithTheDefaultSound)
     EXPECT_EQ (p->transport.tempo, 120.0);
     for (const auto& convolution : p->convolutions)
         EXPECT_NE (convolution, nullptr);
+    // No slot has asked for an impulse, so none is built before the first preparation.
     for (int slot = 0; slot < 6; ++slot)
     {
-        EXPECT_EQ (p->impulseCaches[0][(size_t) slot], 0.0f);
-        EXPECT_EQ (p->impulseCaches[2][(size_t) slot], -1.0f);
-        EXPECT_EQ (p->impulseCaches[3][(size_t) slot], -1.0f);
+        EXPECT_EQ (p->impulseCaches.requestedSize[(size_t) slot].load(), -1.0f);
+        EXPECT_EQ (p->impulseCaches.requestedDamping[(size_t) slot].load(), -1.0f);
+        EXPECT_EQ (p->impulseCaches.builtSize[(size_t) slot].load(), -1.0f);
+        EXPECT_EQ (p->impulseCaches.builtDamping[(size_t) slot].load(), -1.0f);
     }
     for (float gain : p->sourceMixGains)
         EXPECT_FLOAT_EQ (gain, 1.0f); // centred, unmuted, full trim

@@ -1,13 +1,16 @@
 #include "engine/voice/dsp/SlotHelpers.h"
 
 #include "engine/effects/FxBusPlan.h"
+#include "engine/effects/FxSlotState.h"
 #include "engine/params/ParameterTables.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace brevalon;
 
@@ -103,38 +106,50 @@ juce::AudioBuffer<float> ramp (int channels, int samples, float start)
             b.setSample (ch, i, start + static_cast<float> (i) + 100.0f * static_cast<float> (ch));
     return b;
 }
+
+// A slot whose pre-delay ring holds `length` samples of two channels.
+std::unique_ptr<FxSlotState> slotWithPreDelay (int length)
+{
+    auto slot = std::make_unique<FxSlotState>();
+    if (length > 0)
+        slot->rings[FxSlotState::preDelayRing].setSize (2, length);
+    return slot;
+}
+
+int preDelayPosition (const FxSlotState& slot)
+{
+    return slot.rings[FxSlotState::preDelayRing].writePosition;
+}
 } // namespace
 
 TEST (SlotHelpers, PreDelayWithoutDelayOrLowCutOnlyFillsTheRing)
 {
-    fxrack::SlotRing slot;
-    slot.prepare (16);
+    auto slot = slotWithPreDelay (16);
     auto buffer = ramp (2, 5, 1.0f);
     const auto before = buffer;
 
-    fxrack::preDelay (slot, buffer, 5, 0, 0.0f);
+    fxrack::preDelay (*slot, buffer, 5, 0, 0.0f);
 
+    const auto& ring = slot->rings[FxSlotState::preDelayRing].buffer;
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 5; ++i)
         {
             EXPECT_EQ (buffer.getSample (ch, i), before.getSample (ch, i));
-            EXPECT_EQ (slot.ring[ch][static_cast<std::size_t> (i)], before.getSample (ch, i));
+            EXPECT_EQ (ring.getSample (ch, i), before.getSample (ch, i));
         }
-    EXPECT_EQ (slot.writeIndex, 5);
-    EXPECT_FALSE (slot.ringSilent);
+    EXPECT_EQ (preDelayPosition (*slot), 5);
 }
 
 TEST (SlotHelpers, PreDelayDelaysAcrossBlocksAndWrapsTheRing)
 {
-    fxrack::SlotRing slot;
-    slot.prepare (8);
+    auto slot = slotWithPreDelay (8);
 
     // 20 samples in blocks of 7, delayed by 3: output n is input n - 3.
     std::vector<float> out[2];
     for (int block = 0; block < 3; ++block)
     {
         auto buffer = ramp (2, 7, 1.0f + 7.0f * static_cast<float> (block));
-        fxrack::preDelay (slot, buffer, block == 2 ? 6 : 7, 3, 0.0f);
+        fxrack::preDelay (*slot, buffer, block == 2 ? 6 : 7, 3, 0.0f);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < (block == 2 ? 6 : 7); ++i)
                 out[ch].push_back (buffer.getSample (ch, i));
@@ -147,62 +162,57 @@ TEST (SlotHelpers, PreDelayDelaysAcrossBlocksAndWrapsTheRing)
             const auto expected = n < 3 ? 0.0f : static_cast<float> (n - 3) + 1.0f + 100.0f * static_cast<float> (ch);
             EXPECT_EQ (out[ch][n], expected) << ch << " " << n;
         }
-    EXPECT_EQ (slot.writeIndex, 20 % 8);
+    EXPECT_EQ (preDelayPosition (*slot), 20 % 8);
 
     // A delay beyond the ring reads the oldest sample (length - 1 back).
-    fxrack::SlotRing small;
-    small.prepare (4);
+    auto small = slotWithPreDelay (4);
     auto buffer = ramp (1, 8, 1.0f);
-    fxrack::preDelay (small, buffer, 8, 100, 0.0f);
+    fxrack::preDelay (*small, buffer, 8, 100, 0.0f);
     for (int i = 3; i < 8; ++i)
         EXPECT_EQ (buffer.getSample (0, i), static_cast<float> (i - 3) + 1.0f);
 }
 
 TEST (SlotHelpers, PreDelayLowCutAndEdgeCases)
 {
-    fxrack::SlotRing slot;
-    slot.prepare (32);
+    auto slot = slotWithPreDelay (32);
     juce::AudioBuffer<float> dc (2, 2000);
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::fill (dc.getWritePointer (ch), 1.0f, 2000);
 
-    fxrack::preDelay (slot, dc, 2000, 0, 0.05f);
+    fxrack::preDelay (*slot, dc, 2000, 0, 0.05f);
     EXPECT_FLOAT_EQ (dc.getSample (0, 0), 0.95f);
     EXPECT_LT (std::abs (dc.getSample (0, 1999)), 1.0e-6f);
     EXPECT_LT (std::abs (dc.getSample (1, 1999)), 1.0e-6f);
+    EXPECT_GT (slot->preDelayLowCut[0], 0.99f);
 
     // A mono buffer runs channel 0 only; a cleared buffer is marked used.
-    fxrack::SlotRing mono;
-    mono.prepare (8);
+    auto mono = slotWithPreDelay (8);
     juce::AudioBuffer<float> one (1, 4);
     one.clear();
     ASSERT_TRUE (one.hasBeenCleared());
-    fxrack::preDelay (mono, one, 4, 2, 0.0f);
+    fxrack::preDelay (*mono, one, 4, 2, 0.0f);
     EXPECT_FALSE (one.hasBeenCleared());
-    EXPECT_EQ (mono.writeIndex, 4);
+    EXPECT_EQ (preDelayPosition (*mono), 4);
 
     // Nothing happens without channels, with a ring shorter than 2 or unprepared.
     juce::AudioBuffer<float> none;
-    fxrack::preDelay (mono, none, 4, 2, 0.0f);
-    EXPECT_EQ (mono.writeIndex, 4);
+    fxrack::preDelay (*mono, none, 4, 2, 0.0f);
+    EXPECT_EQ (preDelayPosition (*mono), 4);
 
-    fxrack::SlotRing tiny;
-    tiny.prepare (1);
+    auto tiny = slotWithPreDelay (1);
     auto buffer = ramp (2, 4, 1.0f);
-    fxrack::preDelay (tiny, buffer, 4, 1, 0.5f);
+    fxrack::preDelay (*tiny, buffer, 4, 1, 0.5f);
     EXPECT_EQ (buffer.getSample (0, 3), 4.0f);
-    EXPECT_TRUE (tiny.ringSilent);
 
-    fxrack::SlotRing unprepared;
-    fxrack::preDelay (unprepared, buffer, 4, 1, 0.0f);
+    auto unprepared = slotWithPreDelay (0);
+    fxrack::preDelay (*unprepared, buffer, 4, 1, 0.0f);
     EXPECT_EQ (buffer.getSample (1, 3), 104.0f);
 
     // More samples than the buffer holds are limited to the buffer.
-    fxrack::SlotRing longer;
-    longer.prepare (16);
+    auto longer = slotWithPreDelay (16);
     auto shortBuffer = ramp (2, 3, 1.0f);
-    fxrack::preDelay (longer, shortBuffer, 50, 1, 0.0f);
-    EXPECT_EQ (longer.writeIndex, 3);
+    fxrack::preDelay (*longer, shortBuffer, 50, 1, 0.0f);
+    EXPECT_EQ (preDelayPosition (*longer), 3);
 }
 
 TEST (SlotHelpers, RunFilterPairMatchesJuceAndFlushesTinyState)
