@@ -397,6 +397,8 @@ public:
     std::array<float, brevalon::voiceEnvelopeCount> envelopeLevels {}; // the display's level field, made from the capture
     std::array<float, brevalon::voiceDestinationCount> newestVoiceModulation {};
     std::atomic<bool> editorOpen { false };
+    // The modulation source (0..51) selected in the interface; any other value: none.
+    std::atomic<std::int32_t> selectedModSource { -1 };
     std::unique_ptr<juce::dsp::FFT> spectralFft;
     juce::StringArray missingParameterIds;
     brevalon::GlobalModulationState globalModulationState;

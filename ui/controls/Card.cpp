@@ -86,6 +86,31 @@ Card::~Card()
     stopTimer();
 }
 
+juce::RangedAudioParameter* Card::parameterOf (const ControlSpec& spec) const
+{
+    return spec.parameterId != nullptr ? stateTree.getParameter (juce::String::fromUTF8 (spec.parameterId)) : nullptr;
+}
+
+ParameterControl& Card::add (const ControlSpec& spec, juce::Component* parent)
+{
+    auto copy = spec;
+    auto* parameter = parameterOf (spec);
+    const juce::String label = spec.label != nullptr ? juce::String::fromUTF8 (spec.label) : juce::String();
+    if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr && spec.switchText == nullptr && spec.offText == nullptr
+        && label.isNotEmpty())
+    {
+        copy.switchText = keepString (label.toUpperCase());
+        copy.label = "";
+    }
+
+    controls.push_back (std::make_unique<ParameterControl> (stateTree, copy));
+    auto& control = *controls.back();
+    control.onPressed = [this] { flashPower(); };
+    control.ownerTag = spec.ownerTag;
+    (parent != nullptr ? *parent : static_cast<juce::Component&> (*this)).addAndMakeVisible (control);
+    return control;
+}
+
 int Card::addPower (const char* paramId, juce::Component& target)
 {
     if (paramId == nullptr)
@@ -385,6 +410,65 @@ juce::Component* PopoverCard::addComponent (std::unique_ptr<juce::Component> com
     return added;
 }
 
+ParameterControl& PopoverCard::addKnobTo (const ControlSpec& spec, juce::Component* parent)
+{
+    auto copy = spec;
+    if (copy.kind == 1 || copy.kind == 5 || copy.kind == 7)
+        copy.kind = 0;
+    else if (copy.kind == 4)
+        copy.kind = 3;
+    copy.keepCaption = true;
+    copy.hoverCaption = false;
+    copy.valueBar = false;
+    copy.compact = true;
+    copy.fillPie = false;
+    auto& control = add (copy, parent);
+    control.captionBelow = true;
+    control.getCaptionLabel().setColour (juce::Label::textColourId, palette::get().textSecondary);
+    control.resized();
+    return control;
+}
+
+ParameterControl& PopoverCard::addKnob (const ControlSpec& spec)
+{
+    auto& control = addKnobTo (spec, nullptr);
+    appendCell (&control, 64, 66);
+    return control;
+}
+
+ParameterControl& PopoverCard::addSwitchTo (const ControlSpec& spec, juce::Component* parent)
+{
+    auto copy = spec;
+    auto* parameter = parameterOf (spec);
+    const bool labelled = spec.label != nullptr && *spec.label != 0;
+    if (labelled && dynamic_cast<juce::AudioParameterBool*> (parameter) == nullptr)
+    {
+        copy.keepCaption = true;
+        copy.captionShowsValue = false;
+    }
+    copy.compact = copy.keepCaption;
+    copy.fillPie = false;
+    auto& control = add (copy, parent);
+    if (copy.keepCaption)
+    {
+        control.captionBelow = true;
+        control.getCaptionLabel().setColour (juce::Label::textColourId, palette::get().textSecondary);
+    }
+    else
+    {
+        control.rowMode = true;
+    }
+    control.resized();
+    return control;
+}
+
+ParameterControl& PopoverCard::addSwitch (const ControlSpec& spec)
+{
+    auto& control = addSwitchTo (spec, nullptr);
+    appendCell (&control, 64, 44);
+    return control;
+}
+
 void PopoverCard::newRow()
 {
     if (! rows.back().empty())
@@ -409,6 +493,28 @@ void PopoverCard::resized()
             cell.component->setBounds (x, y, cell.width, cell.height);
             x += cell.width;
         }
+
+        // Controls without a caption line their value field up with the first
+        // captioned control of the row.
+        int line = -1;
+        for (const auto& cell : row)
+            if (auto* control = dynamic_cast<ParameterControl*> (cell.component))
+                if (control->getCaptionLabel().isVisible())
+                {
+                    const auto field = control->valueFieldBounds();
+                    line = control->getY() + field.getY() + field.getHeight() / 2;
+                    break;
+                }
+        if (line >= 0)
+            for (const auto& cell : row)
+                if (auto* control = dynamic_cast<ParameterControl*> (cell.component))
+                    if (! control->getCaptionLabel().isVisible() && control->getKnob() == nullptr)
+                    {
+                        const auto field = control->valueFieldBounds();
+                        const int shift = line - field.getHeight() / 2 - control->getY() - field.getY();
+                        control->setBounds (control->getX(), control->getY() + shift, control->getWidth(),
+                                            std::max (22, control->getHeight() - std::max (shift, 0)));
+                    }
         y += rowHeight + 5;
     }
 }

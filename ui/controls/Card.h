@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/controls/ControlSpec.h"
+#include "ui/controls/ParameterControl.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -84,11 +87,22 @@ public:
     // The hidden button of a power switch (clicking it toggles the parameter).
     juce::Button* powerButton (int index) const;
 
+    // The controls made by add, in order.
+    const std::vector<std::unique_ptr<ParameterControl>>& getControls() const noexcept { return controls; }
+
 protected:
+    // A parameter control owned by the card, added to parent (the card when
+    // null); a press on it flashes the card's power switch. A boolean
+    // parameter's label becomes its switch text.
+    ParameterControl& add (const ControlSpec& spec, juce::Component* parent = nullptr);
+    // The spec's parameter in the card's tree, or null.
+    juce::RangedAudioParameter* parameterOf (const ControlSpec& spec) const;
+
     int addPower (const char* paramId, juce::Component& target);
     void applyPower (PowerSwitch& power);
 
     juce::AudioProcessorValueTreeState& stateTree;
+    std::vector<std::unique_ptr<ParameterControl>> controls;
     juce::StringArray ownedIds;
 
 private:
@@ -122,6 +136,13 @@ public:
 
     PopoverCard (juce::AudioProcessorValueTreeState& state, const juce::String& title);
 
+    // A compact knob with its caption below, in a 64 x 66 cell (pie and field
+    // kinds become plain knobs, stepped pies stepped knobs).
+    ParameterControl& addKnob (const ControlSpec& spec);
+    // A switch, stepper or field with its caption below (or, without a
+    // caption, its value strip at the top), in a 64 x 44 cell.
+    ParameterControl& addSwitch (const ControlSpec& spec);
+
     // A component in a 64 px wide cell; with a caption it is wrapped in a
     // captioned cell 56 px high (height is then not used).
     juce::Component* addComponent (std::unique_ptr<juce::Component> component, int height, juce::String caption);
@@ -135,6 +156,9 @@ public:
 
 protected:
     void appendCell (juce::Component* component, int width, int height);
+    // addKnob and addSwitch without a cell, into a parent of the caller's.
+    ParameterControl& addKnobTo (const ControlSpec& spec, juce::Component* parent);
+    ParameterControl& addSwitchTo (const ControlSpec& spec, juce::Component* parent);
 
 private:
     std::vector<std::vector<Cell>> rows;

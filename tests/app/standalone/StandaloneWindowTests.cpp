@@ -90,6 +90,24 @@ TEST_F (StandaloneWindow, ShowsTheEditorOfItsOwnProcessorAndTheOptionsButton)
     EXPECT_TRUE (settings->containsKey ("shouldMuteInput"));
 }
 
+// The window turns resizable for the editor after it has placed itself: the
+// border goes around the editor at its zoom's size, and the window stays centred.
+TEST_F (StandaloneWindow, TheResizableEditorKeepsItsSizeAndTheWindowStaysCentred)
+{
+    auto window = makeWindow();
+    auto* editor = dynamic_cast<BrevalonEditor*> (window->getAudioProcessor()->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (window->isResizable());
+    EXPECT_EQ (editor->getWidth(), 1236);
+    EXPECT_EQ (editor->getHeight(), 736);
+    EXPECT_EQ (settings->getIntValue ("windowWidth"), 1236) << "the size the editor keeps is its own";
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    EXPECT_NEAR (window->getBounds().getCentreX(), display->userArea.getCentreX(), 1);
+    EXPECT_NEAR (window->getBounds().getCentreY(), display->userArea.getCentreY(), 1);
+}
+
 TEST_F (StandaloneWindow, ItsBorderNeverTakesTheMouseSoTheSizeFollowsTheEditor)
 {
     auto window = makeWindow();

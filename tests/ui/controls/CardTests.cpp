@@ -17,6 +17,8 @@ namespace
         layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "power", 1 }, "Power", true));
         layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "second", 1 }, "Second", false));
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "cutoff", 1 }, "Cutoff", 0.0f, 1.0f, 0.5f));
+        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "mode", 1 }, "Mode",
+                                                                  juce::StringArray { "Loop", "One shot", "Gate" }, 0));
         return layout;
     }
 
@@ -32,6 +34,7 @@ namespace
         {
             setSize (240, 100);
         }
+        using Card::add;
         using Card::addPower;
         void pageChanged() override { ++pageChanges; }
         void powerChanged() override { ++powerChanges; }
@@ -194,6 +197,84 @@ TEST_F (CardTest, PopoverCardCellsAndFit)
     card.fitToContent();
     EXPECT_EQ (card.getWidth(), std::max (128, titleWidth + 12) + 12);
     EXPECT_EQ (card.getHeight(), (56 + 5) + (22 + 5) + 32);
+}
+
+// Card::add owns the control, turns a switch's label into its face text and
+// flashes the switched-off power switch when the control is pressed.
+TEST_F (CardTest, AddedControlsBelongToTheCard)
+{
+    CountingCard card (holder.tree, "power");
+    juce::Component inner;
+    card.addAndMakeVisible (inner);
+
+    ControlSpec switchSpec;
+    switchSpec.parameterId = "second";
+    switchSpec.label = "Retrig";
+    switchSpec.ownerTag = 7;
+    auto& toggle = card.add (switchSpec, &inner);
+    EXPECT_EQ (toggle.presentation(), ParameterControl::Presentation::namedSwitch);
+    EXPECT_EQ (toggle.getButton()->getButtonText(), "RETRIG");
+    EXPECT_FALSE (toggle.getCaptionLabel().isVisible());
+    EXPECT_EQ (toggle.ownerTag, 7);
+    EXPECT_EQ (toggle.getParentComponent(), &inner);
+
+    ControlSpec knobSpec;
+    knobSpec.parameterId = "cutoff";
+    knobSpec.label = "Cutoff";
+    auto& knob = card.add (knobSpec);
+    EXPECT_EQ (knob.getParentComponent(), &card);
+    EXPECT_EQ (knob.getCaptionLabel().getText(), "Cutoff");
+    EXPECT_EQ (card.getControls().size(), 2u);
+
+    holder.tree.getParameter ("power")->setValueNotifyingHost (0.0f);
+    test::pumpMessages (30);
+    ASSERT_NE (knob.onPressed, nullptr);
+    knob.onPressed();
+    EXPECT_FLOAT_EQ (card.getFlashLevel(), 1.0f);
+}
+
+TEST_F (CardTest, PopoverKnobsAndSwitchesInTheirCells)
+{
+    PopoverCard card (holder.tree, "Filter");
+    ControlSpec pie;
+    pie.parameterId = "cutoff";
+    pie.label = "Cutoff";
+    pie.kind = 1;
+    pie.fillPie = true;
+    pie.hoverCaption = true;
+    auto& knob = card.addKnob (pie);
+    EXPECT_EQ (knob.presentation(), ParameterControl::Presentation::knob);
+    EXPECT_EQ (knob.getDialStyle(), 0) << "a pie becomes a plain knob";
+    EXPECT_TRUE (knob.getCaptionLabel().isVisible()) << "keeps its caption";
+    EXPECT_TRUE (knob.captionBelow);
+    EXPECT_EQ (knob.getCaptionLabel().findColour (juce::Label::textColourId), palette::get().textSecondary);
+
+    ControlSpec field;
+    field.parameterId = "mode";
+    field.label = "";
+    field.kind = 5;
+    auto& row = card.addSwitch (field); // no caption: value strip at the top
+    EXPECT_TRUE (row.rowMode);
+
+    ControlSpec stepper;
+    stepper.parameterId = "mode";
+    stepper.label = "Mode";
+    auto& captioned = card.addSwitch (stepper);
+    EXPECT_TRUE (captioned.getCaptionLabel().isVisible());
+    EXPECT_TRUE (captioned.captionBelow);
+
+    ASSERT_EQ (card.getRows().size(), 1u);
+    const auto& cells = card.getRows()[0];
+    ASSERT_EQ (cells.size(), 3u);
+    EXPECT_EQ (cells[0].width, 64);
+    EXPECT_EQ (cells[0].height, 66);
+    EXPECT_EQ (cells[1].height, 44);
+
+    // The caption-less field lines its value field up with the captioned stepper.
+    card.setSize (260, 120);
+    const auto middle = [] (ParameterControl& c) { return c.getY() + c.valueFieldBounds().getCentreY(); };
+    EXPECT_NEAR (middle (row), middle (knob), 1);
+    EXPECT_GE (row.getHeight(), 22);
 }
 
 TEST_F (CardTest, LayoutRowCentresEqualCells)

@@ -18,6 +18,15 @@ namespace
         return std::unique_ptr<BrevalonEditor> (dynamic_cast<BrevalonEditor*> (processor.createEditor()));
     }
 
+    // The newest still over a component (the editor's resize corner stays above it).
+    ease::Still* topStill (juce::Component& c)
+    {
+        for (int i = c.getNumChildComponents(); --i >= 0;)
+            if (auto* still = dynamic_cast<ease::Still*> (c.getChildComponent (i)))
+                return still;
+        return nullptr;
+    }
+
     // Counts the paints of the window it covers.
     struct PaintCounter : juce::Component
     {
@@ -136,14 +145,14 @@ TEST (SharedObjectsOnDesktop, OverlappingCapturesLeaveTheNewerStill)
     { const ease::StillCapture still (*editor, { 10, 10, 100, 60 }, 0.18f); }
     { const ease::StillCapture still (*editor, { 50, 30, 100, 60 }, 0.18f); }
     EXPECT_EQ (store->stillCount(), 1);
-    auto* top = editor->getChildComponent (editor->getNumChildComponents() - 1);
-    ASSERT_NE (dynamic_cast<ease::Still*> (top), nullptr);
+    auto* top = topStill (*editor);
+    ASSERT_NE (top, nullptr);
     EXPECT_EQ (top->getBounds(), juce::Rectangle<int> (50, 30, 100, 60));
     { const ease::StillCapture still (*editor, { 200, 120, 40, 40 }, 0.18f); }
     EXPECT_EQ (store->stillCount(), 2) << "a capture elsewhere fades beside it";
     { const ease::StillCapture still (*editor, { 280, 190, 100, 100 }, 0.18f); }
-    EXPECT_EQ (editor->getChildComponent (editor->getNumChildComponents() - 1)->getBounds(),
-               juce::Rectangle<int> (280, 190, 20, 10)) << "clipped to the component";
+    ASSERT_NE (topStill (*editor), nullptr);
+    EXPECT_EQ (topStill (*editor)->getBounds(), juce::Rectangle<int> (280, 190, 20, 10)) << "clipped to the component";
 
     test::pumpMessages (600);
     EXPECT_EQ (store->stillCount(), 0) << "every still fades out and goes";

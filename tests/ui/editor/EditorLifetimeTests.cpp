@@ -1,0 +1,238 @@
+#include "EditorTestSupport.h"
+
+#include "ui/controls/Popover.h"
+#include "ui/lookandfeel/ComponentProps.h"
+#include "ui/lookandfeel/Ease.h"
+#include "ui/pages/browser/PatchBrowser.h"
+#include "ui/pages/modulation/ModulatorPanel.h"
+#include "ui/pages/routing/RoutingPages.h"
+#include "ui/pages/sources/StandingPanel.h"
+
+namespace brevalon
+{
+namespace
+{
+    // What a preset chip of that size shows with a name and an origin.
+    juce::Image chipShowing (juce::LookAndFeel& lookAndFeel, const juce::String& name, const juce::String& bank,
+                             juce::Rectangle<int> bounds)
+    {
+        PresetChip chip;
+        chip.setLookAndFeel (&lookAndFeel);
+        chip.setOrigin (bank, {});
+        chip.setPresetName (name);
+        chip.setSize (bounds.getWidth(), bounds.getHeight());
+        auto image = test::paintComponent (chip);
+        chip.setLookAndFeel (nullptr);
+        return image;
+    }
+
+    bool sameImage (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
+} // namespace
+
+class EditorLifetime : public test::EditorTest
+{
+protected:
+    // The factory sound "Rubber Floor" (rated 4) loaded from the browser, and
+    // the baseline snapshot taken.
+    PatchBrowser& loadRatedFactorySound()
+    {
+        auto& browser = *editor->getPatchBrowser();
+        browser.entries.push_back ({ "Rubber Floor", "Factory", {}, processor->capturePatchXml(), 4 });
+        browser.applyFilter();
+        browser.selectedRow = 0;
+        browser.loadSelectedSound();
+        tick();
+        return browser;
+    }
+};
+
+TEST_F (EditorLifetime, OpensWithEveryPartAndTellsTheProcessorWhileItLives)
+{
+    EXPECT_FALSE (processor->editorOpen.load());
+    auto& e = open();
+    EXPECT_TRUE (processor->editorOpen.load());
+    EXPECT_EQ (platform::timerResolutionRequests(), 1);
+    EXPECT_EQ (e.getWidth(), 1236);
+    EXPECT_EQ (e.getHeight(), 736);
+    EXPECT_EQ (&e.getLookAndFeel(), &e.getBrevalonLookAndFeel());
+    EXPECT_EQ (e.getContent().getParentComponent(), &e);
+
+    ASSERT_NE (e.getStandingPanel(), nullptr);
+    ASSERT_NE (e.getDrawerTabs(), nullptr);
+    EXPECT_EQ (e.getDrawerTabs()->tabCount(), 7);
+    for (juce::Component* page : { (juce::Component*) e.getModRoutesBridge(), (juce::Component*) e.getRoutingBridge(),
+                                   (juce::Component*) e.getMixBridge(), (juce::Component*) e.getPatternPage(),
+                                   (juce::Component*) e.getFxRackPage(), (juce::Component*) e.getLfoPanel(),
+                                   (juce::Component*) e.getEnvelopePanel(), (juce::Component*) e.getTrackerPanel() })
+    {
+        ASSERT_NE (page, nullptr);
+        EXPECT_EQ (page->getParentComponent(), &e.getDrawerHost());
+        EXPECT_TRUE (onDrawerSurface (page));
+        EXPECT_TRUE (onLowerPanel (page));
+    }
+    EXPECT_EQ (e.getDrawerPage(), 0) << "a new plug-in state opens on the first tab";
+    EXPECT_TRUE (e.getLfoPanel()->isVisible());
+    EXPECT_FALSE (e.getUndoButton().isEnabled());
+    EXPECT_FALSE (e.getRedoButton().isEnabled());
+    EXPECT_TRUE (e.isResizable());
+
+    close();
+    EXPECT_FALSE (processor->editorOpen.load());
+    EXPECT_EQ (platform::timerResolutionRequests(), 0);
+}
+
+// Notes from the on-screen keyboard and the browser's audition, and computer
+// keys held in the standalone program, all end when the editor closes.
+TEST_F (EditorLifetime, ClosingReleasesEveryNoteTheEditorStarted)
+{
+    test::StandaloneProgram standalone;
+    test::FakeKeyboard keys;
+    auto& e = open();
+    e.getKeyboardState().noteOn (1, 60, 0.8f);
+    e.auditionNote (64, 1000);
+    keys.press ('z');
+    tick();
+    auto started = test::notesOn (takeEditorMidi());
+    std::sort (started.begin(), started.end());
+    ASSERT_EQ (started, (std::vector<int> { 48, 60, 64 }));
+
+    close();
+    auto released = test::notesOff (takeEditorMidi());
+    std::sort (released.begin(), released.end());
+    EXPECT_EQ (released, (std::vector<int> { 48, 60, 64 }));
+
+    // The audition's own release comes after the editor has gone: it does nothing.
+    test::pumpMessages (1100);
+    EXPECT_TRUE (takeEditorMidi().empty());
+}
+
+// Open and close many times: no note, hook, popover, look-and-feel, listener or
+// timer request is left behind, and each new editor works again.
+TEST_F (EditorLifetime, RepeatedOpenAndCloseLeavesNothingBehind)
+{
+    const int lookAndFeels = BrevalonLookAndFeel::liveCount(); // the fixture's own
+    for (int round = 0; round < 25; ++round)
+    {
+        auto& e = open();
+        e.getKeyboardState().noteOn (1, 50 + round % 10, 0.5f);
+        e.getDrawerTabs()->selectTab (round % 7);
+        tick (3);
+        close();
+        const auto messages = takeEditorMidi();
+        EXPECT_EQ (test::notesOn (messages), test::notesOff (messages));
+    }
+    EXPECT_EQ (platform::timerResolutionRequests(), 0);
+    EXPECT_FALSE (processor->editorOpen.load());
+    EXPECT_FALSE ((bool) showSourceHook());
+    EXPECT_EQ (Popover::liveCount(), 0);
+    EXPECT_EQ (BrevalonLookAndFeel::liveCount(), lookAndFeels);
+
+    // A parameter change after the last close reaches no editor.
+    parameter ("cutoff")->setValueNotifyingHost (0.3f);
+}
+
+// The hook that shows a source belongs to the editor that set it: closing an
+// older editor leaves the newer one's hook, closing the newer one removes it.
+TEST_F (EditorLifetime, HooksGoWithTheEditorThatSetThem)
+{
+    BrevalonProcessor other;
+    auto first = std::unique_ptr<BrevalonEditor> (dynamic_cast<BrevalonEditor*> (processor->createEditor()));
+    auto second = std::unique_ptr<BrevalonEditor> (dynamic_cast<BrevalonEditor*> (other.createEditor()));
+    ASSERT_TRUE ((bool) showSourceHook());
+
+    first.reset();
+    ASSERT_TRUE ((bool) showSourceHook()) << "the newer editor's hook stays";
+    second->getDrawerTabs()->selectTab (3);
+    showSourceHook() ("lfo4");
+    EXPECT_EQ (second->getDrawerPage(), 0);
+    EXPECT_EQ (second->getLfoPanel()->currentPage(), 3);
+
+    second.reset();
+    EXPECT_FALSE ((bool) showSourceHook());
+    showSourceHook() ("lfo1"); // nothing left to call
+}
+
+TEST_F (EditorLifetime, StandaloneRestoresAStoredSizeOfTheDesignAspectOnly)
+{
+    test::StandaloneProgram standalone;
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<int> expected;
+    };
+    for (const auto& c : { Case { 1545, 920, { 0, 0, 1545, 920 } }, Case { 1400, 700, { 0, 0, 1236, 736 } },
+                           Case { -1545, -920, { 0, 0, 1236, 736 } } })
+    {
+        standalone.settings().setValue ("windowWidth", c.width);
+        standalone.settings().setValue ("windowHeight", c.height);
+        auto& e = open();
+        test::pumpMessages (50);
+        EXPECT_EQ (e.getLocalBounds(), c.expected) << c.width << " x " << c.height;
+        EXPECT_EQ (standalone.settings().getIntValue ("windowWidth"), c.expected.getWidth()) << "the size it has is kept";
+        close();
+    }
+}
+
+TEST_F (EditorLifetime, PluginIgnoresAStoredWindowSize)
+{
+    auto& e = open();
+    auto* file = settingsfile::current();
+    ASSERT_NE (file, nullptr) << "the plug-in's shared settings file";
+    file->setValue ("windowWidth", 1545);
+    file->setValue ("windowHeight", 920);
+    close();
+    open();
+    test::pumpMessages (50);
+    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (0, 0, 1236, 736));
+    juce::ignoreUnused (e);
+}
+
+// "Load init values" without an init patch keeps the sound, and the header and
+// the browser keep saying which sound is loaded.
+TEST_F (EditorLifetime, LoadInitValuesWithoutAnInitPatchReportsNothingLoaded)
+{
+    processor->initPatch.clear();
+    auto& e = open();
+    auto& browser = loadRatedFactorySound();
+    parameter ("cutoff")->setValueNotifyingHost (0.25f);
+    const auto before = processor->capturePatchXml();
+
+    e.loadInitPatch();
+    EXPECT_EQ (processor->capturePatchXml(), before) << "the sound is unchanged";
+    EXPECT_TRUE (browser.hasLoadedSound()) << "the browser still marks the loaded sound";
+    EXPECT_EQ (browser.currentSoundName(), "Rubber Floor");
+    EXPECT_TRUE (processor->getPatchIdentity().have);
+    EXPECT_EQ (e.getRatingStars().getRating(), 4);
+    EXPECT_TRUE (sameImage (test::paintComponent (e.getPresetChip()),
+                            chipShowing (e.getBrevalonLookAndFeel(), "Rubber Floor", "Factory", e.getPresetChip().getBounds())))
+        << "the preset chip does not claim the init patch";
+}
+
+TEST_F (EditorLifetime, LoadInitValuesGoesBackToTheInitPatchAsAnEdit)
+{
+    auto& e = open();
+    auto& browser = loadRatedFactorySound();
+    parameter ("cutoff")->setValueNotifyingHost (0.25f);
+    tick (9);
+    ASSERT_EQ (e.undoSteps(), 1);
+
+    e.loadInitPatch();
+    EXPECT_EQ (processor->capturePatchXml(), processor->initPatch);
+    EXPECT_FALSE (browser.hasLoadedSound());
+    EXPECT_FALSE (processor->getPatchIdentity().have);
+    EXPECT_EQ (e.getRatingStars().getRating(), -1);
+    EXPECT_TRUE (sameImage (test::paintComponent (e.getPresetChip()), chipShowing (e.getBrevalonLookAndFeel(), "Init Patch", {}, e.getPresetChip().getBounds())));
+    tick (9);
+    EXPECT_EQ (e.undoSteps(), 2) << "going back to the init values is an undo step";
+    EXPECT_TRUE (e.isPatchEdited());
+}
+} // namespace brevalon

@@ -1,0 +1,42 @@
+#include "ui/pages/routing/RoutingPages.h"
+
+#include "engine/processor/BrevalonProcessor.h"
+
+namespace brevalon
+{
+ModRoutingPage::ModRoutingPage (BrevalonProcessor& processor)
+    : PlaceholderPage (processor.parameters, "MODULATION MATRIX")
+{
+}
+
+void ModRoutingPage::handleRegionCommand (int command)
+{
+    if (command >= 300 && command < 352)
+        onlySource = command - 300;
+}
+
+PatchRoutingPage::PatchRoutingPage (BrevalonProcessor& processor)
+    : PlaceholderPage (processor.parameters, "PATCH ROUTING")
+{
+}
+
+MidiRoutingPage::MidiRoutingPage (BrevalonProcessor& processor)
+    : PlaceholderPage (processor.parameters, "MIDI ROUTING")
+{
+}
+
+MixSourcesPage::MixSourcesPage (BrevalonProcessor& processor)
+    : PlaceholderPage (processor.parameters, "SOURCE MIX")
+{
+}
+
+MixSendsPage::MixSendsPage (BrevalonProcessor& processor)
+    : PlaceholderPage (processor.parameters, "SENDS")
+{
+}
+
+MixMasterPage::MixMasterPage (BrevalonProcessor& processor)
+    : PlaceholderPage (processor.parameters, "MASTER")
+{
+}
+} // namespace brevalon

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/pages/PlaceholderPage.h"
+
+#include <memory>
+
+// The sound-source panel that the editor always shows above the drawer, the
+// play page of the drawer's "VOICE" tab and the play strip of the performance
+// row.
+namespace brevalon
+{
+class StandingPanel : public PlaceholderPage
+{
+public:
+    explicit StandingPanel (juce::AudioProcessorValueTreeState& state);
+
+    // The top row (oscillator and sub cards) and the bottom row (filter and
+    // noise cards); the editor hides them while the raised drawer covers them.
+    void setOscRowVisible (bool visible);
+    void setFilterRowVisible (bool visible);
+    bool isOscRowVisible() const noexcept { return oscRowVisible; }
+    bool isFilterRowVisible() const noexcept { return filterRowVisible; }
+
+private:
+    bool oscRowVisible = true;
+    bool filterRowVisible = true;
+};
+
+class PlayPage : public PlaceholderPage
+{
+public:
+    explicit PlayPage (juce::AudioProcessorValueTreeState& state);
+};
+
+std::unique_ptr<PlayPage> makePlayPage (juce::AudioProcessorValueTreeState& state);
+
+class PlayStrip : public PlaceholderPage
+{
+public:
+    explicit PlayStrip (juce::AudioProcessorValueTreeState& state);
+};
+} // namespace brevalon
