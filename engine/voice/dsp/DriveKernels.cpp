@@ -470,6 +470,14 @@ __attribute__ ((target ("avx2"), flatten)) float oversampledCurveAvx2 (Oversampl
 {
     return kernels::oversampledCurve<L> (shaper, x, k, amount, shape, curve);
 }
+
+// Asked once at program load, so the audio thread never meets the guard of a
+// function-local static on its first driven sample.
+const bool wideCurves = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
  #define BREVALON_WIDE_CURVES 1
 #else
  #define BREVALON_WIDE_CURVES 0
@@ -494,8 +502,7 @@ float processCurve (OversampledShaper& shaper, float x, int oversampling, const 
     if (l == 2)
         return kernels::oversampledCurve<2> (shaper, x, k, amount, shape, curve);
 #if BREVALON_WIDE_CURVES
-    static const bool wide = __builtin_cpu_supports ("avx2") != 0;
-    if (wide)
+    if (wideCurves)
         return oversampledCurveAvx2<4> (shaper, x, k, amount, shape, curve);
 #endif
     return kernels::oversampledCurve<4> (shaper, x, k, amount, shape, curve);
