@@ -18,6 +18,23 @@ void processorConstructAndDestroy (benchmark::State& state)
 }
 BENCHMARK (processorConstructAndDestroy)->Unit (benchmark::kMillisecond);
 
+// What a host waits for before an instance can play: construction and the first
+// prepare (48 kHz, 512 samples), without the destruction.
+void processorCreateAndFirstPrepare (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        auto processor = std::make_unique<BrevalonProcessor>();
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        processor->prepareToPlay (48000.0, 512);
+        benchmark::DoNotOptimize (processor.get());
+        state.PauseTiming();
+        processor.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (processorCreateAndFirstPrepare)->Unit (benchmark::kMillisecond);
+
 void processorPrepare (benchmark::State& state)
 {
     auto owned = std::make_unique<BrevalonProcessor>(); // too large for the stack

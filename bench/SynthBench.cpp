@@ -2,8 +2,11 @@
 // parameter tree bound into a render context, the default patch graph, the
 // process-wide wavetables, 512 voices and a limit of 128 notes. Reported as
 // x real time at 48 kHz and ns per voice-sample for 1, 16 and 128 held notes of
-// the init sound and of a heavy sound (three oscillators x 8 unison, three
-// filters with drive, 4x oversampling).
+// the init sound, of the init sound with one oscillator at 8 unison copies and
+// of a heavy sound (three oscillators x 8 unison, three filters with drive, 4x
+// oversampling). Two more show where the cost of a voice grows: the cost per
+// unison copy (one note of one oscillator with 1 to 64 copies) and per filter
+// slot (one note through 0 to 3 filter slots, plain or with drive at 4x).
 
 #include "engine/modulation/Graph.h"
 #include "engine/modulation/GraphRender.h"
@@ -19,7 +22,9 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -49,10 +54,13 @@ struct SynthRig
     GraphRenderBuffer graph;
     std::array<juce::AudioBuffer<float>, 4> buses;
     std::vector<float> noteFxRings;
+    int chainFilters = 0; // > 0: a graph of that many filters in a row instead of the default graph
     BrevalonSynthesiser synth;
     juce::AudioBuffer<float> output { 2, benchBlock };
 
-    SynthRig (bool heavy)
+    // The patch: the init sound, changed by `configure` before the binding.
+    template <typename Configure>
+    explicit SynthRig (Configure&& configure)
     {
         for (auto& g : globalModulation)
             g.store (0.0f);
@@ -62,24 +70,7 @@ struct SynthRig
             a.store (0.0f);
         gains.fill (1.0f);
 
-        if (heavy)
-        {
-            for (const char* o : { "osc1", "osc2", "osc3" })
-            {
-                set (juce::String (o) + "-on", 1.0f);
-                set (juce::String (o) + "-unison", 1.0f); // 8 copies
-            }
-            for (const char* f : { "filter", "filter2", "filter3" })
-            {
-                set (juce::String (f) + "-on", 1.0f);
-                set (juce::String (f) + "-drive", 0.6f);
-                set (juce::String (f) + "-character", 0.4f);
-            }
-            set ("cutoff", 0.7f);
-            set ("filter2-cutoff", 0.7f);
-            set ("filter3-cutoff", 0.7f);
-            set ("oversampling", 2.5f / 3.0f); // "4x"
-        }
+        configure (*this);
         bind();
 
         for (int o = 0; o < 3; ++o)
@@ -92,6 +83,15 @@ struct SynthRig
 
         Graph g;
         g.buildDefault (parameters.tree);
+        if (chainFilters > 0)
+        {
+            // The source into filter 1, each filter into the next, the last to the series lane.
+            g.routes.clear();
+            g.add (Graph::osc1, Graph::filter1);
+            for (int f = 1; f < chainFilters; ++f)
+                g.add (Graph::filter1 + f - 1, Graph::filter1 + f);
+            g.add (Graph::filter1 + chainFilters - 1, Graph::fxSeries);
+        }
         graph.publish (g);
         graph.acquire();
         context.graph = &graph;
@@ -147,6 +147,16 @@ struct SynthRig
         for (int i = 0; i < notes; ++i)
             synth.noteOn (1, (36 + i * 37) % 128, 0.8f); // distinct notes
         render(); // the notes' first block
+        for (int b = warmupBlocks(); b > 0; --b)
+            render();
+    }
+
+    // A profile can start from the notes' held state: BREVALON_BENCH_WARMUP
+    // more blocks are rendered before the timing (none unless it is set).
+    static int warmupBlocks()
+    {
+        const char* text = std::getenv ("BREVALON_BENCH_WARMUP");
+        return text != nullptr ? std::max (0, std::atoi (text)) : 0;
     }
 
     // One block as the processor renders it: buses cleared, then the voices.
@@ -160,10 +170,30 @@ struct SynthRig
     }
 };
 
-void runSynth (benchmark::State& state, bool heavy)
+// Three oscillators x 8 unison, three filters with drive at 4x oversampling.
+void heavyPatch (SynthRig& rig)
 {
-    const int notes = static_cast<int> (state.range (0));
-    SynthRig rig (heavy);
+    for (const char* o : { "osc1", "osc2", "osc3" })
+    {
+        rig.set (juce::String (o) + "-on", 1.0f);
+        rig.set (juce::String (o) + "-unison", 1.0f); // 8 copies
+    }
+    for (const char* f : { "filter", "filter2", "filter3" })
+    {
+        rig.set (juce::String (f) + "-on", 1.0f);
+        rig.set (juce::String (f) + "-drive", 0.6f);
+        rig.set (juce::String (f) + "-character", 0.4f);
+    }
+    rig.set ("cutoff", 0.7f);
+    rig.set ("filter2-cutoff", 0.7f);
+    rig.set ("filter3-cutoff", 0.7f);
+    rig.set ("oversampling", 2.5f / 3.0f); // "4x"
+}
+
+template <typename Configure>
+void runSynth (benchmark::State& state, int notes, Configure&& configure)
+{
+    SynthRig rig (configure);
     rig.start (notes);
     const int voices = rig.synth.countActiveVoices();
     for (auto _ : state)
@@ -178,9 +208,83 @@ void runSynth (benchmark::State& state, bool heavy)
     state.counters["voices"] = voices;
 }
 
-void initSound (benchmark::State& state) { runSynth (state, false); }
-void heavySound (benchmark::State& state) { runSynth (state, true); }
+void initSound (benchmark::State& state)
+{
+    runSynth (state, (int) state.range (0), [] (SynthRig&) {});
+}
+
+void initUnisonSound (benchmark::State& state)
+{
+    runSynth (state, (int) state.range (0), [] (SynthRig& rig) { rig.set ("osc1-unison", 1.0f); });
+}
+
+void heavySound (benchmark::State& state)
+{
+    runSynth (state, (int) state.range (0), heavyPatch);
+}
 
 BENCHMARK (initSound)->Arg (1)->Arg (16)->Arg (128)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (initUnisonSound)->Arg (1)->Arg (16)->Arg (128)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (heavySound)->Arg (1)->Arg (16)->Arg (128)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
+
+// One note of the init sound with range(0) copies of oscillator 1 ("-unison"
+// 1..8 copies, times "unison-voices" stack copies beyond 8). "copy_sample" is
+// the voice's cost per copy and output sample.
+void unisonCopyCost (benchmark::State& state)
+{
+    const int copies = (int) state.range (0);
+    const int perOscillator = std::min (copies, 8);
+    const int stack = std::max (copies / 8, 1);
+    SynthRig rig ([&] (SynthRig& r)
+                  {
+                      r.set ("osc1-unison", ((float) perOscillator - 0.5f) / 8.0f);
+                      r.set ("unison-voices", ((float) stack - 0.5f) / 8.0f);
+                  });
+    rig.start (1);
+    for (auto _ : state)
+    {
+        rig.render();
+        benchmark::DoNotOptimize (rig.output.getReadPointer (0));
+    }
+    const auto samples = static_cast<double> (state.iterations()) * benchBlock;
+    state.counters["copy_sample"] = benchmark::Counter (samples * copies, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["x_realtime"] = benchmark::Counter (samples / benchRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK (unisonCopyCost)->Arg (1)->Arg (2)->Arg (4)->Arg (8)->Arg (16)->Arg (64)->MinTime (0.2)->Unit (benchmark::kMicrosecond);
+
+// One note of the init sound through range(0) filter slots in a row (the source
+// feeds filter 1, each filter the next); range(1) 1 gives every slot drive and
+// character at 4x oversampling. The step from n to n + 1 slots is the cost of a
+// slot ("voice_sample" is per output sample of the one voice).
+void filterSlotCost (benchmark::State& state)
+{
+    const int slots = (int) state.range (0);
+    const bool drive = state.range (1) != 0;
+    SynthRig rig ([&] (SynthRig& r)
+                  {
+                      const char* prefixes[] { "filter", "filter2", "filter3" };
+                      for (int f = 0; f < 3; ++f)
+                      {
+                          const juce::String p (prefixes[f]);
+                          r.set (p + "-on", f < slots ? 1.0f : 0.0f);
+                          r.set (p + "-drive", drive ? 0.6f : 0.0f);
+                          r.set (p + "-character", drive ? 0.4f : 0.0f);
+                          r.set (f == 0 ? juce::String ("cutoff") : p + "-cutoff", 0.7f);
+                      }
+                      r.set ("route-osc1-f1", slots > 0 ? 1.0f : 0.0f);
+                      r.set ("oversampling", drive ? 2.5f / 3.0f : 0.0f);
+                      r.chainFilters = slots;
+                  });
+    rig.start (1);
+    for (auto _ : state)
+    {
+        rig.render();
+        benchmark::DoNotOptimize (rig.output.getReadPointer (0));
+    }
+    const auto samples = static_cast<double> (state.iterations()) * benchBlock;
+    state.counters["voice_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["x_realtime"] = benchmark::Counter (samples / benchRate, benchmark::Counter::kIsRate);
+    state.SetLabel (drive ? "drive 4x" : "plain");
+}
+BENCHMARK (filterSlotCost)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->MinTime (0.2)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -15,6 +15,7 @@ void NodeEnvelope::build (const EnvelopeSettings& newSettings, const EnvelopeNod
 {
     settings = newSettings;
     table = EnvelopeNodeTable {};
+    holdOutputReady = false;
     curves::buildEnvelopeNodes (table, settings, userNodes, offsets);
     table.mode = settings.mode;
 
@@ -43,6 +44,11 @@ float NodeEnvelope::nextSample() noexcept
     if (segment < 0)
         return 0.0f;
 
+    // Parked at the sustain node the output is the same every sample until the
+    // table, the stage or the level it started from changes.
+    if (holding && holdOutputReady)
+        return output;
+
     if (segment + 1 >= table.count)
     {
         segment = -1;
@@ -55,7 +61,10 @@ float NodeEnvelope::nextSample() noexcept
     output = (s * (target.level - startLevel) + startLevel) * settings.gain;
 
     if (holding)
+    {
+        holdOutputReady = true;
         return output;
+    }
 
     updatePhaseStep();
 
@@ -67,11 +76,30 @@ float NodeEnvelope::nextSample() noexcept
     return output;
 }
 
+void NodeEnvelope::render (float* out, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        // Stopped, or parked with its output ready: nothing moves for the rest of the run.
+        if (segment < 0 || (holding && holdOutputReady))
+        {
+            if (out != nullptr)
+                for (; i < n; ++i)
+                    out[i] = output;
+            return;
+        }
+        nextSample();
+        if (out != nullptr)
+            out[i] = output;
+    }
+}
+
 void NodeEnvelope::jumpToStage (int n) noexcept
 {
     segment = n;
     phase = 0.0;
     holding = false;
+    holdOutputReady = false;
     startLevel = settings.gain > minimumGain ? output / settings.gain : 0.0f;
 }
 
@@ -98,6 +126,7 @@ void NodeEnvelope::advanceStage() noexcept
         else
         {
             holding = true;
+            holdOutputReady = false;
             phase = 1.0;
         }
         return;

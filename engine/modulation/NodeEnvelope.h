@@ -20,12 +20,15 @@ struct NodeEnvelope
     float startLevel = 0.0f;     // level at the segment start, relative to gain
     bool keyHeld = false;
     bool holding = false;        // parked at the sustain node
+    bool holdOutputReady = false; // while holding: output is what nextSample computes (nothing it depends on moved)
 
     // Takes the settings and rebuilds the node table from them, the user nodes
     // and the link offsets. A running envelope keeps its segment, phase and level.
     void build (const EnvelopeSettings& newSettings, const EnvelopeNodes* userNodes, const NodeLinkOffsets& offsets) noexcept;
 
     float nextSample() noexcept;
+    // n calls of nextSample; the output after each goes to out unless it is null.
+    void render (float* out, int n) noexcept;
     // Continues from segment n at the current output, with no jump in level.
     void jumpToStage (int n) noexcept;
     // Leaves the running segment at its end node, applying the sustain and loop rules.

@@ -55,7 +55,7 @@ bool PatternHandover::setSequencerPattern (const SequencerPattern& pattern, bool
     patternSequence.fetch_add (1);
     unlock();
 
-    revisions.bumpBoth();
+    revisions.bumpForPattern();
 
     if (notifyHost)
         hooks.hostChanged();

@@ -17,8 +17,22 @@ struct StateRevisions
     std::atomic<std::uint64_t> modulationRevision { 0 };
     // Any non-parameter state changed (also bumped by macro names, waves, curves).
     std::atomic<std::uint64_t> stateRevision { 0 };
+    // What the audio thread's route lists are made of changed (routes, bypass
+    // flags, a reset): it moves with modulationRevision except for a pattern
+    // edit, which changes no route, so that dragging in the pattern editor does
+    // not make the audio thread compile the route lists again.
+    std::atomic<std::uint64_t> routeRevision { 0 };
 
+    // A change of routes or bypass flags.
     void bumpBoth() noexcept
+    {
+        modulationRevision.fetch_add (1);
+        routeRevision.fetch_add (1);
+        stateRevision.fetch_add (1);
+    }
+
+    // A change of the sequencer pattern.
+    void bumpForPattern() noexcept
     {
         modulationRevision.fetch_add (1);
         stateRevision.fetch_add (1);

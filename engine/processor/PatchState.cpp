@@ -478,6 +478,7 @@ void BrevalonProcessor::resetPlaybackState()
     // one step, so that no note a player starts meanwhile is forgotten sounding.
     playbackResetPending.store (true);
     revisions.modulationRevision.fetch_add (1);
+    revisions.routeRevision.fetch_add (1);
 }
 
 //==============================================================================

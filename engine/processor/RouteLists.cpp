@@ -107,7 +107,7 @@ void BrevalonProcessor::refreshVoiceModulation() noexcept
 
 void BrevalonProcessor::compileRouteLists() noexcept
 {
-    const auto revision = static_cast<std::int64_t> (revisions.modulationRevision.load());
+    const auto revision = static_cast<std::int64_t> (revisions.routeRevision.load());
     const auto polarity = polarityRevision.load();
     if (routeListsCompiled && revision == routeListRevision && polarity == compiledPolarityRevision
         && currentSlotMask == compiledSlotMask && currentVoiceLfos == compiledVoiceLfos)

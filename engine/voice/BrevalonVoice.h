@@ -19,12 +19,14 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
 namespace brevalon
 {
 struct WaveTable;
+struct VoiceBlockOutput;
 
 // The one sound of the synthesiser: plays every note on every channel.
 class BrevalonSound : public juce::SynthesiserSound
@@ -104,6 +106,39 @@ public:
     //==== Filters =============================================================
     // One sample of filter slot f (0..2), in place.
     void processFilter (int f, float& left, float& right) noexcept;
+
+    // A filter slot whose samples only run their audio (see prepareSteadyFilter):
+    // what processFilter would work out afresh every sample.
+    struct SteadyFilter
+    {
+        int model = 0;
+        int stages = 1;
+        bool peakPair = false;
+        bool shapedStages = false;
+        float loss = 1.0f;
+        float normaliser = 1.0f;
+    };
+    // True (and steady filled) when the next sample of processFilter for slot f
+    // would change nothing but the audio path, the coefficient countdown and the
+    // tail; it then stays so for the rest of the block.
+    bool prepareSteadyFilter (int f, SteadyFilter& steady) noexcept;
+    void refreshSteadyFilter (int f, SteadyFilter& steady) noexcept;
+    // processFilter for a steady slot.
+    void processSteadyFilter (int f, SteadyFilter& steady, float& left, float& right) noexcept;
+    // True when every saturator of a steady slot passes its input through.
+    bool steadyFilterShapersPass (int f, const SteadyFilter& steady) const noexcept;
+    // Samples from .. n - 1 of a run of a steady slot that is on and whose
+    // saturators pass, with their distribution (runFilterSlot's loop).
+    void runPlainFilter (int f, int start, int from, int n, SteadyFilter& steady) noexcept;
+    template <int Stages, int Mode>
+    void runPlainFilterWith (int f, int start, int from, int n, SteadyFilter& steady) noexcept;
+    // runPlainFilterWith for a run whose every input sounds, without the peak
+    // pair, with constant sends: false (nothing done) for any other run.
+    template <int Stages, int Mode>
+    bool runPlainCascade (int f, int start, int from, int n, SteadyFilter& steady) noexcept;
+    // distributeFilter of samples from .. n - 1 whose outputs are in the
+    // working memory, for a slot with constant sends.
+    void distributeFilterRun (int f, int from, int n) noexcept;
     const VoiceFilterSlot& filterSlot (int f) const noexcept { return filterSlots[(size_t) f]; }
 
     //==== Display =============================================================
@@ -164,6 +199,10 @@ public:
         return ctx->voice.oversampling != nullptr ? kernels::oversamplingFactor (rawValue (ctx->voice.oversampling, 0.0f)) : 1;
     }
     void updateOscillatorPitch() noexcept;
+    // The pitch factor of each oscillator at the current sample (updateOscillatorPitch
+    // applies them to the slot increments).
+    void oscillatorPitchFactors (std::array<float, 3>& factors) noexcept;
+    void applyPitchFactor (int oscillator, float factor) noexcept;
     float pitchEnvelopeOctaves (int oscillator) noexcept;
     float glideRatio() noexcept;
     float renderSlotOversampled (int oscillator, int slot, float framePosition, int morphType, float amount, int factor,
@@ -189,6 +228,33 @@ public:
     };
     void buildEnvelope (int index, const EnvelopeParameterRefs& record, const EnvelopeStages& stages, int note, bool oneShot,
                         const NodeLinkOffsets& links) noexcept;
+    // What an envelope's last build was made of (raw parameter bits where they
+    // are read raw), so that an unchanged envelope is not built again.
+    struct EnvelopeInputs
+    {
+        std::array<float, 4> stages {};
+        std::array<float, 3> curves {};
+        std::array<uint32_t, 9> record {};
+        int note = 0;
+        bool oneShot = false;
+        double bpm = 0.0;
+        double rate = 0.0; // the envelope's sample rate, which its phase step takes
+        bool valid = false;
+
+        bool sameAs (const EnvelopeInputs& other) const noexcept
+        {
+            const auto same = [] (float x, float y) { return std::bit_cast<uint32_t> (x) == std::bit_cast<uint32_t> (y); };
+            for (size_t k = 0; k < stages.size(); ++k)
+                if (! same (stages[k], other.stages[k]))
+                    return false;
+            for (size_t k = 0; k < curves.size(); ++k)
+                if (! same (curves[k], other.curves[k]))
+                    return false;
+            return record == other.record && note == other.note && oneShot == other.oneShot
+                   && std::bit_cast<uint64_t> (bpm) == std::bit_cast<uint64_t> (other.bpm)
+                   && std::bit_cast<uint64_t> (rate) == std::bit_cast<uint64_t> (other.rate);
+        }
+    };
     void planEnvelopes (int numSamples) noexcept;
 
     //==== Written by the synthesiser ==========================================
@@ -229,18 +295,7 @@ public:
     void seedRandomGenerators (int64_t seed) noexcept;
 
 private:
-    struct SampleAccumulators
-    {
-        std::array<std::array<float, 2>, 3> filterInputs {};
-        std::array<float, 2> series {};
-        std::array<float, 2> seriesDirect {}; // what the sources send straight to the series lane
-        std::array<float, 2> masterFilter {};
-        std::array<float, 2> direct {};
-        std::array<float, 2> laneA {};
-        std::array<float, 2> laneB {};
-
-        void clear() noexcept { *this = {}; }
-    };
+    using SampleAccumulators = VoiceSampleAccumulators;
 
     // The block's patch graph, reduced to what the per-sample routing needs.
     struct RoutePlan
@@ -323,6 +378,29 @@ private:
         BlockParameter amount, sendA, sendB;
     };
 
+    // A source's routing when none of its route amounts and sends moves within
+    // the block: the values routeSource would read every sample.
+    struct SourceRouting
+    {
+        bool constant = false;
+        std::array<float, 3> amounts {};
+        float share = 0.0f; // the direct share, when the source routes directly
+        float sendA = 0.0f;
+        float sendB = 0.0f;
+    };
+    // The same for a filter's distribution (its sends), and its routes in the
+    // order they are added (RoutePlan target numbers, repeated as often as a
+    // route is there).
+    struct FilterRouting
+    {
+        bool constant = false;
+        float sendA = 0.0f;
+        float sendB = 0.0f;
+        std::array<uint8_t, 32> targets {};
+        int targetCount = 0;
+    };
+    void prepareRouting() noexcept;
+
     // Parameter reads; a value that is not finite reads as the fallback.
     static float rawValue (ParameterPointer parameter, float fallback) noexcept
     {
@@ -352,18 +430,62 @@ private:
     // Block render pieces.
     bool beginBlock (int numSamples) noexcept;
     void renderSample (SampleAccumulators& acc) noexcept;
+    static void addDirectShare (uint8_t direct, float l, float r, SampleAccumulators& acc) noexcept;
+    // Steps 17-22 of one sample: the series lane, the per-note effects, the
+    // stereo stage, the fade and the writes to the buses and the output.
+    void finishSample (SampleAccumulators& acc, int index, VoiceBlockOutput& output) noexcept;
+    // Step 22 of one sample.
+    static void writeOutput (VoiceBlockOutput& output, int index, float left, float right, float gain) noexcept;
+
+    // The staged render (VoiceStagedRender.cpp): the per-sample order run stage by
+    // stage over runs of samples; for voices without per-voice routes that move
+    // within a sample.
+    bool stagedRenderApplies() const noexcept;
+    void renderStaged (VoiceBlockOutput& output, int startSample, int numSamples) noexcept;
+    void stageSources (int start, int n) noexcept;
+    void stagePitch (int start, int n) noexcept;
+    void stageOscillators (int start, int n) noexcept;
+    bool renderOscillatorRun (int oscillator, int start, int n) noexcept;
+    void stageOutputStages (int start, int n) noexcept;
+    void stageOscillatorRouting (int start, int n) noexcept;
+    void stageSub (int start, int n) noexcept;
+    void stageNoise (int start, int n) noexcept;
+    void stageFilterEnvelopes (int start, int n) noexcept;
+    void stageFilters (int start, int n) noexcept;
+    void stageFinish (int start, int n, VoiceBlockOutput& output) noexcept;
+    void runFilterSlot (int f, int start, int n) noexcept;
     void finishBlock() noexcept;
     void routeSource (int sourceSlot, float left, float right, SampleAccumulators& acc) noexcept;
+    void routeSourceConstant (int sourceSlot, const SourceRouting& routing, float left, float right,
+                              SampleAccumulators& acc) noexcept;
+    // routeSourceConstant for samples 0 .. n - 1 of a run whose every sample
+    // the source sounds at, with the pairs (left[i] x scale, right[i] x scale).
+    void routeSourceRun (int sourceSlot, const SourceRouting& routing, const float* left, const float* right, float scale,
+                         int n) noexcept;
     void planRoutes() noexcept;
     void runFilters (SampleAccumulators& acc) noexcept;
+    // Steps 14-15 of runFilters: the bus gain, feedback and returns on the filter inputs.
+    void applyFilterInputs (SampleAccumulators& acc) noexcept;
     void distributeFilter (int f, float left, float right, SampleAccumulators& acc) noexcept;
     void runNoteFx (float& left, float& right) noexcept;
     void runStereoStage (float& left, float& right) noexcept;
     void updateFilterCoefficients (int f, int model, int stages, float drive, float amount, bool changed) noexcept;
     void readFilterChoices() noexcept;
     void renderOscillator (int oscillator, float glide, const std::array<float, 3>& crossSources) noexcept;
-    void runOutputStage (int oscillator) noexcept;
-    void runSplitStage (OscillatorState& state, float split, float& left, float& right) noexcept;
+    // The output stage of an oscillator; its split stage is tuned to the increment
+    // of the oscillator's first slot.
+    void runOutputStage (int oscillator, float firstIncrement) noexcept;
+    // The cached gains and coefficients of the ring, the tone filter and the pan
+    // (recomputed when their setting moved).
+    void updateRingGains (float ring) noexcept;
+    void updateToneCoefficient (OscillatorState& o, float cutoff) noexcept;
+    void updatePanGains (OscillatorState& o, float pan) noexcept;
+    void runSplitStage (OscillatorState& state, float split, float increment, float& left, float& right) noexcept;
+    float firstSlotIncrement (int oscillator) const noexcept
+    {
+        const auto& o = oscillators[(size_t) oscillator];
+        return o.activeCount > 0 ? o.slots[o.activeSlots[0]].increment : 0.0f;
+    }
     void applyHardSync (float glide) noexcept;
     void renderSub (float increment, SampleAccumulators& acc) noexcept;
     void advanceSubPhases (float increment) noexcept;
@@ -442,6 +564,7 @@ private:
     std::array<float, 3> filterEnvelopeOutputs {};
     std::array<float, 3> oscillatorEnvelopeOutputs { 1.0f, 1.0f, 1.0f };
     float subEnvelopeOutput = 1.0f;
+    std::array<EnvelopeInputs, voiceEnvelopeCount> envelopeInputs {};
     std::array<float, 16> linkLevelOffsets {};
     std::array<float, 16> linkCurveOffsets {};
 
@@ -480,6 +603,8 @@ private:
     std::array<float, 2> previousPair {};
 
     RoutePlan routes;
+    std::array<SourceRouting, voiceSourceSlotCount> sourceRouting {};
+    std::array<FilterRouting, 3> filterRouting {};
 
     // The block's per-sample parameters.
     std::array<OscillatorBlock, 3> oscillatorBlock {};

@@ -8,6 +8,7 @@
 #include "engine/voice/VoiceDestinations.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace brevalon
@@ -58,21 +59,44 @@ void BrevalonVoice::buildEnvelope (int index, const EnvelopeParameterRefs& recor
     if (ctx->tempo != nullptr && std::isfinite (*ctx->tempo) && *ctx->tempo > 0.0)
         bpm = *ctx->tempo;
 
+    // 4. Curves with their modulation (read here, before the settings, to compare the inputs).
+    const ParameterPointer curveParameters[3] { record.attackCurve, record.decayCurve, record.releaseCurve };
+    float curveValues[3] {};
+    for (int stage = 0; stage < 3; ++stage)
+        curveValues[stage] = modulatedParameter (voicedest::envelopeCurve (index, stage), curveParameters[stage], 0.5f, -1);
+
+    // Everything the settings and the table are made of. When it is what the
+    // last build took (and no drawn nodes or node links come in), the table
+    // would come out the same: the envelope keeps it.
+    const EnvelopeNodes* userNodes = ctx->envelopeNodes[(size_t) index];
+    EnvelopeInputs inputs;
+    inputs.stages = { a, d, s, r };
+    inputs.curves = { curveValues[0], curveValues[1], curveValues[2] };
+    const ParameterPointer recordParameters[] { record.delay, record.hold, record.keytrack, record.mode, record.sync,
+                                                record.masterAttack, record.masterDecay, record.masterSustain,
+                                                record.masterRelease };
+    for (size_t k = 0; k < inputs.record.size(); ++k)
+        inputs.record[k] = recordParameters[k] != nullptr ? std::bit_cast<uint32_t> (recordParameters[k]->load (std::memory_order_relaxed))
+                                                          : 0x7fc00001u; // a NaN no parameter stores
+    inputs.note = note;
+    inputs.oneShot = oneShot;
+    inputs.bpm = bpm;
+    inputs.rate = envelopes[(size_t) index].sampleRate;
+    auto& last = envelopeInputs[(size_t) index];
+    const bool plainTable = (userNodes == nullptr || userNodes->count <= 0) && links.level == nullptr && links.curve == nullptr;
+    if (plainTable && last.valid && last.sameAs (inputs))
+        return;
+    inputs.valid = plainTable;
+    last = inputs;
+
     // 3. Settings: a one-shot never stops at its sustain node, but a note-off
     // still sends it to its (zero-length) release.
     auto settings = EnvelopeSettings::fromParameters (record, a, d, s, r, note, oneShot, bpm);
-
-    // 4. Curves with their modulation.
-    const ParameterPointer curveParameters[3] { record.attackCurve, record.decayCurve, record.releaseCurve };
-    float* curveFields[3] { &settings.attackCurve, &settings.decayCurve, &settings.releaseCurve };
-    for (int stage = 0; stage < 3; ++stage)
-    {
-        const int destination = voicedest::envelopeCurve (index, stage);
-        *curveFields[stage] = curves::curveParameter (modulatedParameter (destination, curveParameters[stage], 0.5f, -1));
-    }
+    settings.attackCurve = curves::curveParameter (curveValues[0]);
+    settings.decayCurve = curves::curveParameter (curveValues[1]);
+    settings.releaseCurve = curves::curveParameter (curveValues[2]);
 
     // 5. Node table; a running envelope keeps its segment, phase and level.
-    const EnvelopeNodes* userNodes = ctx->envelopeNodes[(size_t) index];
     settings.userNodes = userNodes;
     settings.linkLevelOffsets = links.level;
     settings.linkCurveOffsets = links.curve;

@@ -7,6 +7,7 @@
 #include "engine/voice/BufferPool.h"
 #include "engine/voice/VoiceDestinations.h"
 #include "engine/voice/VoiceMath.h"
+#include "engine/voice/dsp/StereoPair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -195,15 +196,15 @@ void BrevalonVoice::processFilter (int f, float& left, float& right) noexcept
     const auto& refs = ctx->filters[(size_t) f];
     const int model = filterModelIndices[(size_t) f];
     const auto& m = filterModels[(size_t) model];
-    const double sr = std::max (sampleRate, 1.0);
 
     // 1. Smoothed controls: character and drive with their block modulation,
-    //    the amount with its modulation at this sample.
+    //    the amount with its modulation at this sample. A control that has
+    //    arrived stays where it is (the step would add 0).
     const auto smooth = [this] (float& value, float target)
     {
         if (value < 0.0f)
             value = target;
-        else
+        else if (value != target)
             value += (target - value) * smoothingStep;
     };
     const float characterTarget = filterBlockCharacter[(size_t) f] >= 0.0f
@@ -241,9 +242,7 @@ void BrevalonVoice::processFilter (int f, float& left, float& right) noexcept
     }
 
     // Coefficient ramps.
-    s.main.advance();
-    s.resonatorCoefficients[0].advance();
-    s.resonatorCoefficients[1].advance();
+    s.advanceRamps();
 
     const int oversampling = filterOversampling;
 
@@ -270,6 +269,8 @@ void BrevalonVoice::processFilter (int f, float& left, float& right) noexcept
     }
     else
     {
+        const double sr = std::max (sampleRate, 1.0);
+
         // 6.1 Stage modes and the sweep decay follow the model.
         if (modelChanged || n != s.lastStages)
         {
@@ -304,19 +305,21 @@ void BrevalonVoice::processFilter (int f, float& left, float& right) noexcept
 
         const bool peakPair = filters::hasPeakPair (m);
         const bool preComb = filters::hasPreComb (m);
+        const bool reduce = m.reduce > 0.0f && sampleRate > 0.0;
+        const bool shapedStages = n > 1 && m.interStageShape != 0;
         const float sweepFactor = preComb ? filters::sweepFactor (model, s.sweep, t) : 1.0f;
         const float loss = m.loss ? filters::lossGain (model, s.cutoffHz) : 1.0f;
-        const float normaliser = 1.0f / std::max (s.q, 0.0001f);
-        float* channels[2] { &left, &right };
+        const float normaliser = m.gainNormalised ? 1.0f / std::max (s.q, 0.0001f) : 1.0f;
+        const float bandMix = d.bandMix;
+        const float inputMix = d.inputMix;
 
-        for (int ch = 0; ch < 2; ++ch)
+        const auto channel = [&] (int ch, float x)
         {
-            float x = *channels[ch];
             // 6.2-6.5 Pre-drive, loss, bit reduction, pre-stage comb.
             x = hardTanh (s.preShaper[(size_t) ch], x, oversampling, d.preDrive);
             if (m.loss)
                 x *= loss;
-            if (m.reduce > 0.0f && sampleRate > 0.0)
+            if (reduce)
             {
                 x = filters::sampleAndHold (s.sampleHold, ch, x, s.cutoffHz, m.reduce, sampleRate);
                 x = filters::reduceBits (model, x, t);
@@ -329,19 +332,21 @@ void BrevalonVoice::processFilter (int f, float& left, float& right) noexcept
             float y = v;
             for (int i = 0; i < n; ++i)
             {
-                if (i > 0 && m.interStageShape != 0)
+                if (shapedStages && i > 0)
                     y = shaped (s.interStageShaper[(size_t) (i - 1)][(size_t) ch], y, oversampling, m.interStageShape,
                                 d.interStage);
                 float stageOut = svfTick (s.stages[(size_t) i], ch, y, s.main);
                 if (m.gainNormalised)
                     stageOut *= normaliser;
-                y = d.bandMix * stageOut + d.inputMix * y;
+                y = bandMix * stageOut + inputMix * y;
             }
             // 6.8 The peak pair hears the signal after the pre-stage comb.
             if (peakPair)
                 y += d.resonatorMix * svfTick (s.resonators[(size_t) ch], ch, v, s.resonatorCoefficients[(size_t) ch]);
-            *channels[ch] = y;
-        }
+            return y;
+        };
+        float l = channel (0, left);
+        float r = channel (1, right);
 
         // 6.9 Resonator sweep.
         if (s.sweep > 0.0f)
@@ -352,8 +357,8 @@ void BrevalonVoice::processFilter (int f, float& left, float& right) noexcept
         }
 
         // 6.10 Post-drive.
-        left = biasedTanh (s.postShaper[0], left, oversampling, d.postDrive);
-        right = biasedTanh (s.postShaper[1], right, oversampling, d.postDrive);
+        left = biasedTanh (s.postShaper[0], l, oversampling, d.postDrive);
+        right = biasedTanh (s.postShaper[1], r, oversampling, d.postDrive);
     }
 
     // 7-8.
@@ -361,5 +366,523 @@ void BrevalonVoice::processFilter (int f, float& left, float& right) noexcept
     s.lastStages = n;
     s.lastCutoffHz = s.cutoffHz;
     s.tail = std::max (s.tail * peakDecay, std::max (std::abs (left), std::abs (right)));
+}
+} // namespace brevalon
+
+namespace brevalon
+{
+//==============================================================================
+bool BrevalonVoice::prepareSteadyFilter (int f, SteadyFilter& steady) noexcept
+{
+    // A slot is steady when a sample of processFilter would only run its audio:
+    // the smoothed controls have arrived at targets that hold for the block,
+    // the model, stage count and the values derived from the controls are
+    // those of the last sample, and the model needs no comb or bit reduction.
+    const auto& s = filterSlots[(size_t) f];
+    const int model = filterModelIndices[(size_t) f];
+    const auto& m = filterModels[(size_t) model];
+    const int n = filterStageCounts[(size_t) f];
+    const auto& block = filterBlock[(size_t) f];
+    if (m.kind != 0 || m.reduce > 0.0f || filters::hasPreComb (m) || block.amount.perSample)
+        return false;
+    if (filterBlockCharacter[(size_t) f] < 0.0f || filterBlockDrive[(size_t) f] < 0.0f)
+        return false;
+    if (! (s.character >= 0.0f) || s.character != filterBlockCharacter[(size_t) f] || s.drive != filterBlockDrive[(size_t) f]
+        || ! (s.amount >= 0.0f) || s.amount != block.amount.value)
+        return false;
+    if (s.lastModel != model || s.lastStages != n || ! (s.lastCutoffHz > 0.0f))
+        return false;
+    if (s.driveCharacter != s.character || s.driveAmountControl != s.amount)
+        return false;
+    const auto& d = s.derived;
+    if (d.model != model || d.stages != n || d.amount != s.amount || d.drive != s.driveValue || d.driveControl != s.drive)
+        return false;
+
+    steady.model = model;
+    steady.stages = n;
+    steady.peakPair = filters::hasPeakPair (m);
+    steady.shapedStages = n > 1 && m.interStageShape != 0;
+    refreshSteadyFilter (f, steady);
+    return true;
+}
+
+void BrevalonVoice::refreshSteadyFilter (int f, SteadyFilter& steady) noexcept
+{
+    // What processFilter derives from the last coefficient update each sample.
+    const auto& s = filterSlots[(size_t) f];
+    const auto& m = filterModels[(size_t) steady.model];
+    steady.loss = m.loss ? filters::lossGain (steady.model, s.cutoffHz) : 1.0f;
+    steady.normaliser = m.gainNormalised ? 1.0f / std::max (s.q, 0.0001f) : 1.0f;
+}
+
+void BrevalonVoice::processSteadyFilter (int f, SteadyFilter& steady, float& left, float& right) noexcept
+{
+    auto& s = filterSlots[(size_t) f];
+    const int model = steady.model;
+    const int n = steady.stages;
+    const auto& m = filterModels[(size_t) model];
+    const auto& d = s.derived;
+
+    // 3-4. The coefficient update every 16 samples (the only thing that moves).
+    --s.updateCountdown;
+    if (s.updateCountdown < 1)
+    {
+        updateFilterCoefficients (f, model, n, s.driveValue, s.amount, false);
+        s.updateCountdown = 16;
+        refreshSteadyFilter (f, steady);
+    }
+    s.advanceRamps();
+
+    // 6.2-6.8 of an ordinary model without comb or bit reduction.
+    const int oversampling = filterOversampling;
+    const float loss = steady.loss;
+    const float normaliser = steady.normaliser;
+    const float bandMix = d.bandMix;
+    const float inputMix = d.inputMix;
+    const auto channel = [&] (int ch, float x)
+    {
+        x = hardTanh (s.preShaper[(size_t) ch], x, oversampling, d.preDrive);
+        if (m.loss)
+            x *= loss;
+        const float v = x;
+        float y = v;
+        for (int i = 0; i < n; ++i)
+        {
+            if (steady.shapedStages && i > 0)
+                y = shaped (s.interStageShaper[(size_t) (i - 1)][(size_t) ch], y, oversampling, m.interStageShape, d.interStage);
+            float stageOut = svfTick (s.stages[(size_t) i], ch, y, s.main);
+            if (m.gainNormalised)
+                stageOut *= normaliser;
+            y = bandMix * stageOut + inputMix * y;
+        }
+        if (steady.peakPair)
+            y += d.resonatorMix * svfTick (s.resonators[(size_t) ch], ch, v, s.resonatorCoefficients[(size_t) ch]);
+        return y;
+    };
+    const float l = channel (0, left);
+    const float r = channel (1, right);
+
+    // 6.9 Resonator sweep; 6.10 post-drive.
+    if (s.sweep > 0.0f)
+    {
+        s.sweep *= s.sweepDecay;
+        if (s.sweep < 1.0e-4f)
+            s.sweep = 0.0f;
+    }
+    left = biasedTanh (s.postShaper[0], l, oversampling, d.postDrive);
+    right = biasedTanh (s.postShaper[1], r, oversampling, d.postDrive);
+
+    // 7-8.
+    s.lastCutoffHz = s.cutoffHz;
+    s.tail = std::max (s.tail * peakDecay, std::max (std::abs (left), std::abs (right)));
+}
+} // namespace brevalon
+
+namespace brevalon
+{
+//==============================================================================
+bool BrevalonVoice::steadyFilterShapersPass (int f, const SteadyFilter& steady) const noexcept
+{
+    // Every saturator of the slot only remembers its input: no oversampling
+    // and no amount, as hardTanh, shaped and biasedTanh find it.
+    const auto& s = filterSlots[(size_t) f];
+    const auto& m = filterModels[(size_t) steady.model];
+    const auto& d = s.derived;
+    const int oversampling = filterOversampling;
+    const auto passes = [oversampling] (const OversampledShaper& shaper) { return directPass (shaper, oversampling); };
+    if (! passes (s.preShaper[0]) || ! passes (s.preShaper[1]) || ! passes (s.postShaper[0]) || ! passes (s.postShaper[1]))
+        return false;
+    if (static_cast<double> (std::clamp (d.preDrive, 0.0f, 1.0f)) > 1.0e-4 || d.postDrive > 0.0f)
+        return false;
+    if (steady.shapedStages)
+    {
+        if (m.interStageShape != 0 && static_cast<double> (std::clamp (d.interStage, 0.0f, 1.0f)) > 0.0)
+            return false;
+        for (int i = 1; i < steady.stages; ++i)
+            if (! passes (s.interStageShaper[(size_t) (i - 1)][0]) || ! passes (s.interStageShaper[(size_t) (i - 1)][1]))
+                return false;
+    }
+    return true;
+}
+
+namespace
+{
+    // The cascade of a plain slot, with the stage states in registers for a run:
+    // svfTick of every stage in order, stage output mode Mode.
+    template <int Stages, int Mode>
+    struct PlainCascade
+    {
+        static constexpr std::size_t held = Stages > 0 ? static_cast<std::size_t> (Stages) : 1;
+        float s1[held][2];
+        float s2[held][2];
+
+        explicit PlainCascade (const std::array<SvfStage, 4>& stages) noexcept
+        {
+            for (int k = 0; k < Stages; ++k)
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    s1[k][ch] = stages[(size_t) k].s1[ch];
+                    s2[k][ch] = stages[(size_t) k].s2[ch];
+                }
+        }
+
+        void store (std::array<SvfStage, 4>& stages) const noexcept
+        {
+            for (int k = 0; k < Stages; ++k)
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    stages[(size_t) k].s1[ch] = s1[k][ch];
+                    stages[(size_t) k].s2[ch] = s2[k][ch];
+                }
+        }
+
+        // One channel's pass through the stages (y = band mix x stage + input mix x input).
+        float run (int ch, float y, const SvfCoefficients& c, bool normalised, float normaliser, float bandMix,
+                   float inputMix) noexcept
+        {
+            for (int k = 0; k < Stages; ++k)
+            {
+                const auto hp = (y - (c.g + c.k) * s1[k][ch] - s2[k][ch]) * c.h;
+                const auto bp = c.g * hp + s1[k][ch];
+                s1[k][ch] = bp + c.g * hp;
+                const auto lp = c.g * bp + s2[k][ch];
+                s2[k][ch] = lp + c.g * bp;
+                float stageOut = Mode == 1 ? bp : (Mode == 2 ? hp : lp);
+                if (normalised)
+                    stageOut *= normaliser;
+                y = bandMix * stageOut + inputMix * y;
+            }
+            return y;
+        }
+    };
+} // namespace
+
+void BrevalonVoice::runPlainFilter (int f, int start, int from, int n, SteadyFilter& steady) noexcept
+{
+    // The stage count and mode are fixed for the block; the cascade runs with
+    // its states in registers when every stage has the model's mode and no
+    // saturator sits between stages.
+    const auto& s = filterSlots[(size_t) f];
+    bool uniform = ! steady.shapedStages;
+    for (int k = 0; k < steady.stages && uniform; ++k)
+        uniform = s.stages[(size_t) k].mode == s.stages[0].mode;
+    if (uniform)
+    {
+        const int mode = std::clamp (static_cast<int> (s.stages[0].mode), 0, 2);
+        const auto dispatch = [&] (auto stagesConstant)
+        {
+            constexpr int count = decltype (stagesConstant)::value;
+            switch (mode)
+            {
+                case 1: runPlainFilterWith<count, 1> (f, start, from, n, steady); break;
+                case 2: runPlainFilterWith<count, 2> (f, start, from, n, steady); break;
+                default: runPlainFilterWith<count, 0> (f, start, from, n, steady); break;
+            }
+        };
+        switch (steady.stages)
+        {
+            case 1: dispatch (std::integral_constant<int, 1> {}); return;
+            case 2: dispatch (std::integral_constant<int, 2> {}); return;
+            case 3: dispatch (std::integral_constant<int, 3> {}); return;
+            case 4: dispatch (std::integral_constant<int, 4> {}); return;
+            default: break;
+        }
+    }
+    runPlainFilterWith<0, 0> (f, start, from, n, steady);
+}
+
+template <int Stages, int Mode>
+bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFilter& steady) noexcept
+{
+    // Every sample of the run is processed (none is silent), so the loop is the
+    // coefficient update, the ramps and the cascade, both channels at once; the
+    // outputs are distributed after the run.
+    auto& scratch = ctx->blockScratch;
+    if (steady.peakPair || steady.shapedStages || steady.stages != Stages || ! filterRouting[(size_t) f].constant
+        || from >= n)
+        return false;
+    for (int i = from; i < n; ++i)
+    {
+        const auto& input = scratch.accumulators[(size_t) i].filterInputs[(size_t) f];
+        if (input[0] == 0.0f && input[1] == 0.0f)
+            return false;
+    }
+
+    auto& s = filterSlots[(size_t) f];
+    const auto& m = filterModels[(size_t) steady.model];
+    const auto& d = s.derived;
+    const bool lossy = m.loss;
+    const bool normalised = m.gainNormalised;
+
+    StereoPair s1[static_cast<std::size_t> (Stages)], s2[static_cast<std::size_t> (Stages)];
+    for (int k = 0; k < Stages; ++k)
+    {
+        s1[k] = StereoPair::of (s.stages[(size_t) k].s1[0], s.stages[(size_t) k].s1[1]);
+        s2[k] = StereoPair::of (s.stages[(size_t) k].s2[0], s.stages[(size_t) k].s2[1]);
+    }
+    StereoPair g {}, gk {}, h {}, loss {}, normaliser {}, bandMix {}, inputMix {};
+    const auto takeCoefficients = [&]
+    {
+        g = StereoPair::both (s.main.g);
+        gk = StereoPair::both (s.main.g + s.main.k);
+        h = StereoPair::both (s.main.h);
+        loss = StereoPair::both (steady.loss);
+        normaliser = StereoPair::both (steady.normaliser);
+        bandMix = StereoPair::both (d.bandMix);
+        inputMix = StereoPair::both (d.inputMix);
+    };
+    takeCoefficients();
+
+    float* outLeft = scratch.filterOutput[0].data();
+    float* outRight = scratch.filterOutput[1].data();
+    float tail = s.tail;
+    StereoPair input = StereoPair::both (0.0f);
+    for (int i = from; i < n; ++i)
+    {
+        bool moved = false;
+        --s.updateCountdown;
+        if (s.updateCountdown < 1)
+        {
+            currentSample = start + i;
+            filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) i];
+            updateFilterCoefficients (f, steady.model, Stages, s.driveValue, s.amount, false);
+            s.updateCountdown = 16;
+            refreshSteadyFilter (f, steady);
+            moved = true;
+        }
+        if (s.main.rampLeft >= 1)
+        {
+            s.main.advance();
+            moved = true;
+        }
+        if (s.resonatorCoefficients[0].rampLeft >= 1)
+            s.resonatorCoefficients[0].advance();
+        if (s.resonatorCoefficients[1].rampLeft >= 1)
+            s.resonatorCoefficients[1].advance();
+        if (moved)
+            takeCoefficients();
+
+        // svfTick of every stage, as PlainCascade::run does per channel.
+        input = StereoPair::load (scratch.accumulators[(size_t) i].filterInputs[(size_t) f].data());
+        StereoPair y = lossy ? input * loss : input;
+        for (int k = 0; k < Stages; ++k)
+        {
+            const auto hp = (y - gk * s1[k] - s2[k]) * h;
+            const auto bp = g * hp + s1[k];
+            s1[k] = bp + g * hp;
+            const auto lp = g * bp + s2[k];
+            s2[k] = lp + g * bp;
+            auto stageOut = Mode == 1 ? bp : (Mode == 2 ? hp : lp);
+            if (normalised)
+                stageOut = stageOut * normaliser;
+            y = bandMix * stageOut + inputMix * y;
+        }
+
+        if (s.sweep > 0.0f)
+        {
+            s.sweep *= s.sweepDecay;
+            if (s.sweep < 1.0e-4f)
+                s.sweep = 0.0f;
+        }
+        const float left = y.left();
+        const float right = y.right();
+        outLeft[i] = left;
+        outRight[i] = right;
+        tail = std::max (tail * peakDecay, std::max (std::abs (left), std::abs (right)));
+    }
+
+    for (int k = 0; k < Stages; ++k)
+    {
+        s.stages[(size_t) k].s1[0] = s1[k].left();
+        s.stages[(size_t) k].s1[1] = s1[k].right();
+        s.stages[(size_t) k].s2[0] = s2[k].left();
+        s.stages[(size_t) k].s2[1] = s2[k].right();
+    }
+    s.tail = tail;
+    s.lastCutoffHz = s.cutoffHz;
+    remember (s.preShaper[0], input.left());
+    remember (s.preShaper[1], input.right());
+    remember (s.postShaper[0], outLeft[n - 1]);
+    remember (s.postShaper[1], outRight[n - 1]);
+    distributeFilterRun (f, from, n);
+    return true;
+}
+
+void BrevalonVoice::distributeFilterRun (int f, int from, int n) noexcept
+{
+    // distributeFilter for every sample, one target after another: each sum of
+    // the working memory gets the same additions in the same order. A pair of
+    // zeros, which distributeFilter leaves out, changes nothing here either: the
+    // sums start at +0 and only ever add, so none is -0, and the peak is at least 0.
+    auto& scratch = ctx->blockScratch;
+    float* left = scratch.filterOutput[0].data();
+    float* right = scratch.filterOutput[1].data();
+    if (ctx->sourceGains != nullptr)
+    {
+        const float leftGain = ctx->sourceGains[14 + f];
+        const float rightGain = ctx->sourceGains[17 + f];
+        for (int i = from; i < n; ++i)
+        {
+            left[i] *= leftGain;
+            right[i] *= rightGain;
+        }
+    }
+    filterLastOutputs[(size_t) f] = { left[n - 1], right[n - 1] };
+
+    float peak = filterPeaks[(size_t) f];
+    for (int i = from; i < n; ++i)
+        peak = std::max (peak, std::max (std::abs (left[i]), std::abs (right[i])));
+    filterPeaks[(size_t) f] = peak;
+
+    auto* acc = scratch.accumulators.data();
+    const auto add = [&] (std::array<float, 2> VoiceSampleAccumulators::*pair, float gain, bool scaled)
+    {
+        for (int i = from; i < n; ++i)
+        {
+            auto& sum = acc[i].*pair;
+            sum[0] += scaled ? gain * left[i] : left[i];
+            sum[1] += scaled ? gain * right[i] : right[i];
+        }
+    };
+    const auto& routing = filterRouting[(size_t) f];
+    if (routing.sendA > 1.0e-4f)
+        add (&VoiceSampleAccumulators::laneA, routing.sendA, true);
+    if (routing.sendB > 1.0e-4f)
+        add (&VoiceSampleAccumulators::laneB, routing.sendB, true);
+
+    for (int k = 0; k < routing.targetCount; ++k)
+    {
+        switch (routing.targets[(size_t) k])
+        {
+            case 0:
+            case 1:
+            case 2:
+            {
+                const int to = routing.targets[(size_t) k];
+                for (int i = from; i < n; ++i)
+                {
+                    auto& sum = acc[i].filterInputs[(size_t) to];
+                    sum[0] += left[i];
+                    sum[1] += right[i];
+                }
+                break;
+            }
+            case RoutePlan::laneATarget: add (&VoiceSampleAccumulators::laneA, 1.0f, false); break;
+            case RoutePlan::laneBTarget: add (&VoiceSampleAccumulators::laneB, 1.0f, false); break;
+            case RoutePlan::masterTarget: add (&VoiceSampleAccumulators::masterFilter, 1.0f, false); break;
+            case RoutePlan::outputTarget: add (&VoiceSampleAccumulators::direct, 1.0f, false); break;
+            default: add (&VoiceSampleAccumulators::series, 1.0f, false); break;
+        }
+    }
+}
+
+template <int Stages, int Mode>
+void BrevalonVoice::runPlainFilterWith (int f, int start, int from, int n, SteadyFilter& steady) noexcept
+{
+    if constexpr (Stages > 0)
+        if (runPlainCascade<Stages, Mode> (f, start, from, n, steady))
+            return;
+
+    // processSteadyFilter and the distribution of runFilterSlot for a slot whose
+    // saturators all pass their input through; each saturator only needs the
+    // last input it saw, which it is given at the end. Stages 0: any stage
+    // count and modes (svfTick on the slot's stages).
+    auto& scratch = ctx->blockScratch;
+    auto& s = filterSlots[(size_t) f];
+    const auto& m = filterModels[(size_t) steady.model];
+    const auto& d = s.derived;
+    const int stages = steady.stages;
+    const bool shapedStages = steady.shapedStages;
+    const bool peakPair = steady.peakPair;
+    std::array<float, 2> preInput {}, postInput {};
+    std::array<std::array<float, 2>, 3> stageInput {};
+    bool processed = false;
+    PlainCascade<(Stages > 0 ? Stages : 1), Mode> cascade (s.stages);
+
+    for (int i = from; i < n; ++i)
+    {
+        auto& acc = scratch.accumulators[(size_t) i];
+        float left = acc.filterInputs[(size_t) f][0];
+        float right = acc.filterInputs[(size_t) f][1];
+        const bool silentInput = left == 0.0f && right == 0.0f;
+        if (! silentInput || s.tail > 1.0e-5f)
+        {
+            --s.updateCountdown;
+            if (s.updateCountdown < 1)
+            {
+                currentSample = start + i;
+                filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) i];
+                updateFilterCoefficients (f, steady.model, stages, s.driveValue, s.amount, false);
+                s.updateCountdown = 16;
+                refreshSteadyFilter (f, steady);
+            }
+            s.advanceRamps();
+
+            const float loss = steady.loss;
+            const float normaliser = steady.normaliser;
+            const float bandMix = d.bandMix;
+            const float inputMix = d.inputMix;
+            float out[2] { left, right };
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                float x = out[ch];
+                preInput[(size_t) ch] = x;
+                if (m.loss)
+                    x *= loss;
+                const float v = x;
+                float y = v;
+                if constexpr (Stages > 0)
+                {
+                    y = cascade.run (ch, y, s.main, m.gainNormalised, normaliser, bandMix, inputMix);
+                }
+                else
+                {
+                    for (int k = 0; k < stages; ++k)
+                    {
+                        if (shapedStages && k > 0)
+                            stageInput[(size_t) (k - 1)][(size_t) ch] = y;
+                        float stageOut = svfTick (s.stages[(size_t) k], ch, y, s.main);
+                        if (m.gainNormalised)
+                            stageOut *= normaliser;
+                        y = bandMix * stageOut + inputMix * y;
+                    }
+                }
+                if (peakPair)
+                    y += d.resonatorMix * svfTick (s.resonators[(size_t) ch], ch, v, s.resonatorCoefficients[(size_t) ch]);
+                postInput[(size_t) ch] = y;
+                out[ch] = y;
+            }
+            if (s.sweep > 0.0f)
+            {
+                s.sweep *= s.sweepDecay;
+                if (s.sweep < 1.0e-4f)
+                    s.sweep = 0.0f;
+            }
+            left = out[0];
+            right = out[1];
+            s.lastCutoffHz = s.cutoffHz;
+            s.tail = std::max (s.tail * peakDecay, std::max (std::abs (left), std::abs (right)));
+            processed = true;
+        }
+        else if (silentInput && filterLastOutputs[(size_t) f][0] == 0.0f && filterLastOutputs[(size_t) f][1] == 0.0f)
+        {
+            continue;
+        }
+        distributeFilter (f, left, right, acc);
+    }
+
+    if constexpr (Stages > 0)
+        cascade.store (s.stages);
+    if (processed)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            remember (s.preShaper[(size_t) ch], preInput[(size_t) ch]);
+            remember (s.postShaper[(size_t) ch], postInput[(size_t) ch]);
+            if (shapedStages)
+                for (int k = 1; k < stages; ++k)
+                    remember (s.interStageShaper[(size_t) (k - 1)][(size_t) ch], stageInput[(size_t) (k - 1)][(size_t) ch]);
+        }
+    }
 }
 } // namespace brevalon

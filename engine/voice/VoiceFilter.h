@@ -84,6 +84,17 @@ struct VoiceFilterSlot
     // histories, holds, the tail; the smoothed controls become unset, the sweep
     // restarts at 1 and the next sample sets coefficients at once. The borrowed
     // comb block stays with the slot.
+    // One step of the main and resonator coefficient ramps that are still moving.
+    void advanceRamps() noexcept
+    {
+        if (main.rampLeft >= 1)
+            main.advance();
+        if (resonatorCoefficients[0].rampLeft >= 1)
+            resonatorCoefficients[0].advance();
+        if (resonatorCoefficients[1].rampLeft >= 1)
+            resonatorCoefficients[1].advance();
+    }
+
     void clearForNote() noexcept;
 
     // After a sample-rate change: clears integrators, resonators, combs and

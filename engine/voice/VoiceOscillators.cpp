@@ -310,14 +310,13 @@ float BrevalonVoice::pitchEnvelopeOctaves (int i) noexcept
     return depth * env / 1200.0f;
 }
 
-void BrevalonVoice::updateOscillatorPitch() noexcept
+void BrevalonVoice::oscillatorPitchFactors (std::array<float, 3>& factors) noexcept
 {
     const int col = currentSample;
     const float voicePitch = destinationModulation (voicedest::pitch, col) - globalBlockValue (voicedest::pitch);
 
     for (int i = 0; i < 3; ++i)
     {
-        auto& o = oscillators[(size_t) i];
         const auto& refs = ctx->oscillators[(size_t) i];
         const int d = voicedest::oscPitch (i);
         const float c = cachedParameter (d, refs.pitch, 0.5f);
@@ -325,13 +324,26 @@ void BrevalonVoice::updateOscillatorPitch() noexcept
         const float h = clampUnit (0.5f * destinationModulation (d, col) + c);
         const float m = semitonesOf (h) - g;
         const float exponent = pitchEnvelopeOctaves (i) + voicePitch + m / 12.0f;
-        const float factor = exponent == 0.0f ? 1.0f : std::exp2 (exponent);
-        for (int a = 0; a < o.activeCount; ++a)
-        {
-            auto& slot = o.slots[o.activeSlots[(size_t) a]];
-            slot.increment = factor * slot.baseIncrement;
-        }
+        factors[(size_t) i] = exponent == 0.0f ? 1.0f : std::exp2 (exponent);
     }
+}
+
+void BrevalonVoice::applyPitchFactor (int i, float factor) noexcept
+{
+    auto& o = oscillators[(size_t) i];
+    for (int a = 0; a < o.activeCount; ++a)
+    {
+        auto& slot = o.slots[o.activeSlots[(size_t) a]];
+        slot.increment = factor * slot.baseIncrement;
+    }
+}
+
+void BrevalonVoice::updateOscillatorPitch() noexcept
+{
+    std::array<float, 3> factors {};
+    oscillatorPitchFactors (factors);
+    for (int i = 0; i < 3; ++i)
+        applyPitchFactor (i, factors[(size_t) i]);
 }
 
 float BrevalonVoice::glideRatio() noexcept

@@ -2,6 +2,7 @@
 // the sources, the oscillator output stage and the end-of-note test.
 
 #include "engine/voice/BrevalonVoice.h"
+#include "engine/voice/VoiceBlockOutput.h"
 
 #include "engine/modulation/GraphRender.h"
 #include "engine/params/ParameterIds.h"
@@ -11,6 +12,13 @@
 #include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+ #include <emmintrin.h>
+ #define BREVALON_IDLE_SSE2 1
+#else
+ #define BREVALON_IDLE_SSE2 0
+#endif
 #include <cmath>
 
 namespace brevalon
@@ -35,9 +43,7 @@ namespace
     constexpr float splitBand0Rate = 0.19f;
     constexpr float splitDamping = 1.4142f;
 
-    // The voice's level on every bus it writes (and on what it sends straight
-    // to the series lane).
-    constexpr float busGain = 0.2f;
+    constexpr float busGain = voiceBusGain;
 
     // The FX lane sends of one output pair; a send of 1e-4 or less adds nothing.
     inline void addLaneSends (float sendA, float sendB, float left, float right, std::array<float, 2>& laneA,
@@ -89,43 +95,6 @@ float splitRingRead (const float* ring, int writeIndex, float delayMs, float sam
 //==============================================================================
 namespace
 {
-    // Lazily fetched write pointers of one bus buffer: a buffer no voice writes
-    // keeps its cleared state.
-    struct BusWriter
-    {
-        juce::AudioBuffer<float>* buffer = nullptr;
-        float* channels[2] {};
-        int channelCount = 0;
-        int length = 0;
-        bool fetched = false;
-
-        explicit BusWriter (juce::AudioBuffer<float>* b) noexcept : buffer (b)
-        {
-            if (buffer != nullptr)
-            {
-                channelCount = buffer->getNumChannels();
-                length = buffer->getNumSamples();
-            }
-        }
-
-        void add (int index, float left, float right) noexcept
-        {
-            if (buffer == nullptr || channelCount < 1 || index < 0 || index >= length)
-                return;
-            if (left == 0.0f && right == 0.0f)
-                return;
-            if (! fetched)
-            {
-                channels[0] = buffer->getWritePointer (0);
-                channels[1] = channelCount >= 2 ? buffer->getWritePointer (1) : nullptr;
-                fetched = true;
-            }
-            channels[0][index] += busGain * left;
-            if (channels[1] != nullptr)
-                channels[1][index] += busGain * right;
-        }
-    };
-
     // One sample of a return buffer (a mono return feeds both channels); false
     // when the buffer is missing or too short.
     bool readReturn (const juce::AudioBuffer<float>* buffer, int index, float& left, float& right) noexcept
@@ -145,74 +114,83 @@ void BrevalonVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int
     if (! beginBlock (numSamples))
         return;
 
-    const int channels = outputBuffer.getNumChannels();
-    const int length = outputBuffer.getNumSamples();
-    float* out[2] { channels >= 1 ? outputBuffer.getWritePointer (0) : nullptr,
-                    channels >= 2 ? outputBuffer.getWritePointer (1) : nullptr };
-    const double secondsPerSample = 1.0 / std::max (sampleRate, 1.0);
-    BusWriter masterBus (ctx->buses.masterFilter);
-    BusWriter directBus (ctx->buses.directOut);
-    BusWriter laneABus (ctx->buses.laneA);
-    BusWriter laneBBus (ctx->buses.laneB);
-    SampleAccumulators acc;
-
-    for (int i = 0; i < numSamples; ++i)
+    VoiceBlockOutput output (outputBuffer, ctx->buses.masterFilter, ctx->buses.directOut, ctx->buses.laneA, ctx->buses.laneB);
+    if (stagedRenderApplies())
     {
-        const int index = startSample + i;
-        currentSample = index;
-        acc.clear();
-        renderSample (acc);
-
-        float left = acc.series[0];
-        float right = acc.series[1];
-
-        // 18. Per-note effect lines; 19. the stereo stage.
-        if (noteFxCount > 0)
-            runNoteFx (left, right);
-        runStereoStage (left, right);
-
-        // 20. Fade-out of a stolen voice.
-        if (fadeCountdown > 0)
+        renderStaged (output, startSample, numSamples);
+    }
+    else
+    {
+        const double secondsPerSample = 1.0 / std::max (sampleRate, 1.0);
+        SampleAccumulators acc;
+        for (int i = 0; i < numSamples; ++i)
         {
-            --fadeCountdown;
-            fadeGain = fadeCountdown >= 1 ? fadeGain - fadeStep : 0.0f;
+            const int index = startSample + i;
+            currentSample = index;
+            acc.clear();
+            renderSample (acc);
+            finishSample (acc, index, output);
+
+            // 23-24.
+            advanceSubPhases (subIncrement);
+            secondsSinceStart += secondsPerSample;
         }
-        const float gain = fadeGain;
-
-        // 21. Buses (only those something was sent to).
-        const auto sent = [] (const std::array<float, 2>& pair) { return pair[0] != 0.0f || pair[1] != 0.0f; };
-        if (sent (acc.masterFilter))
-            masterBus.add (index, acc.masterFilter[0] * gain, acc.masterFilter[1] * gain);
-        if (sent (acc.direct))
-            directBus.add (index, acc.direct[0] * gain, acc.direct[1] * gain);
-        if (sent (acc.laneA))
-            laneABus.add (index, acc.laneA[0] * gain, acc.laneA[1] * gain);
-        if (sent (acc.laneB))
-            laneBBus.add (index, acc.laneB[0] * gain, acc.laneB[1] * gain);
-
-        // 22. Output.
-        if (index >= 0 && index < length)
-        {
-            if (channels >= 2)
-            {
-                out[0][index] += left * gain;
-                out[1][index] += right * gain;
-                for (int c = 2; c < channels; ++c)
-                    outputBuffer.getWritePointer (c)[index] += (left + right) * gain * 0.5f;
-            }
-            else if (channels == 1)
-            {
-                out[0][index] += (left + right) * gain * 0.5f;
-            }
-        }
-
-        // 23-24.
-        advanceSubPhases (subIncrement);
-        secondsSinceStart += secondsPerSample;
     }
 
     currentSample = -1;
     finishBlock();
+}
+
+void BrevalonVoice::finishSample (SampleAccumulators& acc, int index, VoiceBlockOutput& output) noexcept
+{
+    // 17. What the sources send straight to the series lane, at the bus gain.
+    float left = acc.series[0] + acc.seriesDirect[0] * busGain;
+    float right = acc.series[1] + acc.seriesDirect[1] * busGain;
+
+    // 18. Per-note effect lines; 19. the stereo stage.
+    if (noteFxCount > 0)
+        runNoteFx (left, right);
+    runStereoStage (left, right);
+
+    // 20. Fade-out of a stolen voice.
+    if (fadeCountdown > 0)
+    {
+        --fadeCountdown;
+        fadeGain = fadeCountdown >= 1 ? fadeGain - fadeStep : 0.0f;
+    }
+    const float gain = fadeGain;
+
+    // 21. Buses (only those something was sent to).
+    const auto sent = [] (const std::array<float, 2>& pair) { return pair[0] != 0.0f || pair[1] != 0.0f; };
+    if (sent (acc.masterFilter))
+        output.masterBus.add (index, acc.masterFilter[0] * gain, acc.masterFilter[1] * gain);
+    if (sent (acc.direct))
+        output.directBus.add (index, acc.direct[0] * gain, acc.direct[1] * gain);
+    if (sent (acc.laneA))
+        output.laneABus.add (index, acc.laneA[0] * gain, acc.laneA[1] * gain);
+    if (sent (acc.laneB))
+        output.laneBBus.add (index, acc.laneB[0] * gain, acc.laneB[1] * gain);
+
+    // 22. Output.
+    writeOutput (output, index, left, right, gain);
+}
+
+void BrevalonVoice::writeOutput (VoiceBlockOutput& output, int index, float left, float right, float gain) noexcept
+{
+    if (index >= 0 && index < output.length)
+    {
+        if (output.channels >= 2)
+        {
+            output.out[0][index] += left * gain;
+            output.out[1][index] += right * gain;
+            for (int c = 2; c < output.channels; ++c)
+                output.buffer.getWritePointer (c)[index] += (left + right) * gain * 0.5f;
+        }
+        else if (output.channels == 1)
+        {
+            output.out[0][index] += (left + right) * gain * 0.5f;
+        }
+    }
 }
 
 bool BrevalonVoice::beginBlock (int numSamples) noexcept
@@ -288,12 +266,103 @@ bool BrevalonVoice::beginBlock (int numSamples) noexcept
     blockSourcePeak = 0.0f;
     configureNoteFx();
     planRoutes();
+    prepareRouting();
     planIdleSources (numSamples);
     return true;
 }
 
+namespace
+{
+    // The phases of idle oscillator copies and the burst timers of idle noise
+    // sources without bursts, stepped sample by sample as their own loops would
+    // step them, but side by side in one loop: each is a chain of additions that
+    // waits on itself, and together they overlap.
+    struct IdleChains
+    {
+        static constexpr int maxPhases = 4;
+        static constexpr int maxTimers = 3;
+        double* phases[maxPhases] {};
+        double phaseSteps[maxPhases] {};
+        int phaseCount = 0;
+        double* timers[maxTimers] {};
+        double timerSteps[maxTimers] {};
+        int timerCount = 0;
+
+        void run (int numSamples) noexcept
+        {
+            // Unused chains step a copy nobody reads.
+            alignas (16) double p[maxPhases], ps[maxPhases], t[maxTimers + 1], ts[maxTimers + 1];
+            for (int c = 0; c < maxPhases; ++c)
+            {
+                p[c] = c < phaseCount ? *phases[c] : 0.0;
+                ps[c] = c < phaseCount ? phaseSteps[c] : 0.0;
+            }
+            for (int c = 0; c < maxTimers + 1; ++c)
+            {
+                t[c] = c < timerCount ? *timers[c] : 1.0;
+                ts[c] = c < timerCount ? timerSteps[c] : 0.0;
+            }
+#if BREVALON_IDLE_SSE2
+            // Two chains a register: the same additions, comparisons and
+            // choices per chain as the loop below.
+            __m128d p01 = _mm_load_pd (p), p23 = _mm_load_pd (p + 2);
+            const __m128d s01 = _mm_load_pd (ps), s23 = _mm_load_pd (ps + 2);
+            __m128d t01 = _mm_load_pd (t), t23 = _mm_load_pd (t + 2);
+            const __m128d u01 = _mm_load_pd (ts), u23 = _mm_load_pd (ts + 2);
+            const __m128d one = _mm_set1_pd (1.0);
+            const __m128d zero = _mm_setzero_pd();
+            for (int n = 0; n < numSamples; ++n)
+            {
+                p01 = _mm_add_pd (p01, s01);
+                p23 = _mm_add_pd (p23, s23);
+                if ((_mm_movemask_pd (_mm_cmpge_pd (p01, one)) | _mm_movemask_pd (_mm_cmpge_pd (p23, one))) != 0)
+                {
+                    _mm_store_pd (p, p01);
+                    _mm_store_pd (p + 2, p23);
+                    for (int c = 0; c < maxPhases; ++c)
+                        if (p[c] >= 1.0)
+                            p[c] = voicemath::fraction (p[c]);
+                    p01 = _mm_load_pd (p);
+                    p23 = _mm_load_pd (p + 2);
+                }
+                const __m128d out01 = _mm_cmple_pd (t01, zero);
+                const __m128d out23 = _mm_cmple_pd (t23, zero);
+                t01 = _mm_sub_pd (_mm_or_pd (_mm_and_pd (out01, one), _mm_andnot_pd (out01, t01)), u01);
+                t23 = _mm_sub_pd (_mm_or_pd (_mm_and_pd (out23, one), _mm_andnot_pd (out23, t23)), u23);
+            }
+            _mm_store_pd (p, p01);
+            _mm_store_pd (p + 2, p23);
+            _mm_store_pd (t, t01);
+            _mm_store_pd (t + 2, t23);
+#else
+            for (int n = 0; n < numSamples; ++n)
+            {
+                for (int c = 0; c < maxPhases; ++c)
+                {
+                    p[c] += ps[c];
+                    if (p[c] >= 1.0)
+                        p[c] = voicemath::fraction (p[c]);
+                }
+                for (int c = 0; c < maxTimers; ++c)
+                {
+                    if (t[c] <= 0.0)
+                        t[c] = 1.0;
+                    t[c] -= ts[c];
+                }
+            }
+#endif
+            for (int c = 0; c < phaseCount; ++c)
+                *phases[c] = p[c];
+            for (int c = 0; c < timerCount; ++c)
+                *timers[c] = t[c];
+        }
+    };
+} // namespace
+
 void BrevalonVoice::planIdleSources (int numSamples) noexcept
 {
+    IdleChains chains;
+
     // An oscillator that is off renders nothing; its phases still run. With
     // glide, per-sample pitch, hard sync, a smoothing phase offset, a neighbour
     // reading it or a slot that waits or de-clicks, it keeps the per-sample path.
@@ -324,6 +393,12 @@ void BrevalonVoice::planIdleSources (int numSamples) noexcept
         {
             auto& slot = o.slots[o.activeSlots[(size_t) a]];
             const auto step = static_cast<double> (1.0f * slot.increment);
+            if (chains.phaseCount < IdleChains::maxPhases)
+            {
+                chains.phases[chains.phaseCount] = &slot.phase;
+                chains.phaseSteps[chains.phaseCount++] = step;
+                continue;
+            }
             double phase = slot.phase;
             for (int n = 0; n < numSamples; ++n)
             {
@@ -360,15 +435,29 @@ void BrevalonVoice::planIdleSources (int numSamples) noexcept
             }
             step = source.rate / static_cast<double> (sr);
         }
-        double timer = source.burstTimer;
-        for (int k = 0; k < numSamples; ++k)
+        bool bursting = source.burst.d1 > 0.0f;
+        for (const auto& channel : source.channels)
+            bursting = bursting || channel.e1 != 0.0f || channel.e2 != 0.0f || channel.e3 != 0.0f;
+        if (! bursting)
         {
-            source.stepBurst (timer, sr);
-            if (! block.oneShot)
-                timer -= step;
+            // A type without bursts and nothing decaying: stepBurst only restarts
+            // the timer when it has run out.
+            chains.timers[chains.timerCount] = &source.burstTimer;
+            chains.timerSteps[chains.timerCount++] = step;
         }
-        source.burstTimer = timer;
+        else
+        {
+            double timer = source.burstTimer;
+            for (int k = 0; k < numSamples; ++k)
+            {
+                source.stepBurst (timer, sr);
+                if (! block.oneShot)
+                    timer -= step;
+            }
+            source.burstTimer = timer;
+        }
     }
+    chains.run (numSamples);
 }
 
 void BrevalonVoice::prepareParameter (BlockParameter& p, int destination, ParameterPointer pointer, float fallback) noexcept
@@ -606,16 +695,10 @@ void BrevalonVoice::renderSample (SampleAccumulators& acc) noexcept
     // 8. Output stage of the active oscillators.
     for (int i = 0; i < 3; ++i)
         if (oscillators[(size_t) i].active)
-            runOutputStage (i);
+            runOutputStage (i, firstSlotIncrement (i));
 
     // 9. Ring modulation and routing of the oscillators.
-    const float ring = read (ringLevelParameter);
-    if (ring != ringValue)
-    {
-        ringValue = ring;
-        ringCos = std::cos (ring * voicemath::pi * 0.5f);
-        ringSin = std::sin (ring * voicemath::pi * 0.5f);
-    }
+    updateRingGains (read (ringLevelParameter));
     for (int i = 0; i < 3; ++i)
     {
         const auto& o = oscillators[(size_t) i];
@@ -648,13 +731,9 @@ void BrevalonVoice::renderSample (SampleAccumulators& acc) noexcept
 
     // 14-16. Filters.
     runFilters (acc);
-
-    // 17. What the sources send straight to the series lane, at the bus gain.
-    acc.series[0] += acc.seriesDirect[0] * busGain;
-    acc.series[1] += acc.seriesDirect[1] * busGain;
 }
 
-void BrevalonVoice::runFilters (SampleAccumulators& acc) noexcept
+void BrevalonVoice::applyFilterInputs (SampleAccumulators& acc) noexcept
 {
     // 14. The bus gain on what the sources feed into the filters.
     for (auto& input : acc.filterInputs)
@@ -686,6 +765,12 @@ void BrevalonVoice::runFilters (SampleAccumulators& acc) noexcept
         input[0] += std::tanh (route.gain * left * 1.6f);
         input[1] += std::tanh (route.gain * right * 1.6f);
     }
+}
+
+void BrevalonVoice::runFilters (SampleAccumulators& acc) noexcept
+{
+    applyFilterInputs (acc);
+    const auto& plan = routes;
 
     // 16. Filters in the graph's order. A slot that is off passes its input on;
     //     a slot whose input and tail are silent is not run.
@@ -719,38 +804,86 @@ void BrevalonVoice::distributeFilter (int f, float left, float right, SampleAccu
         return;
 
     auto& peak = filterPeaks[(size_t) f];
-    peak = std::max ({ peak, std::abs (left), std::abs (right) });
+    peak = std::max (peak, std::max (std::abs (left), std::abs (right)));
 
-    const auto& block = filterBlock[(size_t) f];
-    const float sendA = read (block.sendA);
-    addLaneSends (sendA, read (block.sendB), left, right, acc.laneA, acc.laneB);
-
-    const auto& targets = routes.filterTargets[(size_t) f];
-    const auto add = [left, right] (std::array<float, 2>& pair, uint8_t times)
+    const auto& routing = filterRouting[(size_t) f];
+    if (routing.constant)
     {
-        for (uint8_t n = 0; n < times; ++n)
+        addLaneSends (routing.sendA, routing.sendB, left, right, acc.laneA, acc.laneB);
+    }
+    else
+    {
+        const auto& block = filterBlock[(size_t) f];
+        const float sendA = read (block.sendA);
+        addLaneSends (sendA, read (block.sendB), left, right, acc.laneA, acc.laneB);
+    }
+
+    // Every route of the graph from this filter, in target order (filters, lane
+    // A, lane B, master filter, output, series lane), each as often as it is there.
+    std::array<float, 2>* pairs[8] { &acc.filterInputs[0], &acc.filterInputs[1], &acc.filterInputs[2], &acc.laneA,
+                                     &acc.laneB, &acc.masterFilter, &acc.direct, &acc.series };
+    for (int k = 0; k < routing.targetCount; ++k)
+    {
+        auto& pair = *pairs[routing.targets[(size_t) k]];
+        pair[0] += left;
+        pair[1] += right;
+    }
+}
+
+void BrevalonVoice::prepareRouting() noexcept
+{
+    for (int slot = 0; slot < voiceSourceSlotCount; ++slot)
+    {
+        auto& r = sourceRouting[(size_t) slot];
+        const auto& block = sourceBlock[(size_t) slot];
+        const uint8_t direct = routes.sourceDirect[(size_t) slot];
+        r.constant = ! block.sendA.perSample && ! block.sendB.perSample;
+        float filterSum = 0.0f;
+        for (int f = 0; f < 3 && r.constant; ++f)
         {
-            pair[0] += left;
-            pair[1] += right;
+            const uint8_t times = routes.sourceToFilter[(size_t) slot][(size_t) f];
+            if (times == 0 && (direct == 0 || ! routes.fromGraph))
+                continue;
+            const auto& amount = block.filterRoute[(size_t) f];
+            r.constant = ! amount.perSample;
+            r.amounts[(size_t) f] = amount.value;
+            filterSum += amount.value;
         }
-    };
-    for (int t = 0; t < 3; ++t)
-        if (targets[(size_t) t] != 0)
-            add (acc.filterInputs[(size_t) t], targets[(size_t) t]);
-    if (targets[RoutePlan::laneATarget] != 0)
-        add (acc.laneA, targets[RoutePlan::laneATarget]);
-    if (targets[RoutePlan::laneBTarget] != 0)
-        add (acc.laneB, targets[RoutePlan::laneBTarget]);
-    if (targets[RoutePlan::masterTarget] != 0)
-        add (acc.masterFilter, targets[RoutePlan::masterTarget]);
-    if (targets[RoutePlan::outputTarget] != 0)
-        add (acc.direct, targets[RoutePlan::outputTarget]);
-    if (targets[RoutePlan::seriesTarget] != 0)
-        add (acc.series, targets[RoutePlan::seriesTarget]);
+        if (! r.constant)
+            continue;
+        r.share = 1.0f - voicemath::clampTo (filterSum, 0.0f, 1.0f);
+        r.sendA = block.sendA.value;
+        r.sendB = block.sendB.value;
+    }
+    for (int f = 0; f < 3; ++f)
+    {
+        auto& r = filterRouting[(size_t) f];
+        const auto& block = filterBlock[(size_t) f];
+        r.constant = ! block.sendA.perSample && ! block.sendB.perSample;
+        r.sendA = block.sendA.value;
+        r.sendB = block.sendB.value;
+
+        // The filter's routes in the order distributeFilter adds them.
+        static constexpr int order[8] { 0, 1, 2, RoutePlan::laneATarget, RoutePlan::laneBTarget, RoutePlan::masterTarget,
+                                        RoutePlan::outputTarget, RoutePlan::seriesTarget };
+        r.targetCount = 0;
+        for (int target : order)
+            for (uint8_t k = 0; k < routes.filterTargets[(size_t) f][(size_t) target]
+                                && r.targetCount < (int) r.targets.size();
+                 ++k)
+                r.targets[(size_t) r.targetCount++] = static_cast<uint8_t> (target);
+    }
 }
 
 void BrevalonVoice::routeSource (int sourceSlot, float left, float right, SampleAccumulators& acc) noexcept
 {
+    const auto& constant = sourceRouting[(size_t) sourceSlot];
+    if (constant.constant)
+    {
+        routeSourceConstant (sourceSlot, constant, left, right, acc);
+        return;
+    }
+
     // 1. Output gains.
     if (ctx->sourceGains != nullptr)
     {
@@ -790,29 +923,151 @@ void BrevalonVoice::routeSource (int sourceSlot, float left, float right, Sample
         const float share = 1.0f - voicemath::clampTo (filterSum, 0.0f, 1.0f);
         if (share > 0.0f)
         {
-            const float l = share * left;
-            const float r = share * right;
-            if ((direct & RoutePlan::toSeries) != 0)
-            {
-                acc.seriesDirect[0] += l;
-                acc.seriesDirect[1] += r;
-            }
-            if ((direct & RoutePlan::toMasterFilter) != 0)
-            {
-                acc.masterFilter[0] += l;
-                acc.masterFilter[1] += r;
-            }
-            if ((direct & RoutePlan::toOutput) != 0)
-            {
-                acc.direct[0] += l;
-                acc.direct[1] += r;
-            }
+            addDirectShare (direct, share * left, share * right, acc);
         }
     }
 
     // 5. FX sends.
     const float sendA = read (block.sendA);
     addLaneSends (sendA, read (block.sendB), left, right, acc.laneA, acc.laneB);
+}
+
+// A source's direct share (l, r) to the destinations its route plan names.
+void BrevalonVoice::addDirectShare (uint8_t direct, float l, float r, SampleAccumulators& acc) noexcept
+{
+    if ((direct & RoutePlan::toSeries) != 0)
+    {
+        acc.seriesDirect[0] += l;
+        acc.seriesDirect[1] += r;
+    }
+    if ((direct & RoutePlan::toMasterFilter) != 0)
+    {
+        acc.masterFilter[0] += l;
+        acc.masterFilter[1] += r;
+    }
+    if ((direct & RoutePlan::toOutput) != 0)
+    {
+        acc.direct[0] += l;
+        acc.direct[1] += r;
+    }
+}
+
+// routeSource with the block's constant route amounts and sends.
+void BrevalonVoice::routeSourceConstant (int sourceSlot, const SourceRouting& routing, float left, float right,
+                                         SampleAccumulators& acc) noexcept
+{
+    if (ctx->sourceGains != nullptr)
+    {
+        left *= ctx->sourceGains[sourceSlot];
+        right *= ctx->sourceGains[sourceSlot + voiceSourceSlotCount];
+    }
+    auto& peak = sourcePeaks[(size_t) sourceSlot];
+    peak = std::max ({ peak, std::abs (left), std::abs (right) });
+
+    const auto slot = static_cast<size_t> (sourceSlot);
+    for (int f = 0; f < 3; ++f)
+    {
+        const uint8_t times = routes.sourceToFilter[slot][(size_t) f];
+        const float amount = routing.amounts[(size_t) f];
+        if (times == 0 || ! (amount > 0.0f))
+            continue;
+        auto& input = acc.filterInputs[(size_t) f];
+        for (uint8_t n = 0; n < times; ++n)
+        {
+            input[0] += amount * left;
+            input[1] += amount * right;
+        }
+    }
+
+    const uint8_t direct = routes.sourceDirect[slot];
+    if (direct != 0 && routing.share > 0.0f)
+    {
+        addDirectShare (direct, routing.share * left, routing.share * right, acc);
+    }
+
+    addLaneSends (routing.sendA, routing.sendB, left, right, acc.laneA, acc.laneB);
+}
+
+void BrevalonVoice::routeSourceRun (int sourceSlot, const SourceRouting& routing, const float* inLeft, const float* inRight,
+                                    float scale, int n) noexcept
+{
+    // routeSourceConstant sample by sample, one target after another: each sum
+    // of the working memory gets what it got, in the same order.
+    auto& scratch = ctx->blockScratch;
+    auto* acc = scratch.accumulators.data();
+    float* left = scratch.sourceOutput[0].data();
+    float* right = scratch.sourceOutput[1].data();
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = inLeft[i] * scale;
+        right[i] = inRight[i] * scale;
+    }
+    if (ctx->sourceGains != nullptr)
+    {
+        const float leftGain = ctx->sourceGains[sourceSlot];
+        const float rightGain = ctx->sourceGains[sourceSlot + voiceSourceSlotCount];
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] *= leftGain;
+            right[i] *= rightGain;
+        }
+    }
+    float peak = sourcePeaks[(size_t) sourceSlot];
+    for (int i = 0; i < n; ++i)
+        peak = std::max ({ peak, std::abs (left[i]), std::abs (right[i]) });
+    sourcePeaks[(size_t) sourceSlot] = peak;
+
+    const auto addScaled = [&] (std::array<float, 2> VoiceSampleAccumulators::*pair, float amount)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            auto& sum = acc[i].*pair;
+            sum[0] += amount * left[i];
+            sum[1] += amount * right[i];
+        }
+    };
+
+    const auto slot = static_cast<size_t> (sourceSlot);
+    for (int f = 0; f < 3; ++f)
+    {
+        const uint8_t times = routes.sourceToFilter[slot][(size_t) f];
+        const float amount = routing.amounts[(size_t) f];
+        if (times == 0 || ! (amount > 0.0f))
+            continue;
+        for (uint8_t k = 0; k < times; ++k)
+            for (int i = 0; i < n; ++i)
+            {
+                auto& input = acc[i].filterInputs[(size_t) f];
+                input[0] += amount * left[i];
+                input[1] += amount * right[i];
+            }
+    }
+
+    const uint8_t direct = routes.sourceDirect[slot];
+    if (direct != 0 && routing.share > 0.0f)
+    {
+        const float share = routing.share;
+        const auto addShare = [&] (std::array<float, 2> VoiceSampleAccumulators::*pair)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                auto& sum = acc[i].*pair;
+                sum[0] += share * left[i];
+                sum[1] += share * right[i];
+            }
+        };
+        if ((direct & RoutePlan::toSeries) != 0)
+            addShare (&VoiceSampleAccumulators::seriesDirect);
+        if ((direct & RoutePlan::toMasterFilter) != 0)
+            addShare (&VoiceSampleAccumulators::masterFilter);
+        if ((direct & RoutePlan::toOutput) != 0)
+            addShare (&VoiceSampleAccumulators::direct);
+    }
+
+    if (routing.sendA > 1.0e-4f)
+        addScaled (&VoiceSampleAccumulators::laneA, routing.sendA);
+    if (routing.sendB > 1.0e-4f)
+        addScaled (&VoiceSampleAccumulators::laneB, routing.sendB);
 }
 
 void BrevalonVoice::runNoteFx (float& left, float& right) noexcept
@@ -949,7 +1204,37 @@ void BrevalonVoice::finishBlock() noexcept
 }
 
 //==============================================================================
-void BrevalonVoice::runOutputStage (int i) noexcept
+void BrevalonVoice::updateRingGains (float ring) noexcept
+{
+    if (ring != ringValue)
+    {
+        ringValue = ring;
+        ringCos = std::cos (ring * voicemath::pi * 0.5f);
+        ringSin = std::sin (ring * voicemath::pi * 0.5f);
+    }
+}
+
+void BrevalonVoice::updateToneCoefficient (OscillatorState& o, float cutoff) noexcept
+{
+    if (cutoff != o.toneCutoff)
+    {
+        o.toneCutoff = cutoff;
+        const float fc = 20.0f * std::pow (900.0f, cutoff);
+        o.toneCoefficient = 1.0f - std::exp (-voicemath::twoPi * std::min (fc, 18000.0f) / static_cast<float> (std::max (sampleRate, 1.0)));
+    }
+}
+
+void BrevalonVoice::updatePanGains (OscillatorState& o, float pan) noexcept
+{
+    if (pan != o.cachedPan)
+    {
+        o.cachedPan = pan;
+        o.panLeft = voicemath::sqrt2 * std::cos (pan * voicemath::pi * 0.5f);
+        o.panRight = voicemath::sqrt2 * std::sin (pan * voicemath::pi * 0.5f);
+    }
+}
+
+void BrevalonVoice::runOutputStage (int i, float firstIncrement) noexcept
 {
     auto& o = oscillators[(size_t) i];
     const auto& block = oscillatorBlock[(size_t) i];
@@ -959,19 +1244,13 @@ void BrevalonVoice::runOutputStage (int i) noexcept
     // Split stage.
     const float split = block.split;
     if (split > 0.0f)
-        runSplitStage (o, split, left, right);
+        runSplitStage (o, split, firstIncrement, left, right);
 
     // Tone filter.
     const float mix = read (block.filterMix);
     if (mix > 0.0f)
     {
-        const float cutoff = read (block.filterCutoff);
-        if (cutoff != o.toneCutoff)
-        {
-            o.toneCutoff = cutoff;
-            const float fc = 20.0f * std::pow (900.0f, cutoff);
-            o.toneCoefficient = 1.0f - std::exp (-voicemath::twoPi * std::min (fc, 18000.0f) / static_cast<float> (std::max (sampleRate, 1.0)));
-        }
+        updateToneCoefficient (o, read (block.filterCutoff));
         const float k = o.toneCoefficient;
         o.toneState[0] += k * (left - o.toneState[0]);
         o.toneState[1] += k * (right - o.toneState[1]);
@@ -980,18 +1259,12 @@ void BrevalonVoice::runOutputStage (int i) noexcept
     }
 
     // Pan.
-    const float pan = read (block.pan);
-    if (pan != o.cachedPan)
-    {
-        o.cachedPan = pan;
-        o.panLeft = voicemath::sqrt2 * std::cos (pan * voicemath::pi * 0.5f);
-        o.panRight = voicemath::sqrt2 * std::sin (pan * voicemath::pi * 0.5f);
-    }
+    updatePanGains (o, read (block.pan));
     o.outLeft = left * o.panLeft;
     o.outRight = right * o.panRight;
 }
 
-void BrevalonVoice::runSplitStage (OscillatorState& o, float split, float& left, float& right) noexcept
+void BrevalonVoice::runSplitStage (OscillatorState& o, float split, float increment, float& left, float& right) noexcept
 {
     auto& st = o.split;
     if (st.rings == nullptr)
@@ -1009,7 +1282,6 @@ void BrevalonVoice::runSplitStage (OscillatorState& o, float split, float& left,
     st.amount += (split - st.amount) * 0.0015f;
     const float w = std::sqrt (std::max (st.amount, 0.0f));
 
-    const float increment = o.activeCount > 0 ? o.slots[o.activeSlots[0]].increment : 0.0f;
     if (increment != st.coefficientIncrement)
     {
         for (size_t k = 0; k < st.coefficients.size(); ++k)

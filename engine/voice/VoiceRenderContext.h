@@ -7,6 +7,7 @@
 // its parameters and refreshes the per-block fields before the voices render.
 
 #include "engine/modulation/Curves.h"
+#include "engine/voice/VoiceBlockScratch.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -377,6 +378,9 @@ struct VoiceRenderContext
     // randomly when the context is made): the voices of one processor render one
     // after another on its audio thread, so no other thread touches it.
     juce::Random slotRandom;
+
+    // Working memory of the voices' block render (used by one voice at a time).
+    VoiceBlockScratch blockScratch;
 
     // Where the voices find a wave slot's table. Null: the process-wide wavetable
     // bank (WavetableBank::getOrRequest). Offline tools and tests may point it at

@@ -12,10 +12,20 @@ namespace brevalon
 namespace
 {
 using wavemath::clamp01;
+using wavemath::clampTo;
+using wavemath::cos2pi;
+using wavemath::expOf;
+using wavemath::floorOf;
+using wavemath::foldedSineOf;
 using wavemath::frac;
+using wavemath::grainOf;
 using wavemath::pi;
 using wavemath::renderNormalised;
+using wavemath::roundHalfAway;
 using wavemath::saw;
+using wavemath::select;
+using wavemath::sin2pi;
+using wavemath::tanhOf;
 using wavemath::tri;
 using wavemath::twoPi;
 
@@ -162,10 +172,7 @@ std::vector<float> partialShapeVariant (int variant, double x)
 
 double grain (double t, double offset, double width, double cycles)
 {
-    const double u = frac (t - offset);
-    if (u >= width)
-        return 0.0;
-    return std::sin (twoPi * cycles * u / width) * (0.5 - 0.5 * std::cos (twoPi * u / width));
+    return grainOf (t, offset, width, cycles);
 }
 
 std::vector<float> shapeVariantFrame (int variant, double x)
@@ -180,182 +187,150 @@ std::vector<float> shapeVariantFrame (int variant, double x)
             break;
     }
 
-    std::function<double (double)> shape;
-
     switch (variant)
     {
         case 0: // "pd-resonant"
         {
             const double p = 23.0 * x + 1.0;
-            shape = [p] (double t) { return std::sin (twoPi * p * t) * (1.0 - t); };
-            break;
+            return bandLimitShape ([p] (double t) { return sin2pi (p * t) * (1.0 - t); });
         }
         case 1: // "pd-saw"
         {
             const double a = 0.5 - 0.46 * x;
-            shape = [a] (double t)
-            {
-                const double phi = t < a ? 0.5 * t / a : 0.5 + 0.5 * (t - a) / (1.0 - a);
-                return std::sin (twoPi * phi);
-            };
-            break;
+            return bandLimitShape ([a] (double t) { return sin2pi (select (t < a, 0.5 * t / a, 0.5 + 0.5 * (t - a) / (1.0 - a))); });
         }
         case 2: // "pd-square"
         {
             const double a = 0.95 * x;
-            shape = [a] (double t) { return std::sin (twoPi * (t - a * std::sin (4.0 * pi * t) / (4.0 * pi))); };
-            break;
+            return bandLimitShape ([a] (double t) { return sin2pi (t - a * sin2pi (2.0 * t) / (4.0 * pi)); });
         }
         case 3: // "pd-pulse"
         {
             const double a = 0.95 - 0.87 * x;
-            shape = [a] (double t) { return t < a ? std::sin (twoPi * t / a) : 0.0; };
-            break;
+            return bandLimitShape ([a] (double t) { return select (t < a, sin2pi (t / a), 0.0); });
         }
         case 4: // "pm-ratio"
         {
             const double r = std::round (7.0 * x + 1.0);
-            shape = [r] (double t) { return std::sin (twoPi * t + 2.5 * std::sin (twoPi * r * t)); };
-            break;
+            return bandLimitShape ([r] (double t) { return sin2pi (t + 2.5 / twoPi * sin2pi (r * t)); });
         }
         case 5: // "pm-stack"
-            shape = [x] (double t)
-            { return std::sin (twoPi * t + 3.0 * (1.0 - x) * std::sin (4.0 * pi * t) + 3.0 * x * std::sin (10.0 * pi * t)); };
-            break;
+            return bandLimitShape ([x] (double t)
+                                   { return sin2pi (t + (3.0 * (1.0 - x) * sin2pi (2.0 * t) + 3.0 * x * sin2pi (5.0 * t)) / twoPi); });
         case 6: // "pm-feedback"
         {
             const double b = 0.6 * x;
-            shape = [b] (double t)
-            {
-                double u = t;
-                for (int i = 0; i < 3; ++i)
-                    u = t + b * std::sin (twoPi * u);
-                return std::sin (twoPi * u);
-            };
-            break;
+            return bandLimitShape ([b] (double t)
+                                   {
+                                       double u = t;
+                                       for (int i = 0; i < 3; ++i)
+                                           u = t + b * sin2pi (u);
+                                       return sin2pi (u);
+                                   });
         }
         case 7: // "pm-formant"
         {
             const double r = std::round (13.0 * x + 1.0);
-            shape = [r] (double t) { return std::sin (twoPi * r * t + 3.0 * std::sin (twoPi * t)); };
-            break;
+            return bandLimitShape ([r] (double t) { return sin2pi (r * t + 3.0 / twoPi * sin2pi (t)); });
         }
         case 8: // "pm-clang"
         {
             const double r = std::round (11.0 * x + 5.0);
             const double a = 8.0 * x + 2.0;
-            shape = [r, a] (double t) { return std::sin (twoPi * t + a * std::sin (twoPi * r * t)); };
-            break;
+            return bandLimitShape ([r, a] (double t) { return sin2pi (t + a / twoPi * sin2pi (r * t)); });
         }
         case 9: // "formant-voice"
         {
             const double cycles = 15.0 * x + 1.0;
-            shape = [cycles] (double t) { return grain (t, 0.0, 0.5, cycles); };
-            break;
+            return bandLimitShape ([cycles] (double t) { return grainOf (t, 0.0, 0.5, cycles); });
         }
         case 10: // "formant-width"
         {
             const double width = 0.83 * x + 0.12;
-            shape = [width] (double t) { return grain (t, 0.0, width, 6.0); };
-            break;
+            return bandLimitShape ([width] (double t) { return grainOf (t, 0.0, width, 6.0); });
         }
         case 11: // "formant-pair"
         {
             const double c = 16.0 * x + 4.0;
-            shape = [c] (double t) { return 0.7 * grain (t, 0.5, 0.35, c) + grain (t, 0.0, 0.45, 3.0); };
-            break;
+            return bandLimitShape ([c] (double t) { return 0.7 * grainOf (t, 0.5, 0.35, c) + grainOf (t, 0.0, 0.45, 3.0); });
         }
         case 12: // "formant-buzz"
         {
             const double c = 14.0 * x + 2.0;
-            shape = [c] (double t) { return grain (t, 0.0, 0.4, c) + grain (t, 0.5, 0.4, c); };
-            break;
+            return bandLimitShape ([c] (double t) { return grainOf (t, 0.0, 0.4, c) + grainOf (t, 0.5, 0.4, c); });
         }
         case 13: // "fold-triangle"
         {
             const double k = 7.0 * x + 1.0;
-            shape = [k] (double t) { return (2.0 / pi) * std::asin (std::sin (tri (t) * k * pi / 2.0)); };
-            break;
+            return bandLimitShape ([k] (double t) { return foldedSineOf (tri (t) * k * pi / 2.0); });
         }
         case 14: // "clip-sine"
         {
             const double a = 1.0 - 0.96 * x;
-            shape = [a] (double t) { return std::clamp (std::sin (twoPi * t) / a, -1.0, 1.0); };
-            break;
+            return bandLimitShape ([a] (double t) { return clampTo (sin2pi (t) / a, -1.0, 1.0); });
         }
         case 15: // "saturated-saw"
         {
             const double k = 24.0 * x + 1.0;
-            shape = [k] (double t) { return std::tanh ((saw (t) + 0.35) * k); };
-            break;
+            return bandLimitShape ([k] (double t) { return tanhOf ((saw (t) + 0.35) * k); });
         }
         case 16: // "quantised-sine"
         {
             const double q = std::round (32.0 * (1.0 - x) + 1.0);
-            shape = [q] (double t) { return std::round (q * std::sin (twoPi * t)) / q; };
-            break;
+            return bandLimitShape ([q] (double t) { return roundHalfAway (q * sin2pi (t)) / q; });
         }
         case 17: // "sync-triangle"
         {
             const double r = 7.0 * x + 1.0;
-            shape = [r] (double t) { return tri (r * t); };
-            break;
+            return bandLimitShape ([r] (double t) { return tri (r * t); });
         }
         case 18: // "sync-window"
         {
             const double r = 11.0 * x + 1.0;
-            shape = [r] (double t) { return std::sin (pi * t) * saw (r * t); };
-            break;
+            return bandLimitShape ([r] (double t) { return sin2pi (0.5 * t) * saw (r * t); });
         }
         case 19: // "sync-pulse"
         {
             const double r = 9.0 * x + 1.0;
-            shape = [r] (double t) { return frac (r * t) < 0.35 ? 1.0 : -1.0; };
-            break;
+            return bandLimitShape ([r] (double t) { return select (frac (r * t) < 0.35, 1.0, -1.0); });
         }
         case 20: // "plucked-comb"
         {
             const double d = 0.5 - 0.44 * x;
-            shape = [d] (double t) { return tri (t) - tri (t - d); };
-            break;
+            return bandLimitShape ([d] (double t) { return tri (t) - tri (t - d); });
         }
         case 23: // "detuned-stack"
         {
             const double d = 0.28 * x + 0.02;
-            shape = [d] (double t)
-            {
-                double sum = 0.0;
-                for (int j = 0; j < 6; ++j)
-                    sum += saw (t + ((double) j / 5.0 - 0.5) * d);
-                return sum / 6.0;
-            };
-            break;
+            return bandLimitShape ([d] (double t)
+                                   {
+                                       double sum = 0.0;
+                                       for (int j = 0; j < 6; ++j)
+                                           sum += saw (t + ((double) j / 5.0 - 0.5) * d);
+                                       return sum / 6.0;
+                                   });
         }
         case 24: // "ring-stack"
         {
             const double r = std::round (13.0 * x + 2.0);
-            shape = [r] (double t) { return std::sin (twoPi * r * t) * std::sin (twoPi * t); };
-            break;
+            return bandLimitShape ([r] (double t) { return sin2pi (r * t) * sin2pi (t); });
         }
         case 25: // "pd-edge"
         {
             const double p = 23.0 * x + 1.0;
-            shape = [p] (double t) { return t * std::sin (twoPi * p * t); };
-            break;
+            return bandLimitShape ([p] (double t) { return t * sin2pi (p * t); });
         }
         case 26: // "pd-band"
         {
             const double p = 23.0 * x + 1.0;
-            shape = [p] (double t) { return (0.5 - 0.5 * std::cos (twoPi * t)) * std::sin (twoPi * p * t); };
-            break;
+            return bandLimitShape ([p] (double t) { return (0.5 - 0.5 * cos2pi (t)) * sin2pi (p * t); });
         }
         case 27: // "harmonic-select"
         {
             const double a = 15.0 * x + 1.0;
             const double n = std::floor (a);
             const double f = a - n;
-            shape = [n, f] (double t) { return (1.0 - f) * std::sin (twoPi * n * t) + f * std::sin (twoPi * (n + 1.0) * t); };
-            break;
+            return bandLimitShape ([n, f] (double t) { return (1.0 - f) * sin2pi (n * t) + f * sin2pi ((n + 1.0) * t); });
         }
         case 28: // "vowel-path"
         {
@@ -365,63 +340,54 @@ std::vector<float> shapeVariantFrame (int variant, double x)
             std::array<double, 3> formant {};
             for (std::size_t k = 0; k < 3; ++k)
                 formant[k] = (1.0 - f) * vowelFormants[(std::size_t) j][k] + f * vowelFormants[(std::size_t) j + 1][k];
-            shape = [formant] (double t)
-            {
-                return grain (t, 0.0, 0.5, formant[0] / 110.0)
-                     + 0.6 * grain (t, 0.0, 0.28, 0.56 * formant[1] / 110.0)
-                     + 0.35 * grain (t, 0.0, 0.25, 0.5 * formant[2] / 110.0);
-            };
-            break;
+            return bandLimitShape ([formant] (double t)
+                                   {
+                                       return grainOf (t, 0.0, 0.5, formant[0] / 110.0)
+                                              + 0.6 * grainOf (t, 0.0, 0.28, 0.56 * formant[1] / 110.0)
+                                              + 0.35 * grainOf (t, 0.0, 0.25, 0.5 * formant[2] / 110.0);
+                                   });
         }
         case 29: // "bit-crush"
         {
             const double q = std::round (61.0 * (1.0 - x) + 3.0);
-            shape = [q] (double t) { return std::sin (twoPi * std::floor (q * t) / q); };
-            break;
+            return bandLimitShape ([q] (double t) { return sin2pi (floorOf (q * t) / q); });
         }
         case 30: // "fold-saw"
         {
             const double k = 6.0 * x + 1.0;
-            shape = [k] (double t) { return (2.0 / pi) * std::asin (std::sin (saw (t) * k * pi / 2.0)); };
-            break;
+            return bandLimitShape ([k] (double t) { return foldedSineOf (saw (t) * k * pi / 2.0); });
         }
         case 38: // "tine-piano"
         {
             const double r = std::round (10.0 * x + 6.0);
             const double a = 0.75 * x + 0.35;
-            shape = [r, a] (double t) { return std::sin (twoPi * t) + a * std::exp (-7.0 * t) * std::sin (twoPi * r * t); };
-            break;
+            return bandLimitShape ([r, a] (double t) { return sin2pi (t) + a * expOf (-7.0 * t) * sin2pi (r * t); });
         }
         case 39: // "reed-piano"
         {
             const double k = 11.0 * x + 1.0;
-            shape = [k] (double t)
-            {
-                const double s = std::sin (twoPi * t);
-                return s >= 0.0 ? std::tanh (k * s) : s;
-            };
-            break;
+            return bandLimitShape ([k] (double t)
+                                   {
+                                       const double s = sin2pi (t);
+                                       return select (s >= 0.0, tanhOf (k * s), s);
+                                   });
         }
         case 40: // "clavinet"
         {
             const double d = 0.32 - 0.27 * x;
-            shape = [d] (double t)
-            {
-                const auto g = [] (double u) { return std::sin (18.0 * pi * u) * std::exp (-5.0 * u); };
-                return g (frac (t)) - g (frac (t - d));
-            };
-            break;
+            return bandLimitShape ([d] (double t)
+                                   {
+                                       const auto g = [] (double u) { return sin2pi (9.0 * u) * expOf (-5.0 * u); };
+                                       return g (frac (t)) - g (frac (t - d));
+                                   });
         }
         case 41: // "harpsichord"
         default:
         {
             const double a = 0.65 * x + 0.2;
             const double o = 0.5 * x;
-            shape = [a, o] (double t) { return saw (t) + a * saw (2.0 * t + o); };
-            break;
+            return bandLimitShape ([a, o] (double t) { return saw (t) + a * saw (2.0 * t + o); });
         }
     }
-
-    return bandLimitShape (shape);
 }
 } // namespace brevalon

@@ -13,10 +13,16 @@ namespace brevalon
 namespace
 {
 using wavemath::clamp01;
+using wavemath::cos2pi;
+using wavemath::expOf;
+using wavemath::foldedSineOf;
 using wavemath::frac;
 using wavemath::pi;
+using wavemath::powOf;
 using wavemath::renderNormalised;
 using wavemath::saw;
+using wavemath::select;
+using wavemath::sin2pi;
 using wavemath::twoPi;
 
 // ---- named generators -------------------------------------------------------
@@ -24,7 +30,7 @@ using wavemath::twoPi;
 std::vector<float> sineWarp (double x)
 {
     const double p = 3.0 * x + 1.0;
-    return bandLimitShape ([p] (double t) { return std::sin (twoPi * std::pow (t, p)); });
+    return bandLimitShape ([p] (double t) { return sin2pi (powOf (t, p)); });
 }
 
 std::vector<float> sawRolloff (double x)
@@ -74,15 +80,14 @@ std::vector<float> triangleBright (double x)
 
 std::vector<float> fmBell (double x)
 {
-    const double a = 5.0 * x + 0.5;
-    return bandLimitShape ([a] (double t) { return std::sin (twoPi * t + a * std::sin (6.0 * pi * t)); });
+    const double a = (5.0 * x + 0.5) / twoPi; // in turns
+    return bandLimitShape ([a] (double t) { return sin2pi (t + a * sin2pi (3.0 * t)); });
 }
 
 std::vector<float> foldedSine (double x)
 {
     const double a = 6.0 * x + 1.0;
-    return bandLimitShape ([a] (double t)
-                           { return (2.0 / pi) * std::asin (std::sin ((pi / 2.0) * a * std::sin (twoPi * t))); });
+    return bandLimitShape ([a] (double t) { return foldedSineOf ((pi / 2.0) * a * sin2pi (t)); });
 }
 
 std::vector<float> syncSaw (double x)
@@ -97,15 +102,15 @@ std::vector<float> doublePulse (double x)
     return bandLimitShape ([w] (double t)
                            {
                                const auto pulse = [t, w] (double c)
-                               { return std::abs (frac (t - c + 0.5) - 0.5) < w / 2.0 ? 1.0 : -1.0; };
+                               { return select (std::abs (frac (t - c + 0.5) - 0.5) < w / 2.0, 1.0, -1.0); };
                                return 0.5 * pulse (0.5) + 0.5 * pulse (0.0);
                            });
 }
 
 std::vector<float> metallicGlass (double x)
 {
-    const double a = 9.0 * x + 1.0;
-    return bandLimitShape ([a] (double t) { return std::sin (twoPi * t + a * std::sin (7.0 * pi * t)); });
+    const double a = (9.0 * x + 1.0) / twoPi; // in turns
+    return bandLimitShape ([a] (double t) { return sin2pi (t + a * sin2pi (3.5 * t)); });
 }
 
 std::vector<float> rampSkew (double x)
@@ -124,17 +129,18 @@ std::vector<float> sawBend (double x)
     const double b = 1.0 - a;
     const double c = 6.0 - 12.0 * x;
     const double d = 1.0 - 2.0 * x;
-    return bandLimitShape ([a, b, c, d] (double t)
-                           {
-                               if (t < b || a == 0.0)
-                               {
-                                   const double e = t / b;
-                                   if (std::abs (c) < 0.0001)
-                                       return 2.0 * e - 1.0;
-                                   return 2.0 * (std::exp (c * e) - 1.0) / (std::exp (c) - 1.0) - 1.0;
-                               }
-                               return d + (1.0 - d) * (std::cos (pi * (t - b) / a) + 1.0) / 2.0;
-                           });
+    const bool straight = std::abs (c) < 0.0001;
+    const double curveScale = straight ? 1.0 : 1.0 / (std::exp (c) - 1.0);
+    const double arcTurns = a == 0.0 ? 0.0 : 0.5 / a; // cos (pi (t - b) / a) in turns
+    // The rise below b (everywhere when a is 0), the fall from b on.
+    return bandLimitPieces (
+        a == 0.0 ? 2.0 : b,
+        [b, c, straight, curveScale] (double t)
+        {
+            const double e = t / b;
+            return straight ? 2.0 * e - 1.0 : 2.0 * (expOf (c * e) - 1.0) * curveScale - 1.0;
+        },
+        [b, d, arcTurns] (double t) { return d + (1.0 - d) * (cos2pi ((t - b) * arcTurns) + 1.0) / 2.0; });
 }
 
 std::vector<float> arcBend (double x)
@@ -142,9 +148,9 @@ std::vector<float> arcBend (double x)
     const double p = 3.0 * std::pow (0.14 / 3.0, x);
     return bandLimitShape ([p] (double t)
                            {
-                               const double s = std::sin (twoPi * t);
-                               const double m = std::pow (std::abs (s), p);
-                               return s < 0.0 ? -m : m;
+                               const double s = sin2pi (t);
+                               const double m = powOf (std::abs (s), p);
+                               return select (s < 0.0, -m, m);
                            });
 }
 
@@ -160,9 +166,9 @@ std::vector<float> superSaw (double x)
         double im = 0.0;
         for (const double o : offsets)
         {
-            const double theta = twoPi * (double) i * o * 0.0015 * x * 50.0;
-            re += std::cos (theta);
-            im += std::sin (theta);
+            const double turns = (double) i * o * 0.0015 * x * 50.0;
+            re += cos2pi (turns);
+            im += sin2pi (turns);
         }
         const double amplitude = std::sqrt (re * re + im * im) / (7.0 * (double) i);
         const double r = nextRandom (state);
@@ -189,14 +195,14 @@ std::vector<float> sawStack (double x)
 
 std::vector<float> fmCluster (double x)
 {
-    const double a = 2.0 * x + 0.2;
-    const double b = 3.5 * x + 0.3;
-    const double m = 2.5 * x;
+    // The modulation depths in turns.
+    const double a = (2.0 * x + 0.2) / twoPi;
+    const double b = (3.5 * x + 0.3) / twoPi;
+    const double m = 2.5 * x / twoPi;
     return bandLimitShape ([a, b, m] (double t)
                            {
-                               return std::sin (twoPi * t
-                                                + b * std::sin (14.0 * pi * t + std::sin (26.0 * pi * t + m * std::sin (58.0 * pi * t)))
-                                                + a * std::sin (38.0 * pi * t));
+                               return sin2pi (t + b * sin2pi (7.0 * t + sin2pi (13.0 * t + m * sin2pi (29.0 * t)) / twoPi)
+                                              + a * sin2pi (19.0 * t));
                            });
 }
 

@@ -4,6 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+ #include <emmintrin.h>
+ #define BREVALON_SINC_SSE2 1
+#else
+ #define BREVALON_SINC_SSE2 0
+#endif
+
 namespace brevalon
 {
 // Samples in one raw single-cycle frame, as the wave generators make it.
@@ -105,6 +112,20 @@ struct WaveTable
 
     // The picked frames at one level (0..18), for a phase already in 0..1.
     float readPicked (const FramePick& pick, int level, float phase) const noexcept;
+
+    // The picked frames of one level, set up once for many reads at changing
+    // phases: read gives readPicked's result.
+    struct LevelReader
+    {
+        const float* lower = nullptr; // the first tap of position 0 in each frame's block
+        const float* upper = nullptr;
+        float weight = 0.0f;
+        int cycle = 16;
+        bool interpolate = false;
+
+        float read (float phase) const noexcept; // phase already in 0..1
+    };
+    LevelReader levelReader (const FramePick& pick, int level) const noexcept;
 };
 
 inline float WaveTable::clampPhase (float phase) noexcept
@@ -116,9 +137,37 @@ inline float WaveTable::clampPhase (float phase) noexcept
     return phase;
 }
 
-inline float WaveTable::readClamped (int level, int frame, float phase) const noexcept
+// The 12-tap weighted sum of the reader: four running sums over taps k, k + 4
+// and k + 8, added pairwise. The vector form adds in the same order, so both
+// give the same sum to the bit.
+inline float sincDot (const float* taps, const float* weights) noexcept
 {
-    const int cycle = mipCycleLengths[(std::size_t) level];
+#if BREVALON_SINC_SSE2
+    __m128 partial = _mm_setzero_ps();
+    partial = _mm_add_ps (partial, _mm_mul_ps (_mm_loadu_ps (taps), _mm_loadu_ps (weights)));
+    partial = _mm_add_ps (partial, _mm_mul_ps (_mm_loadu_ps (taps + 4), _mm_loadu_ps (weights + 4)));
+    partial = _mm_add_ps (partial, _mm_mul_ps (_mm_loadu_ps (taps + 8), _mm_loadu_ps (weights + 8)));
+    const __m128 pairs = _mm_add_ps (partial, _mm_shuffle_ps (partial, partial, _MM_SHUFFLE (2, 3, 0, 1)));
+    return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_movehl_ps (pairs, pairs)));
+#else
+    std::array<float, 4> partial {};
+    for (int k = 0; k < sincTaps; k += 4)
+        for (int lane = 0; lane < 4; ++lane)
+            partial[(std::size_t) lane] += taps[k + lane] * weights[k + lane];
+    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+#endif
+}
+
+// The sample of a cycle that a phase in [0, 1) falls on, and the sinc row of
+// the fraction beyond it.
+struct SincCell
+{
+    int whole;
+    int row;
+};
+
+inline SincCell sincCell (int cycle, float phase) noexcept
+{
     const float position = (float) cycle * phase;
     int whole = (int) position;
     if (whole > cycle - 1)
@@ -129,18 +178,20 @@ inline float WaveTable::readClamped (int level, int frame, float phase) const no
         row = sincRows - 1;
     else if (row < 0)
         row = 0;
+    return { whole, row };
+}
+
+inline float WaveTable::readClamped (int level, int frame, float phase) const noexcept
+{
+    const int cycle = mipCycleLengths[(std::size_t) level];
+    const auto [whole, row] = sincCell (cycle, phase);
 
     const float* taps = data + levelOffsets[(std::size_t) level]
                         + (std::ptrdiff_t) frame * (cycle + 2 * guardSamples) + whole + 1;
-    const auto& weights = sincTable[(std::size_t) row];
 
     // Four independent partial sums instead of one chain of twelve additions: the
     // additions no longer wait on each other, which more than halves the cost.
-    std::array<float, 4> partial {};
-    for (int k = 0; k < sincTaps; k += 4)
-        for (int lane = 0; lane < 4; ++lane)
-            partial[(std::size_t) lane] += taps[k + lane] * weights[(std::size_t) (k + lane)];
-    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+    return sincDot (taps, sincTable[(std::size_t) row].data());
 }
 
 inline float WaveTable::readSinc (int level, int frame, float phase) const noexcept
@@ -176,6 +227,30 @@ inline float WaveTable::readPicked (const FramePick& pick, int level, float phas
     if (! pick.interpolate)
         return readClamped (level, pick.lower, phase);
     return readClamped (level, pick.upper, phase) * pick.weight + readClamped (level, pick.lower, phase) * (1.0f - pick.weight);
+}
+
+inline WaveTable::LevelReader WaveTable::levelReader (const FramePick& pick, int level) const noexcept
+{
+    LevelReader reader;
+    reader.cycle = mipCycleLengths[(std::size_t) level];
+    const float* region = data + levelOffsets[(std::size_t) level] + 1;
+    const auto block = (std::ptrdiff_t) (reader.cycle + 2 * guardSamples);
+    reader.lower = region + (std::ptrdiff_t) pick.lower * block;
+    reader.upper = region + (std::ptrdiff_t) pick.upper * block;
+    reader.weight = pick.weight;
+    reader.interpolate = pick.interpolate;
+    return reader;
+}
+
+inline float WaveTable::LevelReader::read (float phase) const noexcept
+{
+    // readClamped for both frames at once: the same position and row serve both.
+    const auto [whole, row] = sincCell (cycle, phase);
+
+    const float* weights = sincTable[(std::size_t) row].data();
+    if (! interpolate)
+        return sincDot (lower + whole, weights);
+    return sincDot (upper + whole, weights) * weight + sincDot (lower + whole, weights) * (1.0f - weight);
 }
 
 inline float WaveTable::read (float framePosition, float phase, int level) const noexcept

@@ -1,14 +1,16 @@
 #include "engine/wavetables/WavetableBuilding.h"
 
+#include "engine/wavetables/RealFft.h"
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace brevalon
 {
 namespace
 {
 constexpr double twoPi = 6.28318530717958647692;
-constexpr int shapeSampleCount = 16384;
 
 // Complex products written out: the same result as std::complex for finite values
 // without the library's slow special-value path.
@@ -17,44 +19,130 @@ inline std::complex<double> multiply (std::complex<double> a, std::complex<doubl
     return { a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real() };
 }
 
+// The real FFTs of one thread (a builder thread, or a thread that builds with
+// buildNow), made on first use: every length the tables need, 16 to 16384.
+struct ThreadFfts
+{
+    std::array<std::unique_ptr<RealFft>, 15> byOrder;
+
+    RealFft& order (int o)
+    {
+        auto& fft = byOrder[(std::size_t) o];
+        if (fft == nullptr)
+            fft = std::make_unique<RealFft> (o);
+        return *fft;
+    }
+};
+
+RealFft& fftOfOrder (int order)
+{
+    thread_local ThreadFfts ffts;
+    return ffts.order (order);
+}
+
+int orderOf (int length) noexcept
+{
+    int order = 0;
+    while ((1 << order) < length)
+        ++order;
+    return order;
+}
+
+// The bins 0 .. 1024 of a cycle of 2048 samples (and their working memory).
+struct Spectrum
+{
+    std::array<float, rawFrameLength / 2 + 1> re {};
+    std::array<float, rawFrameLength / 2 + 1> im {};
+};
+
+// The order in which the levels are made: the longest cycle first (level 1),
+// then the others by falling harmonic limit, so that a level can often be taken
+// from one made before it.
+constexpr std::array<int, mipLevelCount> levelOrder { 1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18 };
+
+// Partials below this share of the frame's energy (-130 dB) do not make two
+// levels differ, nor a level sound.
+constexpr double negligibleEnergy = 1.0e-13;
+
 // Working buffers of one table build, kept across its frames.
 struct MipScratch
 {
-    std::vector<std::complex<double>> spectrum;
-    std::vector<std::complex<double>> level;
+    Spectrum spectrum;
+    std::array<float, 4096 / 2 + 1> levelRe {}; // the bins of one level, up to the longest cycle
+    std::array<float, 4096 / 2 + 1> levelIm {};
+    std::array<double, rawFrameLength / 2 + 1> energyBelow {}; // energy of bins 1 .. h
+    std::vector<float> reference = std::vector<float> ((std::size_t) 4096); // the cycle of the last level made by a transform
+    std::vector<float> cycle = std::vector<float> ((std::size_t) 4096);
 };
 
 // Writes the 19 band-limited blocks (cycle plus guards) of raw frame k into table
-// memory laid out by computeLevelLayout.
+// memory laid out by computeLevelLayout. Level m keeps harmonics 1 to H(m) of the
+// frame, resynthesised at S(m) samples by an inverse transform, except where that
+// equals something cheaper: a level whose kept partials are all negligible is
+// silent, and a level that keeps the same partials as the level made last by a
+// transform (nothing but negligible energy between their limits) is that
+// level's cycle read at every S / S(m)-th sample (the same band-limited cycle at
+// a lower rate).
 void buildMipLevels (MipScratch& scratch, const float* rawFrame, int frameIndex, float* tableData,
                      const std::array<std::int32_t, mipLevelCount>& levelOffsets)
 {
-    auto& spectrum = scratch.spectrum;
-    spectrum.assign ((std::size_t) rawFrameLength, {});
-    for (int n = 0; n < rawFrameLength; ++n)
-        spectrum[(std::size_t) n] = { (double) rawFrame[n], 0.0 };
-    fftRadix2 (spectrum, -1);
+    auto& x = scratch.spectrum;
+    fftOfOrder (11).forward (rawFrame, x.re.data(), x.im.data());
 
-    constexpr double scale = 1.0 / 2048.0;
+    // Energy of bins 1 .. h (DC and bin 1024 never reach a level).
+    auto& below = scratch.energyBelow;
+    below[0] = 0.0;
+    for (int j = 1; j <= rawFrameLength / 2; ++j)
+    {
+        const double e = j < rawFrameLength / 2 ? (double) x.re[(std::size_t) j] * x.re[(std::size_t) j]
+                                                      + (double) x.im[(std::size_t) j] * x.im[(std::size_t) j]
+                                                : 0.0;
+        below[(std::size_t) j] = below[(std::size_t) (j - 1)] + e;
+    }
+    const double total = below[(std::size_t) (rawFrameLength / 2 - 1)];
+    const double threshold = negligibleEnergy * total;
+    const auto bandEnergy = [&below] (int from, int to) { return to < from ? 0.0 : below[(std::size_t) to] - below[(std::size_t) (from - 1)]; };
 
-    for (int m = 0; m < mipLevelCount; ++m)
+    constexpr float scale = 1.0f / 2048.0f;
+    int referenceLevel = -1;
+
+    for (const int m : levelOrder)
     {
         const int cycle = mipCycleLengths[(std::size_t) m];
         const int harmonics = mipHarmonics[(std::size_t) m];
+        float* block = tableData + levelOffsets[(std::size_t) m] + (std::ptrdiff_t) frameIndex * (cycle + 2 * guardSamples);
+        float* samples = block + guardSamples;
 
-        auto& level = scratch.level;
-        level.assign ((std::size_t) cycle, {});
-        for (int j = 1; j <= harmonics; ++j)
+        if (! (total > 0.0) || bandEnergy (1, harmonics) <= threshold)
         {
-            level[(std::size_t) j] = spectrum[(std::size_t) j];
-            level[(std::size_t) (cycle - j)] = spectrum[(std::size_t) (rawFrameLength - j)];
+            std::fill (samples, samples + cycle, 0.0f);
         }
-        fftRadix2 (level, +1);
-
-        float* block = tableData + levelOffsets[(std::size_t) m]
-                       + (std::ptrdiff_t) frameIndex * (cycle + 2 * guardSamples);
-        for (int i = 0; i < cycle; ++i)
-            block[guardSamples + i] = (float) (level[(std::size_t) i].real() * scale);
+        else if (referenceLevel >= 0 && mipCycleLengths[(std::size_t) referenceLevel] >= cycle
+                 && bandEnergy (std::min (harmonics, mipHarmonics[(std::size_t) referenceLevel]) + 1,
+                                std::max (harmonics, mipHarmonics[(std::size_t) referenceLevel]))
+                        <= threshold)
+        {
+            const int step = mipCycleLengths[(std::size_t) referenceLevel] / cycle;
+            const float* source = scratch.reference.data();
+            for (int i = 0; i < cycle; ++i)
+                samples[i] = source[i * step];
+        }
+        else
+        {
+            auto& yr = scratch.levelRe;
+            auto& yi = scratch.levelIm;
+            const int bins = cycle / 2;
+            std::fill (yr.begin(), yr.begin() + bins + 1, 0.0f);
+            std::fill (yi.begin(), yi.begin() + bins + 1, 0.0f);
+            for (int j = 1; j <= harmonics; ++j)
+            {
+                yr[(std::size_t) j] = x.re[(std::size_t) j] * scale;
+                yi[(std::size_t) j] = x.im[(std::size_t) j] * scale;
+            }
+            fftOfOrder (orderOf (cycle)).inverse (yr.data(), yi.data(), scratch.reference.data());
+            std::copy (scratch.reference.begin(), scratch.reference.begin() + cycle, samples);
+            referenceLevel = m;
+        }
 
         // The cycle wraps at both ends so that a 12-tap read never leaves the block.
         for (int i = 0; i < guardSamples; ++i)
@@ -121,8 +209,9 @@ void fftRadix2 (std::vector<std::complex<double>>& values, int direction)
 
 std::vector<float> renderPartials (const std::vector<Partial>& partials)
 {
-    std::vector<std::complex<double>> spectrum ((std::size_t) rawFrameLength);
-
+    // The spectrum in double (partials of the same harmonic add up), bins 0 .. 1024.
+    std::array<double, rawFrameLength / 2 + 1> sumRe {};
+    std::array<double, rawFrameLength / 2 + 1> sumIm {};
     for (const auto& partial : partials)
     {
         const double rounded = std::round (partial.harmonic);
@@ -130,39 +219,51 @@ std::vector<float> renderPartials (const std::vector<Partial>& partials)
             continue;
 
         const auto h = (std::size_t) rounded;
-        const double sine = 0.5 * partial.amplitude * std::sin (partial.phase);
-        const double cosine = 0.5 * partial.amplitude * std::cos (partial.phase);
-        spectrum[h] += std::complex<double> { sine, -cosine };
-        spectrum[(std::size_t) rawFrameLength - h] += std::complex<double> { sine, cosine };
+        sumRe[h] += 0.5 * partial.amplitude * std::sin (partial.phase);
+        sumIm[h] -= 0.5 * partial.amplitude * std::cos (partial.phase);
     }
 
-    fftRadix2 (spectrum, +1);
+    Spectrum spectrum;
+    for (std::size_t k = 0; k < spectrum.re.size(); ++k)
+    {
+        spectrum.re[k] = (float) sumRe[k];
+        spectrum.im[k] = (float) sumIm[k];
+    }
 
     std::vector<float> frame ((std::size_t) rawFrameLength);
-    for (std::size_t i = 0; i < frame.size(); ++i)
-        frame[i] = (float) spectrum[i].real();
+    fftOfOrder (11).inverse (spectrum.re.data(), spectrum.im.data(), frame.data());
     return frame;
 }
 
-std::vector<float> bandLimitShape (const std::function<double (double)>& shape)
+int shapeSamplingWidth() noexcept
 {
-    std::vector<std::complex<double>> sampled ((std::size_t) shapeSampleCount);
-    for (int n = 0; n < shapeSampleCount; ++n)
-        sampled[(std::size_t) n] = { shape ((double) n / (double) shapeSampleCount), 0.0 };
-    fftRadix2 (sampled, -1);
+#if BREVALON_WIDE_SHAPES
+    static const int width = __builtin_cpu_supports ("avx512f") ? 2 : (__builtin_cpu_supports ("avx2") ? 1 : 0);
+    return width;
+#else
+    return 0;
+#endif
+}
+
+std::vector<float> bandLimitSamples (const std::vector<float>& samples)
+{
+    std::vector<float> frame ((std::size_t) rawFrameLength);
+    if ((int) samples.size() != shapeSampleCount)
+        return frame;
 
     // Harmonics 1 to 1023 of the densely sampled cycle; DC and bin 1024 stay empty.
-    std::vector<std::complex<double>> spectrum ((std::size_t) rawFrameLength);
+    thread_local std::vector<float> denseRe ((std::size_t) shapeSampleCount / 2 + 1);
+    thread_local std::vector<float> denseIm ((std::size_t) shapeSampleCount / 2 + 1);
+    fftOfOrder (14).forward (samples.data(), denseRe.data(), denseIm.data());
+
+    Spectrum spectrum;
+    constexpr float scale = 1.0f / (float) shapeSampleCount;
     for (int j = 1; j <= 1023; ++j)
     {
-        spectrum[(std::size_t) j] = sampled[(std::size_t) j];
-        spectrum[(std::size_t) (rawFrameLength - j)] = sampled[(std::size_t) (shapeSampleCount - j)];
+        spectrum.re[(std::size_t) j] = denseRe[(std::size_t) j] * scale;
+        spectrum.im[(std::size_t) j] = denseIm[(std::size_t) j] * scale;
     }
-    fftRadix2 (spectrum, +1);
-
-    std::vector<float> frame ((std::size_t) rawFrameLength);
-    for (std::size_t i = 0; i < frame.size(); ++i)
-        frame[i] = (float) (spectrum[i].real() * (1.0 / 16384.0));
+    fftOfOrder (11).inverse (spectrum.re.data(), spectrum.im.data(), frame.data());
 
     normaliseFrame (frame);
     return frame;

@@ -3,9 +3,13 @@
 #include "engine/processor/BrevalonProcessor.h"
 #include "engine/processor/SettingsFile.h"
 #include "platform/InputState.h"
+#include "platform/Platform.h"
 #include "ui/controls/ModRouteMenus.h"
 #include "ui/controls/ParameterControl.h"
 #include "ui/controls/SelectionPanel.h"
+#include "ui/editor/AuditReport.h"
+#include "ui/editor/CaptureHook.h"
+#include "ui/editor/SettingsDialog.h"
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Painters.h"
@@ -85,6 +89,14 @@ BrevalonEditor::BrevalonEditor (BrevalonProcessor& owner)
 
     processor.editorOpen.store (true);
     startTimer (10);
+
+    if (const auto audit = platform::environmentVariable ("BREVALON_AUDIT"); audit && audit->isNotEmpty() && *audit != "0")
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<BrevalonEditor> (this)]
+                                         {
+                                             if (safe != nullptr)
+                                                 audit::writeReport (safe->processor, safe->content);
+                                         });
+    startCaptureHook();
 }
 
 BrevalonEditor::~BrevalonEditor()
@@ -92,6 +104,7 @@ BrevalonEditor::~BrevalonEditor()
     using namespace brevalon;
 
     platform::endTimerResolution();
+    capturePoll.reset();
     processor.editorOpen.store (false);
     stopTimer();
 

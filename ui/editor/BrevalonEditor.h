@@ -21,9 +21,11 @@ class BrevalonProcessor;
 
 namespace brevalon
 {
+class CapturePoll;
 class FxRackPage;
 class ParameterControl;
 class SelectionPanel;
+class SettingsDialog;
 class ModulationAssignmentPanel;
 class ModulatorPanel;
 class PatchBrowser;
@@ -82,6 +84,9 @@ public:
     void refreshFontStyle();
     void showOverflowMenu();
     void loadInitPatch();
+    // The settings dialog's REINSTALL: writes the factory bank again, reloads
+    // the browser and tells the dialog what was written.
+    void factoryReset();
     void refreshRatingStars();
     void refreshSaveButtons();
     void stepPreset (int delta);
@@ -96,6 +101,10 @@ public:
     //==== Drawer ==============================================================
     void showDrawerPage (int page, bool store);
     void cancelPageSlide (juce::Component* page);
+
+    //==== Capture automation ==================================================
+    // Runs one command line of the capture hook and returns its reply.
+    juce::String runCaptureCommand (const juce::String& line);
 
     //==== juce::Component =====================================================
     void mouseDown (const juce::MouseEvent&) override;
@@ -140,6 +149,8 @@ public:
     brevalon::GlyphButton& getSaveAsButton() noexcept { return saveAsButton; }
     brevalon::RatingStars& getRatingStars() noexcept { return ratingStars; }
     brevalon::OverflowButton& getMenuButton() noexcept { return menuButton; }
+    brevalon::SettingsDialog* getSettingsDialog() const noexcept { return settingsDialog.get(); }
+    brevalon::CapturePoll* getCapturePoll() const noexcept { return capturePoll.get(); }
     juce::Slider& getLevelSlider() noexcept { return levelSlider; }
     brevalon::RiseGlyph& getRiseGlyph() noexcept { return riseGlyph; }
     juce::Component& getDrawerHost() noexcept { return drawerHost; }
@@ -207,6 +218,8 @@ private:
     void buildModulatorPanels();
     void buildDrawerPages();
     void buildPerformanceControls();
+    void buildSettingsDialog();
+    void startCaptureHook();
 
     void showPageComponent (juce::Component* page, bool visible, bool animate, int direction);
     void stepPageSlide (DrawerPageSlide& slide);
@@ -214,7 +227,6 @@ private:
     void reloadEnvelopeCurves();
     void layoutDrawer();
     void updateUndoButtons();
-    void applyStoredInterfaceSettings();
     bool isEditorShowing() const;
 
     int auditionSerial = 0;
@@ -241,6 +253,7 @@ private:
     brevalon::CpuChip cpuChip;
     brevalon::HeaderMeter headerMeter;
     brevalon::OverflowButton menuButton { "menu" };
+    std::unique_ptr<brevalon::SettingsDialog> settingsDialog;
     std::vector<std::unique_ptr<juce::ParameterAttachment>> noiseTypeAttachments;
     std::unique_ptr<brevalon::SelectionPanel> selectionPanel;
     std::unique_ptr<brevalon::Popover> popover;
@@ -286,6 +299,8 @@ private:
     std::deque<juce::String> undoStack, redoStack;
     juce::String lastSnapshot;
     int settleTicks = 0;
+    std::unique_ptr<brevalon::CapturePoll> capturePoll;
+    juce::File captureFolder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevalonEditor)
 };

@@ -7,6 +7,7 @@
 #include "engine/params/ModulationTables.h"
 #include "engine/processor/BrevalonProcessor.h"
 #include "ui/controls/SelectionPanel.h"
+#include "ui/editor/SettingsDialog.h"
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Ease.h"
 #include "ui/lookandfeel/Palette.h"
@@ -392,7 +393,9 @@ void BrevalonEditor::showOverflowMenu()
                           {
                               if (safe == nullptr)
                                   return;
-                              if (index == 1)
+                              if (index == 0 && safe->settingsDialog != nullptr)
+                                  safe->settingsDialog->show();
+                              else if (index == 1)
                                   safe->loadInitPatch();
                           },
                           [] {}, juce::Colours::transparentBlack);

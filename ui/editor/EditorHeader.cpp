@@ -8,6 +8,7 @@
 #include "engine/processor/DiagnosticsLog.h"
 #include "engine/processor/SettingsFile.h"
 #include "ui/editor/InterfaceSettings.h"
+#include "ui/editor/SettingsDialog.h"
 #include "ui/lookandfeel/DragPointer.h"
 #include "ui/lookandfeel/Ease.h"
 #include "ui/lookandfeel/Fonts.h"
@@ -98,7 +99,7 @@ void BrevalonEditor::buildHeader()
     content.addAndMakeVisible (cpuChip);
     content.addAndMakeVisible (headerMeter);
 
-    applyStoredInterfaceSettings();
+    buildSettingsDialog();
 
     // Choosing one of the percussive noise types from another type switches the
     // source's one-shot on once; loading a patch leaves it as it is.
@@ -132,19 +133,13 @@ void BrevalonEditor::buildHeader()
         if (auto* file = settingsfile::standaloneFile(); file != nullptr && file->containsKey ("computerKeyboardEnabled"))
             keyboardOn = file->getBoolValue ("computerKeyboardEnabled", keyboardOn);
     computerKeyboardOn = keyboardOn;
+    settingsDialog->setComputerKeyboard (keyboardOn);
     keysButton.setToggleState (keyboardOn, juce::dontSendNotification);
+
+    content.addChildComponent (*settingsDialog);
 
     menuButton.onClick = [this] { showOverflowMenu(); };
     content.addAndMakeVisible (menuButton);
-}
-
-void BrevalonEditor::applyStoredInterfaceSettings()
-{
-    using namespace brevalon;
-    DragPointer::applySensitivity (juce::jlimit (0, DragPointer::sensitivityCount - 1,
-                                                 interfacesettings::readInt ("uiMouseSensitivity", 1)));
-    frameRateChoice = juce::jlimit (0, 2, interfacesettings::readInt ("uiMaxFps", 1));
-    trailsEnabled = interfacesettings::readBool ("uiTrails", true);
 }
 
 //==============================================================================
@@ -182,6 +177,8 @@ void BrevalonEditor::applyTheme (const juce::String& name)
 {
     brevalon::theme::switchTo (name);
     refreshFontStyle();
+    if (settingsDialog != nullptr)
+        settingsDialog->setLook (brevalon::theme::currentName());
     content.repaint();
     repaint();
     processor.parameters.state.setProperty (themeKey, name, nullptr);

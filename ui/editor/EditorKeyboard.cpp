@@ -8,6 +8,7 @@
 #include "engine/processor/BrevalonProcessor.h"
 #include "engine/processor/SettingsFile.h"
 #include "platform/InputState.h"
+#include "ui/editor/SettingsDialog.h"
 
 namespace
 {
@@ -33,6 +34,8 @@ void BrevalonEditor::setComputerKeyboardEnabled (bool on)
     if (brevalon::settingsfile::isStandalone())
         if (auto* file = brevalon::settingsfile::standaloneFile())
             file->setValue ("computerKeyboardEnabled", on);
+    if (settingsDialog != nullptr)
+        settingsDialog->setComputerKeyboard (on);
     keysButton.setToggleState (on, juce::dontSendNotification);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/processor/SettingsFile.h"
 #include "ui/controls/ParameterControl.h"
 #include "ui/controls/SelectionPanel.h"
+#include "ui/editor/SettingsDialog.h"
 #include "ui/lookandfeel/Dial.h"
 #include "ui/lookandfeel/Ease.h"
 #include "ui/lookandfeel/Fonts.h"
@@ -70,6 +71,8 @@ void BrevalonEditor::setZoom (int percent, bool store)
     setSize (juce::roundToInt ((float) designWidth * s), juce::roundToInt ((float) designHeight * s));
     if (store)
         processor.parameters.state.setProperty (zoomKey, percent, nullptr);
+    if (settingsDialog != nullptr)
+        settingsDialog->setInterfaceSize (percent);
 }
 
 void BrevalonEditor::resized()
@@ -82,7 +85,8 @@ void BrevalonEditor::resized()
     content.setBounds (0, 0, designWidth, designHeight);
     for (juce::Component* overlay : { static_cast<juce::Component*> (assignmentPanel.get()),
                                       static_cast<juce::Component*> (popover.get()),
-                                      static_cast<juce::Component*> (selectionPanel.get()) })
+                                      static_cast<juce::Component*> (selectionPanel.get()),
+                                      static_cast<juce::Component*> (settingsDialog.get()) })
         if (overlay != nullptr)
             overlay->setBounds (0, 0, designWidth, designHeight);
 

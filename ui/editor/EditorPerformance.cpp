@@ -3,6 +3,7 @@
 // editor's resize limits.
 
 #include "ui/editor/BrevalonEditor.h"
+#include "ui/editor/SettingsDialog.h"
 
 #include "engine/processor/BrevalonProcessor.h"
 #include "ui/controls/ControlSpec.h"
@@ -70,7 +71,8 @@ void BrevalonEditor::buildPerformanceControls()
 
     for (juce::Component* overlay : { static_cast<juce::Component*> (patchBrowser.get()),
                                       static_cast<juce::Component*> (assignmentPanel.get()),
-                                      static_cast<juce::Component*> (selectionPanel.get()) })
+                                      static_cast<juce::Component*> (selectionPanel.get()),
+                                      static_cast<juce::Component*> (settingsDialog.get()) })
         if (overlay != nullptr)
             overlay->toFront (false);
 

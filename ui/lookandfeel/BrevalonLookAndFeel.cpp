@@ -135,7 +135,17 @@ void BrevalonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button&
     const auto ink = dimIfModuleOff (&button, colourProperty (button, props::dialInk).value_or (p.accent));
     const float on = ease::follow (&button, 1, button.getToggleState() ? 1.0f : 0.0f, 0.16f);
 
-    draw::well (g, a, c);
+    // A button that carries a colour of its own (the settings dialog's) sits
+    // flat in it instead of in a well.
+    if (button.isColourSpecified (juce::TextButton::buttonColourId))
+    {
+        g.setColour (button.findColour (juce::TextButton::buttonColourId));
+        g.fillRoundedRectangle (a, c);
+    }
+    else
+    {
+        draw::well (g, a, c);
+    }
     if (on > 0.002f)
     {
         g.setColour (ink.withAlpha ((hover * 0.05f + (down ? 0.26f : 0.17f)) * on));
@@ -199,8 +209,14 @@ void BrevalonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
         return;
     }
 
+    // A button's own off-text colour (the settings dialog's) brightens on hover
+    // like the default one, unless it is black ink on a filled button.
+    const auto offText = button.isColourSpecified (juce::TextButton::textColourOffId)
+                             ? button.findColour (juce::TextButton::textColourOffId)
+                             : p.textSecondary;
+    const bool ink = offText == juce::Colours::black;
     auto colour = button.getToggleState() ? lighten (dimIfModuleOff (&button, p.accent), 0.8f)
-                                          : p.textSecondary.interpolatedWith (p.textPrimary, active ? 0.6f : 0.0f);
+                                          : offText.interpolatedWith (p.textPrimary, active && ! ink ? 0.6f : 0.0f);
     if (! enabled)
         colour = colour.withMultipliedAlpha (0.45f);
     g.setColour (colour);

@@ -1,5 +1,7 @@
 #include "engine/voice/dsp/DriveKernels.h"
 
+#include "engine/wavetables/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -85,14 +87,54 @@ double besselI0 (double z) noexcept
 }
 } // namespace
 
+namespace
+{
+// ln (cosh (x)) = |x| + ln (1 + e^(-2 |x|)) - ln 2, branch-free (so that the
+// antiderivatives of the high-rate samples of a base sample are taken side by
+// side in vector registers). Beyond 18 the correction term is below half a
+// unit in the last place of |x|, so it is left out there. The exponential and
+// the logarithm are written out for this range (u = e^(-2 |x|) in (0, 1]);
+// they stay within a few units in the last place of the library's, far below
+// what the antiderivatives' differences can show.
+inline double logCoshOf (double x) noexcept
+{
+    using fastmath::detail::bitsOf;
+    using fastmath::detail::fromBits;
+    using fastmath::detail::roundingMagic;
+    const auto a = std::abs (x);
+
+    // u = e^(-2 a) for a up to 18: 2^k e^r with |r| <= ln 2 / 2.
+    const double z = -2.0 * fastmath::lesser (a, 18.0);
+    const double k = fastmath::roundNearest (z * 1.44269504088896340736);
+    const double r = (z - k * 6.93147180369123816490e-01) - k * 1.90821492927058770002e-10;
+    const double r2 = r * r;
+    const double r4 = r2 * r2;
+    const double r8 = r4 * r4;
+    const double p = ((1.0 + r) + r2 * (0.5 + r * (1.0 / 6.0))) + r4 * ((1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0 + r * (1.0 / 5040.0)))
+                     + r8 * ((1.0 / 40320.0 + r * (1.0 / 362880.0)) + r2 * (1.0 / 3628800.0 + r * (1.0 / 39916800.0)));
+    const double u = p * fromBits ((bitsOf (k + roundingMagic) - bitsOf (roundingMagic) + 1023) << 52);
+
+    // ln (1 + u) with 1 + u in (1, 2]: halved above sqrt 2.
+    const double w = 1.0 + u;
+    const bool high = w > 1.41421356237309504880;
+    const double m = high ? 0.5 * w : w;
+    const double e = high ? 1.0 : 0.0;
+    const double f = m - 1.0;
+    const double s = f / (2.0 + f);
+    const double q = s * s;
+    const double q2 = q * q;
+    const double t1 = q2 * (3.999999999940941908e-01 + q2 * (2.222219843214978396e-01 + q2 * 1.531383769920937332e-01));
+    const double t2 = q * (6.666666666666735130e-01 + q2 * (2.857142874366239149e-01 + q2 * (1.818357216161805012e-01 + q2 * 1.479819860511658591e-01)));
+    const double halfSquare = 0.5 * f * f;
+    const double logW = e * 6.93147180369123816490e-01 - ((halfSquare - (s * (halfSquare + t1 + t2) + e * 1.90821492927058770002e-10)) - f);
+
+    return a > 18.0 ? a - ln2 : a + logW - ln2;
+}
+} // namespace
+
 double logCosh (double x) noexcept
 {
-    const auto a = std::abs (x);
-    // Beyond 18 the correction term is below half a unit in the last place of a,
-    // so skipping it changes nothing.
-    if (a > 18.0)
-        return a - ln2;
-    return a + std::log1p (std::exp (-2.0 * a)) - ln2;
+    return logCoshOf (x);
 }
 
 namespace
@@ -141,40 +183,33 @@ SaturatorCurve shapeCurve (int shape, float amount) noexcept
     return k;
 }
 
-// The curves with their constants; a curve that is not active passes x through.
-float biasedStep (float x, float amount, float& x1, AntiderivativeMemory* memory, const SaturatorCurve& k) noexcept
+// The curves with their constants: f the curve, bigF its antiderivative (in
+// double precision, as the anti-aliasing rule asks).
+struct BiasedCurve
 {
-    if (! k.active)
-        return passThrough (x, x1, memory);
+    double c, b, e, t, s;
+    explicit BiasedCurve (const SaturatorCurve& k) noexcept : c (k.c), b (k.b), e (k.e), t (k.t), s (k.s) {}
+    double f (double v) const noexcept { return (1.0 - c) * v + c * (std::tanh (e * v + b) - t) / s; }
+    double bigF (double v) const noexcept { return (1.0 - c) * v * v * 0.5 + c * (logCoshOf (e * v + b) / e - v * t) / s; }
+};
 
-    const auto c = k.c, b = k.b, e = k.e, t = k.t, s = k.s;
-    return antiderivativeStep (
-        x, x1, memory, amount, 0,
-        [=] (double v) { return (1.0 - c) * v + c * (std::tanh (e * v + b) - t) / s; },
-        [=] (double v) { return (1.0 - c) * v * v * 0.5 + c * (logCosh (e * v + b) / e - v * t) / s; });
-}
-
-float hardStep (float x, float& x1, float amount, AntiderivativeMemory* memory, const SaturatorCurve& k) noexcept
+struct HardCurve
 {
-    if (! k.active)
-        return passThrough (x, x1, memory);
+    double e, n;
+    explicit HardCurve (const SaturatorCurve& k) noexcept : e (k.e), n (k.n) {}
+    double f (double v) const noexcept { return std::tanh (e * v) * n; }
+    double bigF (double v) const noexcept { return logCoshOf (e * v) * n / e; }
+};
 
-    const auto e = k.e, n = k.n;
-    return antiderivativeStep (
-        x, x1, memory, amount, 0,
-        [=] (double v) { return std::tanh (e * v) * n; },
-        [=] (double v) { return logCosh (e * v) * n / e; });
-}
-
-float shapeStep (float x, int shape, float amount, float& x1, AntiderivativeMemory* memory, const SaturatorCurve& k) noexcept
+struct ShapeCurve
 {
-    if (! k.active)
-        return passThrough (x, x1, memory);
-
-    const auto c = k.c, e = k.e;
+    double c, e;
+    int shape;
+    ShapeCurve (const SaturatorCurve& k, int shapeNumber) noexcept : c (k.c), e (k.e), shape (shapeNumber) {}
 
     // g: the curve of v = e x; bigG: its antiderivative in v.
-    auto g = [shape] (double v) -> double {
+    double g (double v) const noexcept
+    {
         switch (shape)
         {
             case 1: return std::tanh (v);
@@ -187,12 +222,13 @@ float shapeStep (float x, int shape, float amount, float& x1, AntiderivativeMemo
             case 4: return v >= 0.0 ? std::tanh (v) : 0.55 * std::tanh (v);
             default: return v;
         }
-    };
+    }
 
-    auto bigG = [shape] (double v) -> double {
+    double bigG (double v) const noexcept
+    {
         switch (shape)
         {
-            case 1: return logCosh (v);
+            case 1: return logCoshOf (v);
             case 2:
             {
                 const auto m = wrapInto (v + 1.0, 4.0);
@@ -203,16 +239,118 @@ float shapeStep (float x, int shape, float amount, float& x1, AntiderivativeMemo
                 const auto m = wrapInto (v + 1.0, 2.0) - 1.0;
                 return m * m * 0.5;
             }
-            case 4: return v >= 0.0 ? logCosh (v) : 0.55 * logCosh (v);
+            case 4: return v >= 0.0 ? logCoshOf (v) : 0.55 * logCoshOf (v);
             default: return v * v * 0.5;
         }
-    };
+    }
 
+    double f (double v) const noexcept { return (1.0 - c) * v + c * g (e * v) / e; }
+    double bigF (double v) const noexcept { return (1.0 - c) * v * v * 0.5 + c * bigG (e * v) / (e * e); }
+};
+
+// One anti-aliased step of an active curve (antiderivativeStep).
+template <typename Curve>
+float curveStep (float x, float& x1, AntiderivativeMemory* memory, float amount, int shape, const Curve& curve) noexcept
+{
     return antiderivativeStep (
-        x, x1, memory, amount, shape,
-        [=] (double v) { return (1.0 - c) * v + c * g (e * v) / e; },
-        [=] (double v) { return (1.0 - c) * v * v * 0.5 + c * bigG (e * v) / (e * e); });
+        x, x1, memory, amount, shape, [&curve] (double v) { return curve.f (v); }, [&curve] (double v) { return curve.bigF (v); });
 }
+
+float biasedStep (float x, float amount, float& x1, AntiderivativeMemory* memory, const SaturatorCurve& k) noexcept
+{
+    if (! k.active)
+        return passThrough (x, x1, memory);
+    return curveStep (x, x1, memory, amount, 0, BiasedCurve (k));
+}
+
+float hardStep (float x, float& x1, float amount, AntiderivativeMemory* memory, const SaturatorCurve& k) noexcept
+{
+    if (! k.active)
+        return passThrough (x, x1, memory);
+    return curveStep (x, x1, memory, amount, 0, HardCurve (k));
+}
+
+float shapeStep (float x, int shape, float amount, float& x1, AntiderivativeMemory* memory, const SaturatorCurve& k) noexcept
+{
+    if (! k.active)
+        return passThrough (x, x1, memory);
+    return curveStep (x, x1, memory, amount, shape, ShapeCurve (k, shape));
+}
+
+// The L high-rate samples of one base sample through an active curve, with the
+// shaper's state: the same steps as L calls of curveStep in time order, with the
+// antiderivative at every high-rate input taken in one loop first (each step's
+// previous input is the step before's input, whose antiderivative is that
+// step's; a step that takes the midpoint leaves it unused).
+template <int L, typename Curve>
+void curveSteps (float* values, float& x1, AntiderivativeMemory& memory, float amount, int shape, const Curve& curve) noexcept
+{
+    // The antiderivative at every high-rate input, and at the input before each.
+    double current[static_cast<std::size_t> (L)];
+    double previous[static_cast<std::size_t> (L)];
+    double antiderivatives[static_cast<std::size_t> (L) + 1];
+    for (int j = 0; j < L; ++j)
+    {
+        current[j] = static_cast<double> (values[j]);
+        antiderivatives[j + 1] = curve.bigF (current[j]);
+    }
+    previous[0] = static_cast<double> (x1);
+    for (int j = 1; j < L; ++j)
+        previous[j] = current[j - 1];
+    antiderivatives[0] = memory.valid && memory.x == x1 && memory.amount == amount && memory.shape == shape
+                             ? memory.value
+                             : curve.bigF (previous[0]);
+
+    // The mean slopes side by side; a step too short for the quotient takes the
+    // curve at its midpoint instead.
+    double slopes[static_cast<std::size_t> (L)];
+    bool anyMidpoint = false;
+    for (int j = 0; j < L; ++j)
+    {
+        const double d = current[j] - previous[j];
+        const bool midpoint = std::abs (d) < 1.0e-6;
+        anyMidpoint = anyMidpoint || midpoint;
+        slopes[j] = (antiderivatives[j + 1] - antiderivatives[j]) / (midpoint ? 1.0 : d);
+    }
+    if (anyMidpoint)
+        for (int j = 0; j < L; ++j)
+            if (std::abs (current[j] - previous[j]) < 1.0e-6)
+                slopes[j] = curve.f ((current[j] + previous[j]) * 0.5);
+
+    for (int j = 0; j < L; ++j)
+        values[j] = static_cast<float> (slopes[j]);
+
+    // What the last step leaves: its antiderivative for the next base sample,
+    // unless it took the midpoint.
+    x1 = static_cast<float> (current[L - 1]);
+    memory.valid = ! (std::abs (current[L - 1] - previous[L - 1]) < 1.0e-6);
+    memory.value = antiderivatives[L];
+    memory.x = x1;
+    memory.amount = amount;
+    memory.shape = shape;
+}
+
+template <int L>
+void passThroughSteps (const float* values, float& x1, AntiderivativeMemory& memory) noexcept
+{
+    x1 = values[L - 1];
+    memory.valid = false;
+}
+
+// One base sample of an oversampled shaper through its curve.
+template <int L, typename Curve>
+float oversampledCurve (OversampledShaper& shaper, float x, const SaturatorCurve& k, float amount, int shape,
+                        const Curve& curve) noexcept
+{
+    float values[static_cast<std::size_t> (L)] {};
+    shaper.upsample<L> (x, values);
+    if (k.active)
+        curveSteps<L> (values, shaper.x1, shaper.memory, amount, shape, curve);
+    else
+        passThroughSteps<L> (values, shaper.x1, shaper.memory);
+    return shaper.decimate<L> (values);
+}
+
 } // namespace
 
 float biasedTanhAdaa (float x, float amount, float& x1, AntiderivativeMemory* memory) noexcept
@@ -319,32 +457,77 @@ void OversampledShaper::reset() noexcept
 
 // The curve's constants are derived again only when the amount (or the curve)
 // changes; an amount that is not a number never matches and is derived afresh.
+namespace
+{
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+// One base sample of a 4x shaper compiled for AVX2 (its vector code in the VEX
+// forms, with fewer moves): the same IEEE operations on every value (no FMA is
+// enabled), so the same result.
+template <int L, typename Curve>
+__attribute__ ((target ("avx2"), flatten)) float oversampledCurveAvx2 (OversampledShaper& shaper, float x,
+                                                                      const kernels::SaturatorCurve& k, float amount,
+                                                                      int shape, const Curve& curve) noexcept
+{
+    return kernels::oversampledCurve<L> (shaper, x, k, amount, shape, curve);
+}
+
+// Asked once at program load, so the audio thread never meets the guard of a
+// function-local static on its first driven sample.
+const bool wideCurves = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+ #define BREVALON_WIDE_CURVES 1
+#else
+ #define BREVALON_WIDE_CURVES 0
+#endif
+
+template <typename Curve>
+float processCurve (OversampledShaper& shaper, float x, int oversampling, const kernels::SaturatorCurve& k, float amount, int shape,
+                    const Curve& curve) noexcept
+{
+    const auto l = kernels::shaperFactor (oversampling);
+    if (l != shaper.factor)
+    {
+        shaper.reset();
+        shaper.factor = l;
+    }
+    if (l == 1)
+    {
+        if (! k.active)
+            return kernels::passThrough (x, shaper.x1, &shaper.memory);
+        return kernels::curveStep (x, shaper.x1, &shaper.memory, amount, shape, curve);
+    }
+    if (l == 2)
+        return kernels::oversampledCurve<2> (shaper, x, k, amount, shape, curve);
+#if BREVALON_WIDE_CURVES
+    if (wideCurves)
+        return oversampledCurveAvx2<4> (shaper, x, k, amount, shape, curve);
+#endif
+    return kernels::oversampledCurve<4> (shaper, x, k, amount, shape, curve);
+}
+} // namespace
+
 float OversampledShaper::processHardTanh (float x, int oversampling, float amount) noexcept
 {
     if (curve.kind != 1 || ! (curve.amount == amount))
         curve = kernels::hardCurve (amount);
-    const auto& k = curve;
-    return process (x, oversampling,
-                    [this, amount, &k] (float v, float& state) { return kernels::hardStep (v, state, amount, &memory, k); });
+    return processCurve (*this, x, oversampling, curve, amount, 0, kernels::HardCurve (curve));
 }
 
 float OversampledShaper::processBiasedTanh (float x, int oversampling, float amount) noexcept
 {
     if (curve.kind != 2 || ! (curve.amount == amount))
         curve = kernels::biasedCurve (amount);
-    const auto& k = curve;
-    return process (x, oversampling,
-                    [this, amount, &k] (float v, float& state) { return kernels::biasedStep (v, amount, state, &memory, k); });
+    return processCurve (*this, x, oversampling, curve, amount, 0, kernels::BiasedCurve (curve));
 }
 
 float OversampledShaper::processShape (float x, int oversampling, int shape, float amount) noexcept
 {
     if (curve.kind != 10 + shape || ! (curve.amount == amount))
         curve = kernels::shapeCurve (shape, amount);
-    const auto& k = curve;
-    return process (x, oversampling, [this, shape, amount, &k] (float v, float& state) {
-        return kernels::shapeStep (v, shape, amount, state, &memory, k);
-    });
+    return processCurve (*this, x, oversampling, curve, amount, shape, kernels::ShapeCurve (curve, shape));
 }
 
 namespace fxrack

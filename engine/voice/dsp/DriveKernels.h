@@ -15,6 +15,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+ #include <emmintrin.h>
+ #define BREVALON_SHAPER_SSE2 1
+#else
+ #define BREVALON_SHAPER_SSE2 0
+#endif
+
 namespace brevalon
 {
 namespace kernels
@@ -130,14 +137,13 @@ struct OversampledShaper
     float processBiasedTanh (float x, int oversampling, float amount) noexcept;
     float processShape (float x, int oversampling, int shape, float amount) noexcept;
 
-private:
-    // One base-rate sample at factor L: the polyphase interpolation, the curve
-    // on each of the L high-rate samples in time order, and the decimating
-    // FIR. Every sum runs in the same order as the plain direct form.
-    template <int L, typename Saturator>
-    float run (float x, Saturator& saturate) noexcept
+    // The oversampler's two FIR halves around the curve (public for the
+    // saturators in DriveKernels.cpp, which run the curve on all high-rate
+    // samples of a base sample at once): upsample writes the L high-rate inputs
+    // of x, decimate takes the L outputs and gives the base-rate output.
+    template <int L>
+    void upsample (float x, float* values) noexcept
     {
-        constexpr int n = 8 * L;
         const float* taps = kernels::firKernel (L).taps;
 
         inputHead = (inputHead + 7) & 7;
@@ -145,26 +151,69 @@ private:
         input[inputHead + 8] = x;
         const float* recent = input + inputHead;
 
+#if BREVALON_SHAPER_SSE2
+        if constexpr (L == 4)
+        {
+            // The four branches side by side; each lane sums in the order below.
+            __m128 sums = _mm_setzero_ps();
+            for (int m = 0; m < 8; ++m)
+                sums = _mm_add_ps (sums, _mm_mul_ps (_mm_loadu_ps (taps + 4 * m), _mm_set1_ps (recent[m])));
+            _mm_storeu_ps (values, _mm_mul_ps (_mm_set1_ps (4.0f), sums));
+            return;
+        }
+#endif
         float sums[static_cast<std::size_t> (L)] {};
         for (int m = 0; m < 8; ++m)
             for (int j = 0; j < L; ++j)
                 sums[j] += taps[m * L + j] * recent[m];
+        for (int j = 0; j < L; ++j)
+            values[j] = static_cast<float> (L) * sums[j];
+    }
+
+    template <int L>
+    float decimate (const float* values) noexcept
+    {
+        constexpr int n = 8 * L;
+        const float* taps = kernels::firKernel (L).taps;
 
         // The head stays a multiple of L: the newest of this call's L outputs
         // (the last one computed) lands on it.
         upsampledHead = (upsampledHead + n - L) % n;
         for (int j = 0; j < L; ++j)
         {
-            const float y = saturate (static_cast<float> (L) * sums[j], x1);
-            upsampled[upsampledHead + L - 1 - j] = y;
-            upsampled[upsampledHead + L - 1 - j + n] = y;
+            upsampled[upsampledHead + L - 1 - j] = values[j];
+            upsampled[upsampledHead + L - 1 - j + n] = values[j];
         }
 
+        // The decimating FIR in four running sums (taps i, i + 4, i + 8 ..),
+        // added pairwise at the end.
         const float* history = upsampled + upsampledHead;
-        float out = 0.0f;
-        for (int i = 0; i < n; ++i)
-            out += history[i] * taps[i];
-        return out;
+#if BREVALON_SHAPER_SSE2
+        __m128 partial = _mm_setzero_ps();
+        for (int i = 0; i < n; i += 4)
+            partial = _mm_add_ps (partial, _mm_mul_ps (_mm_loadu_ps (history + i), _mm_loadu_ps (taps + i)));
+        const __m128 pairs = _mm_add_ps (partial, _mm_shuffle_ps (partial, partial, _MM_SHUFFLE (2, 3, 0, 1)));
+        return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_movehl_ps (pairs, pairs)));
+#else
+        float partial[4] {};
+        for (int i = 0; i < n; i += 4)
+            for (int lane = 0; lane < 4; ++lane)
+                partial[lane] += history[i + lane] * taps[i + lane];
+        return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+#endif
+    }
+
+private:
+    // One base-rate sample at factor L: the polyphase interpolation, the curve
+    // on each of the L high-rate samples in time order, and the decimating FIR.
+    template <int L, typename Saturator>
+    float run (float x, Saturator& saturate) noexcept
+    {
+        float values[static_cast<std::size_t> (L)] {};
+        upsample<L> (x, values);
+        for (int j = 0; j < L; ++j)
+            values[j] = saturate (values[j], x1);
+        return decimate<L> (values);
     }
 };
 

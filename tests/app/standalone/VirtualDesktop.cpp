@@ -210,8 +210,8 @@ unsigned long VirtualDesktop::waitForWindow (pid_t process, const std::string& t
     auto* d = xDisplay (display);
 
     // The window counts once the manager has it and it has kept its place for a
-    // moment: JUCE still places its window again while it settles, and would
-    // undo a move made before that.
+    // second: JUCE still places and sizes its window again while it settles (later
+    // on a busy machine), and would undo a move made before that.
     unsigned long window = 0;
     std::optional<WindowBounds> last;
     auto since = std::chrono::steady_clock::now();
@@ -236,7 +236,7 @@ unsigned long VirtualDesktop::waitForWindow (pid_t process, const std::string& t
             since = now;
             return false;
         }
-        return now - since >= std::chrono::milliseconds (500);
+        return now - since >= std::chrono::milliseconds (1000);
     }, timeoutMs);
     return found && ! gaveUp ? window : 0;
 }

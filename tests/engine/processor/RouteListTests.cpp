@@ -8,6 +8,7 @@
 #include "engine/modulation/Curves.h"
 #include "engine/params/ParameterTables.h"
 #include "engine/processor/RouteLists.h"
+#include "library/SequencerPattern.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,10 @@ TEST (RouteLists, TheListsAreCompiledAgainOnlyWhenTheRoutingChanges)
     expectCompiles ("a voice switch on a shape that is not random", 0);
     rig.setChoice ("lfo4-wave", 31, 72);
     expectCompiles ("the random shape with the voice switch on", 1);
+    brevalon::SequencerPattern pattern;
+    pattern.notes.push_back ({ 0, 1260, 60, 0.8f });
+    p.setSequencerPattern (pattern, false);
+    expectCompiles ("a pattern edit", 0);
     p.resetPlaybackState();
     expectCompiles ("a state restore", 1);
     p.prepareToPlay (48000.0, 256);

@@ -54,6 +54,7 @@ TEST (ModLookups, SpansWithoutAProcessor)
 
 TEST (ModLookups, IncomingRoutesAndTheShownSource)
 {
+    modSourcesPageShown = false; // an editor closed earlier may have left its page shown
     BrevalonProcessor processor;
     auto& m = processor.matrix;
     m.setRouteAmount ("lfo1", "filter1-cutoff", 0.3f);

@@ -1,0 +1,40 @@
+#pragma once
+
+// Four steady unison copies of one oscillator in the four lanes of a vector
+// register: per sample each lane reads its copy's table levels, blends them,
+// adds the copy's share to the oscillator's sums and steps its phase. Every lane
+// does the operations of the one-copy loop in the same order (the 12-tap sums
+// keep their four partial sums and pairwise additions, the sums of the
+// oscillator get the copies one after another), so the result is the same to
+// the bit; the lanes only share the work of the index arithmetic and the loads
+// of the loop.
+
+#include "engine/voice/OscillatorState.h"
+#include "engine/wavetables/WaveTable.h"
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+ #define BREVALON_UNISON_LANES 1
+#else
+ #define BREVALON_UNISON_LANES 0
+#endif
+
+namespace brevalon
+{
+// A copy whose frames, levels and increment hold for the run and that neither
+// shifts, crossfades, waits nor de-clicks.
+struct SteadyCopy
+{
+    UnisonSlot* slot = nullptr;
+    WaveTable::LevelReader low, high;
+    bool blend = false; // the copy blends two levels (its high reader is then set)
+};
+
+// Whether four-lane runs exist on this machine.
+constexpr bool unisonLanesAvailable() noexcept { return BREVALON_UNISON_LANES != 0; }
+
+// Runs copies[0..3] over samples 0 .. n - 1 (their last outputs, phases and
+// histories are stored back into the slots): left[i] and right[i] get each
+// copy's output times its gains, copy 0 first. All four readers must interpolate
+// frames alike.
+void runSteadyCopies4 (const SteadyCopy* copies, const float* glides, float* left, float* right, int n) noexcept;
+} // namespace brevalon

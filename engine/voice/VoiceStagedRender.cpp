@@ -1,0 +1,1053 @@
+// The staged form of the voice's block render. The per-sample order of the
+// render is kept sample for sample, but it runs stage by stage over a run of
+// samples: first the modulation sources of every sample of the run, then the
+// pitch, the oscillators, their output stage, the routing, the sub, the noise,
+// the filter envelopes, the filters and the voice's output stage. A stage only
+// reads what earlier stages of the same sample (or any stage of an earlier
+// sample) made, which the working memory of the render context hands on, so
+// every sample comes out as the per-sample render makes it. The stages let an
+// oscillator run copy by copy over the run, with its state in registers.
+//
+// A voice renders this way unless a per-voice envelope or sample-and-hold route
+// reaches one of its destinations: such a route reads the state of a source
+// within the sample, which only the per-sample render has at hand.
+
+#include "engine/voice/BrevalonVoice.h"
+
+#include "engine/voice/Morph.h"
+#include "engine/voice/UnisonLanes.h"
+#include "engine/voice/VoiceBlockOutput.h"
+#include "engine/voice/VoiceDestinations.h"
+#include "engine/voice/VoiceMath.h"
+#include "engine/wavetables/WaveTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace brevalon
+{
+using voicemath::clampUnit;
+using voicemath::fraction;
+
+bool BrevalonVoice::stagedRenderApplies() const noexcept
+{
+    // Per-voice routes of lists B (sample-and-hold) and C (envelopes) move within
+    // the sample; list A (trackers and the note-random value) is constant.
+    for (int i = 0; i < flaggedCount; ++i)
+        if ((routeKinds[(size_t) flaggedDestinations[(size_t) i]] & 6) != 0)
+            return false;
+    return true;
+}
+
+void BrevalonVoice::renderStaged (VoiceBlockOutput& output, int startSample, int numSamples) noexcept
+{
+    for (int start = startSample; start < startSample + numSamples; start += voiceRenderChunk)
+    {
+        const int n = std::min (voiceRenderChunk, startSample + numSamples - start);
+        auto& scratch = ctx->blockScratch;
+        std::memset (static_cast<void*> (scratch.accumulators.data()), 0, sizeof (VoiceSampleAccumulators) * (size_t) n); // +0 everywhere
+
+        stageSources (start, n);
+        stagePitch (start, n);
+        stageOscillators (start, n);
+        stageOutputStages (start, n);
+        stageOscillatorRouting (start, n);
+        stageSub (start, n);
+        stageNoise (start, n);
+        stageFilterEnvelopes (start, n);
+        stageFilters (start, n);
+        stageFinish (start, n, output);
+    }
+}
+
+// Steps 17-22 over the run; with stereo settings that hold for the block the
+// stereo stage's gains are taken once.
+void BrevalonVoice::stageFinish (int start, int n, VoiceBlockOutput& output) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    if (stereoWidthParameter.perSample || stereoBalanceParameter.perSample || stereoDecorrelationParameter.perSample)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            currentSample = start + i;
+            finishSample (scratch.accumulators[(size_t) i], start + i, output);
+        }
+        return;
+    }
+
+    const float w = stereoWidthParameter.value;
+    const float b = voicemath::clampTo (2.0f * (stereoBalanceParameter.value - 0.5f), -1.0f, 1.0f);
+    const float leftScale = 1.0f - std::max (b, 0.0f);
+    const float rightScale = 1.0f + std::min (b, 0.0f);
+    const float d = stereoDecorrelationParameter.value;
+    auto* acc = scratch.accumulators.data();
+    float* left = scratch.filterOutput[0].data(); // the filters are done with these
+    float* right = scratch.filterOutput[1].data();
+
+    // 17-18.
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = acc[i].series[0] + acc[i].seriesDirect[0] * voiceBusGain;
+        right[i] = acc[i].series[1] + acc[i].seriesDirect[1] * voiceBusGain;
+    }
+    if (noteFxCount > 0)
+        for (int i = 0; i < n; ++i)
+            runNoteFx (left[i], right[i]);
+
+    // 19. runStereoStage with the block's settings.
+    for (int i = 0; i < n; ++i)
+    {
+        const float side = (left[i] - right[i]) * w;
+        const float mid = (left[i] + right[i]) * 0.5f;
+        left[i] = leftScale * (mid + side);
+        right[i] = rightScale * (mid - side);
+    }
+    float previousLeft = previousPair[0];
+    float previousRight = previousPair[1];
+    previousPair = { left[n - 1], right[n - 1] };
+    if (d > 0.0f)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float l = left[i];
+            const float r = right[i];
+            left[i] = l + (previousRight - l) * d * 0.25f;
+            right[i] = r + (previousLeft - r) * d * 0.25f;
+            previousLeft = l;
+            previousRight = r;
+        }
+    }
+
+    // 20. The fade of a stolen voice, sample by sample while it runs.
+    auto& gains = scratch.filterEnvelope[0]; // read by the filters only, which are done
+    const bool fading = fadeCountdown > 0;
+    for (int i = 0; i < n && fading; ++i)
+    {
+        if (fadeCountdown > 0)
+        {
+            --fadeCountdown;
+            fadeGain = fadeCountdown >= 1 ? fadeGain - fadeStep : 0.0f;
+        }
+        gains[(size_t) i] = fadeGain;
+    }
+    const float gain = fadeGain;
+
+    // 21. The buses something was sent to in the run (the four pairs lie side
+    // by side; a sum is never -0, but the sign bit is left out all the same).
+    bool anySent = false;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t bits[8];
+        std::memcpy (bits, reinterpret_cast<const unsigned char*> (&acc[i]) + offsetof (VoiceSampleAccumulators, masterFilter),
+                     sizeof (bits));
+        std::uint32_t any = 0;
+        for (auto word : bits)
+            any |= word;
+        anySent = anySent || (any & 0x7fffffffu) != 0;
+    }
+    const auto sendRun = [&] (std::array<float, 2> VoiceSampleAccumulators::*pair, VoiceBusWriter& bus)
+    {
+        if (! anySent)
+            return;
+        bool any = false;
+        for (int i = 0; i < n && ! any; ++i)
+            any = (acc[i].*pair)[0] != 0.0f || (acc[i].*pair)[1] != 0.0f;
+        if (! any)
+            return;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& sum = acc[i].*pair;
+            if (sum[0] != 0.0f || sum[1] != 0.0f)
+            {
+                const float g = fading ? gains[(size_t) i] : gain;
+                bus.add (start + i, sum[0] * g, sum[1] * g);
+            }
+        }
+    };
+    sendRun (&VoiceSampleAccumulators::masterFilter, output.masterBus);
+    sendRun (&VoiceSampleAccumulators::direct, output.directBus);
+    sendRun (&VoiceSampleAccumulators::laneA, output.laneABus);
+    sendRun (&VoiceSampleAccumulators::laneB, output.laneBBus);
+
+    // 22.
+    if (output.channels == 2 && start >= 0 && start + n <= output.length)
+    {
+        float* outLeft = output.out[0] + start;
+        float* outRight = output.out[1] + start;
+        if (fading)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                outLeft[i] += left[i] * gains[(size_t) i];
+                outRight[i] += right[i] * gains[(size_t) i];
+            }
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                outLeft[i] += left[i] * gain;
+                outRight[i] += right[i] * gain;
+            }
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            writeOutput (output, start + i, left[i], right[i], fading ? gains[(size_t) i] : gain);
+    }
+}
+
+// Steps 2-3: the sample-and-hold generators, the mod envelopes, the oscillator
+// and sub envelopes.
+void BrevalonVoice::stageSources (int start, int n) noexcept
+{
+    // The generators and envelopes do not read each other: each runs over the
+    // run in turn.
+    auto& scratch = ctx->blockScratch;
+    if (sampleHoldsEnabled)
+        for (int i = 0; i < n; ++i)
+        {
+            currentSample = start + i;
+            stepRandoms();
+        }
+    for (int e = 0; e < 8; ++e)
+        if (modEnvelopeRuns[(size_t) e])
+            envelopes[(size_t) e].render (nullptr, n);
+    const auto run = [&] (int index, float& output, VoiceBlockScratch::Lane& lane, bool skipped)
+    {
+        if (skipped)
+        {
+            std::fill (lane.begin(), lane.begin() + n, output);
+            return;
+        }
+        envelopes[(size_t) index].render (lane.data(), n);
+        output = lane[(size_t) (n - 1)];
+    };
+    for (int k = 0; k < 3; ++k)
+        run (firstOscillatorEnvelope + k, oscillatorEnvelopeOutputs[(size_t) k], scratch.oscillatorEnvelope[(size_t) k],
+             skipFlags[(size_t) k]);
+    run (subEnvelope, subEnvelopeOutput, scratch.subEnvelope, skipFlags[(size_t) skipSub]);
+}
+
+// Steps 4-5 (and 24, which only these read): the oscillator pitch, the glide
+// ratio and the sub's increment.
+void BrevalonVoice::stagePitch (int start, int n) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    const double secondsPerSample = 1.0 / std::max (sampleRate, 1.0);
+    const bool gliding = glideActive || portaAlwaysOn;
+    if (! perSamplePitch && ! gliding && ctx->destinationRouted != nullptr && ctx->destinationRouted[voicedest::pitch] == 0)
+    {
+        // Nothing moves the pitch within the block.
+        const float pitchExponent = destinationModulation (voicedest::pitch, start) - blockPitch;
+        const float pitchFactor = pitchExponent == 0.0f ? 1.0f : std::exp2 (pitchExponent);
+        const float increment = 1.0f * sub.baseIncrement * pitchFactor;
+        std::fill (scratch.glide.begin(), scratch.glide.begin() + n, 1.0f);
+        std::fill (scratch.subIncrement.begin(), scratch.subIncrement.begin() + n, increment);
+        for (int i = 0; i < n; ++i)
+            secondsSinceStart += secondsPerSample;
+        currentSample = start + n - 1;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        currentSample = start + i;
+        if (perSamplePitch)
+        {
+            std::array<float, 3> factors {};
+            oscillatorPitchFactors (factors);
+            for (int k = 0; k < 3; ++k)
+                scratch.pitchFactor[(size_t) k][(size_t) i] = factors[(size_t) k];
+        }
+        const float glide = gliding ? glideRatio() : 1.0f;
+        const float pitchExponent = destinationModulation (voicedest::pitch, currentSample) - blockPitch;
+        const float pitchFactor = pitchExponent == 0.0f ? 1.0f : std::exp2 (pitchExponent);
+        scratch.glide[(size_t) i] = glide;
+        scratch.subIncrement[(size_t) i] = glide * sub.baseIncrement * pitchFactor;
+        secondsSinceStart += secondsPerSample;
+    }
+}
+
+// Step 7 (and 10): the oscillators. They read each other only through cross
+// modulation and hard sync, and share the voice's generator only in the Noise
+// morph; then they run sample by sample together. Otherwise each runs alone
+// over the run, copy by copy where its render allows.
+void BrevalonVoice::stageOscillators (int start, int n) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    int noiseMorphs = 0;
+    bool coupled = switchOn (ctx->oscillators[1].hardSync, false);
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto& o = oscillators[(size_t) k];
+        coupled = coupled || o.xmodSource != 0;
+        if (! oscillatorIdleForBlock[(size_t) k] && o.morphType == morph::noise)
+            ++noiseMorphs;
+    }
+    coupled = coupled || noiseMorphs > 1;
+
+    const auto record = [&scratch, this] (int k, int i)
+    {
+        const auto& o = oscillators[(size_t) k];
+        scratch.mono[(size_t) k][(size_t) i] = o.outMono;
+        scratch.left[(size_t) k][(size_t) i] = o.outLeft;
+        scratch.right[(size_t) k][(size_t) i] = o.outRight;
+        scratch.level[(size_t) k][(size_t) i] = o.level;
+        scratch.active[(size_t) k][(size_t) i] = o.active ? 1 : 0;
+        scratch.firstIncrement[(size_t) k][(size_t) i] = firstSlotIncrement (k);
+    };
+
+    if (coupled)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            currentSample = start + i;
+            if (perSamplePitch)
+                for (int k = 0; k < 3; ++k)
+                    applyPitchFactor (k, scratch.pitchFactor[(size_t) k][(size_t) i]);
+            for (int k = 0; k < 3; ++k)
+                oscillatorEnvelopeOutputs[(size_t) k] = scratch.oscillatorEnvelope[(size_t) k][(size_t) i];
+            const float glide = scratch.glide[(size_t) i];
+            const std::array<float, 3> crossSources { oscillators[0].lastMono, oscillators[1].lastMono, oscillators[2].lastMono };
+            for (int k = 0; k < 3; ++k)
+                if (! oscillatorIdleForBlock[(size_t) k])
+                    renderOscillator (k, glide, crossSources);
+            applyHardSync (glide);
+            wrapFlags = {};
+            for (int k = 0; k < 3; ++k)
+                record (k, i);
+        }
+        return;
+    }
+
+    const std::array<float, 3> noCrossSources {};
+    for (int k = 0; k < 3; ++k)
+    {
+        auto& o = oscillators[(size_t) k];
+        if (oscillatorIdleForBlock[(size_t) k])
+        {
+            // Nothing of an idle oscillator moves within the block.
+            const auto fill = [n] (auto& lane, auto value) { std::fill (lane.begin(), lane.begin() + n, value); };
+            fill (scratch.mono[(size_t) k], o.outMono);
+            fill (scratch.left[(size_t) k], o.outLeft);
+            fill (scratch.right[(size_t) k], o.outRight);
+            fill (scratch.level[(size_t) k], o.level);
+            fill (scratch.active[(size_t) k], static_cast<std::uint8_t> (o.active ? 1 : 0));
+            fill (scratch.firstIncrement[(size_t) k], firstSlotIncrement (k));
+            continue;
+        }
+        if (renderOscillatorRun (k, start, n))
+            continue;
+
+        for (int i = 0; i < n; ++i)
+        {
+            currentSample = start + i;
+            if (perSamplePitch)
+                applyPitchFactor (k, scratch.pitchFactor[(size_t) k][(size_t) i]);
+            oscillatorEnvelopeOutputs[(size_t) k] = scratch.oscillatorEnvelope[(size_t) k][(size_t) i];
+            renderOscillator (k, scratch.glide[(size_t) i], noCrossSources);
+            record (k, i);
+        }
+        juce::ignoreUnused (o);
+    }
+    wrapFlags = {};
+    for (int k = 0; k < 3; ++k)
+        oscillatorEnvelopeOutputs[(size_t) k] = scratch.oscillatorEnvelope[(size_t) k][(size_t) (n - 1)];
+}
+
+namespace
+{
+    // A slot whose frames, levels and increment hold for the run and that
+    // neither shifts, crossfades, waits nor de-clicks: per sample the table read
+    // (blended between two levels when asked), the mix into the oscillator's
+    // sums and the phase step, with the slot's state in registers.
+    using SteadySlot = SteadyCopy;
+
+    template <bool blend>
+    struct SteadyRun
+    {
+        const WaveTable::LevelReader low, high;
+        double phase;
+        const float increment, mipBlend, leftGain, rightGain;
+        float last, before;
+
+        explicit SteadyRun (const SteadySlot& s) noexcept
+            : low (s.low),
+              high (s.high),
+              phase (s.slot->phase),
+              increment (s.slot->increment),
+              mipBlend (s.slot->mipBlend),
+              leftGain (s.slot->leftGain),
+              rightGain (s.slot->rightGain),
+              last (s.slot->lastOutput),
+              before (s.slot->outputBefore)
+        {
+        }
+
+        float next (float glide) noexcept
+        {
+            const auto p = static_cast<float> (phase);
+            float sample = low.read (p);
+            if constexpr (blend)
+                sample += (high.read (p) - sample) * mipBlend;
+            before = last;
+            last = sample;
+            phase += static_cast<double> (glide * increment);
+            if (phase >= 1.0)
+                phase = fraction (phase);
+            return sample;
+        }
+
+        void store (UnisonSlot& slot) const noexcept
+        {
+            slot.phase = phase;
+            slot.lastOutput = last;
+            slot.outputBefore = before;
+        }
+    };
+
+    template <bool blend>
+    void runSteadySlot (const SteadySlot& s, const float* __restrict glides, float* __restrict left,
+                        float* __restrict right, int n) noexcept
+    {
+        SteadyRun<blend> a (s);
+        for (int i = 0; i < n; ++i)
+        {
+            const float y = a.next (glides[i]);
+            left[i] += y * a.leftGain;
+            right[i] += y * a.rightGain;
+        }
+        a.store (*s.slot);
+    }
+
+    // Two steady slots in one loop: each sum gets the first slot's share, then
+    // the second's, as when they run one after the other.
+    template <bool blendA, bool blendB>
+    void runSteadySlotPair (const SteadySlot& sa, const SteadySlot& sb, const float* __restrict glides,
+                            float* __restrict left, float* __restrict right, int n) noexcept
+    {
+        SteadyRun<blendA> a (sa);
+        SteadyRun<blendB> b (sb);
+        for (int i = 0; i < n; ++i)
+        {
+            const float ya = a.next (glides[i]);
+            const float yb = b.next (glides[i]);
+            float l = left[i];
+            float r = right[i];
+            l += ya * a.leftGain;
+            r += ya * a.rightGain;
+            l += yb * b.leftGain;
+            r += yb * b.rightGain;
+            left[i] = l;
+            right[i] = r;
+        }
+        a.store (*sa.slot);
+        b.store (*sb.slot);
+    }
+
+    void runSteady (const SteadySlot& s, const float* glides, float* left, float* right, int n) noexcept
+    {
+        if (s.blend)
+            runSteadySlot<true> (s, glides, left, right, n);
+        else
+            runSteadySlot<false> (s, glides, left, right, n);
+    }
+
+    void runSteadyPair (const SteadySlot& a, const SteadySlot& b, const float* glides, float* left, float* right, int n) noexcept
+    {
+        if (a.blend)
+        {
+            if (b.blend)
+                runSteadySlotPair<true, true> (a, b, glides, left, right, n);
+            else
+                runSteadySlotPair<true, false> (a, b, glides, left, right, n);
+        }
+        else
+        {
+            if (b.blend)
+                runSteadySlotPair<false, true> (a, b, glides, left, right, n);
+            else
+                runSteadySlotPair<false, false> (a, b, glides, left, right, n);
+        }
+    }
+} // namespace
+
+// One oscillator over a run of samples, copy by copy: the render of
+// renderOscillator for an oscillator that is on, plays its wave without a morph
+// and reads no neighbour. False (nothing done) for any other oscillator.
+bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
+{
+    auto& o = oscillators[(size_t) k];
+    auto& block = oscillatorBlock[(size_t) k];
+    auto& scratch = ctx->blockScratch;
+    if (! block.on || block.morphAmount.perSample || block.morphAmount.value > 0.0f)
+        return false;
+
+    auto& mono = scratch.mono[(size_t) k];
+    auto& left = scratch.left[(size_t) k];
+    auto& right = scratch.right[(size_t) k];
+    auto& level = scratch.level[(size_t) k];
+    auto& position = scratch.position;
+    auto& shift = scratch.phaseShift;
+    const auto& envelope = scratch.oscillatorEnvelope[(size_t) k];
+
+    // Per sample: the phase-offset smoothing, the level and the frame position.
+    // With a phase offset that has arrived and levels and a position that hold
+    // for the block, only the envelope moves the level.
+    bool shifting = false;
+    if (! o.phaseSmoother.isSmoothing() && ! block.vel.perSample && ! block.level.perSample && ! block.position.perSample)
+    {
+        const float smoothed = o.phaseSmoother.getTargetValue();
+        shift[0] = 0.0;
+        if (std::abs (smoothed - o.lastSmoothedPhase) > 1.0e-9f)
+        {
+            shift[0] = static_cast<double> (smoothed - o.lastSmoothedPhase);
+            o.lastSmoothedPhase = smoothed;
+            shifting = true;
+        }
+        std::fill (shift.begin() + 1, shift.begin() + n, 0.0);
+
+        const float s = block.vel.value;
+        const float gate = block.level.value * zoneGates[(size_t) (2 * k)];
+        const float velocityTerm = 1.0f - s + s * clampUnit (velocity);
+        float peak = blockSourcePeak;
+        auto& active = scratch.active[(size_t) k];
+        for (int i = 0; i < n; ++i)
+        {
+            const float l = gate * envelope[(size_t) i] * velocityTerm;
+            peak = std::max (peak, std::abs (l));
+            level[(size_t) i] = l;
+            active[(size_t) i] = l > 1.0e-4f ? 1 : 0;
+        }
+        blockSourcePeak = peak;
+        std::fill (position.begin(), position.begin() + n, block.position.value);
+        std::fill (left.begin(), left.begin() + n, 0.0f);
+        std::fill (right.begin(), right.begin() + n, 0.0f);
+    }
+    else
+    for (int i = 0; i < n; ++i)
+    {
+        currentSample = start + i;
+        const float smoothed = o.phaseSmoother.getNextValue();
+        double step = 0.0;
+        if (std::abs (smoothed - o.lastSmoothedPhase) > 1.0e-9f)
+        {
+            step = static_cast<double> (smoothed - o.lastSmoothedPhase);
+            o.lastSmoothedPhase = smoothed;
+            shifting = true;
+        }
+        shift[(size_t) i] = step;
+
+        const float s = read (block.vel);
+        const float l = read (block.level) * zoneGates[(size_t) (2 * k)] * envelope[(size_t) i] * (1.0f - s + s * clampUnit (velocity));
+        blockSourcePeak = std::max (blockSourcePeak, std::abs (l));
+        level[(size_t) i] = l;
+        scratch.active[(size_t) k][(size_t) i] = l > 1.0e-4f ? 1 : 0;
+        position[(size_t) i] = read (block.position);
+        left[(size_t) i] = 0.0f;
+        right[(size_t) i] = 0.0f;
+    }
+    currentSample = start + n - 1;
+
+    const WaveTable* table = o.table;
+    const bool hasTable = table != nullptr && table->frames > 0;
+    const auto& factors = scratch.pitchFactor[(size_t) k];
+    const auto& glides = scratch.glide;
+    // With a frame position and an increment that hold for the run, a slot reads
+    // the same frames at the same levels every sample: they are looked up once.
+    const bool steadyRead = hasTable && table->data != nullptr && ! block.position.perSample && ! perSamplePitch;
+
+    // The mono sum is only read at the run's last sample: it is summed there, in
+    // copy order, from each copy's last output. Steady copies wait for others so
+    // that four (or two) run in one loop.
+    float monoLast = 0.0f;
+    std::array<SteadySlot, 4> pending;
+    int pendingCount = 0;
+    const auto flushPending = [&]
+    {
+        int c = 0;
+        if (pendingCount == 4 && unisonLanesAvailable())
+        {
+            runSteadyCopies4 (pending.data(), glides.data(), left.data(), right.data(), n);
+            c = 4;
+        }
+        for (; c + 1 < pendingCount; c += 2)
+            runSteadyPair (pending[(size_t) c], pending[(size_t) c + 1], glides.data(), left.data(), right.data(), n);
+        if (c < pendingCount)
+            runSteady (pending[(size_t) c], glides.data(), left.data(), right.data(), n);
+        for (int q = 0; q < pendingCount; ++q)
+            monoLast += pending[(size_t) q].slot->lastOutput;
+        pendingCount = 0;
+    };
+
+    for (int a = 0; a < o.activeCount; ++a)
+    {
+        auto& slot = o.slots[o.activeSlots[(size_t) a]];
+        const float leftGain = slot.leftGain;
+        const float rightGain = slot.rightGain;
+        WaveTable::LevelReader lowLevel, highLevel;
+        bool blendLevels = false;
+        float framePosition = 0.0f;
+
+        // A steady slot takes its frames and levels for the run here (what the
+        // first sample's prepareSlotRead does; the others would change nothing).
+        if (steadyRead)
+        {
+            framePosition = prepareSlotRead (slot, *table, position[0]);
+            const auto pick = table->pickFrames (framePosition);
+            lowLevel = table->levelReader (pick, slot.mipLevel);
+            blendLevels = slot.mipBlend >= 0.001f;
+            if (blendLevels)
+                highLevel = table->levelReader (pick, slot.mipLevel + 1);
+
+            // Without a phase shift, a frame crossfade, a wait or a de-click every
+            // sample is one read and one step.
+            if (! shifting && ! (slot.crossfadeAmount > 0.0f) && ! slot.waiting && slot.declickX == 0.0f)
+            {
+                pending[(size_t) pendingCount++] = SteadySlot { &slot, lowLevel, highLevel, blendLevels };
+                if (pendingCount == 4)
+                    flushPending();
+                continue;
+            }
+        }
+        flushPending();
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (shifting && shift[(size_t) i] != 0.0)
+                slot.phase = fraction (slot.phase + shift[(size_t) i]);
+            if (perSamplePitch)
+                slot.increment = factors[(size_t) i] * slot.baseIncrement;
+
+            // renderPlainSlot.
+            float y = 0.0f;
+            if (! hasTable)
+            {
+                slot.lastOutput = 0.0f;
+                slot.outputBefore = 0.0f;
+            }
+            else
+            {
+                if (! steadyRead)
+                    framePosition = prepareSlotRead (slot, *table, position[(size_t) i]);
+                const auto p = static_cast<float> (slot.phase);
+                float sample = 0.0f;
+                if (steadyRead)
+                {
+                    sample = lowLevel.read (p);
+                    if (blendLevels)
+                        sample += (highLevel.read (p) - sample) * slot.mipBlend;
+                }
+                else
+                {
+                    sample = readTableLevel (*table, framePosition, p, slot.mipLevel, slot.mipBlend);
+                }
+                if (slot.crossfadeAmount > 0.0f)
+                    sample += (readTableLevel (*table, slot.crossfadeSource, p, slot.mipLevel, slot.mipBlend) - sample)
+                              * slot.crossfadeAmount;
+                y = sample;
+                slot.outputBefore = slot.lastOutput;
+                slot.lastOutput = sample;
+            }
+            slot.crossfadeAmount = std::max (slot.crossfadeAmount - frameCrossfadeStep, 0.0f);
+
+            // "Rise" and the de-click.
+            if (slot.waiting)
+            {
+                const auto savedPhase = static_cast<float> (slot.phase);
+                if (savedPhase < slot.previousPhase)
+                {
+                    slot.waiting = false;
+                    slot.declickX = -3.0f * slot.rememberedOutput;
+                    slot.declickY = 0.0f;
+                }
+                else
+                {
+                    if (savedPhase < 0.98f)
+                        slot.rememberedOutput = y;
+                    y = 0.0f;
+                }
+                slot.previousPhase = savedPhase;
+            }
+            if (slot.declickX != 0.0f)
+            {
+                y += slot.declickX - slot.declickY;
+                const float x = slot.declickX;
+                slot.declickX = declickC * x;
+                slot.declickY = (x * declickA + slot.declickY) * declickC;
+                if (std::abs (slot.declickX) < 1.0e-6f && std::abs (slot.declickY) < 1.0e-6f)
+                    slot.declickX = slot.declickY = 0.0f;
+            }
+
+            if (i == n - 1)
+                monoLast += y;
+            left[(size_t) i] += y * leftGain;
+            right[(size_t) i] += y * rightGain;
+
+            const float stepSize = glides[(size_t) i] * slot.increment;
+            slot.phase += static_cast<double> (stepSize);
+            if (slot.phase >= 1.0)
+                slot.phase = fraction (slot.phase);
+        }
+    }
+
+    flushPending();
+
+    // The mix, and what the oscillator leaves for the next run.
+    const float gain = o.unisonGain * (block.inverted ? -1.0f : 1.0f);
+    mono[(size_t) (n - 1)] = monoLast * gain;
+    for (int i = 0; i < n; ++i)
+    {
+        left[(size_t) i] *= level[(size_t) i] * gain;
+        right[(size_t) i] *= level[(size_t) i] * gain;
+        scratch.firstIncrement[(size_t) k][(size_t) i] = o.activeCount > 0
+                                                              ? (perSamplePitch ? factors[(size_t) i] * o.slots[o.activeSlots[0]].baseIncrement
+                                                                                : o.slots[o.activeSlots[0]].increment)
+                                                              : 0.0f;
+    }
+    const auto last = static_cast<size_t> (n - 1);
+    o.outMono = mono[last];
+    o.outLeft = left[last];
+    o.outRight = right[last];
+    o.level = level[last];
+    o.active = scratch.active[(size_t) k][last] != 0;
+    o.lastMono = mono[last];
+    if (o.activeCount > 0)
+        o.stereoMorph = hasTable ? std::array<float, 2> { o.slots[o.activeSlots[(size_t) (o.activeCount - 1)]].lastOutput,
+                                                          o.slots[o.activeSlots[(size_t) (o.activeCount - 1)]].lastOutput }
+                                 : std::array<float, 2> {};
+    return true;
+}
+
+// Step 8: the output stage of every oscillator that is active at a sample.
+// Without the split stage and with tone filter and pan settings that hold for
+// the block, the stage is the tone filter and the pan gains over the run.
+void BrevalonVoice::stageOutputStages (int start, int n) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    for (int k = 0; k < 3; ++k)
+    {
+        auto& o = oscillators[(size_t) k];
+        const auto& block = oscillatorBlock[(size_t) k];
+        const auto& active = scratch.active[(size_t) k];
+        auto& left = scratch.left[(size_t) k];
+        auto& right = scratch.right[(size_t) k];
+        if (oscillatorIdleForBlock[(size_t) k] && active[0] == 0)
+            continue; // silent for the whole block
+        int first = 0;
+        while (first < n && active[(size_t) first] == 0)
+            ++first;
+        if (first == n)
+            continue;
+
+        if (block.split > 0.0f || block.filterMix.perSample || block.filterCutoff.perSample || block.pan.perSample)
+        {
+            for (int i = first; i < n; ++i)
+            {
+                if (active[(size_t) i] == 0)
+                    continue;
+                currentSample = start + i;
+                o.outLeft = left[(size_t) i];
+                o.outRight = right[(size_t) i];
+                runOutputStage (k, scratch.firstIncrement[(size_t) k][(size_t) i]);
+                left[(size_t) i] = o.outLeft;
+                right[(size_t) i] = o.outRight;
+            }
+            continue;
+        }
+
+        // What runOutputStage takes at every active sample, once.
+        const float mix = block.filterMix.value;
+        const bool tone = mix > 0.0f;
+        if (tone)
+            updateToneCoefficient (o, block.filterCutoff.value);
+        updatePanGains (o, block.pan.value);
+        const float coefficient = o.toneCoefficient;
+        const float panLeft = o.panLeft;
+        const float panRight = o.panRight;
+        float toneLeft = o.toneState[0];
+        float toneRight = o.toneState[1];
+        int last = first;
+        bool allActive = ! tone;
+        for (int i = first; i < n && allActive; ++i)
+            allActive = active[(size_t) i] != 0;
+        if (allActive)
+        {
+            for (int i = first; i < n; ++i)
+            {
+                left[(size_t) i] *= panLeft;
+                right[(size_t) i] *= panRight;
+            }
+            last = n - 1;
+        }
+        else
+        for (int i = first; i < n; ++i)
+        {
+            if (active[(size_t) i] == 0)
+                continue;
+            float l = left[(size_t) i];
+            float r = right[(size_t) i];
+            if (tone)
+            {
+                toneLeft += coefficient * (l - toneLeft);
+                toneRight += coefficient * (r - toneRight);
+                l += (toneLeft - l) * mix;
+                r += (toneRight - r) * mix;
+            }
+            left[(size_t) i] = l * panLeft;
+            right[(size_t) i] = r * panRight;
+            last = i;
+        }
+        o.outLeft = left[(size_t) last];
+        o.outRight = right[(size_t) last];
+        o.toneState = { toneLeft, toneRight };
+    }
+}
+
+// Step 9: the ring and the routing of the oscillators. With a ring level that
+// holds for the block and no ring product, each oscillator is routed over the
+// run (what each adds arrives in the order of the sources, as within a sample).
+void BrevalonVoice::stageOscillatorRouting (int start, int n) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    if (! ringLevelParameter.perSample)
+        updateRingGains (ringLevelParameter.value);
+    if (ringLevelParameter.perSample || ringSin > 0.0f)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            currentSample = start + i;
+            auto& acc = scratch.accumulators[(size_t) i];
+            updateRingGains (read (ringLevelParameter));
+            for (int k = 0; k < 3; ++k)
+            {
+                if (scratch.active[(size_t) k][(size_t) i] == 0)
+                    continue;
+                const float scale = k < 2 ? ringCos : 1.0f;
+                routeSource (2 * k, scratch.left[(size_t) k][(size_t) i] * scale, scratch.right[(size_t) k][(size_t) i] * scale, acc);
+            }
+            if (ringSin > 0.0f && scratch.active[0][(size_t) i] != 0 && scratch.active[1][(size_t) i] != 0)
+                routeSource (0, scratch.left[0][(size_t) i] * scratch.left[1][(size_t) i] * ringSin,
+                             scratch.right[0][(size_t) i] * scratch.right[1][(size_t) i] * ringSin, acc);
+        }
+        return;
+    }
+
+    for (int k = 0; k < 3; ++k)
+    {
+        const float scale = k < 2 ? ringCos : 1.0f;
+        const auto& active = scratch.active[(size_t) k];
+        const auto& left = scratch.left[(size_t) k];
+        const auto& right = scratch.right[(size_t) k];
+        const auto& routing = sourceRouting[(size_t) (2 * k)];
+        if (routing.constant)
+        {
+            bool sounding = true;
+            for (int i = 0; i < n && sounding; ++i)
+                sounding = active[(size_t) i] != 0;
+            if (sounding)
+            {
+                routeSourceRun (2 * k, routing, left.data(), right.data(), scale, n);
+                continue;
+            }
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            if (active[(size_t) i] == 0)
+                continue;
+            auto& acc = scratch.accumulators[(size_t) i];
+            if (routing.constant)
+            {
+                routeSourceConstant (2 * k, routing, left[(size_t) i] * scale, right[(size_t) i] * scale, acc);
+            }
+            else
+            {
+                currentSample = start + i;
+                routeSource (2 * k, left[(size_t) i] * scale, right[(size_t) i] * scale, acc);
+            }
+        }
+    }
+}
+
+// Steps 11 and 23: the sub and its phases.
+void BrevalonVoice::stageSub (int start, int n) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    const bool sounds = sub.on && sub.level > 1.0e-4f;
+    if (! sounds)
+    {
+        // advanceSubPhases for every sample, copy by copy.
+        const auto& increments = scratch.subIncrement;
+        for (int c = 0; c < sub.copyCount; ++c)
+        {
+            auto& copy = sub.copies[(size_t) c];
+            float phase = copy.phase;
+            const float ratio = copy.ratio;
+            for (int i = 0; i < n; ++i)
+            {
+                phase += increments[(size_t) i] * ratio;
+                if (phase >= 1.0f)
+                    phase = fraction (phase);
+            }
+            copy.phase = phase;
+        }
+        subIncrement = increments[(size_t) (n - 1)];
+        subEnvelopeOutput = scratch.subEnvelope[(size_t) (n - 1)];
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const float increment = scratch.subIncrement[(size_t) i];
+        if (sounds)
+        {
+            currentSample = start + i;
+            subEnvelopeOutput = scratch.subEnvelope[(size_t) i];
+            renderSub (increment, scratch.accumulators[(size_t) i]);
+        }
+        advanceSubPhases (increment);
+    }
+    subIncrement = scratch.subIncrement[(size_t) (n - 1)];
+    subEnvelopeOutput = scratch.subEnvelope[(size_t) (n - 1)];
+}
+
+// Step 12: the noise sources, sample by sample together (they share the voice's
+// noise generator).
+void BrevalonVoice::stageNoise (int start, int n) noexcept
+{
+    if (noiseIdleForBlock[0] && noiseIdleForBlock[1] && noiseIdleForBlock[2])
+        return;
+    auto& scratch = ctx->blockScratch;
+    for (int i = 0; i < n; ++i)
+    {
+        currentSample = start + i;
+        for (int s = 0; s < 3; ++s)
+            if (! noiseIdleForBlock[(size_t) s])
+                renderNoise (s, scratch.accumulators[(size_t) i]);
+    }
+}
+
+// Step 13: the filter envelopes.
+void BrevalonVoice::stageFilterEnvelopes (int start, int n) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    for (int f = 0; f < 3; ++f)
+    {
+        auto& lane = scratch.filterEnvelope[(size_t) f];
+        if (skipFlags[(size_t) (skipFilterBase + f)])
+        {
+            std::fill (lane.begin(), lane.begin() + n, filterEnvelopeOutputs[(size_t) f]);
+            continue;
+        }
+        envelopes[(size_t) (firstFilterEnvelope + f)].render (lane.data(), n);
+        filterEnvelopeOutputs[(size_t) f] = lane[(size_t) (n - 1)];
+    }
+    currentSample = start + n - 1;
+}
+
+// Steps 14-16: the filters. Without feedback between them each filter runs
+// over the run in the graph's order (what a filter adds to a later one's input
+// arrives before that one runs, as within a sample).
+void BrevalonVoice::stageFilters (int start, int n) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    if (routes.feedbackCount > 0)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            currentSample = start + i;
+            for (int f = 0; f < 3; ++f)
+                filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) i];
+            runFilters (scratch.accumulators[(size_t) i]);
+        }
+        return;
+    }
+
+    if (routes.returnCount == 0)
+    {
+        // 14 alone: the bus gain on the six filter inputs.
+        for (int i = 0; i < n; ++i)
+            for (auto& input : scratch.accumulators[(size_t) i].filterInputs)
+            {
+                input[0] *= voiceBusGain;
+                input[1] *= voiceBusGain;
+            }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            currentSample = start + i;
+            applyFilterInputs (scratch.accumulators[(size_t) i]);
+        }
+    }
+    for (int k = 0; k < routes.filterOrderCount; ++k)
+        runFilterSlot (routes.filterOrder[(size_t) k], start, n);
+    for (int f = 0; f < 3; ++f)
+        filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) (n - 1)];
+}
+
+// One filter slot over the run: the body of runFilters' loop for slot f.
+void BrevalonVoice::runFilterSlot (int f, int start, int n) noexcept
+{
+    auto& scratch = ctx->blockScratch;
+    auto& slot = filterSlots[(size_t) f];
+    const bool on = filterOn[(size_t) f];
+
+    // A slot that is off, silent and fed nothing over the run does nothing.
+    if (! on && filterLastOutputs[(size_t) f][0] == 0.0f && filterLastOutputs[(size_t) f][1] == 0.0f)
+    {
+        bool fed = false;
+        for (int i = 0; i < n && ! fed; ++i)
+        {
+            const auto& input = scratch.accumulators[(size_t) i].filterInputs[(size_t) f];
+            fed = input[0] != 0.0f || input[1] != 0.0f;
+        }
+        if (! fed)
+        {
+            slot.tail = 0.0f;
+            return;
+        }
+    }
+
+    SteadyFilter steady;
+    bool isSteady = false;
+    for (int i = 0; i < n; ++i)
+    {
+        auto& acc = scratch.accumulators[(size_t) i];
+        float left = acc.filterInputs[(size_t) f][0];
+        float right = acc.filterInputs[(size_t) f][1];
+        const bool silentInput = left == 0.0f && right == 0.0f;
+        if (! on)
+            slot.tail = 0.0f;
+        if (on && (! silentInput || slot.tail > 1.0e-5f))
+        {
+            currentSample = start + i;
+            filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) i];
+            if (isSteady)
+            {
+                processSteadyFilter (f, steady, left, right);
+            }
+            else
+            {
+                processFilter (f, left, right);
+                isSteady = prepareSteadyFilter (f, steady);
+                if (isSteady && steadyFilterShapersPass (f, steady))
+                {
+                    distributeFilter (f, left, right, acc);
+                    runPlainFilter (f, start, i + 1, n, steady);
+                    return;
+                }
+            }
+        }
+        else if (silentInput && filterLastOutputs[(size_t) f][0] == 0.0f && filterLastOutputs[(size_t) f][1] == 0.0f)
+        {
+            continue; // silent in and silent out: nothing to distribute
+        }
+        distributeFilter (f, left, right, acc);
+    }
+}
+} // namespace brevalon
