@@ -17,16 +17,20 @@ namespace
     }
 
     // The file the install writes for a sound; empty when its path or name
-    // gives none.
+    // gives none. A factory sound is filed on the Factory shelf only: its path
+    // starts with "Factory/" and its file lies inside the factory folder.
     juce::File installedFileOf (const FactorySound& sound)
     {
-        if (! isSafeShelfPath (sound.path))
+        if (! sound.path.startsWith (factoryShelf + "/") || ! isSafeShelfPath (sound.path))
             return {};
         const auto folder = folderFile (sound.path);
         const auto stem = safenames::cleanComponent (sound.name);
         if (folder == juce::File() || stem.isEmpty())
             return {};
-        return safenames::childFile (folder, stem + patchFileExtension);
+        const auto file = safenames::childFile (folder, stem + patchFileExtension);
+        if (file == juce::File() || ! safenames::liesBelow (factoryFolder(), file))
+            return {};
+        return file;
     }
 
     juce::File markerFile()
@@ -119,13 +123,15 @@ int installFactoryBank (const std::vector<FactorySound>& sounds)
     if (factoryFolder().isDirectory())
         removeRetiredFactorySounds (sounds);
 
-    const auto root = rootFolder();
     int written = 0;
+    bool failed = false;
     for (const auto& sound : sounds)
     {
         const auto file = installedFileOf (sound);
-        if (file == juce::File() || ! safenames::liesBelow (root, file))
+        if (file == juce::File())
         {
+            // A sound the program files outside the shelf can never be
+            // written; it does not hold the rest of the bank back.
             log ("Refusing to install a factory sound filed at " + sound.path);
             continue;
         }
@@ -134,19 +140,30 @@ int installFactoryBank (const std::vector<FactorySound>& sounds)
         if (! folder.isDirectory() && folder.createDirectory().failed())
         {
             log ("Could not make the factory shelf " + folder.getFullPathName());
+            failed = true;
             continue;
         }
 
         if (replaceWithText (file, sound.text))
+        {
             ++written;
+        }
         else
+        {
             log ("Could not install the factory sound " + file.getFullPathName());
+            failed = true;
+        }
     }
 
     if (written > 0)
         log ("Installed " + juce::String (written) + " factory sound(s)");
 
-    replaceWithText (markerFile(), installedBankVersion());
+    // The marker says the bank is whole: after a failed write it stays away
+    // (and an old one goes), so the next start installs again.
+    if (failed)
+        markerFile().deleteFile();
+    else
+        replaceWithText (markerFile(), installedBankVersion());
     return written;
 }
 
@@ -185,6 +202,82 @@ void applyFactoryNotes (PatchLibrary& library)
         if (record.hasAttribute ("tags"))
             sound.tags = parseTags (record.getStringAttribute ("tags"));
     }
+}
+
+bool differsFromShipped (const PatchEntry& entry)
+{
+    return entry.notes.isNotEmpty() || entry.tags != entry.factoryTags || entry.rating != entry.factoryRating
+        || entry.favourite;
+}
+
+juce::File factoryNotesBackupFile()
+{
+    return factoryNotesFile().getSiblingFile ("factory-notes.unreadable.xml");
+}
+
+bool storeFactoryNotes (const PatchEntry& entry)
+{
+    const auto file = factoryNotesFile();
+    std::unique_ptr<juce::XmlElement> notes;
+    if (file.existsAsFile())
+    {
+        notes = untrusted::parseXmlFile (file, detail::maxPatchFileBytes);
+        if (notes == nullptr || ! notes->hasTagName ("FactoryNotes"))
+        {
+            // The user's records would be lost with the file: a copy of it
+            // stays beside it before the fresh file replaces it.
+            auto backup = factoryNotesBackupFile();
+            if (backup.exists())
+                backup = backup.getNonexistentSibling();
+            if (! file.copyFileTo (backup))
+            {
+                log ("Could not read the factory notes " + file.getFullPathName() + " nor keep a copy of them as "
+                     + backup.getFullPathName() + "; they are left as they are");
+                return false;
+            }
+            log ("Could not read the factory notes " + file.getFullPathName() + "; kept them as " + backup.getFullPathName()
+                 + " and started new ones");
+            notes.reset();
+        }
+    }
+    if (notes == nullptr)
+        notes = std::make_unique<juce::XmlElement> ("FactoryNotes");
+
+    const auto key = factoryNoteKey (entry);
+    juce::XmlElement* record = nullptr;
+    for (auto* child : notes->getChildIterator())
+        if (! child->isTextElement() && child->getStringAttribute ("key") == key)
+        {
+            record = child;
+            break;
+        }
+
+    if (differsFromShipped (entry))
+    {
+        if (record == nullptr)
+        {
+            record = notes->createNewChildElement ("Sound");
+            record->setAttribute ("key", key);
+        }
+        record->setAttribute ("notes", entry.notes);
+        record->setAttribute ("rating", juce::String (entry.rating));
+        record->setAttribute ("favourite", entry.favourite ? "1" : "0");
+        if (entry.tags == entry.factoryTags)
+            record->removeAttribute ("tags");
+        else
+            record->setAttribute ("tags", entry.tags.joinIntoString ("|"));
+    }
+    else if (record != nullptr)
+    {
+        notes->removeChildElement (record, true);
+    }
+
+    return replaceWithXml (file, *notes);
+}
+
+bool saveTags (const juce::StringArray& tags)
+{
+    return replaceWithText (tagsFile(), tags.joinIntoString ("\n"));
 }
 
 juce::StringArray readTagsFile()

@@ -16,7 +16,12 @@ struct FactorySound
 
 namespace patchstorage
 {
-    // Every factory patch the program carries, decoded, in resource order.
+    // Decodes one embedded resource; true when it is a patch document with a
+    // path and a name (sound is left unchanged when it is no patch at all).
+    bool readBakedInSound (const char* resourceName, FactorySound& sound);
+
+    // Every factory patch the program carries, decoded, in resource order;
+    // a resource that is no such patch is logged and left out.
     std::vector<FactorySound> bakedInFactorySounds();
 } // namespace patchstorage
 } // namespace brevalon

@@ -148,6 +148,22 @@ void applyFactoryNotes (PatchLibrary& library);
 // The tags of tags.txt (one a line; "|" and "," also separate).
 juce::StringArray readTagsFile();
 
+// Whether a factory sound's metadata differs from its shipped file (notes,
+// tags or their order, rating, favourite flag).
+bool differsFromShipped (const PatchEntry& entry);
+
+// Writes or drops the factory sound's record in factory-notes.xml and
+// rewrites the file; true when the file was written. A notes file that
+// cannot be read is not lost: it is kept as a backup beside it (logged)
+// before a fresh one replaces it.
+bool storeFactoryNotes (const PatchEntry& entry);
+
+// The backup that storeFactoryNotes keeps of an unreadable notes file.
+juce::File factoryNotesBackupFile();
+
+// Replaces tags.txt with the vocabulary, one tag a line; true when replaced.
+bool saveTags (const juce::StringArray& tags);
+
 //==== Writing helpers =========================================================
 // Replaces the file's content with the text (UTF-8, no byte-order mark, every
 // lone line feed written as CR LF) through a temporary file beside it.

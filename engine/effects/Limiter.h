@@ -68,6 +68,7 @@ struct LimiterState
 
     std::uint32_t ditherState = 2654435769u; // never reseeded
 
+    std::atomic<float> inputPeak { 0.0f }; // the last block's largest magnitude before limiting
     std::atomic<float> outputPeak { 0.0f };
     std::atomic<float> gainReduction { 0.0f }; // 0..1
     std::array<float, 2> heldPeaks {};

@@ -298,5 +298,6 @@ void BrevalonProcessor::processLimiterAndDither (juce::AudioBuffer<float>& out, 
         limiter.gainReduction.store (0.0f, std::memory_order_relaxed);
         return;
     }
+    limiter.inputPeak.store (level.peak, std::memory_order_relaxed);
     masterchain::runLimiter (limiter, settings, out, n, level.peak, preparedSampleRate);
 }

@@ -9,15 +9,9 @@ namespace
 {
 using namespace brevalon;
 using brevalon::test::PatchLibraryTest;
+using brevalon::test::factorySound;
 
 using FactoryInstall = PatchLibraryTest;
-
-FactorySound factorySound (const juce::String& path, const juce::String& name)
-{
-    return { path, name,
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BREVALONPATCH version=\"1\" name=\"" + name + "\" path=\"" + path
-                 + "\">\n  <STATE><PARAMS/></STATE>\n</BREVALONPATCH>\n" };
-}
 
 TEST_F (FactoryInstall, TheMarkerDecidesWhetherTheBankIsInstalled)
 {
@@ -101,17 +95,12 @@ TEST_F (FactoryInstall, RetiresFactoryFilesTheProgramNoLongerCarries)
     EXPECT_TRUE (root.getChildFile ("Factory/Pad/Kept.brevalonpatch").loadFileAsString().contains ("Kept"));
 }
 
-TEST_F (FactoryInstall, AProgramWithoutFactorySoundsTouchesNothing)
+TEST_F (FactoryInstall, AnEmptyBankTouchesNothing)
 {
     const auto shipped = write ("Factory/Pad/Shipped.brevalonpatch", document ("name=\"Shipped\""));
-    EXPECT_EQ (patchstorage::installFactoryBank(), 0);
     EXPECT_EQ (patchstorage::installFactoryBank ({}), 0);
     EXPECT_TRUE (shipped.existsAsFile());
     EXPECT_FALSE (root.getChildFile ("Factory/.installed").exists());
-
-    // The load asks for the install (no marker) and still lists the shelf.
-    const auto library = patchstorage::load();
-    EXPECT_EQ (names (library), (std::vector<juce::String> { "Factory/Pad/Shipped" }));
 }
 
 TEST_F (FactoryInstall, EnsureInstallsOnlyWithoutTheRightMarker)

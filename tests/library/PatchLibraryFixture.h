@@ -16,6 +16,14 @@ namespace brevalon::test
 {
 inline const juce::String smallPatch { "<PARAMS><PARAM id=\"cutoff\" value=\"0.25\"/></PARAMS>" };
 
+// A small factory sound as the program would carry it.
+inline FactorySound factorySound (const juce::String& path, const juce::String& name)
+{
+    return { path, name,
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BREVALONPATCH version=\"1\" name=\"" + name + "\" path=\"" + path
+                 + "\">\n  <STATE><PARAMS/></STATE>\n</BREVALONPATCH>\n" };
+}
+
 class PatchLibraryTest : public ::testing::Test
 {
 protected:

@@ -176,6 +176,7 @@ TEST_F (PatchFolders, MoveFolderChangingOnlyLetterCaseIsARealRename)
 //==============================================================================
 TEST_F (PatchLoad, MakesTheDefaultShelvesOfAnEmptyLibrary)
 {
+    markBankInstalled(); // else the load installs the factory bank first
     const auto library = patchstorage::load();
     for (const char* path : { "Factory", "Factory/Bass/Sub", "Factory/Bass/Reese", "Factory/Bass/Acid", "Factory/Lead",
                               "Factory/Sequence", "User" })
