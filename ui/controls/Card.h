@@ -95,7 +95,7 @@ protected:
     // null); a press on it flashes the card's power switch. A boolean
     // parameter's label becomes its switch text.
     ParameterControl& add (const ControlSpec& spec, juce::Component* parent = nullptr);
-    // The spec's parameter in the card's tree, or null.
+    // The control specification's parameter in the card's tree, or null.
     juce::RangedAudioParameter* parameterOf (const ControlSpec& spec) const;
 
     int addPower (const char* paramId, juce::Component& target);
