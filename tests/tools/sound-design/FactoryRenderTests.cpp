@@ -81,11 +81,17 @@ TEST_P (FactoryRender, EverySoundOfTheCategoryPlaysAsItShould)
         EXPECT_GT (m.rmsDb, -40.0f) << "it must sound";
         EXPECT_LT (m.peakDb, -0.5f) << "the peak before the limiter";
         if (category == "Pluck" || category == "Percussion")
+        {
             EXPECT_LT (m.tailDb, -40.0f) << "it must die away within 3 s";
+        }
         if (category == "Pad" || category == "Texture")
+        {
             EXPECT_GT (m.sustainDb, -10.0f) << "it must hold while the keys are down";
+        }
         if (category == "Arp" || category == "Sequence")
+        {
             EXPECT_GT (audition.notesStarted, (int) audition.plan.notes.size()) << "its player must play";
+        }
     }
 
     std::vector<float> loudness;
