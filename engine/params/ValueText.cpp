@@ -463,7 +463,7 @@ namespace detail
     constexpr int bitDepths[] = { 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 16 };
 
     // Leading blanks, an optional sign and digits; anything else reads as 0.
-    int leadingInteger (const juce::String& text) noexcept
+    static int leadingInteger (const juce::String& text) noexcept
     {
         auto p = text.getCharPointer().findEndOfWhitespace();
         bool negative = false;
