@@ -60,6 +60,32 @@ namespace
         }
         return shaper.processShape (x, oversampling, shape, amount);
     }
+
+    // The three saturators over a run of base samples in place, as the calls
+    // above one sample after another.
+    void hardTanhRun (OversampledShaper& shaper, float* values, int count, int oversampling, float amount) noexcept
+    {
+        if (kernels::shaperFactor (oversampling) == 4)
+            return shaper.processHardTanhRun (values, count, oversampling, amount);
+        for (int i = 0; i < count; ++i)
+            values[i] = hardTanh (shaper, values[i], oversampling, amount);
+    }
+
+    void biasedTanhRun (OversampledShaper& shaper, float* values, int count, int oversampling, float amount) noexcept
+    {
+        if (kernels::shaperFactor (oversampling) == 4)
+            return shaper.processBiasedTanhRun (values, count, oversampling, amount);
+        for (int i = 0; i < count; ++i)
+            values[i] = biasedTanh (shaper, values[i], oversampling, amount);
+    }
+
+    void shapedRun (OversampledShaper& shaper, float* values, int count, int oversampling, int shape, float amount) noexcept
+    {
+        if (kernels::shaperFactor (oversampling) == 4)
+            return shaper.processShapeRun (values, count, oversampling, shape, amount);
+        for (int i = 0; i < count; ++i)
+            values[i] = shaped (shaper, values[i], oversampling, shape, amount);
+    }
 } // namespace
 
 void VoiceFilterSlot::clearForNote() noexcept
@@ -475,6 +501,139 @@ void BrevalonVoice::processSteadyFilter (int f, SteadyFilter& steady, float& lef
     // 7-8.
     s.lastCutoffHz = s.cutoffHz;
     s.tail = std::max (s.tail * peakDecay, std::max (std::abs (left), std::abs (right)));
+}
+
+void BrevalonVoice::processSteadyFilterRun (int f, SteadyFilter& steady, int start, int from, int to) noexcept
+{
+    // processSteadyFilter sample after sample, reordered: the saturators and the
+    // state-variable stages feed forward into each other (no state depends on
+    // a later part's output), so each part runs over the whole run before the
+    // next, with the coefficients each sample would have seen. The controls
+    // come first (they never depend on the audio); then per channel the
+    // pre-drive, the loss, the cascade a stage at a time with its saturators,
+    // the peak pair and the post-drive; last the tails and the distribution.
+    auto& scratch = ctx->blockScratch;
+    auto& s = filterSlots[(size_t) f];
+    const int model = steady.model;
+    const int n = steady.stages;
+    const auto& m = filterModels[(size_t) model];
+    const auto& d = s.derived;
+    const int oversampling = filterOversampling;
+    constexpr int chunk = voiceRenderChunk;
+
+    for (int first = from; first < to; first += chunk)
+    {
+        const int count = std::min (chunk, to - first);
+
+        // 3-4 and 6.9: the coefficient updates, the ramps and the sweep, per sample.
+        struct Coefficients
+        {
+            float g[chunk], k[chunk], h[chunk];
+        };
+        Coefficients main, resonator[2];
+        const bool peakPair = steady.peakPair;
+        float loss[chunk], normaliser[chunk];
+        for (int j = 0; j < count; ++j)
+        {
+            const int i = first + j;
+            --s.updateCountdown;
+            if (s.updateCountdown < 1)
+            {
+                currentSample = start + i;
+                filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) i];
+                updateFilterCoefficients (f, model, n, s.driveValue, s.amount, false);
+                s.updateCountdown = 16;
+                refreshSteadyFilter (f, steady);
+            }
+            s.advanceRamps();
+            main.g[j] = s.main.g;
+            main.k[j] = s.main.k;
+            main.h[j] = s.main.h;
+            for (int ch = 0; ch < (peakPair ? 2 : 0); ++ch)
+            {
+                const auto& c = s.resonatorCoefficients[(size_t) ch];
+                resonator[ch].g[j] = c.g;
+                resonator[ch].k[j] = c.k;
+                resonator[ch].h[j] = c.h;
+            }
+            loss[j] = steady.loss;
+            normaliser[j] = steady.normaliser;
+            if (s.sweep > 0.0f)
+            {
+                s.sweep *= s.sweepDecay;
+                if (s.sweep < 1.0e-4f)
+                    s.sweep = 0.0f;
+            }
+        }
+
+        // svfTick over the run with the coefficients of each sample.
+        const auto tick = [count] (SvfStage& stage, int ch, const float* x, float* out, const Coefficients& c)
+        {
+            float s1 = stage.s1[ch];
+            float s2 = stage.s2[ch];
+            const int mode = stage.mode;
+            for (int j = 0; j < count; ++j)
+            {
+                const auto hp = (x[j] - (c.g[j] + c.k[j]) * s1 - s2) * c.h[j];
+                const auto bp = c.g[j] * hp + s1;
+                s1 = bp + c.g[j] * hp;
+                const auto lp = c.g[j] * bp + s2;
+                s2 = lp + c.g[j] * bp;
+                out[j] = mode == 1 ? bp : (mode == 2 ? hp : lp);
+            }
+            stage.s1[ch] = s1;
+            stage.s2[ch] = s2;
+        };
+
+        // 6.2-6.8 and 6.10 per channel.
+        float output[2][chunk];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float* y = output[ch];
+            for (int j = 0; j < count; ++j)
+                y[j] = scratch.accumulators[(size_t) (first + j)].filterInputs[(size_t) f][(size_t) ch];
+            hardTanhRun (s.preShaper[(size_t) ch], y, count, oversampling, d.preDrive);
+            if (m.loss)
+                for (int j = 0; j < count; ++j)
+                    y[j] *= loss[j];
+            float v[chunk];
+            std::copy (y, y + count, v);
+
+            float stageOut[chunk];
+            for (int i = 0; i < n; ++i)
+            {
+                if (steady.shapedStages && i > 0)
+                    shapedRun (s.interStageShaper[(size_t) (i - 1)][(size_t) ch], y, count, oversampling, m.interStageShape,
+                               d.interStage);
+                tick (s.stages[(size_t) i], ch, y, stageOut, main);
+                if (m.gainNormalised)
+                    for (int j = 0; j < count; ++j)
+                        stageOut[j] *= normaliser[j];
+                for (int j = 0; j < count; ++j)
+                    y[j] = d.bandMix * stageOut[j] + d.inputMix * y[j];
+            }
+            if (steady.peakPair)
+            {
+                tick (s.resonators[(size_t) ch], ch, v, stageOut, resonator[ch]);
+                for (int j = 0; j < count; ++j)
+                    y[j] += d.resonatorMix * stageOut[j];
+            }
+            biasedTanhRun (s.postShaper[(size_t) ch], y, count, oversampling, d.postDrive);
+        }
+
+        // 7-8 and the distribution of each sample.
+        s.lastCutoffHz = s.cutoffHz;
+        for (int j = 0; j < count; ++j)
+        {
+            const int i = first + j;
+            const float left = output[0][j];
+            const float right = output[1][j];
+            s.tail = std::max (s.tail * peakDecay, std::max (std::abs (left), std::abs (right)));
+            currentSample = start + i;
+            distributeFilter (f, left, right, scratch.accumulators[(size_t) i]);
+        }
+        filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) (first + count - 1)];
+    }
 }
 } // namespace brevalon
 

@@ -351,6 +351,80 @@ float oversampledCurve (OversampledShaper& shaper, float x, const SaturatorCurve
     return shaper.decimate<L> (values);
 }
 
+// Base samples per pass of a run through a 4x shaper.
+constexpr int runChunk = 32;
+
+// curveSteps over a run of count high-rate values (any number of base samples
+// at once): every step's previous input is the value before it, and its
+// antiderivative is the one taken for that value, so the steps are those of
+// curveSteps base sample after base sample.
+template <typename Curve>
+void curveRunSteps (float* values, int count, float& x1, AntiderivativeMemory& memory, float amount, int shape,
+                    const Curve& curve) noexcept
+{
+    double current[4 * runChunk];
+    double previous[4 * runChunk];
+    double antiderivatives[4 * runChunk + 1];
+    for (int j = 0; j < count; ++j)
+        current[j] = static_cast<double> (values[j]);
+    for (int j = 0; j < count; ++j)
+        antiderivatives[j + 1] = curve.bigF (current[j]);
+    previous[0] = static_cast<double> (x1);
+    for (int j = 1; j < count; ++j)
+        previous[j] = current[j - 1];
+    antiderivatives[0] = memory.valid && memory.x == x1 && memory.amount == amount && memory.shape == shape
+                             ? memory.value
+                             : curve.bigF (previous[0]);
+
+    double slopes[4 * runChunk];
+    bool anyMidpoint = false;
+    for (int j = 0; j < count; ++j)
+    {
+        const double d = current[j] - previous[j];
+        const bool midpoint = std::abs (d) < 1.0e-6;
+        anyMidpoint = anyMidpoint || midpoint;
+        slopes[j] = (antiderivatives[j + 1] - antiderivatives[j]) / (midpoint ? 1.0 : d);
+    }
+    if (anyMidpoint)
+        for (int j = 0; j < count; ++j)
+            if (std::abs (current[j] - previous[j]) < 1.0e-6)
+                slopes[j] = curve.f ((current[j] + previous[j]) * 0.5);
+
+    for (int j = 0; j < count; ++j)
+        values[j] = static_cast<float> (slopes[j]);
+
+    x1 = static_cast<float> (current[count - 1]);
+    memory.valid = ! (std::abs (current[count - 1] - previous[count - 1]) < 1.0e-6);
+    memory.value = antiderivatives[count];
+    memory.x = x1;
+    memory.amount = amount;
+    memory.shape = shape;
+}
+
+// count base samples of a 4x shaper through its curve, in place: the same
+// as count calls of oversampledCurve<4>. The two FIR halves keep separate
+// histories, so all upsampling may come before the curve and all decimation
+// after it.
+template <typename Curve>
+void oversampledCurveRun (OversampledShaper& shaper, float* values, int count, const SaturatorCurve& k, float amount,
+                          int shape, const Curve& curve) noexcept
+{
+    float high[4 * runChunk];
+    for (int done = 0; done < count; done += runChunk)
+    {
+        const int m = std::min (runChunk, count - done);
+        float* base = values + done;
+        for (int i = 0; i < m; ++i)
+            shaper.upsample<4> (base[i], high + 4 * i);
+        if (k.active)
+            curveRunSteps (high, 4 * m, shaper.x1, shaper.memory, amount, shape, curve);
+        else
+            passThroughSteps<4> (high + 4 * (m - 1), shaper.x1, shaper.memory);
+        for (int i = 0; i < m; ++i)
+            base[i] = shaper.decimate<4> (high + 4 * i);
+    }
+}
+
 } // namespace
 
 float biasedTanhAdaa (float x, float amount, float& x1, AntiderivativeMemory* memory) noexcept
@@ -471,12 +545,37 @@ __attribute__ ((target ("avx2"), flatten)) float oversampledCurveAvx2 (Oversampl
     return kernels::oversampledCurve<L> (shaper, x, k, amount, shape, curve);
 }
 
+// A run of base samples of a 4x shaper, compiled for AVX2 and for AVX-512
+// (eight antiderivatives at once); again the same operations on every value
+// (AVX-512 brings FMA along; the build turns contraction off for this file).
+template <typename Curve>
+__attribute__ ((target ("avx2"), flatten)) void oversampledCurveRunAvx2 (OversampledShaper& shaper, float* values, int count,
+                                                                        const kernels::SaturatorCurve& k, float amount,
+                                                                        int shape, const Curve& curve) noexcept
+{
+    kernels::oversampledCurveRun (shaper, values, count, k, amount, shape, curve);
+}
+
+template <typename Curve>
+__attribute__ ((target ("avx512f,avx512dq,avx512vl"), flatten)) void
+    oversampledCurveRunAvx512 (OversampledShaper& shaper, float* values, int count, const kernels::SaturatorCurve& k,
+                               float amount, int shape, const Curve& curve) noexcept
+{
+    kernels::oversampledCurveRun (shaper, values, count, k, amount, shape, curve);
+}
+
 // Asked once at program load, so the audio thread never meets the guard of a
 // function-local static on its first driven sample.
 const bool wideCurves = []
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2") != 0;
+}();
+const bool widestCurves = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512dq") != 0
+           && __builtin_cpu_supports ("avx512vl") != 0;
 }();
  #define BREVALON_WIDE_CURVES 1
 #else
@@ -507,6 +606,31 @@ float processCurve (OversampledShaper& shaper, float x, int oversampling, const 
 #endif
     return kernels::oversampledCurve<4> (shaper, x, k, amount, shape, curve);
 }
+
+// processCurve on count base samples in place.
+template <typename Curve>
+void processCurveRun (OversampledShaper& shaper, float* values, int count, int oversampling, const kernels::SaturatorCurve& k,
+                      float amount, int shape, const Curve& curve) noexcept
+{
+    if (kernels::shaperFactor (oversampling) != 4)
+    {
+        for (int i = 0; i < count; ++i)
+            values[i] = processCurve (shaper, values[i], oversampling, k, amount, shape, curve);
+        return;
+    }
+    if (shaper.factor != 4)
+    {
+        shaper.reset();
+        shaper.factor = 4;
+    }
+#if BREVALON_WIDE_CURVES
+    if (widestCurves)
+        return oversampledCurveRunAvx512 (shaper, values, count, k, amount, shape, curve);
+    if (wideCurves)
+        return oversampledCurveRunAvx2 (shaper, values, count, k, amount, shape, curve);
+#endif
+    kernels::oversampledCurveRun (shaper, values, count, k, amount, shape, curve);
+}
 } // namespace
 
 float OversampledShaper::processHardTanh (float x, int oversampling, float amount) noexcept
@@ -528,6 +652,33 @@ float OversampledShaper::processShape (float x, int oversampling, int shape, flo
     if (curve.kind != 10 + shape || ! (curve.amount == amount))
         curve = kernels::shapeCurve (shape, amount);
     return processCurve (*this, x, oversampling, curve, amount, shape, kernels::ShapeCurve (curve, shape));
+}
+
+void OversampledShaper::processHardTanhRun (float* values, int count, int oversampling, float amount) noexcept
+{
+    if (count < 1)
+        return;
+    if (curve.kind != 1 || ! (curve.amount == amount))
+        curve = kernels::hardCurve (amount);
+    processCurveRun (*this, values, count, oversampling, curve, amount, 0, kernels::HardCurve (curve));
+}
+
+void OversampledShaper::processBiasedTanhRun (float* values, int count, int oversampling, float amount) noexcept
+{
+    if (count < 1)
+        return;
+    if (curve.kind != 2 || ! (curve.amount == amount))
+        curve = kernels::biasedCurve (amount);
+    processCurveRun (*this, values, count, oversampling, curve, amount, 0, kernels::BiasedCurve (curve));
+}
+
+void OversampledShaper::processShapeRun (float* values, int count, int oversampling, int shape, float amount) noexcept
+{
+    if (count < 1)
+        return;
+    if (curve.kind != 10 + shape || ! (curve.amount == amount))
+        curve = kernels::shapeCurve (shape, amount);
+    processCurveRun (*this, values, count, oversampling, curve, amount, shape, kernels::ShapeCurve (curve, shape));
 }
 
 namespace fxrack

@@ -137,6 +137,14 @@ struct OversampledShaper
     float processBiasedTanh (float x, int oversampling, float amount) noexcept;
     float processShape (float x, int oversampling, int shape, float amount) noexcept;
 
+    // count base samples in place, with the same results and state as count
+    // calls of the one-sample forms in time order. At 4x the run is taken a
+    // stage at a time (all upsampling, all antiderivatives side by side, all
+    // slopes, all decimation), which keeps the vector units busy.
+    void processHardTanhRun (float* values, int count, int oversampling, float amount) noexcept;
+    void processBiasedTanhRun (float* values, int count, int oversampling, float amount) noexcept;
+    void processShapeRun (float* values, int count, int oversampling, int shape, float amount) noexcept;
+
     // The oversampler's two FIR halves around the curve (public for the
     // saturators in DriveKernels.cpp, which run the curve on all high-rate
     // samples of a base sample at once): upsample writes the L high-rate inputs
