@@ -377,15 +377,15 @@ void curveRunSteps (float* values, int count, float& x1, AntiderivativeMemory& m
                              : curve.bigF (previous[0]);
 
     double slopes[4 * runChunk];
-    bool anyMidpoint = false;
+    std::int64_t midpoints = 0;
     for (int j = 0; j < count; ++j)
     {
         const double d = current[j] - previous[j];
         const bool midpoint = std::abs (d) < 1.0e-6;
-        anyMidpoint = anyMidpoint || midpoint;
+        midpoints |= midpoint ? std::int64_t { 1 } : std::int64_t { 0 };
         slopes[j] = (antiderivatives[j + 1] - antiderivatives[j]) / (midpoint ? 1.0 : d);
     }
-    if (anyMidpoint)
+    if (midpoints != 0)
         for (int j = 0; j < count; ++j)
             if (std::abs (current[j] - previous[j]) < 1.0e-6)
                 slopes[j] = curve.f ((current[j] + previous[j]) * 0.5);
@@ -399,6 +399,49 @@ void curveRunSteps (float* values, int count, float& x1, AntiderivativeMemory& m
     memory.x = x1;
     memory.amount = amount;
     memory.shape = shape;
+}
+
+// decimate<4> of count base samples whose high-rate outputs are values (4 per
+// base sample, in time order). The window of each base sample is read from one
+// newest-first line of the run's outputs and the history before them, rather
+// than from the ring just written (a vector read of values written one by one
+// would wait for them); the ring is left as count calls would leave it.
+void decimateRun (OversampledShaper& shaper, const float* values, int count, float* out) noexcept
+{
+    constexpr int n = 32;
+    const float* taps = firKernel (4).taps;
+    float line[4 * runChunk + n];
+    const int fresh = 4 * count;
+    for (int i = 0; i < fresh; ++i)
+        line[i] = values[fresh - 1 - i];
+    std::copy (shaper.upsampled + shaper.upsampledHead, shaper.upsampled + shaper.upsampledHead + n, line + fresh);
+
+    for (int b = 0; b < count; ++b)
+    {
+        const float* history = line + 4 * (count - 1 - b);
+#if BREVALON_SHAPER_SSE2
+        __m128 partial = _mm_setzero_ps();
+        for (int i = 0; i < n; i += 4)
+            partial = _mm_add_ps (partial, _mm_mul_ps (_mm_loadu_ps (history + i), _mm_loadu_ps (taps + i)));
+        const __m128 pairs = _mm_add_ps (partial, _mm_shuffle_ps (partial, partial, _MM_SHUFFLE (2, 3, 0, 1)));
+        out[b] = _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_movehl_ps (pairs, pairs)));
+#else
+        float partial[4] {};
+        for (int i = 0; i < n; i += 4)
+            for (int lane = 0; lane < 4; ++lane)
+                partial[lane] += history[i + lane] * taps[i + lane];
+        out[b] = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+#endif
+    }
+
+    const int head = ((shaper.upsampledHead - fresh) % n + n) % n;
+    for (int k = 0; k < n; ++k)
+    {
+        const int at = (head + k) % n;
+        shaper.upsampled[at] = line[k];
+        shaper.upsampled[at + n] = line[k];
+    }
+    shaper.upsampledHead = head;
 }
 
 // count base samples of a 4x shaper through its curve, in place: the same
@@ -420,8 +463,7 @@ void oversampledCurveRun (OversampledShaper& shaper, float* values, int count, c
             curveRunSteps (high, 4 * m, shaper.x1, shaper.memory, amount, shape, curve);
         else
             passThroughSteps<4> (high + 4 * (m - 1), shaper.x1, shaper.memory);
-        for (int i = 0; i < m; ++i)
-            base[i] = shaper.decimate<4> (high + 4 * i);
+        decimateRun (shaper, high, m, base);
     }
 }
 
