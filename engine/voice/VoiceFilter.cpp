@@ -566,60 +566,73 @@ void BrevalonVoice::processSteadyFilterRun (int f, SteadyFilter& steady, int sta
             }
         }
 
-        // svfTick over the run with the coefficients of each sample.
-        const auto tick = [count] (SvfStage& stage, int ch, const float* x, float* out, const Coefficients& c)
+        // svfTick over the run on both channels (two independent chains side by
+        // side), with the coefficients of each sample: ca for the left channel,
+        // cb for the right.
+        const auto tick = [count] (SvfStage& stageA, SvfStage& stageB, int chA, int chB, float* const (&x)[2],
+                                   float (&out)[2][chunk], const Coefficients& ca, const Coefficients& cb)
         {
-            float s1 = stage.s1[ch];
-            float s2 = stage.s2[ch];
-            const int mode = stage.mode;
+            float s1[2] { stageA.s1[chA], stageB.s1[chB] };
+            float s2[2] { stageA.s2[chA], stageB.s2[chB] };
+            const int mode[2] { stageA.mode, stageB.mode };
+            const Coefficients* c[2] { &ca, &cb };
             for (int j = 0; j < count; ++j)
-            {
-                const auto hp = (x[j] - (c.g[j] + c.k[j]) * s1 - s2) * c.h[j];
-                const auto bp = c.g[j] * hp + s1;
-                s1 = bp + c.g[j] * hp;
-                const auto lp = c.g[j] * bp + s2;
-                s2 = lp + c.g[j] * bp;
-                out[j] = mode == 1 ? bp : (mode == 2 ? hp : lp);
-            }
-            stage.s1[ch] = s1;
-            stage.s2[ch] = s2;
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const float g = c[ch]->g[j];
+                    const auto hp = (x[ch][j] - (g + c[ch]->k[j]) * s1[ch] - s2[ch]) * c[ch]->h[j];
+                    const auto bp = g * hp + s1[ch];
+                    s1[ch] = bp + g * hp;
+                    const auto lp = g * bp + s2[ch];
+                    s2[ch] = lp + g * bp;
+                    out[ch][j] = mode[ch] == 1 ? bp : (mode[ch] == 2 ? hp : lp);
+                }
+            stageA.s1[chA] = s1[0];
+            stageA.s2[chA] = s2[0];
+            stageB.s1[chB] = s1[1];
+            stageB.s2[chB] = s2[1];
         };
 
-        // 6.2-6.8 and 6.10 per channel.
-        float output[2][chunk];
+        // 6.2-6.8 and 6.10.
+        float output[2][chunk], v[2][chunk], stageOut[2][chunk];
+        float* const y[2] { output[0], output[1] };
+        float* const direct[2] { v[0], v[1] };
         for (int ch = 0; ch < 2; ++ch)
         {
-            float* y = output[ch];
             for (int j = 0; j < count; ++j)
-                y[j] = scratch.accumulators[(size_t) (first + j)].filterInputs[(size_t) f][(size_t) ch];
-            hardTanhRun (s.preShaper[(size_t) ch], y, count, oversampling, d.preDrive);
+                y[ch][j] = scratch.accumulators[(size_t) (first + j)].filterInputs[(size_t) f][(size_t) ch];
+            hardTanhRun (s.preShaper[(size_t) ch], y[ch], count, oversampling, d.preDrive);
             if (m.loss)
                 for (int j = 0; j < count; ++j)
-                    y[j] *= loss[j];
-            float v[chunk];
-            std::copy (y, y + count, v);
-
-            float stageOut[chunk];
-            for (int i = 0; i < n; ++i)
+                    y[ch][j] *= loss[j];
+            std::copy (y[ch], y[ch] + count, v[ch]);
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            auto& stage = s.stages[(size_t) i];
+            if (steady.shapedStages && i > 0)
+                for (int ch = 0; ch < 2; ++ch)
+                    shapedRun (s.interStageShaper[(size_t) (i - 1)][(size_t) ch], y[ch], count, oversampling,
+                               m.interStageShape, d.interStage);
+            tick (stage, stage, 0, 1, y, stageOut, main, main);
+            for (int ch = 0; ch < 2; ++ch)
             {
-                if (steady.shapedStages && i > 0)
-                    shapedRun (s.interStageShaper[(size_t) (i - 1)][(size_t) ch], y, count, oversampling, m.interStageShape,
-                               d.interStage);
-                tick (s.stages[(size_t) i], ch, y, stageOut, main);
                 if (m.gainNormalised)
                     for (int j = 0; j < count; ++j)
-                        stageOut[j] *= normaliser[j];
+                        stageOut[ch][j] *= normaliser[j];
                 for (int j = 0; j < count; ++j)
-                    y[j] = d.bandMix * stageOut[j] + d.inputMix * y[j];
+                    y[ch][j] = d.bandMix * stageOut[ch][j] + d.inputMix * y[ch][j];
             }
-            if (steady.peakPair)
-            {
-                tick (s.resonators[(size_t) ch], ch, v, stageOut, resonator[ch]);
-                for (int j = 0; j < count; ++j)
-                    y[j] += d.resonatorMix * stageOut[j];
-            }
-            biasedTanhRun (s.postShaper[(size_t) ch], y, count, oversampling, d.postDrive);
         }
+        if (peakPair)
+        {
+            tick (s.resonators[0], s.resonators[1], 0, 1, direct, stageOut, resonator[0], resonator[1]);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int j = 0; j < count; ++j)
+                    y[ch][j] += d.resonatorMix * stageOut[ch][j];
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            biasedTanhRun (s.postShaper[(size_t) ch], y[ch], count, oversampling, d.postDrive);
 
         // 7-8 and the distribution of each sample.
         s.lastCutoffHz = s.cutoffHz;

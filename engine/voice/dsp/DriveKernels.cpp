@@ -401,6 +401,45 @@ void curveRunSteps (float* values, int count, float& x1, AntiderivativeMemory& m
     memory.shape = shape;
 }
 
+// upsample<4> of count base samples, x in time order, into values (4 per base
+// sample): each window of eight inputs is read from one line of the history
+// and the run, and the ring is left as count calls would leave it.
+void upsampleRun (OversampledShaper& shaper, const float* x, int count, float* values) noexcept
+{
+    const float* taps = firKernel (4).taps;
+    float line[runChunk + 7]; // oldest first: the seven inputs before the run, then the run
+    for (int m = 1; m < 8; ++m)
+        line[7 - m] = shaper.input[shaper.inputHead + m - 1];
+    std::copy (x, x + count, line + 7);
+
+    for (int b = 0; b < count; ++b)
+    {
+        const float* newest = line + 7 + b; // newest[-m]: the input m samples back
+#if BREVALON_SHAPER_SSE2
+        __m128 sums = _mm_setzero_ps();
+        for (int m = 0; m < 8; ++m)
+            sums = _mm_add_ps (sums, _mm_mul_ps (_mm_loadu_ps (taps + 4 * m), _mm_set1_ps (newest[-m])));
+        _mm_storeu_ps (values + 4 * b, _mm_mul_ps (_mm_set1_ps (4.0f), sums));
+#else
+        float sums[4] {};
+        for (int m = 0; m < 8; ++m)
+            for (int j = 0; j < 4; ++j)
+                sums[j] += taps[m * 4 + j] * newest[-m];
+        for (int j = 0; j < 4; ++j)
+            values[4 * b + j] = 4.0f * sums[j];
+#endif
+    }
+
+    const int head = ((shaper.inputHead - count) % 8 + 8) % 8;
+    for (int m = 0; m < 8; ++m)
+    {
+        const float v = line[7 + count - 1 - m];
+        shaper.input[(head + m) % 8] = v;
+        shaper.input[(head + m) % 8 + 8] = v;
+    }
+    shaper.inputHead = head;
+}
+
 // decimate<4> of count base samples whose high-rate outputs are values (4 per
 // base sample, in time order). The window of each base sample is read from one
 // newest-first line of the run's outputs and the history before them, rather
@@ -457,8 +496,7 @@ void oversampledCurveRun (OversampledShaper& shaper, float* values, int count, c
     {
         const int m = std::min (runChunk, count - done);
         float* base = values + done;
-        for (int i = 0; i < m; ++i)
-            shaper.upsample<4> (base[i], high + 4 * i);
+        upsampleRun (shaper, base, m, high);
         if (k.active)
             curveRunSteps (high, 4 * m, shaper.x1, shaper.memory, amount, shape, curve);
         else
