@@ -3,6 +3,7 @@
 #include "engine/wavetables/FastMath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace brevalon
@@ -613,6 +614,8 @@ void OversampledShaper::reset() noexcept
 // changes; an amount that is not a number never matches and is derived afresh.
 namespace
 {
+std::atomic<int> widestShaperInstructions { 2 };
+
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
 // One base sample of a 4x shaper compiled for AVX2 (its vector code in the VEX
 // forms, with fewer moves): the same IEEE operations on every value (no FMA is
@@ -646,17 +649,27 @@ __attribute__ ((target ("avx512f,avx512dq,avx512vl"), flatten)) void
 
 // Asked once at program load, so the audio thread never meets the guard of a
 // function-local static on its first driven sample.
-const bool wideCurves = []
+const bool avx2Present = []
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2") != 0;
 }();
-const bool widestCurves = []
+const bool avx512Present = []
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512dq") != 0
            && __builtin_cpu_supports ("avx512vl") != 0;
 }();
+
+bool wideCurves() noexcept
+{
+    return avx2Present && widestShaperInstructions.load (std::memory_order_relaxed) >= 1;
+}
+
+bool widestCurves() noexcept
+{
+    return avx512Present && widestShaperInstructions.load (std::memory_order_relaxed) >= 2;
+}
  #define BREVALON_WIDE_CURVES 1
 #else
  #define BREVALON_WIDE_CURVES 0
@@ -681,7 +694,7 @@ float processCurve (OversampledShaper& shaper, float x, int oversampling, const 
     if (l == 2)
         return kernels::oversampledCurve<2> (shaper, x, k, amount, shape, curve);
 #if BREVALON_WIDE_CURVES
-    if (wideCurves)
+    if (wideCurves())
         return oversampledCurveAvx2<4> (shaper, x, k, amount, shape, curve);
 #endif
     return kernels::oversampledCurve<4> (shaper, x, k, amount, shape, curve);
@@ -704,14 +717,19 @@ void processCurveRun (OversampledShaper& shaper, float* values, int count, int o
         shaper.factor = 4;
     }
 #if BREVALON_WIDE_CURVES
-    if (widestCurves)
+    if (widestCurves())
         return oversampledCurveRunAvx512 (shaper, values, count, k, amount, shape, curve);
-    if (wideCurves)
+    if (wideCurves())
         return oversampledCurveRunAvx2 (shaper, values, count, k, amount, shape, curve);
 #endif
     kernels::oversampledCurveRun (shaper, values, count, k, amount, shape, curve);
 }
 } // namespace
+
+void kernels::limitShaperInstructions (int widest) noexcept
+{
+    widestShaperInstructions.store (widest, std::memory_order_relaxed);
+}
 
 float OversampledShaper::processHardTanh (float x, int oversampling, float amount) noexcept
 {

@@ -86,6 +86,11 @@ void designFir (FirKernel& kernel, int factor) noexcept;
 // The shared read-only kernels: the 4x kernel for factor > 3, else the 2x one.
 const FirKernel& firKernel (int factor) noexcept;
 
+// The widest vector instructions the 4x saturators may use: 0 SSE2, 1 AVX2,
+// 2 AVX-512 (the default; each only where the processor has it). All give the
+// same results; the tests compare them with this.
+void limitShaperInstructions (int widest) noexcept;
+
 // The "oversampling" control ("Off", "2x", "4x") as a factor 1, 2 or 4.
 int oversamplingFactor (float normalised) noexcept;
 
