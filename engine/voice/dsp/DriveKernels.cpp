@@ -6,6 +6,10 @@
 #include <atomic>
 #include <cmath>
 
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+ #include <immintrin.h>
+#endif
+
 namespace brevalon
 {
 namespace kernels
@@ -402,9 +406,46 @@ void curveRunSteps (float* values, int count, float& x1, AntiderivativeMemory& m
     memory.shape = shape;
 }
 
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+ #define BREVALON_WIDE_RUNS 1
+// The FIR halves of four base samples at once in AVX-512, one base sample in
+// each 128-bit quarter, each quarter with the operations of the SSE2 form.
+// newest[g - m]: the input m samples back from base sample g.
+__attribute__ ((target ("avx512f,avx512dq,avx512vl"))) inline void upsampleFour (const float* newest, const float* taps,
+                                                                                 float* values) noexcept
+{
+    const __m512i spread = _mm512_setr_epi32 (0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    __m512 sums = _mm512_setzero_ps();
+    for (int m = 0; m < 8; ++m)
+    {
+        const __m512 inputs = _mm512_permutexvar_ps (spread, _mm512_castps128_ps512 (_mm_loadu_ps (newest - m)));
+        sums = _mm512_add_ps (sums, _mm512_mul_ps (_mm512_broadcast_f32x4 (_mm_loadu_ps (taps + 4 * m)), inputs));
+    }
+    _mm512_storeu_ps (values, _mm512_mul_ps (_mm512_set1_ps (4.0f), sums));
+}
+
+// history + 12 - 4 g: the newest-first window of base sample g (its 32 taps
+// in a row), so one load holds a slice of all four windows.
+__attribute__ ((target ("avx512f,avx512dq,avx512vl"))) inline void decimateFour (const float* history, const float* taps,
+                                                                                 float* out) noexcept
+{
+    __m512 partial = _mm512_setzero_ps();
+    for (int i = 0; i < 32; i += 4)
+        partial = _mm512_add_ps (partial, _mm512_mul_ps (_mm512_loadu_ps (history + i),
+                                                         _mm512_broadcast_f32x4 (_mm_loadu_ps (taps + i))));
+    const __m512 pairs = _mm512_add_ps (partial, _mm512_permute_ps (partial, _MM_SHUFFLE (2, 3, 0, 1)));
+    const __m512 sums = _mm512_add_ps (pairs, _mm512_permute_ps (pairs, _MM_SHUFFLE (1, 0, 3, 2)));
+    const __m512 picked = _mm512_permutexvar_ps (_mm512_setr_epi32 (12, 8, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), sums);
+    _mm_storeu_ps (out, _mm512_castps512_ps128 (picked));
+}
+#else
+ #define BREVALON_WIDE_RUNS 0
+#endif
+
 // upsample<4> of count base samples, x in time order, into values (4 per base
 // sample): each window of eight inputs is read from one line of the history
 // and the run, and the ring is left as count calls would leave it.
+template <bool Wide>
 void upsampleRun (OversampledShaper& shaper, const float* x, int count, float* values) noexcept
 {
     const float* taps = firKernel (4).taps;
@@ -413,7 +454,13 @@ void upsampleRun (OversampledShaper& shaper, const float* x, int count, float* v
         line[7 - m] = shaper.input[shaper.inputHead + m - 1];
     std::copy (x, x + count, line + 7);
 
-    for (int b = 0; b < count; ++b)
+    int b = 0;
+#if BREVALON_WIDE_RUNS
+    if constexpr (Wide)
+        for (; b + 4 <= count; b += 4)
+            upsampleFour (line + 7 + b, taps, values + 4 * b);
+#endif
+    for (; b < count; ++b)
     {
         const float* newest = line + 7 + b; // newest[-m]: the input m samples back
 #if BREVALON_SHAPER_SSE2
@@ -446,6 +493,7 @@ void upsampleRun (OversampledShaper& shaper, const float* x, int count, float* v
 // newest-first line of the run's outputs and the history before them, rather
 // than from the ring just written (a vector read of values written one by one
 // would wait for them); the ring is left as count calls would leave it.
+template <bool Wide>
 void decimateRun (OversampledShaper& shaper, const float* values, int count, float* out) noexcept
 {
     constexpr int n = 32;
@@ -456,7 +504,13 @@ void decimateRun (OversampledShaper& shaper, const float* values, int count, flo
         line[i] = values[fresh - 1 - i];
     std::copy (shaper.upsampled + shaper.upsampledHead, shaper.upsampled + shaper.upsampledHead + n, line + fresh);
 
-    for (int b = 0; b < count; ++b)
+    int b = 0;
+#if BREVALON_WIDE_RUNS
+    if constexpr (Wide)
+        for (; b + 4 <= count; b += 4)
+            decimateFour (line + 4 * (count - 4 - b), taps, out + b);
+#endif
+    for (; b < count; ++b)
     {
         const float* history = line + 4 * (count - 1 - b);
 #if BREVALON_SHAPER_SSE2
@@ -488,7 +542,7 @@ void decimateRun (OversampledShaper& shaper, const float* values, int count, flo
 // as count calls of oversampledCurve<4>. The two FIR halves keep separate
 // histories, so all upsampling may come before the curve and all decimation
 // after it.
-template <typename Curve>
+template <bool Wide, typename Curve>
 void oversampledCurveRun (OversampledShaper& shaper, float* values, int count, const SaturatorCurve& k, float amount,
                           int shape, const Curve& curve) noexcept
 {
@@ -497,12 +551,12 @@ void oversampledCurveRun (OversampledShaper& shaper, float* values, int count, c
     {
         const int m = std::min (runChunk, count - done);
         float* base = values + done;
-        upsampleRun (shaper, base, m, high);
+        upsampleRun<Wide> (shaper, base, m, high);
         if (k.active)
             curveRunSteps (high, 4 * m, shaper.x1, shaper.memory, amount, shape, curve);
         else
             passThroughSteps<4> (high + 4 * (m - 1), shaper.x1, shaper.memory);
-        decimateRun (shaper, high, m, base);
+        decimateRun<Wide> (shaper, high, m, base);
     }
 }
 
@@ -636,7 +690,7 @@ __attribute__ ((target ("avx2"), flatten)) void oversampledCurveRunAvx2 (Oversam
                                                                         const kernels::SaturatorCurve& k, float amount,
                                                                         int shape, const Curve& curve) noexcept
 {
-    kernels::oversampledCurveRun (shaper, values, count, k, amount, shape, curve);
+    kernels::oversampledCurveRun<false> (shaper, values, count, k, amount, shape, curve);
 }
 
 template <typename Curve>
@@ -644,7 +698,7 @@ __attribute__ ((target ("avx512f,avx512dq,avx512vl"), flatten)) void
     oversampledCurveRunAvx512 (OversampledShaper& shaper, float* values, int count, const kernels::SaturatorCurve& k,
                                float amount, int shape, const Curve& curve) noexcept
 {
-    kernels::oversampledCurveRun (shaper, values, count, k, amount, shape, curve);
+    kernels::oversampledCurveRun<true> (shaper, values, count, k, amount, shape, curve);
 }
 
 // Asked once at program load, so the audio thread never meets the guard of a
@@ -722,7 +776,7 @@ void processCurveRun (OversampledShaper& shaper, float* values, int count, int o
     if (wideCurves())
         return oversampledCurveRunAvx2 (shaper, values, count, k, amount, shape, curve);
 #endif
-    kernels::oversampledCurveRun (shaper, values, count, k, amount, shape, curve);
+    kernels::oversampledCurveRun<false> (shaper, values, count, k, amount, shape, curve);
 }
 } // namespace
 
