@@ -634,16 +634,24 @@ void BrevalonVoice::processSteadyFilterRun (int f, SteadyFilter& steady, int sta
         for (int ch = 0; ch < 2; ++ch)
             biasedTanhRun (s.postShaper[(size_t) ch], y[ch], count, oversampling, d.postDrive);
 
-        // 7-8 and the distribution of each sample.
+        // 7-8 and the distribution of each sample (constant sends: all at once).
         s.lastCutoffHz = s.cutoffHz;
         for (int j = 0; j < count; ++j)
+            s.tail = std::max (s.tail * peakDecay, std::max (std::abs (output[0][j]), std::abs (output[1][j])));
+        if (filterRouting[(size_t) f].constant)
         {
-            const int i = first + j;
-            const float left = output[0][j];
-            const float right = output[1][j];
-            s.tail = std::max (s.tail * peakDecay, std::max (std::abs (left), std::abs (right)));
-            currentSample = start + i;
-            distributeFilter (f, left, right, scratch.accumulators[(size_t) i]);
+            std::copy (output[0], output[0] + count, scratch.filterOutput[0].data() + first);
+            std::copy (output[1], output[1] + count, scratch.filterOutput[1].data() + first);
+            distributeFilterRun (f, first, first + count);
+            currentSample = start + first + count - 1;
+        }
+        else
+        {
+            for (int j = 0; j < count; ++j)
+            {
+                currentSample = start + first + j;
+                distributeFilter (f, output[0][j], output[1][j], scratch.accumulators[(size_t) (first + j)]);
+            }
         }
         filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) (first + count - 1)];
     }
