@@ -282,25 +282,27 @@ float shapeStep (float x, int shape, float amount, float& x1, AntiderivativeMemo
     return curveStep (x, x1, memory, amount, shape, ShapeCurve (k, shape));
 }
 
-// The L high-rate samples of one base sample through an active curve, with the
-// shaper's state: the same steps as L calls of curveStep in time order, with the
-// antiderivative at every high-rate input taken in one loop first (each step's
-// previous input is the step before's input, whose antiderivative is that
-// step's; a step that takes the midpoint leaves it unused).
-template <int L, typename Curve>
-void curveSteps (float* values, float& x1, AntiderivativeMemory& memory, float amount, int shape, const Curve& curve) noexcept
+// Base samples per pass of a run through a 4x shaper.
+constexpr int runChunk = 32;
+
+// count (up to Capacity) high-rate samples through an active curve, with the
+// shaper's state: the same steps as count calls of curveStep in time order,
+// with the antiderivative at every high-rate input taken in one loop first
+// (each step's previous input is the step before's input, whose antiderivative
+// is that step's; a step that takes the midpoint leaves it unused).
+template <int Capacity, typename Curve>
+void curveRunSteps (float* values, int count, float& x1, AntiderivativeMemory& memory, float amount, int shape,
+                    const Curve& curve) noexcept
 {
-    // The antiderivative at every high-rate input, and at the input before each.
-    double current[static_cast<std::size_t> (L)];
-    double previous[static_cast<std::size_t> (L)];
-    double antiderivatives[static_cast<std::size_t> (L) + 1];
-    for (int j = 0; j < L; ++j)
-    {
+    double current[static_cast<std::size_t> (Capacity)];
+    double previous[static_cast<std::size_t> (Capacity)];
+    double antiderivatives[static_cast<std::size_t> (Capacity) + 1];
+    for (int j = 0; j < count; ++j)
         current[j] = static_cast<double> (values[j]);
+    for (int j = 0; j < count; ++j)
         antiderivatives[j + 1] = curve.bigF (current[j]);
-    }
     previous[0] = static_cast<double> (x1);
-    for (int j = 1; j < L; ++j)
+    for (int j = 1; j < count; ++j)
         previous[j] = current[j - 1];
     antiderivatives[0] = memory.valid && memory.x == x1 && memory.amount == amount && memory.shape == shape
                              ? memory.value
@@ -308,31 +310,38 @@ void curveSteps (float* values, float& x1, AntiderivativeMemory& memory, float a
 
     // The mean slopes side by side; a step too short for the quotient takes the
     // curve at its midpoint instead.
-    double slopes[static_cast<std::size_t> (L)];
-    bool anyMidpoint = false;
-    for (int j = 0; j < L; ++j)
+    double slopes[static_cast<std::size_t> (Capacity)];
+    std::int64_t midpoints = 0;
+    for (int j = 0; j < count; ++j)
     {
         const double d = current[j] - previous[j];
         const bool midpoint = std::abs (d) < 1.0e-6;
-        anyMidpoint = anyMidpoint || midpoint;
+        midpoints |= midpoint ? std::int64_t { 1 } : std::int64_t { 0 };
         slopes[j] = (antiderivatives[j + 1] - antiderivatives[j]) / (midpoint ? 1.0 : d);
     }
-    if (anyMidpoint)
-        for (int j = 0; j < L; ++j)
+    if (midpoints != 0)
+        for (int j = 0; j < count; ++j)
             if (std::abs (current[j] - previous[j]) < 1.0e-6)
                 slopes[j] = curve.f ((current[j] + previous[j]) * 0.5);
 
-    for (int j = 0; j < L; ++j)
+    for (int j = 0; j < count; ++j)
         values[j] = static_cast<float> (slopes[j]);
 
-    // What the last step leaves: its antiderivative for the next base sample,
-    // unless it took the midpoint.
-    x1 = static_cast<float> (current[L - 1]);
-    memory.valid = ! (std::abs (current[L - 1] - previous[L - 1]) < 1.0e-6);
-    memory.value = antiderivatives[L];
+    // What the last step leaves: its antiderivative for the next step, unless
+    // it took the midpoint.
+    x1 = static_cast<float> (current[count - 1]);
+    memory.valid = ! (std::abs (current[count - 1] - previous[count - 1]) < 1.0e-6);
+    memory.value = antiderivatives[count];
     memory.x = x1;
     memory.amount = amount;
     memory.shape = shape;
+}
+
+// The L high-rate samples of one base sample.
+template <int L, typename Curve>
+void curveSteps (float* values, float& x1, AntiderivativeMemory& memory, float amount, int shape, const Curve& curve) noexcept
+{
+    curveRunSteps<L> (values, L, x1, memory, amount, shape, curve);
 }
 
 template <int L>
@@ -354,56 +363,6 @@ float oversampledCurve (OversampledShaper& shaper, float x, const SaturatorCurve
     else
         passThroughSteps<L> (values, shaper.x1, shaper.memory);
     return shaper.decimate<L> (values);
-}
-
-// Base samples per pass of a run through a 4x shaper.
-constexpr int runChunk = 32;
-
-// curveSteps over a run of count high-rate values (any number of base samples
-// at once): every step's previous input is the value before it, and its
-// antiderivative is the one taken for that value, so the steps are those of
-// curveSteps base sample after base sample.
-template <typename Curve>
-void curveRunSteps (float* values, int count, float& x1, AntiderivativeMemory& memory, float amount, int shape,
-                    const Curve& curve) noexcept
-{
-    double current[4 * runChunk];
-    double previous[4 * runChunk];
-    double antiderivatives[4 * runChunk + 1];
-    for (int j = 0; j < count; ++j)
-        current[j] = static_cast<double> (values[j]);
-    for (int j = 0; j < count; ++j)
-        antiderivatives[j + 1] = curve.bigF (current[j]);
-    previous[0] = static_cast<double> (x1);
-    for (int j = 1; j < count; ++j)
-        previous[j] = current[j - 1];
-    antiderivatives[0] = memory.valid && memory.x == x1 && memory.amount == amount && memory.shape == shape
-                             ? memory.value
-                             : curve.bigF (previous[0]);
-
-    double slopes[4 * runChunk];
-    std::int64_t midpoints = 0;
-    for (int j = 0; j < count; ++j)
-    {
-        const double d = current[j] - previous[j];
-        const bool midpoint = std::abs (d) < 1.0e-6;
-        midpoints |= midpoint ? std::int64_t { 1 } : std::int64_t { 0 };
-        slopes[j] = (antiderivatives[j + 1] - antiderivatives[j]) / (midpoint ? 1.0 : d);
-    }
-    if (midpoints != 0)
-        for (int j = 0; j < count; ++j)
-            if (std::abs (current[j] - previous[j]) < 1.0e-6)
-                slopes[j] = curve.f ((current[j] + previous[j]) * 0.5);
-
-    for (int j = 0; j < count; ++j)
-        values[j] = static_cast<float> (slopes[j]);
-
-    x1 = static_cast<float> (current[count - 1]);
-    memory.valid = ! (std::abs (current[count - 1] - previous[count - 1]) < 1.0e-6);
-    memory.value = antiderivatives[count];
-    memory.x = x1;
-    memory.amount = amount;
-    memory.shape = shape;
 }
 
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
@@ -553,7 +512,7 @@ void oversampledCurveRun (OversampledShaper& shaper, float* values, int count, c
         float* base = values + done;
         upsampleRun<Wide> (shaper, base, m, high);
         if (k.active)
-            curveRunSteps (high, 4 * m, shaper.x1, shaper.memory, amount, shape, curve);
+            curveRunSteps<4 * runChunk> (high, 4 * m, shaper.x1, shaper.memory, amount, shape, curve);
         else
             passThroughSteps<4> (high + 4 * (m - 1), shaper.x1, shaper.memory);
         decimateRun<Wide> (shaper, high, m, base);
