@@ -308,16 +308,17 @@ template <int Capacity, typename Curve>
 void curveRunSteps (float* values, int count, float& x1, AntiderivativeMemory& memory, float amount, int shape,
                     const Curve& curve) noexcept
 {
-    double current[static_cast<std::size_t> (Capacity)];
-    double previous[static_cast<std::size_t> (Capacity)];
+    // inputs[j + 1] is step j's input, inputs[j] its previous one (x1 first),
+    // so the previous inputs need no copy of their own.
+    double inputs[static_cast<std::size_t> (Capacity) + 1];
+    const double* current = inputs + 1;
+    const double* previous = inputs;
     double antiderivatives[static_cast<std::size_t> (Capacity) + 1];
+    inputs[0] = static_cast<double> (x1);
     for (int j = 0; j < count; ++j)
-        current[j] = static_cast<double> (values[j]);
+        inputs[j + 1] = static_cast<double> (values[j]);
     for (int j = 0; j < count; ++j)
         antiderivatives[j + 1] = curve.bigF (current[j]);
-    previous[0] = static_cast<double> (x1);
-    for (int j = 1; j < count; ++j)
-        previous[j] = current[j - 1];
     antiderivatives[0] = memory.valid && memory.x == x1 && memory.amount == amount && memory.shape == shape
                              ? memory.value
                              : curve.bigF (previous[0]);
