@@ -27,6 +27,13 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+ #include <emmintrin.h>
+ #define BREVALON_STAGED_SSE2 1
+#else
+ #define BREVALON_STAGED_SSE2 0
+#endif
+
 namespace brevalon
 {
 using voicemath::clampUnit;
@@ -138,6 +145,20 @@ void BrevalonVoice::stageFinish (int start, int n, VoiceBlockOutput& output) noe
     // 21. The buses something was sent to in the run (the four pairs lie side
     // by side; a sum is never -0, but the sign bit is left out all the same).
     bool anySent = false;
+#if BREVALON_STAGED_SSE2
+    {
+        // The eight words of every sample ORed together in two registers.
+        __m128i any = _mm_setzero_si128();
+        for (int i = 0; i < n; ++i)
+        {
+            const auto* words = reinterpret_cast<const unsigned char*> (&acc[i]) + offsetof (VoiceSampleAccumulators, masterFilter);
+            any = _mm_or_si128 (any, _mm_or_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (words)),
+                                                   _mm_loadu_si128 (reinterpret_cast<const __m128i*> (words + 16))));
+        }
+        any = _mm_and_si128 (any, _mm_set1_epi32 (0x7fffffff));
+        anySent = _mm_movemask_epi8 (_mm_cmpeq_epi32 (any, _mm_setzero_si128())) != 0xffff;
+    }
+#else
     for (int i = 0; i < n; ++i)
     {
         std::uint32_t bits[8];
@@ -148,6 +169,7 @@ void BrevalonVoice::stageFinish (int start, int n, VoiceBlockOutput& output) noe
             any |= word;
         anySent = anySent || (any & 0x7fffffffu) != 0;
     }
+#endif
     const auto sendRun = [&] (std::array<float, 2> VoiceSampleAccumulators::*pair, VoiceBusWriter& bus)
     {
         if (! anySent)
@@ -330,13 +352,16 @@ void BrevalonVoice::stageOscillators (int start, int n) noexcept
         auto& o = oscillators[(size_t) k];
         if (oscillatorIdleForBlock[(size_t) k])
         {
-            // Nothing of an idle oscillator moves within the block.
+            // Nothing of an idle oscillator moves within the block. When it is
+            // not active, the later stages read nothing of it but its activity.
             const auto fill = [n] (auto& lane, auto value) { std::fill (lane.begin(), lane.begin() + n, value); };
+            fill (scratch.active[(size_t) k], static_cast<std::uint8_t> (o.active ? 1 : 0));
+            if (! o.active)
+                continue;
             fill (scratch.mono[(size_t) k], o.outMono);
             fill (scratch.left[(size_t) k], o.outLeft);
             fill (scratch.right[(size_t) k], o.outRight);
             fill (scratch.level[(size_t) k], o.level);
-            fill (scratch.active[(size_t) k], static_cast<std::uint8_t> (o.active ? 1 : 0));
             fill (scratch.firstIncrement[(size_t) k], firstSlotIncrement (k));
             continue;
         }
@@ -839,6 +864,8 @@ void BrevalonVoice::stageOscillatorRouting (int start, int n) noexcept
 
     for (int k = 0; k < 3; ++k)
     {
+        if (oscillatorIdleForBlock[(size_t) k] && scratch.active[(size_t) k][0] == 0)
+            continue; // silent for the whole block
         const float scale = k < 2 ? ringCos : 1.0f;
         const auto& active = scratch.active[(size_t) k];
         const auto& left = scratch.left[(size_t) k];
