@@ -577,6 +577,7 @@ private:
     float declickC = 0.0f;
     std::array<NoiseSourceState, 3> noises {};
     std::array<bool, 3> oscillatorIdleForBlock {}; // advanced by planIdleSources, skipped per sample
+    std::array<bool, 3> routedWithOutputStage {}; // this run's routing done inside the output stage
     std::array<bool, 3> noiseIdleForBlock {};
 
     // Filters: slots, the block's choices and the last outputs (for feedback).

@@ -386,6 +386,29 @@ void BrevalonVoice::stageOscillators (int start, int n) noexcept
 
 namespace
 {
+    // routeSourceRun's work for one sample, for a source whose route amounts
+    // and sends hold for the run and that feeds one filter once and nothing
+    // else: the same products added to the same sums.
+    struct SingleFilterRoute
+    {
+        float scale = 1.0f;
+        float leftGain = 1.0f, rightGain = 1.0f;
+        int filter = 0;
+        float amount = 0.0f;
+        float peak = 0.0f;
+
+        void add (VoiceSampleAccumulators& acc, float inLeft, float inRight) noexcept
+        {
+            // Without output gains the gains are 1, which leaves every value as it is.
+            const float left = (inLeft * scale) * leftGain;
+            const float right = (inRight * scale) * rightGain;
+            peak = std::max ({ peak, std::abs (left), std::abs (right) });
+            auto& input = acc.filterInputs[(size_t) filter];
+            input[0] += amount * left;
+            input[1] += amount * right;
+        }
+    };
+
     // A slot whose frames, levels and increment hold for the run and that
     // neither shifts, crossfades, waits nor de-clicks: per sample the table read
     // (blended between two levels when asked), the mix into the oscillator's
@@ -754,6 +777,16 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
 void BrevalonVoice::stageOutputStages (int start, int n) noexcept
 {
     auto& scratch = ctx->blockScratch;
+    // With a ring level that holds for the block and no ring product, an
+    // oscillator whose routing holds for the run is routed sample by sample
+    // inside its tone filter's loop (whose chain leaves room for it).
+    routedWithOutputStage = {};
+    if (! ringLevelParameter.perSample)
+        updateRingGains (ringLevelParameter.value);
+    const bool routeHere = ! ringLevelParameter.perSample && ! (ringSin > 0.0f);
+    // Only while no earlier oscillator is left for the routing stage: what the
+    // sources add to a sum keeps arriving in their order.
+    std::array<bool, 3> routedLater {};
     for (int k = 0; k < 3; ++k)
     {
         auto& o = oscillators[(size_t) k];
@@ -768,6 +801,8 @@ void BrevalonVoice::stageOutputStages (int start, int n) noexcept
             ++first;
         if (first == n)
             continue;
+        routedLater[(size_t) k] = true;
+        const bool inOrder = k == 0 || ! (routedLater[0] || (k == 2 && routedLater[1]));
 
         if (block.split > 0.0f || block.filterMix.perSample || block.filterCutoff.perSample || block.pan.perSample)
         {
@@ -797,10 +832,80 @@ void BrevalonVoice::stageOutputStages (int start, int n) noexcept
         float toneLeft = o.toneState[0];
         float toneRight = o.toneState[1];
         int last = first;
-        bool allActive = ! tone;
+        bool allActive = true;
         for (int i = first; i < n && allActive; ++i)
             allActive = active[(size_t) i] != 0;
-        if (allActive)
+#if BREVALON_STAGED_SSE2
+        if (tone && allActive)
+        {
+            // The two tone filters side by side in one register, so that the
+            // chain from sample to sample is the filter's own arithmetic only.
+            __m128 state = _mm_setr_ps (toneLeft, toneRight, 0.0f, 0.0f);
+            const __m128 c = _mm_set1_ps (coefficient);
+            const __m128 m = _mm_set1_ps (mix);
+            const __m128 pan = _mm_setr_ps (panLeft, panRight, 0.0f, 0.0f);
+            float* l = left.data();
+            float* r = right.data();
+            const auto& routing = sourceRouting[(size_t) (2 * k)];
+            // The one shape the fused loop takes: one filter fed once, no
+            // direct share, no sends.
+            int fedFilter = -1;
+            bool single = routeHere && inOrder && first == 0 && routing.constant;
+            const auto slot = static_cast<size_t> (2 * k);
+            for (size_t f = 0; f < 3 && single; ++f)
+            {
+                const uint8_t times = routes.sourceToFilter[slot][f];
+                if (times == 0 || ! (routing.amounts[f] > 0.0f))
+                    continue;
+                single = times == 1 && fedFilter < 0;
+                fedFilter = (int) f;
+            }
+            single = single && fedFilter >= 0 && ! (routes.sourceDirect[slot] != 0 && routing.share > 0.0f)
+                     && ! (routing.sendA > 1.0e-4f) && ! (routing.sendB > 1.0e-4f);
+            if (single)
+            {
+                SingleFilterRoute route;
+                route.scale = k < 2 ? ringCos : 1.0f;
+                if (ctx->sourceGains != nullptr)
+                {
+                    route.leftGain = ctx->sourceGains[2 * k];
+                    route.rightGain = ctx->sourceGains[2 * k + voiceSourceSlotCount];
+                }
+                route.filter = fedFilter;
+                route.amount = routing.amounts[(size_t) fedFilter];
+                route.peak = sourcePeaks[slot];
+                auto* acc = scratch.accumulators.data();
+                for (int i = 0; i < n; ++i)
+                {
+                    const __m128 x = _mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i));
+                    state = _mm_add_ps (state, _mm_mul_ps (c, _mm_sub_ps (x, state)));
+                    const __m128 y = _mm_mul_ps (_mm_add_ps (x, _mm_mul_ps (_mm_sub_ps (state, x), m)), pan);
+                    const float yl = _mm_cvtss_f32 (y);
+                    const float yr = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+                    l[i] = yl;
+                    r[i] = yr;
+                    route.add (acc[i], yl, yr);
+                }
+                sourcePeaks[slot] = route.peak;
+                routedWithOutputStage[(size_t) k] = true;
+                routedLater[(size_t) k] = false;
+            }
+            else
+            for (int i = first; i < n; ++i)
+            {
+                const __m128 x = _mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i));
+                state = _mm_add_ps (state, _mm_mul_ps (c, _mm_sub_ps (x, state)));
+                const __m128 y = _mm_mul_ps (_mm_add_ps (x, _mm_mul_ps (_mm_sub_ps (state, x), m)), pan);
+                _mm_store_ss (l + i, y);
+                _mm_store_ss (r + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+            }
+            toneLeft = _mm_cvtss_f32 (state);
+            toneRight = _mm_cvtss_f32 (_mm_shuffle_ps (state, state, _MM_SHUFFLE (1, 1, 1, 1)));
+            last = n - 1;
+        }
+        else
+#endif
+        if (allActive && ! tone)
         {
             for (int i = first; i < n; ++i)
             {
@@ -864,6 +969,8 @@ void BrevalonVoice::stageOscillatorRouting (int start, int n) noexcept
 
     for (int k = 0; k < 3; ++k)
     {
+        if (routedWithOutputStage[(size_t) k])
+            continue;
         if (oscillatorIdleForBlock[(size_t) k] && scratch.active[(size_t) k][0] == 0)
             continue; // silent for the whole block
         const float scale = k < 2 ? ringCos : 1.0f;
