@@ -270,8 +270,34 @@ void BrevalonVoice::stagePitch (int start, int n) noexcept
         const float increment = 1.0f * sub.baseIncrement * pitchFactor;
         std::fill (scratch.glide.begin(), scratch.glide.begin() + n, 1.0f);
         std::fill (scratch.subIncrement.begin(), scratch.subIncrement.begin() + n, increment);
-        for (int i = 0; i < n; ++i)
-            secondsSinceStart += secondsPerSample;
+        const int silentCopies = sub.on && sub.level > 1.0e-4f ? 0 : std::clamp (sub.copyCount, 0, 2);
+        if (silentCopies == sub.copyCount && silentCopies > 0)
+        {
+            // A silent sub only steps its phases (stageSub's loop), here beside
+            // the time so that the chains of additions overlap.
+            std::array<float, 2> phases { sub.copies[0].phase, sub.copies[1].phase };
+            std::array<float, 2> steps { increment * sub.copies[0].ratio, increment * sub.copies[1].ratio };
+            double seconds = secondsSinceStart;
+            for (int i = 0; i < n; ++i)
+            {
+                seconds += secondsPerSample;
+                for (int c = 0; c < 2; ++c)
+                {
+                    phases[(size_t) c] += steps[(size_t) c];
+                    if (phases[(size_t) c] >= 1.0f)
+                        phases[(size_t) c] = fraction (phases[(size_t) c]);
+                }
+            }
+            secondsSinceStart = seconds;
+            for (int c = 0; c < silentCopies; ++c)
+                sub.copies[(size_t) c].phase = phases[(size_t) c];
+            subPhasesStepped = true;
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                secondsSinceStart += secondsPerSample;
+        }
         currentSample = start + n - 1;
         return;
     }
@@ -1012,6 +1038,14 @@ void BrevalonVoice::stageSub (int start, int n) noexcept
 {
     auto& scratch = ctx->blockScratch;
     const bool sounds = sub.on && sub.level > 1.0e-4f;
+    if (! sounds && subPhasesStepped)
+    {
+        subPhasesStepped = false; // by stagePitch
+        subIncrement = scratch.subIncrement[(size_t) (n - 1)];
+        subEnvelopeOutput = scratch.subEnvelope[(size_t) (n - 1)];
+        return;
+    }
+    subPhasesStepped = false;
     if (! sounds)
     {
         // advanceSubPhases for every sample, copy by copy.
