@@ -483,7 +483,9 @@ void BrevalonVoice::prepareParameter (BlockParameter& p, int destination, Parame
     p.pointer = pointer;
     p.fallback = fallback;
     // Without a cache a parameter is read afresh every sample; with routes it moves.
-    p.perSample = ! cacheEnabled || destinationHasRoutes (destination) || routeKinds[(size_t) destination] != 0;
+    const bool routed = ctx->destinationRouted == nullptr
+                        || (destination >= 0 && destination < voiceDestinationCount && ctx->destinationRouted[destination] != 0);
+    p.perSample = ! cacheEnabled || routed || routeKinds[(size_t) destination] != 0;
     p.value = p.perSample ? 0.0f : clampUnit (cachedParameter (destination, pointer, fallback));
 }
 

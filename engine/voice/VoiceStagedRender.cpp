@@ -94,6 +94,68 @@ void BrevalonVoice::stageFinish (int start, int n, VoiceBlockOutput& output) noe
     float* left = scratch.filterOutput[0].data(); // the filters are done with these
     float* right = scratch.filterOutput[1].data();
 
+    const bool fading = fadeCountdown > 0;
+    if (noteFxCount == 0 && ! (d > 0.0f) && ! fading && output.channels == 2 && start >= 0 && start + n <= output.length)
+    {
+        // 17-22 in one pass for a voice without note effects, decorrelation or
+        // fade: the same sums and products per sample.
+        const float gain = fadeGain;
+        float* outLeft = output.out[0] + start;
+        float* outRight = output.out[1] + start;
+        float lastLeft = 0.0f;
+        float lastRight = 0.0f;
+#if BREVALON_STAGED_SSE2
+        __m128i sent = _mm_setzero_si128();
+#else
+        std::uint32_t sent = 0;
+#endif
+        for (int i = 0; i < n; ++i)
+        {
+            const float l = acc[i].series[0] + acc[i].seriesDirect[0] * voiceBusGain;
+            const float r = acc[i].series[1] + acc[i].seriesDirect[1] * voiceBusGain;
+            const float side = (l - r) * w;
+            const float mid = (l + r) * 0.5f;
+            lastLeft = leftScale * (mid + side);
+            lastRight = rightScale * (mid - side);
+            outLeft[i] += lastLeft * gain;
+            outRight[i] += lastRight * gain;
+            const auto* words = reinterpret_cast<const unsigned char*> (&acc[i]) + offsetof (VoiceSampleAccumulators, masterFilter);
+#if BREVALON_STAGED_SSE2
+            sent = _mm_or_si128 (sent, _mm_or_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (words)),
+                                                     _mm_loadu_si128 (reinterpret_cast<const __m128i*> (words + 16))));
+#else
+            std::uint32_t bits[8];
+            std::memcpy (bits, words, sizeof (bits));
+            for (auto word : bits)
+                sent |= word;
+#endif
+        }
+        previousPair = { lastLeft, lastRight };
+#if BREVALON_STAGED_SSE2
+        sent = _mm_and_si128 (sent, _mm_set1_epi32 (0x7fffffff));
+        const bool anySent = _mm_movemask_epi8 (_mm_cmpeq_epi32 (sent, _mm_setzero_si128())) != 0xffff;
+#else
+        const bool anySent = (sent & 0x7fffffffu) != 0;
+#endif
+        if (anySent)
+        {
+            const auto sendRun = [&] (std::array<float, 2> VoiceSampleAccumulators::*pair, VoiceBusWriter& bus)
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto& sum = acc[i].*pair;
+                    if (sum[0] != 0.0f || sum[1] != 0.0f)
+                        bus.add (start + i, sum[0] * gain, sum[1] * gain);
+                }
+            };
+            sendRun (&VoiceSampleAccumulators::masterFilter, output.masterBus);
+            sendRun (&VoiceSampleAccumulators::direct, output.directBus);
+            sendRun (&VoiceSampleAccumulators::laneA, output.laneABus);
+            sendRun (&VoiceSampleAccumulators::laneB, output.laneBBus);
+        }
+        return;
+    }
+
     // 17-18.
     for (int i = 0; i < n; ++i)
     {
@@ -130,7 +192,6 @@ void BrevalonVoice::stageFinish (int start, int n, VoiceBlockOutput& output) noe
 
     // 20. The fade of a stolen voice, sample by sample while it runs.
     auto& gains = scratch.filterEnvelope[0]; // read by the filters only, which are done
-    const bool fading = fadeCountdown > 0;
     for (int i = 0; i < n && fading; ++i)
     {
         if (fadeCountdown > 0)
@@ -412,29 +473,6 @@ void BrevalonVoice::stageOscillators (int start, int n) noexcept
 
 namespace
 {
-    // routeSourceRun's work for one sample, for a source whose route amounts
-    // and sends hold for the run and that feeds one filter once and nothing
-    // else: the same products added to the same sums.
-    struct SingleFilterRoute
-    {
-        float scale = 1.0f;
-        float leftGain = 1.0f, rightGain = 1.0f;
-        int filter = 0;
-        float amount = 0.0f;
-        float peak = 0.0f;
-
-        void add (VoiceSampleAccumulators& acc, float inLeft, float inRight) noexcept
-        {
-            // Without output gains the gains are 1, which leaves every value as it is.
-            const float left = (inLeft * scale) * leftGain;
-            const float right = (inRight * scale) * rightGain;
-            peak = std::max ({ peak, std::abs (left), std::abs (right) });
-            auto& input = acc.filterInputs[(size_t) filter];
-            input[0] += amount * left;
-            input[1] += amount * right;
-        }
-    };
-
     // A slot whose frames, levels and increment hold for the run and that
     // neither shifts, crossfades, waits nor de-clicks: per sample the table read
     // (blended between two levels when asked), the mix into the oscillator's
@@ -797,6 +835,32 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
     return true;
 }
 
+namespace
+{
+    // routeSourceRun's work for one sample, for a source whose route amounts
+    // and sends hold for the run and that feeds one filter once and nothing
+    // else: the same products added to the same sums.
+    struct SingleFilterRoute
+    {
+        float scale = 1.0f;
+        float leftGain = 1.0f, rightGain = 1.0f;
+        int filter = 0;
+        float amount = 0.0f;
+        float peak = 0.0f;
+
+        void add (VoiceSampleAccumulators& acc, float inLeft, float inRight) noexcept
+        {
+            // Without output gains the gains are 1, which leaves every value as it is.
+            const float left = (inLeft * scale) * leftGain;
+            const float right = (inRight * scale) * rightGain;
+            peak = std::max ({ peak, std::abs (left), std::abs (right) });
+            auto& input = acc.filterInputs[(size_t) filter];
+            input[0] += amount * left;
+            input[1] += amount * right;
+        }
+    };
+} // namespace
+
 // Step 8: the output stage of every oscillator that is active at a sample.
 // Without the split stage and with tone filter and pan settings that hold for
 // the block, the stage is the tone filter and the pan gains over the run.
@@ -1136,13 +1200,22 @@ void BrevalonVoice::stageFilters (int start, int n) noexcept
 
     if (routes.returnCount == 0)
     {
-        // 14 alone: the bus gain on the six filter inputs.
-        for (int i = 0; i < n; ++i)
-            for (auto& input : scratch.accumulators[(size_t) i].filterInputs)
+        // 14 alone: the bus gain on the filter inputs. An input no source feeds
+        // is still the +0 of the run's start, which the gain leaves as it is.
+        for (int f = 0; f < 3; ++f)
+        {
+            bool fed = false;
+            for (int s = 0; s < voiceSourceSlotCount; ++s)
+                fed = fed || routes.sourceToFilter[(size_t) s][(size_t) f] != 0;
+            if (! fed)
+                continue;
+            for (int i = 0; i < n; ++i)
             {
+                auto& input = scratch.accumulators[(size_t) i].filterInputs[(size_t) f];
                 input[0] *= voiceBusGain;
                 input[1] *= voiceBusGain;
             }
+        }
     }
     else
     {
