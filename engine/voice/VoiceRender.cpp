@@ -312,10 +312,6 @@ namespace
             const __m128d u01 = _mm_load_pd (ts), u23 = _mm_load_pd (ts + 2);
             const __m128d one = _mm_set1_pd (1.0);
             const __m128d zero = _mm_setzero_pd();
-            // A timer that starts above 0 and ends above 0 never ran out on the
-            // way (its steps are not negative, so it only falls): plain
-            // subtractions give it. Otherwise it runs again with the restarts.
-            const __m128d start01 = t01, start23 = t23;
             for (int n = 0; n < numSamples; ++n)
             {
                 p01 = _mm_add_pd (p01, s01);
@@ -330,22 +326,17 @@ namespace
                     p01 = _mm_load_pd (p);
                     p23 = _mm_load_pd (p + 2);
                 }
+                // A timer that ran out restarts; the test only steers a branch,
+                // so the chain from sample to sample is the subtraction alone.
+                const __m128d out01 = _mm_cmple_pd (t01, zero);
+                const __m128d out23 = _mm_cmple_pd (t23, zero);
+                if ((_mm_movemask_pd (out01) | _mm_movemask_pd (out23)) != 0)
+                {
+                    t01 = _mm_or_pd (_mm_and_pd (out01, one), _mm_andnot_pd (out01, t01));
+                    t23 = _mm_or_pd (_mm_and_pd (out23, one), _mm_andnot_pd (out23, t23));
+                }
                 t01 = _mm_sub_pd (t01, u01);
                 t23 = _mm_sub_pd (t23, u23);
-            }
-            const int above = _mm_movemask_pd (_mm_and_pd (_mm_cmpgt_pd (start01, zero), _mm_cmpgt_pd (t01, zero)))
-                              | (_mm_movemask_pd (_mm_and_pd (_mm_cmpgt_pd (start23, zero), _mm_cmpgt_pd (t23, zero))) << 2);
-            if (above != 15)
-            {
-                t01 = start01;
-                t23 = start23;
-                for (int n = 0; n < numSamples; ++n)
-                {
-                    const __m128d out01 = _mm_cmple_pd (t01, zero);
-                    const __m128d out23 = _mm_cmple_pd (t23, zero);
-                    t01 = _mm_sub_pd (_mm_or_pd (_mm_and_pd (out01, one), _mm_andnot_pd (out01, t01)), u01);
-                    t23 = _mm_sub_pd (_mm_or_pd (_mm_and_pd (out23, one), _mm_andnot_pd (out23, t23)), u23);
-                }
             }
             _mm_store_pd (p, p01);
             _mm_store_pd (p + 2, p23);
