@@ -66,6 +66,23 @@ bool BrevalonSynthesiser::preferredVictim (const juce::SynthesiserVoice& candida
 }
 
 //==============================================================================
+void BrevalonSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
+{
+    // The cache of the first voice's context (voices with another cache keep
+    // taking a stamp per render).
+    auto* first = voices.isEmpty() ? nullptr : dynamic_cast<brevalon::BrevalonVoice*> (voices.getUnchecked (0));
+    const auto* context = first != nullptr ? first->renderContext() : nullptr;
+    auto* cache = context != nullptr ? context->parameterCache : nullptr;
+    if (cache == nullptr)
+    {
+        juce::Synthesiser::renderVoices (outputAudio, startSample, numSamples);
+        return;
+    }
+    cache->passStamp = cache->nextStamp();
+    juce::Synthesiser::renderVoices (outputAudio, startSample, numSamples);
+    cache->passStamp = 0;
+}
+
 void BrevalonSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity)
 {
     if (midiNoteNumber >= 0 && midiNoteNumber < 128)

@@ -84,6 +84,10 @@ public:
     std::int32_t monoChannel = 1;
 
 protected:
+    // The voices of one pass share one parameter-cache stamp: what the first
+    // voice reads, the others find in the cache.
+    void renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples) override;
+    using juce::Synthesiser::renderVoices;
     juce::SynthesiserVoice* findFreeVoice (juce::SynthesiserSound* sound, int midiChannel, int midiNoteNumber,
                                            bool stealIfAllBusy) const override;
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* sound, int midiChannel,

@@ -581,6 +581,8 @@ private:
     float declickC = 0.0f;
     std::array<NoiseSourceState, 3> noises {};
     std::array<bool, 3> oscillatorIdleForBlock {}; // advanced by planIdleSources, skipped per sample
+    std::array<bool, 3> routedWithOutputStage {}; // this run's routing done inside the output stage
+    bool subPhasesStepped = false; // this run's silent sub phases stepped by stagePitch
     std::array<bool, 3> noiseIdleForBlock {};
 
     // Filters: slots, the block's choices and the last outputs (for feedback).

@@ -198,7 +198,8 @@ bool BrevalonVoice::beginBlock (int numSamples) noexcept
     // 2. This render's parameter cache stamp.
     if (ctx->parameterCache != nullptr)
     {
-        cacheStamp = ctx->parameterCache->nextStamp();
+        auto& cache = *ctx->parameterCache;
+        cacheStamp = cache.passStamp != 0 ? cache.passStamp : cache.nextStamp();
         cacheEnabled = true;
     }
     else
@@ -325,10 +326,17 @@ namespace
                     p01 = _mm_load_pd (p);
                     p23 = _mm_load_pd (p + 2);
                 }
+                // A timer that ran out restarts; the test only steers a branch,
+                // so the chain from sample to sample is the subtraction alone.
                 const __m128d out01 = _mm_cmple_pd (t01, zero);
                 const __m128d out23 = _mm_cmple_pd (t23, zero);
-                t01 = _mm_sub_pd (_mm_or_pd (_mm_and_pd (out01, one), _mm_andnot_pd (out01, t01)), u01);
-                t23 = _mm_sub_pd (_mm_or_pd (_mm_and_pd (out23, one), _mm_andnot_pd (out23, t23)), u23);
+                if ((_mm_movemask_pd (out01) | _mm_movemask_pd (out23)) != 0)
+                {
+                    t01 = _mm_or_pd (_mm_and_pd (out01, one), _mm_andnot_pd (out01, t01));
+                    t23 = _mm_or_pd (_mm_and_pd (out23, one), _mm_andnot_pd (out23, t23));
+                }
+                t01 = _mm_sub_pd (t01, u01);
+                t23 = _mm_sub_pd (t23, u23);
             }
             _mm_store_pd (p, p01);
             _mm_store_pd (p + 2, p23);
@@ -466,7 +474,9 @@ void BrevalonVoice::prepareParameter (BlockParameter& p, int destination, Parame
     p.pointer = pointer;
     p.fallback = fallback;
     // Without a cache a parameter is read afresh every sample; with routes it moves.
-    p.perSample = ! cacheEnabled || destinationHasRoutes (destination) || routeKinds[(size_t) destination] != 0;
+    const bool routed = ctx->destinationRouted == nullptr
+                        || (destination >= 0 && destination < voiceDestinationCount && ctx->destinationRouted[destination] != 0);
+    p.perSample = ! cacheEnabled || routed || routeKinds[(size_t) destination] != 0;
     p.value = p.perSample ? 0.0f : clampUnit (cachedParameter (destination, pointer, fallback));
 }
 

@@ -293,6 +293,9 @@ struct ParameterCache
     std::array<ParameterPointer, voiceDestinationCount> pointer {};
     std::array<int32_t, voiceDestinationCount> stamp {};
     int32_t stampCounter = 0;
+    // The stamp every voice of one synthesiser pass takes (0 outside a pass:
+    // each render then takes its own). Parameters move only between passes.
+    int32_t passStamp = 0;
 
     // A new stamp for one voice render, never 0. When the counter comes round
     // again every entry is invalidated so that an old stamp is never reused.

@@ -27,6 +27,13 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+ #include <emmintrin.h>
+ #define BREVALON_STAGED_SSE2 1
+#else
+ #define BREVALON_STAGED_SSE2 0
+#endif
+
 namespace brevalon
 {
 using voicemath::clampUnit;
@@ -87,6 +94,68 @@ void BrevalonVoice::stageFinish (int start, int n, VoiceBlockOutput& output) noe
     float* left = scratch.filterOutput[0].data(); // the filters are done with these
     float* right = scratch.filterOutput[1].data();
 
+    const bool fading = fadeCountdown > 0;
+    if (noteFxCount == 0 && ! (d > 0.0f) && ! fading && output.channels == 2 && start >= 0 && start + n <= output.length)
+    {
+        // 17-22 in one pass for a voice without note effects, decorrelation or
+        // fade: the same sums and products per sample.
+        const float gain = fadeGain;
+        float* outLeft = output.out[0] + start;
+        float* outRight = output.out[1] + start;
+        float lastLeft = 0.0f;
+        float lastRight = 0.0f;
+#if BREVALON_STAGED_SSE2
+        __m128i sent = _mm_setzero_si128();
+#else
+        std::uint32_t sent = 0;
+#endif
+        for (int i = 0; i < n; ++i)
+        {
+            const float l = acc[i].series[0] + acc[i].seriesDirect[0] * voiceBusGain;
+            const float r = acc[i].series[1] + acc[i].seriesDirect[1] * voiceBusGain;
+            const float side = (l - r) * w;
+            const float mid = (l + r) * 0.5f;
+            lastLeft = leftScale * (mid + side);
+            lastRight = rightScale * (mid - side);
+            outLeft[i] += lastLeft * gain;
+            outRight[i] += lastRight * gain;
+            const auto* words = reinterpret_cast<const unsigned char*> (&acc[i]) + offsetof (VoiceSampleAccumulators, masterFilter);
+#if BREVALON_STAGED_SSE2
+            sent = _mm_or_si128 (sent, _mm_or_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (words)),
+                                                     _mm_loadu_si128 (reinterpret_cast<const __m128i*> (words + 16))));
+#else
+            std::uint32_t bits[8];
+            std::memcpy (bits, words, sizeof (bits));
+            for (auto word : bits)
+                sent |= word;
+#endif
+        }
+        previousPair = { lastLeft, lastRight };
+#if BREVALON_STAGED_SSE2
+        sent = _mm_and_si128 (sent, _mm_set1_epi32 (0x7fffffff));
+        const bool anySent = _mm_movemask_epi8 (_mm_cmpeq_epi32 (sent, _mm_setzero_si128())) != 0xffff;
+#else
+        const bool anySent = (sent & 0x7fffffffu) != 0;
+#endif
+        if (anySent)
+        {
+            const auto sendRun = [&] (std::array<float, 2> VoiceSampleAccumulators::*pair, VoiceBusWriter& bus)
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto& sum = acc[i].*pair;
+                    if (sum[0] != 0.0f || sum[1] != 0.0f)
+                        bus.add (start + i, sum[0] * gain, sum[1] * gain);
+                }
+            };
+            sendRun (&VoiceSampleAccumulators::masterFilter, output.masterBus);
+            sendRun (&VoiceSampleAccumulators::direct, output.directBus);
+            sendRun (&VoiceSampleAccumulators::laneA, output.laneABus);
+            sendRun (&VoiceSampleAccumulators::laneB, output.laneBBus);
+        }
+        return;
+    }
+
     // 17-18.
     for (int i = 0; i < n; ++i)
     {
@@ -123,7 +192,6 @@ void BrevalonVoice::stageFinish (int start, int n, VoiceBlockOutput& output) noe
 
     // 20. The fade of a stolen voice, sample by sample while it runs.
     auto& gains = scratch.filterEnvelope[0]; // read by the filters only, which are done
-    const bool fading = fadeCountdown > 0;
     for (int i = 0; i < n && fading; ++i)
     {
         if (fadeCountdown > 0)
@@ -138,6 +206,20 @@ void BrevalonVoice::stageFinish (int start, int n, VoiceBlockOutput& output) noe
     // 21. The buses something was sent to in the run (the four pairs lie side
     // by side; a sum is never -0, but the sign bit is left out all the same).
     bool anySent = false;
+#if BREVALON_STAGED_SSE2
+    {
+        // The eight words of every sample ORed together in two registers.
+        __m128i any = _mm_setzero_si128();
+        for (int i = 0; i < n; ++i)
+        {
+            const auto* words = reinterpret_cast<const unsigned char*> (&acc[i]) + offsetof (VoiceSampleAccumulators, masterFilter);
+            any = _mm_or_si128 (any, _mm_or_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (words)),
+                                                   _mm_loadu_si128 (reinterpret_cast<const __m128i*> (words + 16))));
+        }
+        any = _mm_and_si128 (any, _mm_set1_epi32 (0x7fffffff));
+        anySent = _mm_movemask_epi8 (_mm_cmpeq_epi32 (any, _mm_setzero_si128())) != 0xffff;
+    }
+#else
     for (int i = 0; i < n; ++i)
     {
         std::uint32_t bits[8];
@@ -148,6 +230,7 @@ void BrevalonVoice::stageFinish (int start, int n, VoiceBlockOutput& output) noe
             any |= word;
         anySent = anySent || (any & 0x7fffffffu) != 0;
     }
+#endif
     const auto sendRun = [&] (std::array<float, 2> VoiceSampleAccumulators::*pair, VoiceBusWriter& bus)
     {
         if (! anySent)
@@ -248,8 +331,34 @@ void BrevalonVoice::stagePitch (int start, int n) noexcept
         const float increment = 1.0f * sub.baseIncrement * pitchFactor;
         std::fill (scratch.glide.begin(), scratch.glide.begin() + n, 1.0f);
         std::fill (scratch.subIncrement.begin(), scratch.subIncrement.begin() + n, increment);
-        for (int i = 0; i < n; ++i)
-            secondsSinceStart += secondsPerSample;
+        const int silentCopies = sub.on && sub.level > 1.0e-4f ? 0 : std::clamp (sub.copyCount, 0, 2);
+        if (silentCopies == sub.copyCount && silentCopies > 0)
+        {
+            // A silent sub only steps its phases (stageSub's loop), here beside
+            // the time so that the chains of additions overlap.
+            std::array<float, 2> phases { sub.copies[0].phase, sub.copies[1].phase };
+            std::array<float, 2> steps { increment * sub.copies[0].ratio, increment * sub.copies[1].ratio };
+            double seconds = secondsSinceStart;
+            for (int i = 0; i < n; ++i)
+            {
+                seconds += secondsPerSample;
+                for (int c = 0; c < 2; ++c)
+                {
+                    phases[(size_t) c] += steps[(size_t) c];
+                    if (phases[(size_t) c] >= 1.0f)
+                        phases[(size_t) c] = fraction (phases[(size_t) c]);
+                }
+            }
+            secondsSinceStart = seconds;
+            for (int c = 0; c < silentCopies; ++c)
+                sub.copies[(size_t) c].phase = phases[(size_t) c];
+            subPhasesStepped = true;
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                secondsSinceStart += secondsPerSample;
+        }
         currentSample = start + n - 1;
         return;
     }
@@ -330,13 +439,16 @@ void BrevalonVoice::stageOscillators (int start, int n) noexcept
         auto& o = oscillators[(size_t) k];
         if (oscillatorIdleForBlock[(size_t) k])
         {
-            // Nothing of an idle oscillator moves within the block.
+            // Nothing of an idle oscillator moves within the block. When it is
+            // not active, the later stages read nothing of it but its activity.
             const auto fill = [n] (auto& lane, auto value) { std::fill (lane.begin(), lane.begin() + n, value); };
+            fill (scratch.active[(size_t) k], static_cast<std::uint8_t> (o.active ? 1 : 0));
+            if (! o.active)
+                continue;
             fill (scratch.mono[(size_t) k], o.outMono);
             fill (scratch.left[(size_t) k], o.outLeft);
             fill (scratch.right[(size_t) k], o.outRight);
             fill (scratch.level[(size_t) k], o.level);
-            fill (scratch.active[(size_t) k], static_cast<std::uint8_t> (o.active ? 1 : 0));
             fill (scratch.firstIncrement[(size_t) k], firstSlotIncrement (k));
             continue;
         }
@@ -723,12 +835,48 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
     return true;
 }
 
+namespace
+{
+    // routeSourceRun's work for one sample, for a source whose route amounts
+    // and sends hold for the run and that feeds one filter once and nothing
+    // else: the same products added to the same sums.
+    struct SingleFilterRoute
+    {
+        float scale = 1.0f;
+        float leftGain = 1.0f, rightGain = 1.0f;
+        int filter = 0;
+        float amount = 0.0f;
+        float peak = 0.0f;
+
+        void add (VoiceSampleAccumulators& acc, float inLeft, float inRight) noexcept
+        {
+            // Without output gains the gains are 1, which leaves every value as it is.
+            const float left = (inLeft * scale) * leftGain;
+            const float right = (inRight * scale) * rightGain;
+            peak = std::max ({ peak, std::abs (left), std::abs (right) });
+            auto& input = acc.filterInputs[(size_t) filter];
+            input[0] += amount * left;
+            input[1] += amount * right;
+        }
+    };
+} // namespace
+
 // Step 8: the output stage of every oscillator that is active at a sample.
 // Without the split stage and with tone filter and pan settings that hold for
 // the block, the stage is the tone filter and the pan gains over the run.
 void BrevalonVoice::stageOutputStages (int start, int n) noexcept
 {
     auto& scratch = ctx->blockScratch;
+    // With a ring level that holds for the block and no ring product, an
+    // oscillator whose routing holds for the run is routed sample by sample
+    // inside its tone filter's loop (whose chain leaves room for it).
+    routedWithOutputStage = {};
+    if (! ringLevelParameter.perSample)
+        updateRingGains (ringLevelParameter.value);
+    const bool routeHere = ! ringLevelParameter.perSample && ! (ringSin > 0.0f);
+    // Only while no earlier oscillator is left for the routing stage: what the
+    // sources add to a sum keeps arriving in their order.
+    std::array<bool, 3> routedLater {};
     for (int k = 0; k < 3; ++k)
     {
         auto& o = oscillators[(size_t) k];
@@ -743,6 +891,8 @@ void BrevalonVoice::stageOutputStages (int start, int n) noexcept
             ++first;
         if (first == n)
             continue;
+        routedLater[(size_t) k] = true;
+        const bool inOrder = k == 0 || ! (routedLater[0] || (k == 2 && routedLater[1]));
 
         if (block.split > 0.0f || block.filterMix.perSample || block.filterCutoff.perSample || block.pan.perSample)
         {
@@ -772,10 +922,80 @@ void BrevalonVoice::stageOutputStages (int start, int n) noexcept
         float toneLeft = o.toneState[0];
         float toneRight = o.toneState[1];
         int last = first;
-        bool allActive = ! tone;
+        bool allActive = true;
         for (int i = first; i < n && allActive; ++i)
             allActive = active[(size_t) i] != 0;
-        if (allActive)
+#if BREVALON_STAGED_SSE2
+        if (tone && allActive)
+        {
+            // The two tone filters side by side in one register, so that the
+            // chain from sample to sample is the filter's own arithmetic only.
+            __m128 state = _mm_setr_ps (toneLeft, toneRight, 0.0f, 0.0f);
+            const __m128 c = _mm_set1_ps (coefficient);
+            const __m128 m = _mm_set1_ps (mix);
+            const __m128 pan = _mm_setr_ps (panLeft, panRight, 0.0f, 0.0f);
+            float* l = left.data();
+            float* r = right.data();
+            const auto& routing = sourceRouting[(size_t) (2 * k)];
+            // The one shape the fused loop takes: one filter fed once, no
+            // direct share, no sends.
+            int fedFilter = -1;
+            bool single = routeHere && inOrder && first == 0 && routing.constant;
+            const auto slot = static_cast<size_t> (2 * k);
+            for (size_t f = 0; f < 3 && single; ++f)
+            {
+                const uint8_t times = routes.sourceToFilter[slot][f];
+                if (times == 0 || ! (routing.amounts[f] > 0.0f))
+                    continue;
+                single = times == 1 && fedFilter < 0;
+                fedFilter = (int) f;
+            }
+            single = single && fedFilter >= 0 && ! (routes.sourceDirect[slot] != 0 && routing.share > 0.0f)
+                     && ! (routing.sendA > 1.0e-4f) && ! (routing.sendB > 1.0e-4f);
+            if (single)
+            {
+                SingleFilterRoute route;
+                route.scale = k < 2 ? ringCos : 1.0f;
+                if (ctx->sourceGains != nullptr)
+                {
+                    route.leftGain = ctx->sourceGains[2 * k];
+                    route.rightGain = ctx->sourceGains[2 * k + voiceSourceSlotCount];
+                }
+                route.filter = fedFilter;
+                route.amount = routing.amounts[(size_t) fedFilter];
+                route.peak = sourcePeaks[slot];
+                auto* acc = scratch.accumulators.data();
+                for (int i = 0; i < n; ++i)
+                {
+                    const __m128 x = _mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i));
+                    state = _mm_add_ps (state, _mm_mul_ps (c, _mm_sub_ps (x, state)));
+                    const __m128 y = _mm_mul_ps (_mm_add_ps (x, _mm_mul_ps (_mm_sub_ps (state, x), m)), pan);
+                    const float yl = _mm_cvtss_f32 (y);
+                    const float yr = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+                    l[i] = yl;
+                    r[i] = yr;
+                    route.add (acc[i], yl, yr);
+                }
+                sourcePeaks[slot] = route.peak;
+                routedWithOutputStage[(size_t) k] = true;
+                routedLater[(size_t) k] = false;
+            }
+            else
+            for (int i = first; i < n; ++i)
+            {
+                const __m128 x = _mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i));
+                state = _mm_add_ps (state, _mm_mul_ps (c, _mm_sub_ps (x, state)));
+                const __m128 y = _mm_mul_ps (_mm_add_ps (x, _mm_mul_ps (_mm_sub_ps (state, x), m)), pan);
+                _mm_store_ss (l + i, y);
+                _mm_store_ss (r + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+            }
+            toneLeft = _mm_cvtss_f32 (state);
+            toneRight = _mm_cvtss_f32 (_mm_shuffle_ps (state, state, _MM_SHUFFLE (1, 1, 1, 1)));
+            last = n - 1;
+        }
+        else
+#endif
+        if (allActive && ! tone)
         {
             for (int i = first; i < n; ++i)
             {
@@ -839,6 +1059,10 @@ void BrevalonVoice::stageOscillatorRouting (int start, int n) noexcept
 
     for (int k = 0; k < 3; ++k)
     {
+        if (routedWithOutputStage[(size_t) k])
+            continue;
+        if (oscillatorIdleForBlock[(size_t) k] && scratch.active[(size_t) k][0] == 0)
+            continue; // silent for the whole block
         const float scale = k < 2 ? ringCos : 1.0f;
         const auto& active = scratch.active[(size_t) k];
         const auto& left = scratch.left[(size_t) k];
@@ -878,6 +1102,14 @@ void BrevalonVoice::stageSub (int start, int n) noexcept
 {
     auto& scratch = ctx->blockScratch;
     const bool sounds = sub.on && sub.level > 1.0e-4f;
+    if (! sounds && subPhasesStepped)
+    {
+        subPhasesStepped = false; // by stagePitch
+        subIncrement = scratch.subIncrement[(size_t) (n - 1)];
+        subEnvelopeOutput = scratch.subEnvelope[(size_t) (n - 1)];
+        return;
+    }
+    subPhasesStepped = false;
     if (! sounds)
     {
         // advanceSubPhases for every sample, copy by copy.
@@ -968,13 +1200,22 @@ void BrevalonVoice::stageFilters (int start, int n) noexcept
 
     if (routes.returnCount == 0)
     {
-        // 14 alone: the bus gain on the six filter inputs.
-        for (int i = 0; i < n; ++i)
-            for (auto& input : scratch.accumulators[(size_t) i].filterInputs)
+        // 14 alone: the bus gain on the filter inputs. An input no source feeds
+        // is still the +0 of the run's start, which the gain leaves as it is.
+        for (int f = 0; f < 3; ++f)
+        {
+            bool fed = false;
+            for (int s = 0; s < voiceSourceSlotCount; ++s)
+                fed = fed || routes.sourceToFilter[(size_t) s][(size_t) f] != 0;
+            if (! fed)
+                continue;
+            for (int i = 0; i < n; ++i)
             {
+                auto& input = scratch.accumulators[(size_t) i].filterInputs[(size_t) f];
                 input[0] *= voiceBusGain;
                 input[1] *= voiceBusGain;
             }
+        }
     }
     else
     {

@@ -253,7 +253,8 @@ TEST (VoiceModulation, ParameterCacheDoesNotLeakBetweenVoicesOrBlocks)
     fx.render (64);
     EXPECT_FLOAT_EQ (levelOf (0), 0.75f);
     EXPECT_FLOAT_EQ (levelOf (1), 0.75f);
-    EXPECT_EQ (fx.cache.stampCounter, stampAfterFirst + 2) << "one stamp per voice render";
+    EXPECT_EQ (fx.cache.stampCounter, stampAfterFirst + 1) << "one stamp per pass, shared by its voices";
+    EXPECT_EQ (fx.cache.passStamp, 0) << "outside a pass every render takes its own stamp";
 
     // An entry written through another parameter pointer for the same
     // destination is not taken for this one.
