@@ -1,9 +1,17 @@
 #include "engine/voice/UnisonLanes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #if BREVALON_UNISON_LANES
  #include <emmintrin.h>
+#endif
+
+#if BREVALON_UNISON_LANES && defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define BREVALON_WIDE_UNISON_LANES 1
+#else
+ #define BREVALON_WIDE_UNISON_LANES 0
 #endif
 
 namespace brevalon
@@ -197,4 +205,275 @@ void runSteadyCopies4 (const SteadyCopy* copies, const float* glides, float* lef
 #else
 void runSteadyCopies4 (const SteadyCopy*, const float*, float*, float*, int) noexcept {}
 #endif
+
+namespace
+{
+    // One copy's state in registers over a run.
+    struct CopyRun
+    {
+        double phase;
+        float increment, mipBlend, leftGain, rightGain, last, before;
+
+        explicit CopyRun (const UnisonSlot& slot) noexcept
+            : phase (slot.phase),
+              increment (slot.increment),
+              mipBlend (slot.mipBlend),
+              leftGain (slot.leftGain),
+              rightGain (slot.rightGain),
+              last (slot.lastOutput),
+              before (slot.outputBefore)
+        {
+        }
+
+        // The phase step after one sample; a phase that reaches 1 wraps.
+        void step (float glide) noexcept
+        {
+            phase += static_cast<double> (glide * increment);
+            if (phase >= 1.0)
+                phase = phase - std::floor (phase);
+        }
+
+        // The phase of this sample, then the step to the next.
+        double take (float glide) noexcept
+        {
+            const double now = phase;
+            step (glide);
+            return now;
+        }
+
+        // Samples i .. n - 1 one at a time.
+        void runPlain (const SteadyCopy& copy, const float* glides, float* left, float* right, int i, int n) noexcept
+        {
+            for (; i < n; ++i)
+            {
+                const auto p = static_cast<float> (phase);
+                float sample = copy.low.read (p);
+                if (copy.blend)
+                    sample += (copy.high.read (p) - sample) * mipBlend;
+                before = last;
+                last = sample;
+                left[i] += sample * leftGain;
+                right[i] += sample * rightGain;
+                step (glides[i]);
+            }
+        }
+
+        void store (UnisonSlot& slot) const noexcept
+        {
+            slot.phase = phase;
+            slot.lastOutput = last;
+            slot.outputBefore = before;
+        }
+    };
+
+#if BREVALON_UNISON_LANES
+    // Four successive samples of one copy: its phases stepped one after another,
+    // then the four reads side by side.
+    void runCopySse2 (const SteadyCopy& copy, const float* glides, float* left, float* right, int n) noexcept
+    {
+        const WaveTable::LevelReader* lows[4] = { &copy.low, &copy.low, &copy.low, &copy.low };
+        const WaveTable::LevelReader* high = copy.blend ? &copy.high : &copy.low;
+        const WaveTable::LevelReader* highs[4] = { high, high, high, high };
+        LevelLanes low, up;
+        low.take (lows);
+        up.take (highs);
+
+        CopyRun run (*copy.slot);
+        const __m128 mipBlend = _mm_set1_ps (run.mipBlend);
+        const __m128 leftGain = _mm_set1_ps (run.leftGain);
+        const __m128 rightGain = _mm_set1_ps (run.rightGain);
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            // The phases go into registers without a round trip through memory (a
+            // wide load of narrow stores waits for the stores to retire).
+            const double p0 = run.take (glides[i]);
+            const double p1 = run.take (glides[i + 1]);
+            const double p2 = run.take (glides[i + 2]);
+            const double p3 = run.take (glides[i + 3]);
+            const __m128 p = _mm_movelh_ps (_mm_cvtpd_ps (_mm_setr_pd (p0, p1)), _mm_cvtpd_ps (_mm_setr_pd (p2, p3)));
+            __m128 sample = readLanes (low, p);
+            if (copy.blend)
+                sample = _mm_add_ps (sample, _mm_mul_ps (_mm_sub_ps (readLanes (up, p), sample), mipBlend));
+            _mm_storeu_ps (left + i, _mm_add_ps (_mm_loadu_ps (left + i), _mm_mul_ps (sample, leftGain)));
+            _mm_storeu_ps (right + i, _mm_add_ps (_mm_loadu_ps (right + i), _mm_mul_ps (sample, rightGain)));
+            run.before = lane (sample, 2);
+            run.last = lane (sample, 3);
+        }
+        run.runPlain (copy, glides, left, right, i, n);
+        run.store (*copy.slot);
+    }
+#endif
+
+#if BREVALON_WIDE_UNISON_LANES
+ #define BREVALON_AVX2_KERNEL __attribute__ ((target ("avx2")))
+
+    // One table level of one copy for eight lanes.
+    struct LevelLanes8
+    {
+        __m256 cycle, weight, lowerWeight;
+        __m256i cycleMax;
+        const float* lower;
+        const float* upper;
+        bool interpolate;
+    };
+
+    BREVALON_AVX2_KERNEL inline LevelLanes8 levelLanes8 (const WaveTable::LevelReader& reader) noexcept
+    {
+        return { _mm256_set1_ps ((float) reader.cycle), _mm256_set1_ps (reader.weight), _mm256_set1_ps (1.0f - reader.weight),
+                 _mm256_set1_epi32 (reader.cycle - 1), reader.lower, reader.upper, reader.interpolate };
+    }
+
+    BREVALON_AVX2_KERNEL inline __m256 loadPair (const float* low, const float* high) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (low)), _mm_loadu_ps (high), 1);
+    }
+
+    // The 12-tap sums of eight reads of one frame: lanes c and c + 4 share one
+    // register, each half summing as sincDot does; the partial sums transposed
+    // within each half so that the pairwise additions run side by side.
+    BREVALON_AVX2_KERNEL inline __m256 dots8 (const float* frame, const int* wholes, const float* const* weights) noexcept
+    {
+        __m256 p[4];
+        for (int c = 0; c < 4; ++c)
+        {
+            const float* a = frame + wholes[c];
+            const float* b = frame + wholes[c + 4];
+            const float* wa = weights[c];
+            const float* wb = weights[c + 4];
+            __m256 partial = _mm256_setzero_ps();
+            partial = _mm256_add_ps (partial, _mm256_mul_ps (loadPair (a, b), loadPair (wa, wb)));
+            partial = _mm256_add_ps (partial, _mm256_mul_ps (loadPair (a + 4, b + 4), loadPair (wa + 4, wb + 4)));
+            partial = _mm256_add_ps (partial, _mm256_mul_ps (loadPair (a + 8, b + 8), loadPair (wa + 8, wb + 8)));
+            p[c] = partial;
+        }
+        const __m256 t0 = _mm256_unpacklo_ps (p[0], p[1]);
+        const __m256 t1 = _mm256_unpackhi_ps (p[0], p[1]);
+        const __m256 t2 = _mm256_unpacklo_ps (p[2], p[3]);
+        const __m256 t3 = _mm256_unpackhi_ps (p[2], p[3]);
+        const __m256 s0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m256 s1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 s2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m256 s3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        return _mm256_add_ps (_mm256_add_ps (s0, s1), _mm256_add_ps (s2, s3));
+    }
+
+    // The cells (sincCell) of eight reads of one level, stored for readCells8.
+    BREVALON_AVX2_KERNEL inline void cells8 (const LevelLanes8& level, __m256 phase, int* wholes, int* rows) noexcept
+    {
+        const __m256 position = _mm256_mul_ps (level.cycle, phase);
+        const __m256i whole = _mm256_min_epi32 (_mm256_cvttps_epi32 (position), level.cycleMax);
+        __m256i row = _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_sub_ps (position, _mm256_cvtepi32_ps (whole)),
+                                                          _mm256_set1_ps ((float) sincRows)));
+        row = _mm256_max_epi32 (_mm256_min_epi32 (row, _mm256_set1_epi32 (sincRows - 1)), _mm256_setzero_si256());
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (wholes), whole);
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (rows), row);
+    }
+
+    // LevelReader::read of eight reads whose cells cells8 stored.
+    BREVALON_AVX2_KERNEL inline __m256 readCells8 (const LevelLanes8& level, const int* wholes, const int* rows) noexcept
+    {
+        const float* weights[8];
+        for (int c = 0; c < 8; ++c)
+            weights[c] = sincTable[(std::size_t) rows[c]].data();
+        const __m256 lower = dots8 (level.lower, wholes, weights);
+        if (! level.interpolate)
+            return lower;
+        const __m256 upper = dots8 (level.upper, wholes, weights);
+        return _mm256_add_ps (_mm256_mul_ps (upper, level.weight), _mm256_mul_ps (lower, level.lowerWeight));
+    }
+
+    // Eight successive samples of one copy side by side, a stretch of samples at
+    // a time: first the phases and the cells they read, then the reads. Apart,
+    // the loads of the reads no longer wait on the chain of index arithmetic
+    // behind them, so many are in flight at once.
+    BREVALON_AVX2_KERNEL void runCopyAvx2 (const SteadyCopy& copy, const float* glides, float* left, float* right, int n) noexcept
+    {
+        const LevelLanes8 low = levelLanes8 (copy.low);
+        const LevelLanes8 high = levelLanes8 (copy.blend ? copy.high : copy.low);
+
+        CopyRun run (*copy.slot);
+        const __m256 mipBlend = _mm256_set1_ps (run.mipBlend);
+        const __m256 leftGain = _mm256_set1_ps (run.leftGain);
+        const __m256 rightGain = _mm256_set1_ps (run.rightGain);
+        constexpr int stretch = 64;
+        alignas (32) int lowWholes[stretch], lowRows[stretch], highWholes[stretch], highRows[stretch];
+        const int vectorEnd = n - n % 8;
+        __m256 sample = _mm256_setzero_ps();
+        for (int start = 0; start < vectorEnd; start += stretch)
+        {
+            const int end = std::min (start + stretch, vectorEnd);
+            for (int i = start; i < end; i += 8)
+            {
+                const double p0 = run.take (glides[i]);
+                const double p1 = run.take (glides[i + 1]);
+                const double p2 = run.take (glides[i + 2]);
+                const double p3 = run.take (glides[i + 3]);
+                const double p4 = run.take (glides[i + 4]);
+                const double p5 = run.take (glides[i + 5]);
+                const double p6 = run.take (glides[i + 6]);
+                const double p7 = run.take (glides[i + 7]);
+                const __m256 p = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (_mm256_setr_pd (p0, p1, p2, p3))),
+                                                       _mm256_cvtpd_ps (_mm256_setr_pd (p4, p5, p6, p7)), 1);
+                cells8 (low, p, lowWholes + (i - start), lowRows + (i - start));
+                if (copy.blend)
+                    cells8 (high, p, highWholes + (i - start), highRows + (i - start));
+            }
+            for (int i = start; i < end; i += 8)
+            {
+                sample = readCells8 (low, lowWholes + (i - start), lowRows + (i - start));
+                if (copy.blend)
+                    sample = _mm256_add_ps (sample, _mm256_mul_ps (_mm256_sub_ps (readCells8 (high, highWholes + (i - start), highRows + (i - start)),
+                                                                                  sample),
+                                                                   mipBlend));
+                _mm256_storeu_ps (left + i, _mm256_add_ps (_mm256_loadu_ps (left + i), _mm256_mul_ps (sample, leftGain)));
+                _mm256_storeu_ps (right + i, _mm256_add_ps (_mm256_loadu_ps (right + i), _mm256_mul_ps (sample, rightGain)));
+            }
+        }
+        if (vectorEnd > 0)
+        {
+            alignas (32) float outputs[8];
+            _mm256_store_ps (outputs, sample);
+            run.before = outputs[6];
+            run.last = outputs[7];
+        }
+        run.runPlain (copy, glides, left, right, vectorEnd, n);
+        run.store (*copy.slot);
+    }
+
+    // Asked once at program load, so the audio thread never meets the guard of a
+    // function-local static.
+    const bool wideLanes = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+#endif
+} // namespace
+
+bool wideUnisonLanesAvailable() noexcept
+{
+#if BREVALON_WIDE_UNISON_LANES
+    return wideLanes;
+#else
+    return false;
+#endif
+}
+
+void runSteadyCopy (const SteadyCopy& copy, const float* glides, float* left, float* right, int n, LaneWidth width) noexcept
+{
+    if (width == LaneWidth::widest)
+        width = wideUnisonLanesAvailable() ? LaneWidth::avx2 : LaneWidth::sse2;
+#if BREVALON_WIDE_UNISON_LANES
+    if (width == LaneWidth::avx2 && wideLanes)
+        return runCopyAvx2 (copy, glides, left, right, n);
+#endif
+#if BREVALON_UNISON_LANES
+    if (width == LaneWidth::sse2)
+        return runCopySse2 (copy, glides, left, right, n);
+#endif
+    CopyRun run (*copy.slot);
+    run.runPlain (copy, glides, left, right, 0, n);
+    run.store (*copy.slot);
+}
 } // namespace brevalon
