@@ -441,12 +441,158 @@ namespace
         run.store (*copy.slot);
     }
 
+
+ #define BREVALON_AVX512_KERNEL __attribute__ ((target ("avx512f")))
+
+    // One table level of one copy for sixteen lanes.
+    struct LevelLanes16
+    {
+        __m512 cycle, weight, lowerWeight;
+        __m512i cycleMax;
+        const float* lower;
+        const float* upper;
+        bool interpolate;
+    };
+
+    BREVALON_AVX512_KERNEL inline LevelLanes16 levelLanes16 (const WaveTable::LevelReader& reader) noexcept
+    {
+        return { _mm512_set1_ps ((float) reader.cycle), _mm512_set1_ps (reader.weight), _mm512_set1_ps (1.0f - reader.weight),
+                 _mm512_set1_epi32 (reader.cycle - 1), reader.lower, reader.upper, reader.interpolate };
+    }
+
+    BREVALON_AVX512_KERNEL inline void cells16 (const LevelLanes16& level, __m512 phase, int* wholes, int* rows) noexcept
+    {
+        const __m512 position = _mm512_mul_ps (level.cycle, phase);
+        const __m512i whole = _mm512_min_epi32 (_mm512_cvttps_epi32 (position), level.cycleMax);
+        __m512i row = _mm512_cvttps_epi32 (_mm512_mul_ps (_mm512_sub_ps (position, _mm512_cvtepi32_ps (whole)),
+                                                          _mm512_set1_ps ((float) sincRows)));
+        row = _mm512_max_epi32 (_mm512_min_epi32 (row, _mm512_set1_epi32 (sincRows - 1)), _mm512_setzero_si512());
+        _mm512_store_si512 (wholes, whole);
+        _mm512_store_si512 (rows, row);
+    }
+
+    // The 12-tap sums of sixteen reads of one frame. Each read's taps and weights
+    // come in one masked load each (the four lanes beyond the twelfth stay 0);
+    // the products of four reads are regrouped by 128-bit quarters so that the
+    // three partial additions of sincDot run for four reads at once, then the
+    // partial sums are transposed within the quarters for the pairwise sums.
+    // Read g + 4 s goes to quarter s of group g, which leaves the sums in order.
+    BREVALON_AVX512_KERNEL inline __m512 dots16 (const float* frame, const int* wholes, const int* rows) noexcept
+    {
+        constexpr __mmask16 twelve = 0x0fff;
+        __m512 r[4];
+        for (int g = 0; g < 4; ++g)
+        {
+            __m512 products[4];
+            for (int q = 0; q < 4; ++q)
+            {
+                const int read = g + 4 * q;
+                const __m512 taps = _mm512_maskz_loadu_ps (twelve, frame + wholes[read]);
+                const __m512 weights = _mm512_maskz_loadu_ps (twelve, sincTable[(std::size_t) rows[read]].data());
+                products[q] = _mm512_mul_ps (taps, weights);
+            }
+            const __m512 firstTwo01 = _mm512_shuffle_f32x4 (products[0], products[1], _MM_SHUFFLE (1, 0, 1, 0));
+            const __m512 lastTwo01 = _mm512_shuffle_f32x4 (products[0], products[1], _MM_SHUFFLE (3, 2, 3, 2));
+            const __m512 firstTwo23 = _mm512_shuffle_f32x4 (products[2], products[3], _MM_SHUFFLE (1, 0, 1, 0));
+            const __m512 lastTwo23 = _mm512_shuffle_f32x4 (products[2], products[3], _MM_SHUFFLE (3, 2, 3, 2));
+            const __m512 taps0 = _mm512_shuffle_f32x4 (firstTwo01, firstTwo23, _MM_SHUFFLE (2, 0, 2, 0)); // taps 0..3 of the four reads
+            const __m512 taps4 = _mm512_shuffle_f32x4 (firstTwo01, firstTwo23, _MM_SHUFFLE (3, 1, 3, 1)); // taps 4..7
+            const __m512 taps8 = _mm512_shuffle_f32x4 (lastTwo01, lastTwo23, _MM_SHUFFLE (2, 0, 2, 0));   // taps 8..11
+            r[g] = _mm512_add_ps (_mm512_add_ps (_mm512_add_ps (_mm512_setzero_ps(), taps0), taps4), taps8);
+        }
+        const __m512 t0 = _mm512_unpacklo_ps (r[0], r[1]);
+        const __m512 t1 = _mm512_unpackhi_ps (r[0], r[1]);
+        const __m512 t2 = _mm512_unpacklo_ps (r[2], r[3]);
+        const __m512 t3 = _mm512_unpackhi_ps (r[2], r[3]);
+        const __m512 s0 = _mm512_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m512 s1 = _mm512_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m512 s2 = _mm512_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m512 s3 = _mm512_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        return _mm512_add_ps (_mm512_add_ps (s0, s1), _mm512_add_ps (s2, s3));
+    }
+
+    BREVALON_AVX512_KERNEL inline __m512 readCells16 (const LevelLanes16& level, const int* wholes, const int* rows) noexcept
+    {
+        const __m512 lower = dots16 (level.lower, wholes, rows);
+        if (! level.interpolate)
+            return lower;
+        const __m512 upper = dots16 (level.upper, wholes, rows);
+        return _mm512_add_ps (_mm512_mul_ps (upper, level.weight), _mm512_mul_ps (lower, level.lowerWeight));
+    }
+
+    BREVALON_AVX512_KERNEL inline __m256 phases8 (CopyRun& run, const float* glides) noexcept
+    {
+        const double p0 = run.take (glides[0]);
+        const double p1 = run.take (glides[1]);
+        const double p2 = run.take (glides[2]);
+        const double p3 = run.take (glides[3]);
+        const double p4 = run.take (glides[4]);
+        const double p5 = run.take (glides[5]);
+        const double p6 = run.take (glides[6]);
+        const double p7 = run.take (glides[7]);
+        return _mm512_cvtpd_ps (_mm512_setr_pd (p0, p1, p2, p3, p4, p5, p6, p7));
+    }
+
+    // Sixteen successive samples of one copy side by side, as runCopyAvx2 runs eight.
+    BREVALON_AVX512_KERNEL void runCopyAvx512 (const SteadyCopy& copy, const float* glides, float* left, float* right, int n) noexcept
+    {
+        const LevelLanes16 low = levelLanes16 (copy.low);
+        const LevelLanes16 high = levelLanes16 (copy.blend ? copy.high : copy.low);
+
+        CopyRun run (*copy.slot);
+        const __m512 mipBlend = _mm512_set1_ps (run.mipBlend);
+        const __m512 leftGain = _mm512_set1_ps (run.leftGain);
+        const __m512 rightGain = _mm512_set1_ps (run.rightGain);
+        constexpr int stretch = 64;
+        alignas (64) int lowWholes[stretch], lowRows[stretch], highWholes[stretch], highRows[stretch];
+        const int vectorEnd = n - n % 16;
+        __m512 sample = _mm512_setzero_ps();
+        for (int start = 0; start < vectorEnd; start += stretch)
+        {
+            const int end = std::min (start + stretch, vectorEnd);
+            for (int i = start; i < end; i += 16)
+            {
+                const __m256 first = phases8 (run, glides + i);
+                const __m256 second = phases8 (run, glides + i + 8);
+                const __m512 p = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_castps_pd (first)),
+                                                                       _mm256_castps_pd (second), 1));
+                cells16 (low, p, lowWholes + (i - start), lowRows + (i - start));
+                if (copy.blend)
+                    cells16 (high, p, highWholes + (i - start), highRows + (i - start));
+            }
+            for (int i = start; i < end; i += 16)
+            {
+                sample = readCells16 (low, lowWholes + (i - start), lowRows + (i - start));
+                if (copy.blend)
+                    sample = _mm512_add_ps (sample, _mm512_mul_ps (_mm512_sub_ps (readCells16 (high, highWholes + (i - start), highRows + (i - start)),
+                                                                                  sample),
+                                                                   mipBlend));
+                _mm512_storeu_ps (left + i, _mm512_add_ps (_mm512_loadu_ps (left + i), _mm512_mul_ps (sample, leftGain)));
+                _mm512_storeu_ps (right + i, _mm512_add_ps (_mm512_loadu_ps (right + i), _mm512_mul_ps (sample, rightGain)));
+            }
+        }
+        if (vectorEnd > 0)
+        {
+            alignas (64) float outputs[16];
+            _mm512_store_ps (outputs, sample);
+            run.before = outputs[14];
+            run.last = outputs[15];
+        }
+        run.runPlain (copy, glides, left, right, vectorEnd, n);
+        run.store (*copy.slot);
+    }
+
     // Asked once at program load, so the audio thread never meets the guard of a
     // function-local static.
     const bool wideLanes = []
     {
         __builtin_cpu_init();
         return __builtin_cpu_supports ("avx2") != 0;
+    }();
+    const bool widestLanes = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx512f") != 0;
     }();
 #endif
 } // namespace
@@ -460,11 +606,22 @@ bool wideUnisonLanesAvailable() noexcept
 #endif
 }
 
+bool widestUnisonLanesAvailable() noexcept
+{
+#if BREVALON_WIDE_UNISON_LANES
+    return widestLanes;
+#else
+    return false;
+#endif
+}
+
 void runSteadyCopy (const SteadyCopy& copy, const float* glides, float* left, float* right, int n, LaneWidth width) noexcept
 {
     if (width == LaneWidth::widest)
-        width = wideUnisonLanesAvailable() ? LaneWidth::avx2 : LaneWidth::sse2;
+        width = widestUnisonLanesAvailable() ? LaneWidth::avx512 : wideUnisonLanesAvailable() ? LaneWidth::avx2 : LaneWidth::sse2;
 #if BREVALON_WIDE_UNISON_LANES
+    if (width == LaneWidth::avx512 && widestLanes)
+        return runCopyAvx512 (copy, glides, left, right, n);
     if (width == LaneWidth::avx2 && wideLanes)
         return runCopyAvx2 (copy, glides, left, right, n);
 #endif

@@ -2,7 +2,7 @@
 
 // Steady unison copies read side by side in the lanes of a vector register.
 // Two layouts: four copies at one sample (runSteadyCopies4), or one copy at
-// four or eight successive samples (runSteadyCopy, whose phases are stepped
+// four, eight or sixteen successive samples (runSteadyCopy, whose phases are stepped
 // one after another first). Every lane does the operations of the one-copy
 // loop in the same order (the 12-tap sums keep their four partial sums and
 // pairwise additions, the sums of the oscillator get the copies one after
@@ -45,11 +45,14 @@ enum class LaneWidth
     widest,
     plain, // one sample at a time, no vector lanes
     sse2,  // four samples
-    avx2   // eight samples
+    avx2,  // eight samples
+    avx512 // sixteen samples
 };
 
-// Whether the eight-sample form runs on this machine (asked once at program load).
+// Whether the eight-sample (AVX2) and the sixteen-sample (AVX-512) forms run on
+// this machine (asked once at program load).
 bool wideUnisonLanesAvailable() noexcept;
+bool widestUnisonLanesAvailable() noexcept;
 
 // Runs one copy over samples 0 .. n - 1 (its last outputs, phase and history are
 // stored back into its slot): left[i] and right[i] get its output times its gains.

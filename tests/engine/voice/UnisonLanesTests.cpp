@@ -170,14 +170,15 @@ TEST (UnisonLanes, EveryFormMatchesTheOneSampleLoopToTheBit)
         for (const auto& copy : want.copies)
             runOneByOne (copy, want.glides.data(), want.left.data(), want.right.data(), c.samples);
 
-        for (const auto width : { LaneWidth::plain, LaneWidth::sse2, LaneWidth::avx2, LaneWidth::widest })
+        for (const auto width : { LaneWidth::plain, LaneWidth::sse2, LaneWidth::avx2, LaneWidth::avx512, LaneWidth::widest })
         {
-            if (width == LaneWidth::avx2 && ! wideUnisonLanesAvailable())
+            if ((width == LaneWidth::avx2 && ! wideUnisonLanesAvailable()) || (width == LaneWidth::avx512 && ! widestUnisonLanesAvailable()))
                 continue;
             CopyRig got (table, c);
             for (const auto& copy : got.copies)
                 runSteadyCopy (copy, got.glides.data(), got.left.data(), got.right.data(), c.samples, width);
-            expectSame (want, got, width == LaneWidth::plain ? "plain" : width == LaneWidth::sse2 ? "four samples" : width == LaneWidth::avx2 ? "eight samples" : "widest");
+            expectSame (want, got, width == LaneWidth::plain ? "plain" : width == LaneWidth::sse2 ? "four samples" : width == LaneWidth::avx2 ? "eight samples"
+                        : width == LaneWidth::avx512 ? "sixteen samples" : "widest");
         }
 
         if (unisonLanesAvailable())
