@@ -19,35 +19,26 @@ namespace brevalon
 #if BREVALON_UNISON_LANES
 namespace
 {
-    // One table level of each of the four copies.
+    // One table level of one copy for four lanes.
     struct LevelLanes
     {
-        __m128 cycle;     // the cycle length as a float
-        __m128i cycleMax; // the cycle length - 1
-        __m128 weight;    // the upper frame's weight
+        __m128 cycle;       // the cycle length as a float
+        __m128i cycleMax;   // the cycle length - 1
+        __m128 weight;      // the upper frame's weight
         __m128 lowerWeight; // 1 - weight
-        const float* lower[4];
-        const float* upper[4];
-        bool interpolate = false;
+        const float* lower;
+        const float* upper;
+        bool interpolate;
 
-        void take (const WaveTable::LevelReader* readers[4]) noexcept
+        explicit LevelLanes (const WaveTable::LevelReader& reader) noexcept
+            : cycle (_mm_set1_ps ((float) reader.cycle)),
+              cycleMax (_mm_set1_epi32 (reader.cycle - 1)),
+              weight (_mm_set1_ps (reader.weight)),
+              lowerWeight (_mm_set1_ps (1.0f - reader.weight)),
+              lower (reader.lower),
+              upper (reader.upper),
+              interpolate (reader.interpolate)
         {
-            alignas (16) float cycles[4], weights[4], lowerWeights[4];
-            alignas (16) int maxima[4];
-            for (int c = 0; c < 4; ++c)
-            {
-                cycles[c] = (float) readers[c]->cycle;
-                maxima[c] = readers[c]->cycle - 1;
-                weights[c] = readers[c]->weight;
-                lowerWeights[c] = 1.0f - readers[c]->weight;
-                lower[c] = readers[c]->lower;
-                upper[c] = readers[c]->upper;
-            }
-            cycle = _mm_load_ps (cycles);
-            cycleMax = _mm_load_si128 (reinterpret_cast<const __m128i*> (maxima));
-            weight = _mm_load_ps (weights);
-            lowerWeight = _mm_load_ps (lowerWeights);
-            interpolate = readers[0]->interpolate;
         }
     };
 
@@ -56,7 +47,7 @@ namespace
         return _mm_or_si128 (_mm_and_si128 (mask, a), _mm_andnot_si128 (mask, b));
     }
 
-    // The 12-tap sums of the four copies: sincDot for each, its partial sums
+    // The 12-tap sums of four reads: sincDot for each, its partial sums
     // transposed so that the pairwise additions run side by side.
     inline __m128 dots (const float* const taps[4], const float* const weights[4]) noexcept
     {
@@ -73,8 +64,8 @@ namespace
         return _mm_add_ps (_mm_add_ps (p[0], p[1]), _mm_add_ps (p[2], p[3]));
     }
 
-    // LevelReader::read of each copy at its phase.
-    inline __m128 readLanes (const LevelLanes& level, __m128 phase) noexcept
+    // The cells (sincCell) of each lane's read at its phase.
+    inline void cells (const LevelLanes& level, __m128 phase, int* wholes, int* rows) noexcept
     {
         const __m128 position = _mm_mul_ps (level.cycle, phase);
         __m128i whole = _mm_cvttps_epi32 (position);
@@ -83,22 +74,25 @@ namespace
         const __m128i lastRow = _mm_set1_epi32 (sincRows - 1);
         row = selectInt (_mm_cmpgt_epi32 (row, lastRow), lastRow, row);
         row = _mm_andnot_si128 (_mm_cmplt_epi32 (row, _mm_setzero_si128()), row);
-
-        alignas (16) int wholes[4], rows[4];
         _mm_store_si128 (reinterpret_cast<__m128i*> (wholes), whole);
         _mm_store_si128 (reinterpret_cast<__m128i*> (rows), row);
+    }
+
+    // LevelReader::read of each lane at the cells stored.
+    inline __m128 readCells (const LevelLanes& level, const int* wholes, const int* rows) noexcept
+    {
         const float* weights[4];
         const float* taps[4];
         for (int c = 0; c < 4; ++c)
         {
             weights[c] = sincTable[(std::size_t) rows[c]].data();
-            taps[c] = level.lower[c] + wholes[c];
+            taps[c] = level.lower + wholes[c];
         }
         const __m128 lower = dots (taps, weights);
         if (! level.interpolate)
             return lower;
         for (int c = 0; c < 4; ++c)
-            taps[c] = level.upper[c] + wholes[c];
+            taps[c] = level.upper + wholes[c];
         const __m128 upper = dots (taps, weights);
         return _mm_add_ps (_mm_mul_ps (upper, level.weight), _mm_mul_ps (lower, level.lowerWeight));
     }
@@ -111,99 +105,6 @@ namespace
     }
 } // namespace
 
-void runSteadyCopies4 (const SteadyCopy* copies, const float* glides, float* left, float* right, int n) noexcept
-{
-    const WaveTable::LevelReader* lows[4];
-    const WaveTable::LevelReader* highs[4];
-    alignas (16) float increments[4], mipBlends[4], leftGains[4], rightGains[4], lasts[4], befores[4];
-    alignas (16) int blendMask[4];
-    bool anyBlend = false;
-    for (int c = 0; c < 4; ++c)
-    {
-        const auto& copy = copies[c];
-        lows[c] = &copy.low;
-        highs[c] = copy.blend ? &copy.high : &copy.low; // a copy that does not blend reads its low level twice
-        increments[c] = copy.slot->increment;
-        mipBlends[c] = copy.slot->mipBlend;
-        leftGains[c] = copy.slot->leftGain;
-        rightGains[c] = copy.slot->rightGain;
-        lasts[c] = copy.slot->lastOutput;
-        befores[c] = copy.slot->outputBefore;
-        blendMask[c] = copy.blend ? -1 : 0;
-        anyBlend = anyBlend || copy.blend;
-    }
-    LevelLanes low, high;
-    low.take (lows);
-    high.take (highs);
-    const __m128 increment = _mm_load_ps (increments);
-    const __m128 mipBlend = _mm_load_ps (mipBlends);
-    const __m128 leftGain = _mm_load_ps (leftGains);
-    const __m128 rightGain = _mm_load_ps (rightGains);
-    const __m128 blends = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (blendMask)));
-    __m128 last = _mm_load_ps (lasts);
-    __m128 before = _mm_load_ps (befores);
-    __m128d phase01 = _mm_setr_pd (copies[0].slot->phase, copies[1].slot->phase);
-    __m128d phase23 = _mm_setr_pd (copies[2].slot->phase, copies[3].slot->phase);
-    const __m128d one = _mm_set1_pd (1.0);
-
-    for (int i = 0; i < n; ++i)
-    {
-        // The read at the phase as a float, blended where the copy blends.
-        const __m128 p = _mm_movelh_ps (_mm_cvtpd_ps (phase01), _mm_cvtpd_ps (phase23));
-        __m128 sample = readLanes (low, p);
-        if (anyBlend)
-        {
-            const __m128 blended = _mm_add_ps (sample, _mm_mul_ps (_mm_sub_ps (readLanes (high, p), sample), mipBlend));
-            sample = _mm_or_ps (_mm_and_ps (blends, blended), _mm_andnot_ps (blends, sample));
-        }
-        before = last;
-        last = sample;
-
-        // The copies' shares, copy 0 first.
-        alignas (16) float shares[8];
-        _mm_store_ps (shares, _mm_mul_ps (sample, leftGain));
-        _mm_store_ps (shares + 4, _mm_mul_ps (sample, rightGain));
-        float l = left[i];
-        float r = right[i];
-        for (int c = 0; c < 4; ++c)
-        {
-            l += shares[c];
-            r += shares[4 + c];
-        }
-        left[i] = l;
-        right[i] = r;
-
-        // The phase steps; a phase that reaches 1 wraps.
-        const __m128 step = _mm_mul_ps (_mm_set1_ps (glides[i]), increment);
-        phase01 = _mm_add_pd (phase01, _mm_cvtps_pd (step));
-        phase23 = _mm_add_pd (phase23, _mm_cvtps_pd (_mm_movehl_ps (step, step)));
-        const int wraps = _mm_movemask_pd (_mm_cmpge_pd (phase01, one)) | (_mm_movemask_pd (_mm_cmpge_pd (phase23, one)) << 2);
-        if (wraps != 0)
-        {
-            alignas (16) double phases[4];
-            _mm_store_pd (phases, phase01);
-            _mm_store_pd (phases + 2, phase23);
-            for (int c = 0; c < 4; ++c)
-                if ((wraps & (1 << c)) != 0)
-                    phases[c] = phases[c] - std::floor (phases[c]);
-            phase01 = _mm_load_pd (phases);
-            phase23 = _mm_load_pd (phases + 2);
-        }
-    }
-
-    alignas (16) double phases[4];
-    _mm_store_pd (phases, phase01);
-    _mm_store_pd (phases + 2, phase23);
-    for (int c = 0; c < 4; ++c)
-    {
-        auto& slot = *copies[c].slot;
-        slot.phase = phases[c];
-        slot.lastOutput = lane (last, c);
-        slot.outputBefore = lane (before, c);
-    }
-}
-#else
-void runSteadyCopies4 (const SteadyCopy*, const float*, float*, float*, int) noexcept {}
 #endif
 
 namespace
@@ -268,39 +169,53 @@ namespace
 
 #if BREVALON_UNISON_LANES
     // Four successive samples of one copy: its phases stepped one after another,
-    // then the four reads side by side.
+    // then the four reads side by side; a stretch of samples at a time, the
+    // phases and cells first, then the reads (as runCopyAvx2 does).
     void runCopySse2 (const SteadyCopy& copy, const float* glides, float* left, float* right, int n) noexcept
     {
-        const WaveTable::LevelReader* lows[4] = { &copy.low, &copy.low, &copy.low, &copy.low };
-        const WaveTable::LevelReader* high = copy.blend ? &copy.high : &copy.low;
-        const WaveTable::LevelReader* highs[4] = { high, high, high, high };
-        LevelLanes low, up;
-        low.take (lows);
-        up.take (highs);
+        const LevelLanes low (copy.low);
+        const LevelLanes up (copy.blend ? copy.high : copy.low);
 
         CopyRun run (*copy.slot);
         const __m128 mipBlend = _mm_set1_ps (run.mipBlend);
         const __m128 leftGain = _mm_set1_ps (run.leftGain);
         const __m128 rightGain = _mm_set1_ps (run.rightGain);
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
+        constexpr int stretch = 64;
+        alignas (16) int lowWholes[stretch], lowRows[stretch], highWholes[stretch], highRows[stretch];
+        const int vectorEnd = n - n % 4;
+        __m128 sample = _mm_setzero_ps();
+        for (int start = 0; start < vectorEnd; start += stretch)
         {
-            // The phases go into registers without a round trip through memory (a
-            // wide load of narrow stores waits for the stores to retire).
-            const double p0 = run.take (glides[i]);
-            const double p1 = run.take (glides[i + 1]);
-            const double p2 = run.take (glides[i + 2]);
-            const double p3 = run.take (glides[i + 3]);
-            const __m128 p = _mm_movelh_ps (_mm_cvtpd_ps (_mm_setr_pd (p0, p1)), _mm_cvtpd_ps (_mm_setr_pd (p2, p3)));
-            __m128 sample = readLanes (low, p);
-            if (copy.blend)
-                sample = _mm_add_ps (sample, _mm_mul_ps (_mm_sub_ps (readLanes (up, p), sample), mipBlend));
-            _mm_storeu_ps (left + i, _mm_add_ps (_mm_loadu_ps (left + i), _mm_mul_ps (sample, leftGain)));
-            _mm_storeu_ps (right + i, _mm_add_ps (_mm_loadu_ps (right + i), _mm_mul_ps (sample, rightGain)));
+            const int end = std::min (start + stretch, vectorEnd);
+            for (int i = start; i < end; i += 4)
+            {
+                // The phases go into registers without a round trip through memory
+                // (a wide load of narrow stores waits for the stores to retire).
+                const double p0 = run.take (glides[i]);
+                const double p1 = run.take (glides[i + 1]);
+                const double p2 = run.take (glides[i + 2]);
+                const double p3 = run.take (glides[i + 3]);
+                const __m128 p = _mm_movelh_ps (_mm_cvtpd_ps (_mm_setr_pd (p0, p1)), _mm_cvtpd_ps (_mm_setr_pd (p2, p3)));
+                cells (low, p, lowWholes + (i - start), lowRows + (i - start));
+                if (copy.blend)
+                    cells (up, p, highWholes + (i - start), highRows + (i - start));
+            }
+            for (int i = start; i < end; i += 4)
+            {
+                sample = readCells (low, lowWholes + (i - start), lowRows + (i - start));
+                if (copy.blend)
+                    sample = _mm_add_ps (sample, _mm_mul_ps (_mm_sub_ps (readCells (up, highWholes + (i - start), highRows + (i - start)), sample),
+                                                             mipBlend));
+                _mm_storeu_ps (left + i, _mm_add_ps (_mm_loadu_ps (left + i), _mm_mul_ps (sample, leftGain)));
+                _mm_storeu_ps (right + i, _mm_add_ps (_mm_loadu_ps (right + i), _mm_mul_ps (sample, rightGain)));
+            }
+        }
+        if (vectorEnd > 0)
+        {
             run.before = lane (sample, 2);
             run.last = lane (sample, 3);
         }
-        run.runPlain (copy, glides, left, right, i, n);
+        run.runPlain (copy, glides, left, right, vectorEnd, n);
         run.store (*copy.slot);
     }
 #endif

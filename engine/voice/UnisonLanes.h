@@ -1,13 +1,12 @@
 #pragma once
 
-// Steady unison copies read side by side in the lanes of a vector register.
-// Two layouts: four copies at one sample (runSteadyCopies4), or one copy at
-// four, eight or sixteen successive samples (runSteadyCopy, whose phases are stepped
-// one after another first). Every lane does the operations of the one-copy
-// loop in the same order (the 12-tap sums keep their four partial sums and
-// pairwise additions, the sums of the oscillator get the copies one after
-// another), so the result is the same to the bit; the lanes only share the
-// work of the index arithmetic and the loads of the loop.
+// One steady unison copy read at several successive samples side by side, in
+// the lanes of a vector register (four with SSE2, eight with AVX2, sixteen with
+// AVX-512, the widest the machine has chosen at program load): the copy's
+// phases are stepped one after another first, then each lane does the
+// operations of the one-sample loop in the same order (the 12-tap sums keep
+// their four partial sums and pairwise additions), so the result is the same to
+// the bit; the lanes only share the index arithmetic and the loads of the loop.
 
 #include "engine/voice/OscillatorState.h"
 #include "engine/wavetables/WaveTable.h"
@@ -29,17 +28,8 @@ struct SteadyCopy
     bool blend = false; // the copy blends two levels (its high reader is then set)
 };
 
-// Whether four-lane runs exist on this machine.
-constexpr bool unisonLanesAvailable() noexcept { return BREVALON_UNISON_LANES != 0; }
-
-// Runs copies[0..3] over samples 0 .. n - 1 (their last outputs, phases and
-// histories are stored back into the slots): left[i] and right[i] get each
-// copy's output times its gains, copy 0 first. All four readers must interpolate
-// frames alike.
-void runSteadyCopies4 (const SteadyCopy* copies, const float* glides, float* left, float* right, int n) noexcept;
-
-// The vector forms of runSteadyCopy: the widest this machine has, or one asked
-// for by name (a width the machine lacks runs the plain loop).
+// The forms of runSteadyCopy: the widest this machine has, or one asked for by
+// name (a width the machine lacks runs the plain loop).
 enum class LaneWidth
 {
     widest,

@@ -446,27 +446,8 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
     const bool steadyRead = hasTable && table->data != nullptr && ! block.position.perSample && ! perSamplePitch;
 
     // The mono sum is only read at the run's last sample: it is summed there, in
-    // copy order, from each copy's last output. Steady copies wait for others so
-    // that four can run in one loop where that is the faster form.
+    // copy order, from each copy's last output.
     float monoLast = 0.0f;
-    std::array<SteadyCopy, 4> pending;
-    int pendingCount = 0;
-    const auto flushPending = [&]
-    {
-        // Eight samples of one copy side by side beat four copies side by side;
-        // where only the four-sample form exists, four copies go together.
-        int c = 0;
-        if (pendingCount == 4 && unisonLanesAvailable() && ! wideUnisonLanesAvailable())
-        {
-            runSteadyCopies4 (pending.data(), glides.data(), left.data(), right.data(), n);
-            c = 4;
-        }
-        for (; c < pendingCount; ++c)
-            runSteadyCopy (pending[(size_t) c], glides.data(), left.data(), right.data(), n);
-        for (int q = 0; q < pendingCount; ++q)
-            monoLast += pending[(size_t) q].slot->lastOutput;
-        pendingCount = 0;
-    };
 
     for (int a = 0; a < o.activeCount; ++a)
     {
@@ -492,13 +473,11 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
             // sample is one read and one step.
             if (! shifting && ! (slot.crossfadeAmount > 0.0f) && ! slot.waiting && slot.declickX == 0.0f)
             {
-                pending[(size_t) pendingCount++] = SteadyCopy { &slot, lowLevel, highLevel, blendLevels };
-                if (pendingCount == 4)
-                    flushPending();
+                runSteadyCopy (SteadyCopy { &slot, lowLevel, highLevel, blendLevels }, glides.data(), left.data(), right.data(), n);
+                monoLast += slot.lastOutput;
                 continue;
             }
         }
-        flushPending();
 
         for (int i = 0; i < n; ++i)
         {
@@ -578,8 +557,6 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
                 slot.phase = fraction (slot.phase);
         }
     }
-
-    flushPending();
 
     // The mix, and what the oscillator leaves for the next run.
     const float gain = o.unisonGain * (block.inverted ? -1.0f : 1.0f);

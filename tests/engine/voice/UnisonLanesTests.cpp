@@ -79,7 +79,7 @@ void runOneByOne (const SteadyCopy& copy, const float* glides, float* left, floa
     }
 }
 
-// Four copies of one oscillator and the sums they add into.
+// Four copies of one oscillator, run one after another, and the sums they add into.
 struct CopyRig
 {
     CopyRig (const BrightTable& t, const LaneCase& c)
@@ -179,13 +179,6 @@ TEST (UnisonLanes, EveryFormMatchesTheOneSampleLoopToTheBit)
                 runSteadyCopy (copy, got.glides.data(), got.left.data(), got.right.data(), c.samples, width);
             expectSame (want, got, width == LaneWidth::plain ? "plain" : width == LaneWidth::sse2 ? "four samples" : width == LaneWidth::avx2 ? "eight samples"
                         : width == LaneWidth::avx512 ? "sixteen samples" : "widest");
-        }
-
-        if (unisonLanesAvailable())
-        {
-            CopyRig got (table, c);
-            runSteadyCopies4 (got.copies.data(), got.glides.data(), got.left.data(), got.right.data(), c.samples);
-            expectSame (want, got, "four copies");
         }
     }
 }
