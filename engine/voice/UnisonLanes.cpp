@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #if BREVALON_UNISON_LANES
  #include <emmintrin.h>
@@ -16,9 +17,33 @@
 
 namespace brevalon
 {
+namespace
+{
+    // The cells are kept as byte offsets (the sample's below the frame's first
+    // tap, the row's into the sinc table): a load then adds them for free.
+    static_assert (sizeof (SincTable) == sizeof (float) * sincTaps * sincRows);
+    constexpr int sincRowShiftHigh = 5, sincRowShiftLow = 4; // 48 bytes = 32 + 16
+    static_assert ((1 << sincRowShiftHigh) + (1 << sincRowShiftLow) == sizeof (float) * sincTaps);
+
+    inline const float* at (const float* frame, std::uint32_t bytes) noexcept
+    {
+        return reinterpret_cast<const float*> (reinterpret_cast<const char*> (frame) + bytes);
+    }
+
+    inline const float* sincRow (std::uint32_t bytes) noexcept
+    {
+        return reinterpret_cast<const float*> (reinterpret_cast<const char*> (sincTable.data()) + bytes);
+    }
+} // namespace
+
 #if BREVALON_UNISON_LANES
 namespace
 {
+    inline __m128i rowBytes (__m128i row) noexcept
+    {
+        return _mm_add_epi32 (_mm_slli_epi32 (row, sincRowShiftHigh), _mm_slli_epi32 (row, sincRowShiftLow));
+    }
+
     // One table level of one copy for four lanes.
     struct LevelLanes
     {
@@ -65,7 +90,7 @@ namespace
     }
 
     // The cells (sincCell) of each lane's read at its phase.
-    inline void cells (const LevelLanes& level, __m128 phase, int* wholes, int* rows) noexcept
+    inline void cells (const LevelLanes& level, __m128 phase, std::uint32_t* wholes, std::uint32_t* rows) noexcept
     {
         const __m128 position = _mm_mul_ps (level.cycle, phase);
         __m128i whole = _mm_cvttps_epi32 (position);
@@ -74,25 +99,25 @@ namespace
         const __m128i lastRow = _mm_set1_epi32 (sincRows - 1);
         row = selectInt (_mm_cmpgt_epi32 (row, lastRow), lastRow, row);
         row = _mm_andnot_si128 (_mm_cmplt_epi32 (row, _mm_setzero_si128()), row);
-        _mm_store_si128 (reinterpret_cast<__m128i*> (wholes), whole);
-        _mm_store_si128 (reinterpret_cast<__m128i*> (rows), row);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (wholes), _mm_slli_epi32 (whole, 2));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (rows), rowBytes (row));
     }
 
     // LevelReader::read of each lane at the cells stored.
-    inline __m128 readCells (const LevelLanes& level, const int* wholes, const int* rows) noexcept
+    inline __m128 readCells (const LevelLanes& level, const std::uint32_t* wholes, const std::uint32_t* rows) noexcept
     {
         const float* weights[4];
         const float* taps[4];
         for (int c = 0; c < 4; ++c)
         {
-            weights[c] = sincTable[(std::size_t) rows[c]].data();
-            taps[c] = level.lower + wholes[c];
+            weights[c] = sincRow (rows[c]);
+            taps[c] = at (level.lower, wholes[c]);
         }
         const __m128 lower = dots (taps, weights);
         if (! level.interpolate)
             return lower;
         for (int c = 0; c < 4; ++c)
-            taps[c] = level.upper + wholes[c];
+            taps[c] = at (level.upper, wholes[c]);
         const __m128 upper = dots (taps, weights);
         return _mm_add_ps (_mm_mul_ps (upper, level.weight), _mm_mul_ps (lower, level.lowerWeight));
     }
@@ -181,7 +206,7 @@ namespace
         const __m128 leftGain = _mm_set1_ps (run.leftGain);
         const __m128 rightGain = _mm_set1_ps (run.rightGain);
         constexpr int stretch = 64;
-        alignas (16) int lowWholes[stretch], lowRows[stretch], highWholes[stretch], highRows[stretch];
+        alignas (16) std::uint32_t lowWholes[stretch], lowRows[stretch], highWholes[stretch], highRows[stretch];
         const int vectorEnd = n - n % 4;
         __m128 sample = _mm_setzero_ps();
         for (int start = 0; start < vectorEnd; start += stretch)
@@ -247,13 +272,13 @@ namespace
     // The 12-tap sums of eight reads of one frame: lanes c and c + 4 share one
     // register, each half summing as sincDot does; the partial sums transposed
     // within each half so that the pairwise additions run side by side.
-    BREVALON_AVX2_KERNEL inline __m256 dots8 (const float* frame, const int* wholes, const float* const* weights) noexcept
+    BREVALON_AVX2_KERNEL inline __m256 dots8 (const float* frame, const std::uint32_t* wholes, const float* const* weights) noexcept
     {
         __m256 p[4];
         for (int c = 0; c < 4; ++c)
         {
-            const float* a = frame + wholes[c];
-            const float* b = frame + wholes[c + 4];
+            const float* a = at (frame, wholes[c]);
+            const float* b = at (frame, wholes[c + 4]);
             const float* wa = weights[c];
             const float* wb = weights[c + 4];
             __m256 partial = _mm256_setzero_ps();
@@ -274,23 +299,23 @@ namespace
     }
 
     // The cells (sincCell) of eight reads of one level, stored for readCells8.
-    BREVALON_AVX2_KERNEL inline void cells8 (const LevelLanes8& level, __m256 phase, int* wholes, int* rows) noexcept
+    BREVALON_AVX2_KERNEL inline void cells8 (const LevelLanes8& level, __m256 phase, std::uint32_t* wholes, std::uint32_t* rows) noexcept
     {
         const __m256 position = _mm256_mul_ps (level.cycle, phase);
         const __m256i whole = _mm256_min_epi32 (_mm256_cvttps_epi32 (position), level.cycleMax);
         __m256i row = _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_sub_ps (position, _mm256_cvtepi32_ps (whole)),
                                                           _mm256_set1_ps ((float) sincRows)));
         row = _mm256_max_epi32 (_mm256_min_epi32 (row, _mm256_set1_epi32 (sincRows - 1)), _mm256_setzero_si256());
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (wholes), whole);
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (rows), row);
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (wholes), _mm256_slli_epi32 (whole, 2));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (rows), _mm256_add_epi32 (_mm256_slli_epi32 (row, sincRowShiftHigh), _mm256_slli_epi32 (row, sincRowShiftLow)));
     }
 
     // LevelReader::read of eight reads whose cells cells8 stored.
-    BREVALON_AVX2_KERNEL inline __m256 readCells8 (const LevelLanes8& level, const int* wholes, const int* rows) noexcept
+    BREVALON_AVX2_KERNEL inline __m256 readCells8 (const LevelLanes8& level, const std::uint32_t* wholes, const std::uint32_t* rows) noexcept
     {
         const float* weights[8];
         for (int c = 0; c < 8; ++c)
-            weights[c] = sincTable[(std::size_t) rows[c]].data();
+            weights[c] = sincRow (rows[c]);
         const __m256 lower = dots8 (level.lower, wholes, weights);
         if (! level.interpolate)
             return lower;
@@ -312,7 +337,7 @@ namespace
         const __m256 leftGain = _mm256_set1_ps (run.leftGain);
         const __m256 rightGain = _mm256_set1_ps (run.rightGain);
         constexpr int stretch = 64;
-        alignas (32) int lowWholes[stretch], lowRows[stretch], highWholes[stretch], highRows[stretch];
+        alignas (32) std::uint32_t lowWholes[stretch], lowRows[stretch], highWholes[stretch], highRows[stretch];
         const int vectorEnd = n - n % 8;
         __m256 sample = _mm256_setzero_ps();
         for (int start = 0; start < vectorEnd; start += stretch)
@@ -375,15 +400,15 @@ namespace
                  _mm512_set1_epi32 (reader.cycle - 1), reader.lower, reader.upper, reader.interpolate };
     }
 
-    BREVALON_AVX512_KERNEL inline void cells16 (const LevelLanes16& level, __m512 phase, int* wholes, int* rows) noexcept
+    BREVALON_AVX512_KERNEL inline void cells16 (const LevelLanes16& level, __m512 phase, std::uint32_t* wholes, std::uint32_t* rows) noexcept
     {
         const __m512 position = _mm512_mul_ps (level.cycle, phase);
         const __m512i whole = _mm512_min_epi32 (_mm512_cvttps_epi32 (position), level.cycleMax);
         __m512i row = _mm512_cvttps_epi32 (_mm512_mul_ps (_mm512_sub_ps (position, _mm512_cvtepi32_ps (whole)),
                                                           _mm512_set1_ps ((float) sincRows)));
         row = _mm512_max_epi32 (_mm512_min_epi32 (row, _mm512_set1_epi32 (sincRows - 1)), _mm512_setzero_si512());
-        _mm512_store_si512 (wholes, whole);
-        _mm512_store_si512 (rows, row);
+        _mm512_store_si512 (wholes, _mm512_slli_epi32 (whole, 2));
+        _mm512_store_si512 (rows, _mm512_add_epi32 (_mm512_slli_epi32 (row, sincRowShiftHigh), _mm512_slli_epi32 (row, sincRowShiftLow)));
     }
 
     // The 12-tap sums of sixteen reads of one frame. Each read's taps and weights
@@ -392,7 +417,7 @@ namespace
     // three partial additions of sincDot run for four reads at once, then the
     // partial sums are transposed within the quarters for the pairwise sums.
     // Read g + 4 s goes to quarter s of group g, which leaves the sums in order.
-    BREVALON_AVX512_KERNEL inline __m512 dots16 (const float* frame, const int* wholes, const int* rows) noexcept
+    BREVALON_AVX512_KERNEL inline __m512 dots16 (const float* frame, const std::uint32_t* wholes, const std::uint32_t* rows) noexcept
     {
         constexpr __mmask16 twelve = 0x0fff;
         __m512 r[4];
@@ -402,8 +427,8 @@ namespace
             for (int q = 0; q < 4; ++q)
             {
                 const int read = g + 4 * q;
-                const __m512 taps = _mm512_maskz_loadu_ps (twelve, frame + wholes[read]);
-                const __m512 weights = _mm512_maskz_loadu_ps (twelve, sincTable[(std::size_t) rows[read]].data());
+                const __m512 taps = _mm512_maskz_loadu_ps (twelve, at (frame, wholes[read]));
+                const __m512 weights = _mm512_maskz_loadu_ps (twelve, sincRow (rows[read]));
                 products[q] = _mm512_mul_ps (taps, weights);
             }
             const __m512 firstTwo01 = _mm512_shuffle_f32x4 (products[0], products[1], _MM_SHUFFLE (1, 0, 1, 0));
@@ -426,7 +451,7 @@ namespace
         return _mm512_add_ps (_mm512_add_ps (s0, s1), _mm512_add_ps (s2, s3));
     }
 
-    BREVALON_AVX512_KERNEL inline __m512 readCells16 (const LevelLanes16& level, const int* wholes, const int* rows) noexcept
+    BREVALON_AVX512_KERNEL inline __m512 readCells16 (const LevelLanes16& level, const std::uint32_t* wholes, const std::uint32_t* rows) noexcept
     {
         const __m512 lower = dots16 (level.lower, wholes, rows);
         if (! level.interpolate)
@@ -459,7 +484,7 @@ namespace
         const __m512 leftGain = _mm512_set1_ps (run.leftGain);
         const __m512 rightGain = _mm512_set1_ps (run.rightGain);
         constexpr int stretch = 64;
-        alignas (64) int lowWholes[stretch], lowRows[stretch], highWholes[stretch], highRows[stretch];
+        alignas (64) std::uint32_t lowWholes[stretch], lowRows[stretch], highWholes[stretch], highRows[stretch];
         const int vectorEnd = n - n % 16;
         __m512 sample = _mm512_setzero_ps();
         for (int start = 0; start < vectorEnd; start += stretch)
