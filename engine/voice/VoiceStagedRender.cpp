@@ -561,14 +561,28 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
     // The mix, and what the oscillator leaves for the next run.
     const float gain = o.unisonGain * (block.inverted ? -1.0f : 1.0f);
     mono[(size_t) (n - 1)] = monoLast * gain;
-    for (int i = 0; i < n; ++i)
     {
-        left[(size_t) i] *= level[(size_t) i] * gain;
-        right[(size_t) i] *= level[(size_t) i] * gain;
-        scratch.firstIncrement[(size_t) k][(size_t) i] = o.activeCount > 0
-                                                              ? (perSamplePitch ? factors[(size_t) i] * o.slots[o.activeSlots[0]].baseIncrement
-                                                                                : o.slots[o.activeSlots[0]].increment)
-                                                              : 0.0f;
+        // Apart and through pointers that do not alias, these loops run in vector registers.
+        float* __restrict l = left.data();
+        float* __restrict r = right.data();
+        const float* __restrict levels = level.data();
+        for (int i = 0; i < n; ++i)
+        {
+            l[i] *= levels[i] * gain;
+            r[i] *= levels[i] * gain;
+        }
+        float* __restrict first = scratch.firstIncrement[(size_t) k].data();
+        if (o.activeCount > 0 && perSamplePitch)
+        {
+            const float base = o.slots[o.activeSlots[0]].baseIncrement;
+            const float* __restrict f = factors.data();
+            for (int i = 0; i < n; ++i)
+                first[i] = f[i] * base;
+        }
+        else
+        {
+            std::fill (first, first + n, o.activeCount > 0 ? o.slots[o.activeSlots[0]].increment : 0.0f);
+        }
     }
     const auto last = static_cast<size_t> (n - 1);
     o.outMono = mono[last];
