@@ -192,56 +192,102 @@ namespace
         }
     };
 
-#if BREVALON_UNISON_LANES
-    // Four successive samples of one copy: its phases stepped one after another,
-    // then the four reads side by side; a stretch of samples at a time, the
-    // phases and cells first, then the reads (as runCopyAvx2 does).
-    void runCopySse2 (const SteadyCopy& copy, const float* glides, float* left, float* right, int n) noexcept
+
+    // One copy over a run, Lanes::width successive samples side by side, a
+    // stretch of samples at a time: first the phases and the cells they read,
+    // then the reads. Apart, the loads of the reads no longer wait on the chain
+    // of index arithmetic behind them, so many are in flight at once. Lanes holds
+    // one instruction set's vector steps; each form below inlines this for its own.
+#if defined(__GNUC__)
+ // Every use inlines this into a form compiled for its instruction set, so no
+ // vector ever crosses a call and the warning about the calling convention of
+ // wide vectors in plain code never applies.
+ #pragma GCC diagnostic push
+ #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+    template <typename Lanes>
+    __attribute__ ((always_inline)) inline void runCopyLanes (const SteadyCopy& copy, const float* glides, float* left, float* right,
+                                                              int n) noexcept
     {
-        const LevelLanes low (copy.low);
-        const LevelLanes up (copy.blend ? copy.high : copy.low);
+        constexpr int width = Lanes::width;
+        const auto low = Lanes::level (copy.low);
+        const auto high = Lanes::level (copy.blend ? copy.high : copy.low);
 
         CopyRun run (*copy.slot);
-        const __m128 mipBlend = _mm_set1_ps (run.mipBlend);
-        const __m128 leftGain = _mm_set1_ps (run.leftGain);
-        const __m128 rightGain = _mm_set1_ps (run.rightGain);
         constexpr int stretch = 64;
-        alignas (16) std::uint32_t lowWholes[stretch], lowRows[stretch], highWholes[stretch], highRows[stretch];
-        const int vectorEnd = n - n % 4;
-        __m128 sample = _mm_setzero_ps();
+        alignas (64) std::uint32_t lowWholes[stretch], lowRows[stretch], highWholes[stretch], highRows[stretch];
+        const int vectorEnd = n - n % width;
+        auto sample = Lanes::zero();
         for (int start = 0; start < vectorEnd; start += stretch)
         {
             const int end = std::min (start + stretch, vectorEnd);
-            for (int i = start; i < end; i += 4)
+            for (int i = start; i < end; i += width)
             {
-                // The phases go into registers without a round trip through memory
-                // (a wide load of narrow stores waits for the stores to retire).
-                const double p0 = run.take (glides[i]);
-                const double p1 = run.take (glides[i + 1]);
-                const double p2 = run.take (glides[i + 2]);
-                const double p3 = run.take (glides[i + 3]);
-                const __m128 p = _mm_movelh_ps (_mm_cvtpd_ps (_mm_setr_pd (p0, p1)), _mm_cvtpd_ps (_mm_setr_pd (p2, p3)));
-                cells (low, p, lowWholes + (i - start), lowRows + (i - start));
+                const auto p = Lanes::phases (run, glides + i);
+                Lanes::cells (low, p, lowWholes + (i - start), lowRows + (i - start));
                 if (copy.blend)
-                    cells (up, p, highWholes + (i - start), highRows + (i - start));
+                    Lanes::cells (high, p, highWholes + (i - start), highRows + (i - start));
             }
-            for (int i = start; i < end; i += 4)
+            for (int i = start; i < end; i += width)
             {
-                sample = readCells (low, lowWholes + (i - start), lowRows + (i - start));
+                sample = Lanes::read (low, lowWholes + (i - start), lowRows + (i - start));
                 if (copy.blend)
-                    sample = _mm_add_ps (sample, _mm_mul_ps (_mm_sub_ps (readCells (up, highWholes + (i - start), highRows + (i - start)), sample),
-                                                             mipBlend));
-                _mm_storeu_ps (left + i, _mm_add_ps (_mm_loadu_ps (left + i), _mm_mul_ps (sample, leftGain)));
-                _mm_storeu_ps (right + i, _mm_add_ps (_mm_loadu_ps (right + i), _mm_mul_ps (sample, rightGain)));
+                    sample = Lanes::blend (sample, Lanes::read (high, highWholes + (i - start), highRows + (i - start)), run.mipBlend);
+                Lanes::mix (left + i, sample, run.leftGain);
+                Lanes::mix (right + i, sample, run.rightGain);
             }
         }
         if (vectorEnd > 0)
-        {
-            run.before = lane (sample, 2);
-            run.last = lane (sample, 3);
-        }
+            Lanes::lastTwo (sample, run.before, run.last);
         run.runPlain (copy, glides, left, right, vectorEnd, n);
         run.store (*copy.slot);
+    }
+#if defined(__GNUC__)
+ #pragma GCC diagnostic pop
+#endif
+
+#if BREVALON_UNISON_LANES
+    // The SSE2 steps: four samples.
+    struct Sse2Lanes
+    {
+        static constexpr int width = 4;
+        static LevelLanes level (const WaveTable::LevelReader& reader) noexcept { return LevelLanes (reader); }
+        static __m128 zero() noexcept { return _mm_setzero_ps(); }
+
+        // The phases go into registers without a round trip through memory (a
+        // wide load of narrow stores waits for the stores to retire).
+        static __m128 phases (CopyRun& run, const float* glides) noexcept
+        {
+            const double p0 = run.take (glides[0]);
+            const double p1 = run.take (glides[1]);
+            const double p2 = run.take (glides[2]);
+            const double p3 = run.take (glides[3]);
+            return _mm_movelh_ps (_mm_cvtpd_ps (_mm_setr_pd (p0, p1)), _mm_cvtpd_ps (_mm_setr_pd (p2, p3)));
+        }
+
+        static void cells (const LevelLanes& l, __m128 p, std::uint32_t* w, std::uint32_t* r) noexcept { brevalon::cells (l, p, w, r); }
+        static __m128 read (const LevelLanes& l, const std::uint32_t* w, const std::uint32_t* r) noexcept { return readCells (l, w, r); }
+
+        static __m128 blend (__m128 low, __m128 high, float mipBlend) noexcept
+        {
+            return _mm_add_ps (low, _mm_mul_ps (_mm_sub_ps (high, low), _mm_set1_ps (mipBlend)));
+        }
+
+        static void mix (float* out, __m128 sample, float gain) noexcept
+        {
+            _mm_storeu_ps (out, _mm_add_ps (_mm_loadu_ps (out), _mm_mul_ps (sample, _mm_set1_ps (gain))));
+        }
+
+        static void lastTwo (__m128 sample, float& before, float& last) noexcept
+        {
+            before = lane (sample, 2);
+            last = lane (sample, 3);
+        }
+    };
+
+    void runCopySse2 (const SteadyCopy& copy, const float* glides, float* left, float* right, int n) noexcept
+    {
+        runCopyLanes<Sse2Lanes> (copy, glides, left, right, n);
     }
 #endif
 
@@ -323,64 +369,57 @@ namespace
         return _mm256_add_ps (_mm256_mul_ps (upper, level.weight), _mm256_mul_ps (lower, level.lowerWeight));
     }
 
-    // Eight successive samples of one copy side by side, a stretch of samples at
-    // a time: first the phases and the cells they read, then the reads. Apart,
-    // the loads of the reads no longer wait on the chain of index arithmetic
-    // behind them, so many are in flight at once.
-    BREVALON_AVX2_KERNEL void runCopyAvx2 (const SteadyCopy& copy, const float* glides, float* left, float* right, int n) noexcept
+    // The AVX2 steps: eight samples.
+    struct Avx2Lanes
     {
-        const LevelLanes8 low = levelLanes8 (copy.low);
-        const LevelLanes8 high = levelLanes8 (copy.blend ? copy.high : copy.low);
+        static constexpr int width = 8;
+        BREVALON_AVX2_KERNEL static LevelLanes8 level (const WaveTable::LevelReader& reader) noexcept { return levelLanes8 (reader); }
+        BREVALON_AVX2_KERNEL static __m256 zero() noexcept { return _mm256_setzero_ps(); }
 
-        CopyRun run (*copy.slot);
-        const __m256 mipBlend = _mm256_set1_ps (run.mipBlend);
-        const __m256 leftGain = _mm256_set1_ps (run.leftGain);
-        const __m256 rightGain = _mm256_set1_ps (run.rightGain);
-        constexpr int stretch = 64;
-        alignas (32) std::uint32_t lowWholes[stretch], lowRows[stretch], highWholes[stretch], highRows[stretch];
-        const int vectorEnd = n - n % 8;
-        __m256 sample = _mm256_setzero_ps();
-        for (int start = 0; start < vectorEnd; start += stretch)
+        BREVALON_AVX2_KERNEL static __m256 phases (CopyRun& run, const float* glides) noexcept
         {
-            const int end = std::min (start + stretch, vectorEnd);
-            for (int i = start; i < end; i += 8)
-            {
-                const double p0 = run.take (glides[i]);
-                const double p1 = run.take (glides[i + 1]);
-                const double p2 = run.take (glides[i + 2]);
-                const double p3 = run.take (glides[i + 3]);
-                const double p4 = run.take (glides[i + 4]);
-                const double p5 = run.take (glides[i + 5]);
-                const double p6 = run.take (glides[i + 6]);
-                const double p7 = run.take (glides[i + 7]);
-                const __m256 p = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (_mm256_setr_pd (p0, p1, p2, p3))),
-                                                       _mm256_cvtpd_ps (_mm256_setr_pd (p4, p5, p6, p7)), 1);
-                cells8 (low, p, lowWholes + (i - start), lowRows + (i - start));
-                if (copy.blend)
-                    cells8 (high, p, highWholes + (i - start), highRows + (i - start));
-            }
-            for (int i = start; i < end; i += 8)
-            {
-                sample = readCells8 (low, lowWholes + (i - start), lowRows + (i - start));
-                if (copy.blend)
-                    sample = _mm256_add_ps (sample, _mm256_mul_ps (_mm256_sub_ps (readCells8 (high, highWholes + (i - start), highRows + (i - start)),
-                                                                                  sample),
-                                                                   mipBlend));
-                _mm256_storeu_ps (left + i, _mm256_add_ps (_mm256_loadu_ps (left + i), _mm256_mul_ps (sample, leftGain)));
-                _mm256_storeu_ps (right + i, _mm256_add_ps (_mm256_loadu_ps (right + i), _mm256_mul_ps (sample, rightGain)));
-            }
+            const double p0 = run.take (glides[0]);
+            const double p1 = run.take (glides[1]);
+            const double p2 = run.take (glides[2]);
+            const double p3 = run.take (glides[3]);
+            const double p4 = run.take (glides[4]);
+            const double p5 = run.take (glides[5]);
+            const double p6 = run.take (glides[6]);
+            const double p7 = run.take (glides[7]);
+            return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (_mm256_setr_pd (p0, p1, p2, p3))),
+                                         _mm256_cvtpd_ps (_mm256_setr_pd (p4, p5, p6, p7)), 1);
         }
-        if (vectorEnd > 0)
+
+        BREVALON_AVX2_KERNEL static void cells (const LevelLanes8& l, __m256 p, std::uint32_t* w, std::uint32_t* r) noexcept { cells8 (l, p, w, r); }
+        BREVALON_AVX2_KERNEL static __m256 read (const LevelLanes8& l, const std::uint32_t* w, const std::uint32_t* r) noexcept
+        {
+            return readCells8 (l, w, r);
+        }
+
+        BREVALON_AVX2_KERNEL static __m256 blend (__m256 low, __m256 high, float mipBlend) noexcept
+        {
+            return _mm256_add_ps (low, _mm256_mul_ps (_mm256_sub_ps (high, low), _mm256_set1_ps (mipBlend)));
+        }
+
+        BREVALON_AVX2_KERNEL static void mix (float* out, __m256 sample, float gain) noexcept
+        {
+            _mm256_storeu_ps (out, _mm256_add_ps (_mm256_loadu_ps (out), _mm256_mul_ps (sample, _mm256_set1_ps (gain))));
+        }
+
+        BREVALON_AVX2_KERNEL static void lastTwo (__m256 sample, float& before, float& last) noexcept
         {
             alignas (32) float outputs[8];
             _mm256_store_ps (outputs, sample);
-            run.before = outputs[6];
-            run.last = outputs[7];
+            before = outputs[6];
+            last = outputs[7];
         }
-        run.runPlain (copy, glides, left, right, vectorEnd, n);
-        run.store (*copy.slot);
-    }
+    };
 
+    BREVALON_AVX2_KERNEL __attribute__ ((flatten)) void runCopyAvx2 (const SteadyCopy& copy, const float* glides, float* left, float* right,
+                                                                   int n) noexcept
+    {
+        runCopyLanes<Avx2Lanes> (copy, glides, left, right, n);
+    }
 
  #define BREVALON_AVX512_KERNEL __attribute__ ((target ("avx512f")))
 
@@ -460,66 +499,53 @@ namespace
         return _mm512_add_ps (_mm512_mul_ps (upper, level.weight), _mm512_mul_ps (lower, level.lowerWeight));
     }
 
-    BREVALON_AVX512_KERNEL inline __m256 phases8 (CopyRun& run, const float* glides) noexcept
+    // The AVX-512 steps: sixteen samples.
+    struct Avx512Lanes
     {
-        const double p0 = run.take (glides[0]);
-        const double p1 = run.take (glides[1]);
-        const double p2 = run.take (glides[2]);
-        const double p3 = run.take (glides[3]);
-        const double p4 = run.take (glides[4]);
-        const double p5 = run.take (glides[5]);
-        const double p6 = run.take (glides[6]);
-        const double p7 = run.take (glides[7]);
-        return _mm512_cvtpd_ps (_mm512_setr_pd (p0, p1, p2, p3, p4, p5, p6, p7));
-    }
+        static constexpr int width = 16;
+        BREVALON_AVX512_KERNEL static LevelLanes16 level (const WaveTable::LevelReader& reader) noexcept { return levelLanes16 (reader); }
+        BREVALON_AVX512_KERNEL static __m512 zero() noexcept { return _mm512_setzero_ps(); }
 
-    // Sixteen successive samples of one copy side by side, as runCopyAvx2 runs eight.
-    BREVALON_AVX512_KERNEL void runCopyAvx512 (const SteadyCopy& copy, const float* glides, float* left, float* right, int n) noexcept
-    {
-        const LevelLanes16 low = levelLanes16 (copy.low);
-        const LevelLanes16 high = levelLanes16 (copy.blend ? copy.high : copy.low);
-
-        CopyRun run (*copy.slot);
-        const __m512 mipBlend = _mm512_set1_ps (run.mipBlend);
-        const __m512 leftGain = _mm512_set1_ps (run.leftGain);
-        const __m512 rightGain = _mm512_set1_ps (run.rightGain);
-        constexpr int stretch = 64;
-        alignas (64) std::uint32_t lowWholes[stretch], lowRows[stretch], highWholes[stretch], highRows[stretch];
-        const int vectorEnd = n - n % 16;
-        __m512 sample = _mm512_setzero_ps();
-        for (int start = 0; start < vectorEnd; start += stretch)
+        BREVALON_AVX512_KERNEL static __m512 phases (CopyRun& run, const float* glides) noexcept
         {
-            const int end = std::min (start + stretch, vectorEnd);
-            for (int i = start; i < end; i += 16)
-            {
-                const __m256 first = phases8 (run, glides + i);
-                const __m256 second = phases8 (run, glides + i + 8);
-                const __m512 p = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_castps_pd (first)),
-                                                                       _mm256_castps_pd (second), 1));
-                cells16 (low, p, lowWholes + (i - start), lowRows + (i - start));
-                if (copy.blend)
-                    cells16 (high, p, highWholes + (i - start), highRows + (i - start));
-            }
-            for (int i = start; i < end; i += 16)
-            {
-                sample = readCells16 (low, lowWholes + (i - start), lowRows + (i - start));
-                if (copy.blend)
-                    sample = _mm512_add_ps (sample, _mm512_mul_ps (_mm512_sub_ps (readCells16 (high, highWholes + (i - start), highRows + (i - start)),
-                                                                                  sample),
-                                                                   mipBlend));
-                _mm512_storeu_ps (left + i, _mm512_add_ps (_mm512_loadu_ps (left + i), _mm512_mul_ps (sample, leftGain)));
-                _mm512_storeu_ps (right + i, _mm512_add_ps (_mm512_loadu_ps (right + i), _mm512_mul_ps (sample, rightGain)));
-            }
+            const __m256 first = Avx2Lanes::phases (run, glides);
+            const __m256 second = Avx2Lanes::phases (run, glides + 8);
+            return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_castps_pd (first)), _mm256_castps_pd (second), 1));
         }
-        if (vectorEnd > 0)
+
+        BREVALON_AVX512_KERNEL static void cells (const LevelLanes16& l, __m512 p, std::uint32_t* w, std::uint32_t* r) noexcept
+        {
+            cells16 (l, p, w, r);
+        }
+
+        BREVALON_AVX512_KERNEL static __m512 read (const LevelLanes16& l, const std::uint32_t* w, const std::uint32_t* r) noexcept
+        {
+            return readCells16 (l, w, r);
+        }
+
+        BREVALON_AVX512_KERNEL static __m512 blend (__m512 low, __m512 high, float mipBlend) noexcept
+        {
+            return _mm512_add_ps (low, _mm512_mul_ps (_mm512_sub_ps (high, low), _mm512_set1_ps (mipBlend)));
+        }
+
+        BREVALON_AVX512_KERNEL static void mix (float* out, __m512 sample, float gain) noexcept
+        {
+            _mm512_storeu_ps (out, _mm512_add_ps (_mm512_loadu_ps (out), _mm512_mul_ps (sample, _mm512_set1_ps (gain))));
+        }
+
+        BREVALON_AVX512_KERNEL static void lastTwo (__m512 sample, float& before, float& last) noexcept
         {
             alignas (64) float outputs[16];
             _mm512_store_ps (outputs, sample);
-            run.before = outputs[14];
-            run.last = outputs[15];
+            before = outputs[14];
+            last = outputs[15];
         }
-        run.runPlain (copy, glides, left, right, vectorEnd, n);
-        run.store (*copy.slot);
+    };
+
+    BREVALON_AVX512_KERNEL __attribute__ ((flatten)) void runCopyAvx512 (const SteadyCopy& copy, const float* glides, float* left,
+                                                                       float* right, int n) noexcept
+    {
+        runCopyLanes<Avx512Lanes> (copy, glides, left, right, n);
     }
 
     // Asked once at program load, so the audio thread never meets the guard of a
