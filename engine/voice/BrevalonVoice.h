@@ -125,6 +125,10 @@ public:
     void refreshSteadyFilter (int f, SteadyFilter& steady) noexcept;
     // processFilter for a steady slot.
     void processSteadyFilter (int f, SteadyFilter& steady, float& left, float& right) noexcept;
+    // processSteadyFilter and the distribution of samples from .. to - 1 of the
+    // run, none of whose inputs is silent (runFilterSlot's loop), a stage at a
+    // time over the samples.
+    void processSteadyFilterRun (int f, SteadyFilter& steady, int start, int from, int to) noexcept;
     // True when every saturator of a steady slot passes its input through.
     bool steadyFilterShapersPass (int f, const SteadyFilter& steady) const noexcept;
     // Samples from .. n - 1 of a run of a steady slot that is on and whose

@@ -60,6 +60,32 @@ namespace
         }
         return shaper.processShape (x, oversampling, shape, amount);
     }
+
+    // The three saturators over a run of base samples in place, as the calls
+    // above one sample after another.
+    void hardTanhRun (OversampledShaper& shaper, float* values, int count, int oversampling, float amount) noexcept
+    {
+        if (kernels::shaperFactor (oversampling) == 4)
+            return shaper.processHardTanhRun (values, count, oversampling, amount);
+        for (int i = 0; i < count; ++i)
+            values[i] = hardTanh (shaper, values[i], oversampling, amount);
+    }
+
+    void biasedTanhRun (OversampledShaper& shaper, float* values, int count, int oversampling, float amount) noexcept
+    {
+        if (kernels::shaperFactor (oversampling) == 4)
+            return shaper.processBiasedTanhRun (values, count, oversampling, amount);
+        for (int i = 0; i < count; ++i)
+            values[i] = biasedTanh (shaper, values[i], oversampling, amount);
+    }
+
+    void shapedRun (OversampledShaper& shaper, float* values, int count, int oversampling, int shape, float amount) noexcept
+    {
+        if (kernels::shaperFactor (oversampling) == 4)
+            return shaper.processShapeRun (values, count, oversampling, shape, amount);
+        for (int i = 0; i < count; ++i)
+            values[i] = shaped (shaper, values[i], oversampling, shape, amount);
+    }
 } // namespace
 
 void VoiceFilterSlot::clearForNote() noexcept
@@ -475,6 +501,160 @@ void BrevalonVoice::processSteadyFilter (int f, SteadyFilter& steady, float& lef
     // 7-8.
     s.lastCutoffHz = s.cutoffHz;
     s.tail = std::max (s.tail * peakDecay, std::max (std::abs (left), std::abs (right)));
+}
+
+void BrevalonVoice::processSteadyFilterRun (int f, SteadyFilter& steady, int start, int from, int to) noexcept
+{
+    // processSteadyFilter sample after sample, reordered: the saturators and the
+    // state-variable stages feed forward into each other (no state depends on
+    // a later part's output), so each part runs over the whole run before the
+    // next, with the coefficients each sample would have seen. The controls
+    // come first (they never depend on the audio); then per channel the
+    // pre-drive, the loss, the cascade a stage at a time with its saturators,
+    // the peak pair and the post-drive; last the tails and the distribution.
+    auto& scratch = ctx->blockScratch;
+    auto& s = filterSlots[(size_t) f];
+    const int model = steady.model;
+    const int n = steady.stages;
+    const auto& m = filterModels[(size_t) model];
+    const auto& d = s.derived;
+    const int oversampling = filterOversampling;
+    constexpr int chunk = voiceRenderChunk;
+
+    for (int first = from; first < to; first += chunk)
+    {
+        const int count = std::min (chunk, to - first);
+
+        // 3-4 and 6.9: the coefficient updates, the ramps and the sweep, per sample.
+        struct Coefficients
+        {
+            float g[chunk], k[chunk], h[chunk];
+        };
+        Coefficients main, resonator[2];
+        const bool peakPair = steady.peakPair;
+        float loss[chunk], normaliser[chunk];
+        for (int j = 0; j < count; ++j)
+        {
+            const int i = first + j;
+            --s.updateCountdown;
+            if (s.updateCountdown < 1)
+            {
+                currentSample = start + i;
+                filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) i];
+                updateFilterCoefficients (f, model, n, s.driveValue, s.amount, false);
+                s.updateCountdown = 16;
+                refreshSteadyFilter (f, steady);
+            }
+            s.advanceRamps();
+            main.g[j] = s.main.g;
+            main.k[j] = s.main.k;
+            main.h[j] = s.main.h;
+            for (int ch = 0; ch < (peakPair ? 2 : 0); ++ch)
+            {
+                const auto& c = s.resonatorCoefficients[(size_t) ch];
+                resonator[ch].g[j] = c.g;
+                resonator[ch].k[j] = c.k;
+                resonator[ch].h[j] = c.h;
+            }
+            loss[j] = steady.loss;
+            normaliser[j] = steady.normaliser;
+            if (s.sweep > 0.0f)
+            {
+                s.sweep *= s.sweepDecay;
+                if (s.sweep < 1.0e-4f)
+                    s.sweep = 0.0f;
+            }
+        }
+
+        // svfTick over the run on both channels (two independent chains side by
+        // side), with the coefficients of each sample: ca for the left channel,
+        // cb for the right.
+        const auto tick = [count] (SvfStage& stageA, SvfStage& stageB, int chA, int chB, float* const (&x)[2],
+                                   float (&out)[2][chunk], const Coefficients& ca, const Coefficients& cb)
+        {
+            float s1[2] { stageA.s1[chA], stageB.s1[chB] };
+            float s2[2] { stageA.s2[chA], stageB.s2[chB] };
+            const int mode[2] { stageA.mode, stageB.mode };
+            const Coefficients* c[2] { &ca, &cb };
+            for (int j = 0; j < count; ++j)
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const float g = c[ch]->g[j];
+                    const auto hp = (x[ch][j] - (g + c[ch]->k[j]) * s1[ch] - s2[ch]) * c[ch]->h[j];
+                    const auto bp = g * hp + s1[ch];
+                    s1[ch] = bp + g * hp;
+                    const auto lp = g * bp + s2[ch];
+                    s2[ch] = lp + g * bp;
+                    out[ch][j] = mode[ch] == 1 ? bp : (mode[ch] == 2 ? hp : lp);
+                }
+            stageA.s1[chA] = s1[0];
+            stageA.s2[chA] = s2[0];
+            stageB.s1[chB] = s1[1];
+            stageB.s2[chB] = s2[1];
+        };
+
+        // 6.2-6.8 and 6.10.
+        float output[2][chunk], v[2][chunk], stageOut[2][chunk];
+        float* const y[2] { output[0], output[1] };
+        float* const direct[2] { v[0], v[1] };
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int j = 0; j < count; ++j)
+                y[ch][j] = scratch.accumulators[(size_t) (first + j)].filterInputs[(size_t) f][(size_t) ch];
+            hardTanhRun (s.preShaper[(size_t) ch], y[ch], count, oversampling, d.preDrive);
+            if (m.loss)
+                for (int j = 0; j < count; ++j)
+                    y[ch][j] *= loss[j];
+            std::copy (y[ch], y[ch] + count, v[ch]);
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            auto& stage = s.stages[(size_t) i];
+            if (steady.shapedStages && i > 0)
+                for (int ch = 0; ch < 2; ++ch)
+                    shapedRun (s.interStageShaper[(size_t) (i - 1)][(size_t) ch], y[ch], count, oversampling,
+                               m.interStageShape, d.interStage);
+            tick (stage, stage, 0, 1, y, stageOut, main, main);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                if (m.gainNormalised)
+                    for (int j = 0; j < count; ++j)
+                        stageOut[ch][j] *= normaliser[j];
+                for (int j = 0; j < count; ++j)
+                    y[ch][j] = d.bandMix * stageOut[ch][j] + d.inputMix * y[ch][j];
+            }
+        }
+        if (peakPair)
+        {
+            tick (s.resonators[0], s.resonators[1], 0, 1, direct, stageOut, resonator[0], resonator[1]);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int j = 0; j < count; ++j)
+                    y[ch][j] += d.resonatorMix * stageOut[ch][j];
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            biasedTanhRun (s.postShaper[(size_t) ch], y[ch], count, oversampling, d.postDrive);
+
+        // 7-8 and the distribution of each sample (constant sends: all at once).
+        s.lastCutoffHz = s.cutoffHz;
+        for (int j = 0; j < count; ++j)
+            s.tail = std::max (s.tail * peakDecay, std::max (std::abs (output[0][j]), std::abs (output[1][j])));
+        if (filterRouting[(size_t) f].constant)
+        {
+            std::copy (output[0], output[0] + count, scratch.filterOutput[0].data() + first);
+            std::copy (output[1], output[1] + count, scratch.filterOutput[1].data() + first);
+            distributeFilterRun (f, first, first + count);
+            currentSample = start + first + count - 1;
+        }
+        else
+        {
+            for (int j = 0; j < count; ++j)
+            {
+                currentSample = start + first + j;
+                distributeFilter (f, output[0][j], output[1][j], scratch.accumulators[(size_t) (first + j)]);
+            }
+        }
+        filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) (first + count - 1)];
+    }
 }
 } // namespace brevalon
 

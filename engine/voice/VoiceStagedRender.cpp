@@ -902,6 +902,17 @@ void BrevalonVoice::runFilterSlot (int f, int start, int n) noexcept
         {
             currentSample = start + i;
             filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) i];
+            if (isSteady && ! silentInput)
+            {
+                // The run of sounding inputs from here is processed whatever the tail.
+                int to = i + 1;
+                while (to < n && (scratch.accumulators[(size_t) to].filterInputs[(size_t) f][0] != 0.0f
+                                  || scratch.accumulators[(size_t) to].filterInputs[(size_t) f][1] != 0.0f))
+                    ++to;
+                processSteadyFilterRun (f, steady, start, i, to);
+                i = to - 1;
+                continue;
+            }
             if (isSteady)
             {
                 processSteadyFilter (f, steady, left, right);

@@ -3,7 +3,12 @@
 #include "engine/wavetables/FastMath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+ #include <immintrin.h>
+#endif
 
 namespace brevalon
 {
@@ -277,25 +282,27 @@ float shapeStep (float x, int shape, float amount, float& x1, AntiderivativeMemo
     return curveStep (x, x1, memory, amount, shape, ShapeCurve (k, shape));
 }
 
-// The L high-rate samples of one base sample through an active curve, with the
-// shaper's state: the same steps as L calls of curveStep in time order, with the
-// antiderivative at every high-rate input taken in one loop first (each step's
-// previous input is the step before's input, whose antiderivative is that
-// step's; a step that takes the midpoint leaves it unused).
-template <int L, typename Curve>
-void curveSteps (float* values, float& x1, AntiderivativeMemory& memory, float amount, int shape, const Curve& curve) noexcept
+// Base samples per pass of a run through a 4x shaper.
+constexpr int runChunk = 32;
+
+// count (up to Capacity) high-rate samples through an active curve, with the
+// shaper's state: the same steps as count calls of curveStep in time order,
+// with the antiderivative at every high-rate input taken in one loop first
+// (each step's previous input is the step before's input, whose antiderivative
+// is that step's; a step that takes the midpoint leaves it unused).
+template <int Capacity, typename Curve>
+void curveRunSteps (float* values, int count, float& x1, AntiderivativeMemory& memory, float amount, int shape,
+                    const Curve& curve) noexcept
 {
-    // The antiderivative at every high-rate input, and at the input before each.
-    double current[static_cast<std::size_t> (L)];
-    double previous[static_cast<std::size_t> (L)];
-    double antiderivatives[static_cast<std::size_t> (L) + 1];
-    for (int j = 0; j < L; ++j)
-    {
+    double current[static_cast<std::size_t> (Capacity)];
+    double previous[static_cast<std::size_t> (Capacity)];
+    double antiderivatives[static_cast<std::size_t> (Capacity) + 1];
+    for (int j = 0; j < count; ++j)
         current[j] = static_cast<double> (values[j]);
+    for (int j = 0; j < count; ++j)
         antiderivatives[j + 1] = curve.bigF (current[j]);
-    }
     previous[0] = static_cast<double> (x1);
-    for (int j = 1; j < L; ++j)
+    for (int j = 1; j < count; ++j)
         previous[j] = current[j - 1];
     antiderivatives[0] = memory.valid && memory.x == x1 && memory.amount == amount && memory.shape == shape
                              ? memory.value
@@ -303,31 +310,38 @@ void curveSteps (float* values, float& x1, AntiderivativeMemory& memory, float a
 
     // The mean slopes side by side; a step too short for the quotient takes the
     // curve at its midpoint instead.
-    double slopes[static_cast<std::size_t> (L)];
-    bool anyMidpoint = false;
-    for (int j = 0; j < L; ++j)
+    double slopes[static_cast<std::size_t> (Capacity)];
+    std::int64_t midpoints = 0;
+    for (int j = 0; j < count; ++j)
     {
         const double d = current[j] - previous[j];
         const bool midpoint = std::abs (d) < 1.0e-6;
-        anyMidpoint = anyMidpoint || midpoint;
+        midpoints |= midpoint ? std::int64_t { 1 } : std::int64_t { 0 };
         slopes[j] = (antiderivatives[j + 1] - antiderivatives[j]) / (midpoint ? 1.0 : d);
     }
-    if (anyMidpoint)
-        for (int j = 0; j < L; ++j)
+    if (midpoints != 0)
+        for (int j = 0; j < count; ++j)
             if (std::abs (current[j] - previous[j]) < 1.0e-6)
                 slopes[j] = curve.f ((current[j] + previous[j]) * 0.5);
 
-    for (int j = 0; j < L; ++j)
+    for (int j = 0; j < count; ++j)
         values[j] = static_cast<float> (slopes[j]);
 
-    // What the last step leaves: its antiderivative for the next base sample,
-    // unless it took the midpoint.
-    x1 = static_cast<float> (current[L - 1]);
-    memory.valid = ! (std::abs (current[L - 1] - previous[L - 1]) < 1.0e-6);
-    memory.value = antiderivatives[L];
+    // What the last step leaves: its antiderivative for the next step, unless
+    // it took the midpoint.
+    x1 = static_cast<float> (current[count - 1]);
+    memory.valid = ! (std::abs (current[count - 1] - previous[count - 1]) < 1.0e-6);
+    memory.value = antiderivatives[count];
     memory.x = x1;
     memory.amount = amount;
     memory.shape = shape;
+}
+
+// The L high-rate samples of one base sample.
+template <int L, typename Curve>
+void curveSteps (float* values, float& x1, AntiderivativeMemory& memory, float amount, int shape, const Curve& curve) noexcept
+{
+    curveRunSteps<L> (values, L, x1, memory, amount, shape, curve);
 }
 
 template <int L>
@@ -349,6 +363,160 @@ float oversampledCurve (OversampledShaper& shaper, float x, const SaturatorCurve
     else
         passThroughSteps<L> (values, shaper.x1, shaper.memory);
     return shaper.decimate<L> (values);
+}
+
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+ #define BREVALON_WIDE_RUNS 1
+// The FIR halves of four base samples at once in AVX-512, one base sample in
+// each 128-bit quarter, each quarter with the operations of the SSE2 form.
+// newest[g - m]: the input m samples back from base sample g.
+__attribute__ ((target ("avx512f,avx512dq,avx512vl"))) inline void upsampleFour (const float* newest, const float* taps,
+                                                                                 float* values) noexcept
+{
+    const __m512i spread = _mm512_setr_epi32 (0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    __m512 sums = _mm512_setzero_ps();
+    for (int m = 0; m < 8; ++m)
+    {
+        const __m512 inputs = _mm512_permutexvar_ps (spread, _mm512_castps128_ps512 (_mm_loadu_ps (newest - m)));
+        sums = _mm512_add_ps (sums, _mm512_mul_ps (_mm512_broadcast_f32x4 (_mm_loadu_ps (taps + 4 * m)), inputs));
+    }
+    _mm512_storeu_ps (values, _mm512_mul_ps (_mm512_set1_ps (4.0f), sums));
+}
+
+// history + 12 - 4 g: the newest-first window of base sample g (its 32 taps
+// in a row), so one load holds a slice of all four windows.
+__attribute__ ((target ("avx512f,avx512dq,avx512vl"))) inline void decimateFour (const float* history, const float* taps,
+                                                                                 float* out) noexcept
+{
+    __m512 partial = _mm512_setzero_ps();
+    for (int i = 0; i < 32; i += 4)
+        partial = _mm512_add_ps (partial, _mm512_mul_ps (_mm512_loadu_ps (history + i),
+                                                         _mm512_broadcast_f32x4 (_mm_loadu_ps (taps + i))));
+    const __m512 pairs = _mm512_add_ps (partial, _mm512_permute_ps (partial, _MM_SHUFFLE (2, 3, 0, 1)));
+    const __m512 sums = _mm512_add_ps (pairs, _mm512_permute_ps (pairs, _MM_SHUFFLE (1, 0, 3, 2)));
+    const __m512 picked = _mm512_permutexvar_ps (_mm512_setr_epi32 (12, 8, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), sums);
+    _mm_storeu_ps (out, _mm512_castps512_ps128 (picked));
+}
+#else
+ #define BREVALON_WIDE_RUNS 0
+#endif
+
+// upsample<4> of count base samples, x in time order, into values (4 per base
+// sample): each window of eight inputs is read from one line of the history
+// and the run, and the ring is left as count calls would leave it.
+template <bool Wide>
+void upsampleRun (OversampledShaper& shaper, const float* x, int count, float* values) noexcept
+{
+    const float* taps = firKernel (4).taps;
+    float line[runChunk + 7]; // oldest first: the seven inputs before the run, then the run
+    for (int m = 1; m < 8; ++m)
+        line[7 - m] = shaper.input[shaper.inputHead + m - 1];
+    std::copy (x, x + count, line + 7);
+
+    int b = 0;
+#if BREVALON_WIDE_RUNS
+    if constexpr (Wide)
+        for (; b + 4 <= count; b += 4)
+            upsampleFour (line + 7 + b, taps, values + 4 * b);
+#endif
+    for (; b < count; ++b)
+    {
+        const float* newest = line + 7 + b; // newest[-m]: the input m samples back
+#if BREVALON_SHAPER_SSE2
+        __m128 sums = _mm_setzero_ps();
+        for (int m = 0; m < 8; ++m)
+            sums = _mm_add_ps (sums, _mm_mul_ps (_mm_loadu_ps (taps + 4 * m), _mm_set1_ps (newest[-m])));
+        _mm_storeu_ps (values + 4 * b, _mm_mul_ps (_mm_set1_ps (4.0f), sums));
+#else
+        float sums[4] {};
+        for (int m = 0; m < 8; ++m)
+            for (int j = 0; j < 4; ++j)
+                sums[j] += taps[m * 4 + j] * newest[-m];
+        for (int j = 0; j < 4; ++j)
+            values[4 * b + j] = 4.0f * sums[j];
+#endif
+    }
+
+    const int head = ((shaper.inputHead - count) % 8 + 8) % 8;
+    for (int m = 0; m < 8; ++m)
+    {
+        const float v = line[7 + count - 1 - m];
+        shaper.input[(head + m) % 8] = v;
+        shaper.input[(head + m) % 8 + 8] = v;
+    }
+    shaper.inputHead = head;
+}
+
+// decimate<4> of count base samples whose high-rate outputs are values (4 per
+// base sample, in time order). The window of each base sample is read from one
+// newest-first line of the run's outputs and the history before them, rather
+// than from the ring just written (a vector read of values written one by one
+// would wait for them); the ring is left as count calls would leave it.
+template <bool Wide>
+void decimateRun (OversampledShaper& shaper, const float* values, int count, float* out) noexcept
+{
+    constexpr int n = 32;
+    const float* taps = firKernel (4).taps;
+    float line[4 * runChunk + n];
+    const int fresh = 4 * count;
+    for (int i = 0; i < fresh; ++i)
+        line[i] = values[fresh - 1 - i];
+    std::copy (shaper.upsampled + shaper.upsampledHead, shaper.upsampled + shaper.upsampledHead + n, line + fresh);
+
+    int b = 0;
+#if BREVALON_WIDE_RUNS
+    if constexpr (Wide)
+        for (; b + 4 <= count; b += 4)
+            decimateFour (line + 4 * (count - 4 - b), taps, out + b);
+#endif
+    for (; b < count; ++b)
+    {
+        const float* history = line + 4 * (count - 1 - b);
+#if BREVALON_SHAPER_SSE2
+        __m128 partial = _mm_setzero_ps();
+        for (int i = 0; i < n; i += 4)
+            partial = _mm_add_ps (partial, _mm_mul_ps (_mm_loadu_ps (history + i), _mm_loadu_ps (taps + i)));
+        const __m128 pairs = _mm_add_ps (partial, _mm_shuffle_ps (partial, partial, _MM_SHUFFLE (2, 3, 0, 1)));
+        out[b] = _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_movehl_ps (pairs, pairs)));
+#else
+        float partial[4] {};
+        for (int i = 0; i < n; i += 4)
+            for (int lane = 0; lane < 4; ++lane)
+                partial[lane] += history[i + lane] * taps[i + lane];
+        out[b] = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+#endif
+    }
+
+    const int head = ((shaper.upsampledHead - fresh) % n + n) % n;
+    for (int k = 0; k < n; ++k)
+    {
+        const int at = (head + k) % n;
+        shaper.upsampled[at] = line[k];
+        shaper.upsampled[at + n] = line[k];
+    }
+    shaper.upsampledHead = head;
+}
+
+// count base samples of a 4x shaper through its curve, in place: the same
+// as count calls of oversampledCurve<4>. The two FIR halves keep separate
+// histories, so all upsampling may come before the curve and all decimation
+// after it.
+template <bool Wide, typename Curve>
+void oversampledCurveRun (OversampledShaper& shaper, float* values, int count, const SaturatorCurve& k, float amount,
+                          int shape, const Curve& curve) noexcept
+{
+    float high[4 * runChunk];
+    for (int done = 0; done < count; done += runChunk)
+    {
+        const int m = std::min (runChunk, count - done);
+        float* base = values + done;
+        upsampleRun<Wide> (shaper, base, m, high);
+        if (k.active)
+            curveRunSteps<4 * runChunk> (high, 4 * m, shaper.x1, shaper.memory, amount, shape, curve);
+        else
+            passThroughSteps<4> (high + 4 * (m - 1), shaper.x1, shaper.memory);
+        decimateRun<Wide> (shaper, high, m, base);
+    }
 }
 
 } // namespace
@@ -459,6 +627,8 @@ void OversampledShaper::reset() noexcept
 // changes; an amount that is not a number never matches and is derived afresh.
 namespace
 {
+std::atomic<int> widestShaperInstructions { 2 };
+
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
 // One base sample of a 4x shaper compiled for AVX2 (its vector code in the VEX
 // forms, with fewer moves): the same IEEE operations on every value (no FMA is
@@ -471,13 +641,48 @@ __attribute__ ((target ("avx2"), flatten)) float oversampledCurveAvx2 (Oversampl
     return kernels::oversampledCurve<L> (shaper, x, k, amount, shape, curve);
 }
 
+// A run of base samples of a 4x shaper, compiled for AVX2 and for AVX-512
+// (eight antiderivatives at once); again the same operations on every value
+// (AVX-512 brings FMA along; the build turns contraction off for this file).
+template <typename Curve>
+__attribute__ ((target ("avx2"), flatten)) void oversampledCurveRunAvx2 (OversampledShaper& shaper, float* values, int count,
+                                                                        const kernels::SaturatorCurve& k, float amount,
+                                                                        int shape, const Curve& curve) noexcept
+{
+    kernels::oversampledCurveRun<false> (shaper, values, count, k, amount, shape, curve);
+}
+
+template <typename Curve>
+__attribute__ ((target ("avx512f,avx512dq,avx512vl"), flatten)) void
+    oversampledCurveRunAvx512 (OversampledShaper& shaper, float* values, int count, const kernels::SaturatorCurve& k,
+                               float amount, int shape, const Curve& curve) noexcept
+{
+    kernels::oversampledCurveRun<true> (shaper, values, count, k, amount, shape, curve);
+}
+
 // Asked once at program load, so the audio thread never meets the guard of a
 // function-local static on its first driven sample.
-const bool wideCurves = []
+const bool avx2Present = []
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2") != 0;
 }();
+const bool avx512Present = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512dq") != 0
+           && __builtin_cpu_supports ("avx512vl") != 0;
+}();
+
+bool wideCurves() noexcept
+{
+    return avx2Present && widestShaperInstructions.load (std::memory_order_relaxed) >= 1;
+}
+
+bool widestCurves() noexcept
+{
+    return avx512Present && widestShaperInstructions.load (std::memory_order_relaxed) >= 2;
+}
  #define BREVALON_WIDE_CURVES 1
 #else
  #define BREVALON_WIDE_CURVES 0
@@ -502,12 +707,42 @@ float processCurve (OversampledShaper& shaper, float x, int oversampling, const 
     if (l == 2)
         return kernels::oversampledCurve<2> (shaper, x, k, amount, shape, curve);
 #if BREVALON_WIDE_CURVES
-    if (wideCurves)
+    if (wideCurves())
         return oversampledCurveAvx2<4> (shaper, x, k, amount, shape, curve);
 #endif
     return kernels::oversampledCurve<4> (shaper, x, k, amount, shape, curve);
 }
+
+// processCurve on count base samples in place.
+template <typename Curve>
+void processCurveRun (OversampledShaper& shaper, float* values, int count, int oversampling, const kernels::SaturatorCurve& k,
+                      float amount, int shape, const Curve& curve) noexcept
+{
+    if (kernels::shaperFactor (oversampling) != 4)
+    {
+        for (int i = 0; i < count; ++i)
+            values[i] = processCurve (shaper, values[i], oversampling, k, amount, shape, curve);
+        return;
+    }
+    if (shaper.factor != 4)
+    {
+        shaper.reset();
+        shaper.factor = 4;
+    }
+#if BREVALON_WIDE_CURVES
+    if (widestCurves())
+        return oversampledCurveRunAvx512 (shaper, values, count, k, amount, shape, curve);
+    if (wideCurves())
+        return oversampledCurveRunAvx2 (shaper, values, count, k, amount, shape, curve);
+#endif
+    kernels::oversampledCurveRun<false> (shaper, values, count, k, amount, shape, curve);
+}
 } // namespace
+
+void kernels::limitShaperInstructions (int widest) noexcept
+{
+    widestShaperInstructions.store (widest, std::memory_order_relaxed);
+}
 
 float OversampledShaper::processHardTanh (float x, int oversampling, float amount) noexcept
 {
@@ -528,6 +763,33 @@ float OversampledShaper::processShape (float x, int oversampling, int shape, flo
     if (curve.kind != 10 + shape || ! (curve.amount == amount))
         curve = kernels::shapeCurve (shape, amount);
     return processCurve (*this, x, oversampling, curve, amount, shape, kernels::ShapeCurve (curve, shape));
+}
+
+void OversampledShaper::processHardTanhRun (float* values, int count, int oversampling, float amount) noexcept
+{
+    if (count < 1)
+        return;
+    if (curve.kind != 1 || ! (curve.amount == amount))
+        curve = kernels::hardCurve (amount);
+    processCurveRun (*this, values, count, oversampling, curve, amount, 0, kernels::HardCurve (curve));
+}
+
+void OversampledShaper::processBiasedTanhRun (float* values, int count, int oversampling, float amount) noexcept
+{
+    if (count < 1)
+        return;
+    if (curve.kind != 2 || ! (curve.amount == amount))
+        curve = kernels::biasedCurve (amount);
+    processCurveRun (*this, values, count, oversampling, curve, amount, 0, kernels::BiasedCurve (curve));
+}
+
+void OversampledShaper::processShapeRun (float* values, int count, int oversampling, int shape, float amount) noexcept
+{
+    if (count < 1)
+        return;
+    if (curve.kind != 10 + shape || ! (curve.amount == amount))
+        curve = kernels::shapeCurve (shape, amount);
+    processCurveRun (*this, values, count, oversampling, curve, amount, shape, kernels::ShapeCurve (curve, shape));
 }
 
 namespace fxrack

@@ -86,6 +86,11 @@ void designFir (FirKernel& kernel, int factor) noexcept;
 // The shared read-only kernels: the 4x kernel for factor > 3, else the 2x one.
 const FirKernel& firKernel (int factor) noexcept;
 
+// The widest vector instructions the 4x saturators may use: 0 SSE2, 1 AVX2,
+// 2 AVX-512 (the default; each only where the processor has it). All give the
+// same results; the tests compare them with this.
+void limitShaperInstructions (int widest) noexcept;
+
 // The "oversampling" control ("Off", "2x", "4x") as a factor 1, 2 or 4.
 int oversamplingFactor (float normalised) noexcept;
 
@@ -136,6 +141,14 @@ struct OversampledShaper
     float processHardTanh (float x, int oversampling, float amount) noexcept;
     float processBiasedTanh (float x, int oversampling, float amount) noexcept;
     float processShape (float x, int oversampling, int shape, float amount) noexcept;
+
+    // count base samples in place, with the same results and state as count
+    // calls of the one-sample forms in time order. At 4x the run is taken a
+    // stage at a time (all upsampling, all antiderivatives side by side, all
+    // slopes, all decimation), which keeps the vector units busy.
+    void processHardTanhRun (float* values, int count, int oversampling, float amount) noexcept;
+    void processBiasedTanhRun (float* values, int count, int oversampling, float amount) noexcept;
+    void processShapeRun (float* values, int count, int oversampling, int shape, float amount) noexcept;
 
     // The oversampler's two FIR halves around the curve (public for the
     // saturators in DriveKernels.cpp, which run the curve on all high-rate

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -222,6 +224,92 @@ TEST (DriveKernels, ChangingTheFactorStartsFromAClearState)
         EXPECT_EQ (used.processBiasedTanh (x, 4, 0.8f), fresh.processBiasedTanh (x, 4, 0.8f)) << i;
     }
     EXPECT_EQ (used.factor, 4);
+}
+
+// A shaper taken over runs of samples gives what it gives sample by sample, bit
+// for bit, on every instruction set the machine has (the first sample by sample
+// on SSE2 is the reference): through each curve at each factor, with held
+// inputs (the midpoint branch), a change of amount between runs and runs
+// longer than a pass of the 4x kernel. Samples by the single-sample form after
+// the runs show that the runs leave the same state.
+TEST (DriveKernels, RunsMatchSampleBySampleOnEveryInstructionSet)
+{
+    struct Curve
+    {
+        const char* name;
+        int shape; // -1 hard tanh, -2 biased tanh, else the inter-stage shape
+        float amounts[2];
+    };
+    const Curve curves[] { { "hard tanh", -1, { 0.7f, 1.0f } },      { "hard tanh at rest", -1, { 0.0f, 0.5f } },
+                           { "biased tanh", -2, { 0.5f, 1.0f } },    { "biased tanh at rest", -2, { 0.0f, 0.8f } },
+                           { "tanh", 1, { 0.6f, 0.9f } },           { "fold", 2, { 0.6f, 1.0f } },
+                           { "wrap", 3, { 0.6f, 0.3f } },           { "asymmetric tanh", 4, { 0.6f, 0.2f } } };
+    const int runs[] { 1, 3, 37, 100, 5, 64, 2 };
+
+    std::vector<float> input;
+    test::TestNoise noise;
+    for (int i = 0; i < 400; ++i)
+        input.push_back ((i / 40) % 3 == 1 ? 0.25f : 1.5f * noise.next()); // every third stretch held
+    std::fill (input.begin() + 100, input.begin() + 110, 0.0f);
+
+    const auto one = [] (OversampledShaper& shaper, const Curve& c, float x, int factor, float amount)
+    {
+        if (c.shape == -1)
+            return shaper.processHardTanh (x, factor, amount);
+        if (c.shape == -2)
+            return shaper.processBiasedTanh (x, factor, amount);
+        return shaper.processShape (x, factor, c.shape, amount);
+    };
+    const auto many = [] (OversampledShaper& shaper, const Curve& c, float* x, int count, int factor, float amount)
+    {
+        if (c.shape == -1)
+            shaper.processHardTanhRun (x, count, factor, amount);
+        else if (c.shape == -2)
+            shaper.processBiasedTanhRun (x, count, factor, amount);
+        else
+            shaper.processShapeRun (x, count, factor, c.shape, amount);
+    };
+    // Runs of the table in turn (or as many single samples), the second amount
+    // from the fourth run on, then 30 single samples.
+    const auto render = [&] (const Curve& c, int factor, bool inRuns)
+    {
+        OversampledShaper shaper;
+        std::vector<float> out (input);
+        std::size_t at = 0;
+        for (int r = 0; r < static_cast<int> (std::size (runs)); ++r)
+        {
+            const float amount = c.amounts[r < 3 ? 0 : 1];
+            const auto count = static_cast<std::size_t> (runs[r]);
+            if (inRuns)
+                many (shaper, c, out.data() + at, static_cast<int> (count), factor, amount);
+            else
+                for (std::size_t i = at; i < at + count; ++i)
+                    out[i] = one (shaper, c, out[i], factor, amount);
+            at += count;
+        }
+        for (; at < out.size(); ++at)
+            out[at] = one (shaper, c, out[at], factor, c.amounts[1]);
+        return out;
+    };
+
+    for (const auto& c : curves)
+        for (const int factor : { 1, 2, 4 })
+        {
+            SCOPED_TRACE (std::string (c.name) + " at " + std::to_string (factor) + "x");
+            kernels::limitShaperInstructions (0);
+            const auto reference = render (c, factor, false);
+            for (int widest = 0; widest <= 2; ++widest)
+            {
+                SCOPED_TRACE ("instruction set " + std::to_string (widest));
+                kernels::limitShaperInstructions (widest);
+                for (const bool inRuns : { false, true })
+                {
+                    const auto got = render (c, factor, inRuns);
+                    EXPECT_EQ (0, std::memcmp (got.data(), reference.data(), got.size() * sizeof (float))) << inRuns;
+                }
+            }
+            kernels::limitShaperInstructions (2);
+        }
 }
 
 TEST (DriveKernels, OversamplingPassesLowFrequenciesWithItsLatency)
