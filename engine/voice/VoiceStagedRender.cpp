@@ -471,122 +471,6 @@ void BrevalonVoice::stageOscillators (int start, int n) noexcept
         oscillatorEnvelopeOutputs[(size_t) k] = scratch.oscillatorEnvelope[(size_t) k][(size_t) (n - 1)];
 }
 
-namespace
-{
-    // A slot whose frames, levels and increment hold for the run and that
-    // neither shifts, crossfades, waits nor de-clicks: per sample the table read
-    // (blended between two levels when asked), the mix into the oscillator's
-    // sums and the phase step, with the slot's state in registers.
-    using SteadySlot = SteadyCopy;
-
-    template <bool blend>
-    struct SteadyRun
-    {
-        const WaveTable::LevelReader low, high;
-        double phase;
-        const float increment, mipBlend, leftGain, rightGain;
-        float last, before;
-
-        explicit SteadyRun (const SteadySlot& s) noexcept
-            : low (s.low),
-              high (s.high),
-              phase (s.slot->phase),
-              increment (s.slot->increment),
-              mipBlend (s.slot->mipBlend),
-              leftGain (s.slot->leftGain),
-              rightGain (s.slot->rightGain),
-              last (s.slot->lastOutput),
-              before (s.slot->outputBefore)
-        {
-        }
-
-        float next (float glide) noexcept
-        {
-            const auto p = static_cast<float> (phase);
-            float sample = low.read (p);
-            if constexpr (blend)
-                sample += (high.read (p) - sample) * mipBlend;
-            before = last;
-            last = sample;
-            phase += static_cast<double> (glide * increment);
-            if (phase >= 1.0)
-                phase = fraction (phase);
-            return sample;
-        }
-
-        void store (UnisonSlot& slot) const noexcept
-        {
-            slot.phase = phase;
-            slot.lastOutput = last;
-            slot.outputBefore = before;
-        }
-    };
-
-    template <bool blend>
-    void runSteadySlot (const SteadySlot& s, const float* __restrict glides, float* __restrict left,
-                        float* __restrict right, int n) noexcept
-    {
-        SteadyRun<blend> a (s);
-        for (int i = 0; i < n; ++i)
-        {
-            const float y = a.next (glides[i]);
-            left[i] += y * a.leftGain;
-            right[i] += y * a.rightGain;
-        }
-        a.store (*s.slot);
-    }
-
-    // Two steady slots in one loop: each sum gets the first slot's share, then
-    // the second's, as when they run one after the other.
-    template <bool blendA, bool blendB>
-    void runSteadySlotPair (const SteadySlot& sa, const SteadySlot& sb, const float* __restrict glides,
-                            float* __restrict left, float* __restrict right, int n) noexcept
-    {
-        SteadyRun<blendA> a (sa);
-        SteadyRun<blendB> b (sb);
-        for (int i = 0; i < n; ++i)
-        {
-            const float ya = a.next (glides[i]);
-            const float yb = b.next (glides[i]);
-            float l = left[i];
-            float r = right[i];
-            l += ya * a.leftGain;
-            r += ya * a.rightGain;
-            l += yb * b.leftGain;
-            r += yb * b.rightGain;
-            left[i] = l;
-            right[i] = r;
-        }
-        a.store (*sa.slot);
-        b.store (*sb.slot);
-    }
-
-    void runSteady (const SteadySlot& s, const float* glides, float* left, float* right, int n) noexcept
-    {
-        if (s.blend)
-            runSteadySlot<true> (s, glides, left, right, n);
-        else
-            runSteadySlot<false> (s, glides, left, right, n);
-    }
-
-    void runSteadyPair (const SteadySlot& a, const SteadySlot& b, const float* glides, float* left, float* right, int n) noexcept
-    {
-        if (a.blend)
-        {
-            if (b.blend)
-                runSteadySlotPair<true, true> (a, b, glides, left, right, n);
-            else
-                runSteadySlotPair<true, false> (a, b, glides, left, right, n);
-        }
-        else
-        {
-            if (b.blend)
-                runSteadySlotPair<false, true> (a, b, glides, left, right, n);
-            else
-                runSteadySlotPair<false, false> (a, b, glides, left, right, n);
-        }
-    }
-} // namespace
 
 // One oscillator over a run of samples, copy by copy: the render of
 // renderOscillator for an oscillator that is on, plays its wave without a morph
@@ -674,27 +558,8 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
     const bool steadyRead = hasTable && table->data != nullptr && ! block.position.perSample && ! perSamplePitch;
 
     // The mono sum is only read at the run's last sample: it is summed there, in
-    // copy order, from each copy's last output. Steady copies wait for others so
-    // that four (or two) run in one loop.
+    // copy order, from each copy's last output.
     float monoLast = 0.0f;
-    std::array<SteadySlot, 4> pending;
-    int pendingCount = 0;
-    const auto flushPending = [&]
-    {
-        int c = 0;
-        if (pendingCount == 4 && unisonLanesAvailable())
-        {
-            runSteadyCopies4 (pending.data(), glides.data(), left.data(), right.data(), n);
-            c = 4;
-        }
-        for (; c + 1 < pendingCount; c += 2)
-            runSteadyPair (pending[(size_t) c], pending[(size_t) c + 1], glides.data(), left.data(), right.data(), n);
-        if (c < pendingCount)
-            runSteady (pending[(size_t) c], glides.data(), left.data(), right.data(), n);
-        for (int q = 0; q < pendingCount; ++q)
-            monoLast += pending[(size_t) q].slot->lastOutput;
-        pendingCount = 0;
-    };
 
     for (int a = 0; a < o.activeCount; ++a)
     {
@@ -720,13 +585,11 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
             // sample is one read and one step.
             if (! shifting && ! (slot.crossfadeAmount > 0.0f) && ! slot.waiting && slot.declickX == 0.0f)
             {
-                pending[(size_t) pendingCount++] = SteadySlot { &slot, lowLevel, highLevel, blendLevels };
-                if (pendingCount == 4)
-                    flushPending();
+                runSteadyCopy (SteadyCopy { &slot, lowLevel, highLevel, blendLevels }, glides.data(), left.data(), right.data(), n);
+                monoLast += slot.lastOutput;
                 continue;
             }
         }
-        flushPending();
 
         for (int i = 0; i < n; ++i)
         {
@@ -807,19 +670,31 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
         }
     }
 
-    flushPending();
-
     // The mix, and what the oscillator leaves for the next run.
     const float gain = o.unisonGain * (block.inverted ? -1.0f : 1.0f);
     mono[(size_t) (n - 1)] = monoLast * gain;
-    for (int i = 0; i < n; ++i)
     {
-        left[(size_t) i] *= level[(size_t) i] * gain;
-        right[(size_t) i] *= level[(size_t) i] * gain;
-        scratch.firstIncrement[(size_t) k][(size_t) i] = o.activeCount > 0
-                                                              ? (perSamplePitch ? factors[(size_t) i] * o.slots[o.activeSlots[0]].baseIncrement
-                                                                                : o.slots[o.activeSlots[0]].increment)
-                                                              : 0.0f;
+        // Apart and through pointers that do not alias, these loops run in vector registers.
+        float* __restrict l = left.data();
+        float* __restrict r = right.data();
+        const float* __restrict levels = level.data();
+        for (int i = 0; i < n; ++i)
+        {
+            l[i] *= levels[i] * gain;
+            r[i] *= levels[i] * gain;
+        }
+        float* __restrict first = scratch.firstIncrement[(size_t) k].data();
+        if (o.activeCount > 0 && perSamplePitch)
+        {
+            const float base = o.slots[o.activeSlots[0]].baseIncrement;
+            const float* __restrict f = factors.data();
+            for (int i = 0; i < n; ++i)
+                first[i] = f[i] * base;
+        }
+        else
+        {
+            std::fill (first, first + n, o.activeCount > 0 ? o.slots[o.activeSlots[0]].increment : 0.0f);
+        }
     }
     const auto last = static_cast<size_t> (n - 1);
     o.outMono = mono[last];

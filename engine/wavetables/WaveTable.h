@@ -238,7 +238,10 @@ inline WaveTable::LevelReader WaveTable::levelReader (const FramePick& pick, int
     reader.lower = region + (std::ptrdiff_t) pick.lower * block;
     reader.upper = region + (std::ptrdiff_t) pick.upper * block;
     reader.weight = pick.weight;
-    reader.interpolate = pick.interpolate;
+    // A position on a frame exactly reads that frame alone: the crossfade would
+    // add the other frame times 0 to it, which changes no bit (a 12-tap sum is
+    // never -0, so adding a signed zero leaves it as it is).
+    reader.interpolate = pick.interpolate && pick.weight != 0.0f;
     return reader;
 }
 

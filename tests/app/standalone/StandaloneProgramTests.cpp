@@ -185,6 +185,9 @@ TEST_F (StandaloneProgram, OpensCentredClosesCleanlyAndReopensWhereItWasLeft)
     EXPECT_TRUE (centred (opened)) << "opened at " << opened.x << ", " << opened.y;
 
     EXPECT_TRUE (desktop->moveThroughWindowManager (first.window, 123, 77));
+    // The size it is left at: a busy window manager can settle the frame a
+    // few pixels off the opening size, and the program keeps what it was left at.
+    const auto left = boundsOf (first);
 
     EXPECT_EQ (closeAndWait (first), "exited with 0") << first.output.loadFileAsString();
     {
@@ -200,8 +203,8 @@ TEST_F (StandaloneProgram, OpensCentredClosesCleanlyAndReopensWhereItWasLeft)
     const auto reopened = boundsOf (second);
     EXPECT_EQ (reopened.x, 123);
     EXPECT_EQ (reopened.y, 77);
-    EXPECT_EQ (reopened.width, opened.width);
-    EXPECT_EQ (reopened.height, opened.height);
+    EXPECT_EQ (reopened.width, left.width);
+    EXPECT_EQ (reopened.height, left.height);
     EXPECT_EQ (closeAndWait (second), "exited with 0") << second.output.loadFileAsString();
     EXPECT_FALSE (storedSettings()->containsKey ("filterState"));
 }

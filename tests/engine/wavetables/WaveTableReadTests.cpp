@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -127,6 +128,32 @@ TEST (WavetableRead, CrossfadeRule)
     EXPECT_NEAR (amplitudeAt (5.0f), 0.6, 1e-5); // the last frame mixes with itself
     EXPECT_NEAR (amplitudeAt (9.0f), 0.6, 1e-5);
     EXPECT_NEAR (amplitudeAt (-1.0f), 0.1, 1e-5);
+}
+
+// A level reader set up once must read what readPicked reads, to the bit, on a
+// frame exactly (where it reads that frame alone) as well as between frames.
+TEST (WavetableRead, LevelReaderMatchesThePickedReadToTheBit)
+{
+    const SineFrames frames (6, true);
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> phase (0.0f, 1.0f);
+    for (const float position : { 0.0f, 2.0f, 2.25f, 4.9f, 5.0f, 0.3f / 1024.0f })
+    {
+        const auto pick = frames.table.pickFrames (position);
+        for (const int level : { 0, 7, 18 })
+        {
+            const auto reader = frames.table.levelReader (pick, level);
+            int differ = 0;
+            for (int i = 0; i < 500; ++i)
+            {
+                const float p = phase (random);
+                const float want = frames.table.readPicked (pick, level, p);
+                const float got = reader.read (p);
+                differ += std::memcmp (&want, &got, sizeof (float)) == 0 ? 0 : 1;
+            }
+            EXPECT_EQ (differ, 0) << "position " << position << ", level " << level;
+        }
+    }
 }
 
 TEST (WavetableRead, EmptyRecordsReadSilence)
