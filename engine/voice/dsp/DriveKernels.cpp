@@ -157,6 +157,8 @@ SaturatorCurve biasedCurve (float amount) noexcept
         k.e = 3.0 * k.c + 1.0;
         k.t = std::tanh (k.b);
         k.s = std::max ((1.0 - k.t * k.t) * k.e, 1.0e-4);
+        k.logScale = k.c / (k.e * k.s);
+        k.linearScale = k.c * k.t / k.s;
     }
     return k;
 }
@@ -172,6 +174,7 @@ SaturatorCurve hardCurve (float amount) noexcept
     {
         k.e = 15.0 * k.c * k.c + 1.0;
         k.n = 1.0 / std::tanh (k.e);
+        k.logScale = k.n / k.e;
     }
     return k;
 }
@@ -184,33 +187,44 @@ SaturatorCurve shapeCurve (int shape, float amount) noexcept
     k.c = static_cast<double> (std::clamp (amount, 0.0f, 1.0f));
     k.active = shape != 0 && k.c > 0.0;
     if (k.active)
+    {
         k.e = 4.0 * k.c + 1.0;
+        k.logScale = k.c / (k.e * k.e);
+    }
     return k;
 }
 
 // The curves with their constants: f the curve, bigF its antiderivative (in
-// double precision, as the anti-aliasing rule asks).
+// double precision, as the anti-aliasing rule asks). bigF takes its constant
+// factors ready-made from the curve (c / (e s) and c t / s for the biased curve,
+// n / e for the hard one, c / e^2 for the shapes), so that the high-rate samples do not divide by them.
 struct BiasedCurve
 {
-    double c, b, e, t, s;
-    explicit BiasedCurve (const SaturatorCurve& k) noexcept : c (k.c), b (k.b), e (k.e), t (k.t), s (k.s) {}
+    double c, b, e, t, s, logScale, linearScale;
+    explicit BiasedCurve (const SaturatorCurve& k) noexcept
+        : c (k.c), b (k.b), e (k.e), t (k.t), s (k.s), logScale (k.logScale), linearScale (k.linearScale)
+    {
+    }
     double f (double v) const noexcept { return (1.0 - c) * v + c * (std::tanh (e * v + b) - t) / s; }
-    double bigF (double v) const noexcept { return (1.0 - c) * v * v * 0.5 + c * (logCoshOf (e * v + b) / e - v * t) / s; }
+    double bigF (double v) const noexcept
+    {
+        return (1.0 - c) * v * v * 0.5 + (logCoshOf (e * v + b) * logScale - v * linearScale);
+    }
 };
 
 struct HardCurve
 {
-    double e, n;
-    explicit HardCurve (const SaturatorCurve& k) noexcept : e (k.e), n (k.n) {}
+    double e, n, logScale;
+    explicit HardCurve (const SaturatorCurve& k) noexcept : e (k.e), n (k.n), logScale (k.logScale) {}
     double f (double v) const noexcept { return std::tanh (e * v) * n; }
-    double bigF (double v) const noexcept { return logCoshOf (e * v) * n / e; }
+    double bigF (double v) const noexcept { return logCoshOf (e * v) * logScale; }
 };
 
 struct ShapeCurve
 {
-    double c, e;
+    double c, e, logScale;
     int shape;
-    ShapeCurve (const SaturatorCurve& k, int shapeNumber) noexcept : c (k.c), e (k.e), shape (shapeNumber) {}
+    ShapeCurve (const SaturatorCurve& k, int shapeNumber) noexcept : c (k.c), e (k.e), logScale (k.logScale), shape (shapeNumber) {}
 
     // g: the curve of v = e x; bigG: its antiderivative in v.
     double g (double v) const noexcept
@@ -250,7 +264,7 @@ struct ShapeCurve
     }
 
     double f (double v) const noexcept { return (1.0 - c) * v + c * g (e * v) / e; }
-    double bigF (double v) const noexcept { return (1.0 - c) * v * v * 0.5 + c * bigG (e * v) / (e * e); }
+    double bigF (double v) const noexcept { return (1.0 - c) * v * v * 0.5 + bigG (e * v) * logScale; }
 };
 
 // One anti-aliased step of an active curve (antiderivativeStep).
@@ -294,16 +308,17 @@ template <int Capacity, typename Curve>
 void curveRunSteps (float* values, int count, float& x1, AntiderivativeMemory& memory, float amount, int shape,
                     const Curve& curve) noexcept
 {
-    double current[static_cast<std::size_t> (Capacity)];
-    double previous[static_cast<std::size_t> (Capacity)];
+    // inputs[j + 1] is step j's input, inputs[j] its previous one (x1 first),
+    // so the previous inputs need no copy of their own.
+    double inputs[static_cast<std::size_t> (Capacity) + 1];
+    const double* current = inputs + 1;
+    const double* previous = inputs;
     double antiderivatives[static_cast<std::size_t> (Capacity) + 1];
+    inputs[0] = static_cast<double> (x1);
     for (int j = 0; j < count; ++j)
-        current[j] = static_cast<double> (values[j]);
+        inputs[j + 1] = static_cast<double> (values[j]);
     for (int j = 0; j < count; ++j)
         antiderivatives[j + 1] = curve.bigF (current[j]);
-    previous[0] = static_cast<double> (x1);
-    for (int j = 1; j < count; ++j)
-        previous[j] = current[j - 1];
     antiderivatives[0] = memory.valid && memory.x == x1 && memory.amount == amount && memory.shape == shape
                              ? memory.value
                              : curve.bigF (previous[0]);

@@ -51,6 +51,12 @@ struct SaturatorCurve
     double b = 0.0;
     double t = 0.0;
     double s = 1.0;
+    // The antiderivative's constant factors, folded once here so that a
+    // high-rate sample divides only where it must (the slope and the
+    // logarithm): the factor of the curve's own term (log-cosh for the tanh
+    // curves) and, for the biased curve, that of the linear term.
+    double logScale = 1.0;
+    double linearScale = 0.0;
     float amount = 0.0f;
     int32_t kind = 0;    // 0 none yet, 1 hard tanh, 2 biased tanh, 10 + shape for shapeAdaa
     bool active = false; // false: the curve passes its input through
