@@ -375,12 +375,7 @@ void BrevalonVoice::processFilter (int f, float& left, float& right) noexcept
         float r = channel (1, right);
 
         // 6.9 Resonator sweep.
-        if (s.sweep > 0.0f)
-        {
-            s.sweep *= s.sweepDecay;
-            if (s.sweep < 1.0e-4f)
-                s.sweep = 0.0f;
-        }
+        s.advanceSweep();
 
         // 6.10 Post-drive.
         left = biasedTanh (s.postShaper[0], l, oversampling, d.postDrive);
@@ -489,12 +484,7 @@ void BrevalonVoice::processSteadyFilter (int f, SteadyFilter& steady, float& lef
     const float r = channel (1, right);
 
     // 6.9 Resonator sweep; 6.10 post-drive.
-    if (s.sweep > 0.0f)
-    {
-        s.sweep *= s.sweepDecay;
-        if (s.sweep < 1.0e-4f)
-            s.sweep = 0.0f;
-    }
+    s.advanceSweep();
     left = biasedTanh (s.postShaper[0], l, oversampling, d.postDrive);
     right = biasedTanh (s.postShaper[1], r, oversampling, d.postDrive);
 
@@ -558,12 +548,7 @@ void BrevalonVoice::processSteadyFilterRun (int f, SteadyFilter& steady, int sta
             }
             loss[j] = steady.loss;
             normaliser[j] = steady.normaliser;
-            if (s.sweep > 0.0f)
-            {
-                s.sweep *= s.sweepDecay;
-                if (s.sweep < 1.0e-4f)
-                    s.sweep = 0.0f;
-            }
+            s.advanceSweep();
         }
 
         // svfTick over the run on both channels (two independent chains side by
@@ -858,12 +843,7 @@ bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFi
             y = bandMix * stageOut + inputMix * y;
         }
 
-        if (s.sweep > 0.0f)
-        {
-            s.sweep *= s.sweepDecay;
-            if (s.sweep < 1.0e-4f)
-                s.sweep = 0.0f;
-        }
+        s.advanceSweep();
         const float left = y.left();
         const float right = y.right();
         outLeft[i] = left;
@@ -1032,12 +1012,7 @@ void BrevalonVoice::runPlainFilterWith (int f, int start, int from, int n, Stead
                 postInput[(size_t) ch] = y;
                 out[ch] = y;
             }
-            if (s.sweep > 0.0f)
-            {
-                s.sweep *= s.sweepDecay;
-                if (s.sweep < 1.0e-4f)
-                    s.sweep = 0.0f;
-            }
+            s.advanceSweep();
             left = out[0];
             right = out[1];
             s.lastCutoffHz = s.cutoffHz;

@@ -80,10 +80,6 @@ struct VoiceFilterSlot
 
     float tail = 0.0f;
 
-    // Clears every state for a fresh note: integrators, rings, banks, shaper
-    // histories, holds, the tail; the smoothed controls become unset, the sweep
-    // restarts at 1 and the next sample sets coefficients at once. The borrowed
-    // comb block stays with the slot.
     // One step of the main and resonator coefficient ramps that are still moving.
     void advanceRamps() noexcept
     {
@@ -95,6 +91,21 @@ struct VoiceFilterSlot
             resonatorCoefficients[1].advance();
     }
 
+    // One sample of the resonator sweep's decay, which ends below 1e-4.
+    void advanceSweep() noexcept
+    {
+        if (sweep > 0.0f)
+        {
+            sweep *= sweepDecay;
+            if (sweep < 1.0e-4f)
+                sweep = 0.0f;
+        }
+    }
+
+    // Clears every state for a fresh note: integrators, rings, banks, shaper
+    // histories, holds, the tail; the smoothed controls become unset, the sweep
+    // restarts at 1 and the next sample sets coefficients at once. The borrowed
+    // comb block stays with the slot.
     void clearForNote() noexcept;
 
     // After a sample-rate change: clears integrators, resonators, combs and
