@@ -802,8 +802,56 @@ bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFi
     float* outRight = scratch.filterOutput[1].data();
     float tail = s.tail;
     StereoPair input = StereoPair::both (0.0f);
-    for (int i = from; i < n; ++i)
+    // svfTick of every stage, as PlainCascade::run does per channel, the output
+    // stored and the tail followed.
+    const auto cascade = [&] (int i)
     {
+        input = StereoPair::load (scratch.accumulators[(size_t) i].filterInputs[(size_t) f].data());
+        StereoPair y = lossy ? input * loss : input;
+        for (int k = 0; k < Stages; ++k)
+        {
+            const auto hp = (y - gk * s1[k] - s2[k]) * h;
+            const auto bp = g * hp + s1[k];
+            s1[k] = bp + g * hp;
+            const auto lp = g * bp + s2[k];
+            s2[k] = lp + g * bp;
+            auto stageOut = Mode == 1 ? bp : (Mode == 2 ? hp : lp);
+            if (normalised)
+                stageOut = stageOut * normaliser;
+            y = bandMix * stageOut + inputMix * y;
+        }
+        const float left = y.left();
+        const float right = y.right();
+        outLeft[i] = left;
+        outRight[i] = right;
+        tail = std::max (tail * peakDecay, std::max (std::abs (left), std::abs (right)));
+    };
+
+    for (int i = from; i < n;)
+    {
+        // Until the next coefficient renewal, without a ramp of the main
+        // coefficients, the per-sample controls do not touch the cascade: the
+        // stretch runs the cascade alone, then the countdown, the resonator
+        // ramps and the sweep take the same steps.
+        const int quiet = s.main.rampLeft < 1 ? std::min (n - i, s.updateCountdown - 1) : 0;
+        if (quiet > 0)
+        {
+            const int end = i + quiet;
+            for (int j = i; j < end; ++j)
+                cascade (j);
+            s.updateCountdown -= quiet;
+            for (int j = i; j < end; ++j)
+            {
+                if (s.resonatorCoefficients[0].rampLeft >= 1)
+                    s.resonatorCoefficients[0].advance();
+                if (s.resonatorCoefficients[1].rampLeft >= 1)
+                    s.resonatorCoefficients[1].advance();
+                s.advanceSweep();
+            }
+            i = end;
+            continue;
+        }
+
         bool moved = false;
         --s.updateCountdown;
         if (s.updateCountdown < 1)
@@ -826,29 +874,9 @@ bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFi
             s.resonatorCoefficients[1].advance();
         if (moved)
             takeCoefficients();
-
-        // svfTick of every stage, as PlainCascade::run does per channel.
-        input = StereoPair::load (scratch.accumulators[(size_t) i].filterInputs[(size_t) f].data());
-        StereoPair y = lossy ? input * loss : input;
-        for (int k = 0; k < Stages; ++k)
-        {
-            const auto hp = (y - gk * s1[k] - s2[k]) * h;
-            const auto bp = g * hp + s1[k];
-            s1[k] = bp + g * hp;
-            const auto lp = g * bp + s2[k];
-            s2[k] = lp + g * bp;
-            auto stageOut = Mode == 1 ? bp : (Mode == 2 ? hp : lp);
-            if (normalised)
-                stageOut = stageOut * normaliser;
-            y = bandMix * stageOut + inputMix * y;
-        }
-
+        cascade (i);
         s.advanceSweep();
-        const float left = y.left();
-        const float right = y.right();
-        outLeft[i] = left;
-        outRight[i] = right;
-        tail = std::max (tail * peakDecay, std::max (std::abs (left), std::abs (right)));
+        ++i;
     }
 
     for (int k = 0; k < Stages; ++k)

@@ -1116,13 +1116,16 @@ void BrevalonVoice::runFilterSlot (int f, int start, int n) noexcept
     // A slot that is off, silent and fed nothing over the run does nothing.
     if (! on && filterLastOutputs[(size_t) f][0] == 0.0f && filterLastOutputs[(size_t) f][1] == 0.0f)
     {
-        bool fed = false;
-        for (int i = 0; i < n && ! fed; ++i)
+        // Any input pair other than zeros (of either sign): the bits of both
+        // words but their signs, ORed over the run.
+        std::uint64_t bits = 0;
+        for (int i = 0; i < n; ++i)
         {
-            const auto& input = scratch.accumulators[(size_t) i].filterInputs[(size_t) f];
-            fed = input[0] != 0.0f || input[1] != 0.0f;
+            std::uint64_t pair;
+            std::memcpy (&pair, scratch.accumulators[(size_t) i].filterInputs[(size_t) f].data(), sizeof (pair));
+            bits |= pair;
         }
-        if (! fed)
+        if ((bits & 0x7fffffff7fffffffull) == 0)
         {
             slot.tail = 0.0f;
             return;
