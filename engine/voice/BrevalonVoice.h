@@ -353,6 +353,7 @@ private:
     // Every block: the per-sample parameters and the switches and choices of the
     // sources (taken once per block).
     void prepareBlockParameters() noexcept;
+    void copyBlockParameters (const BrevalonVoice& from) noexcept;
 
     struct OscillatorBlock
     {

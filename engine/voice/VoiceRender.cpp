@@ -518,6 +518,18 @@ void BrevalonVoice::prepareParameter (BlockParameter& p, int destination, Parame
 
 void BrevalonVoice::prepareBlockParameters() noexcept
 {
+    // Within one render stamp every voice takes the same values here: the
+    // parameters through the shared cache, the perSample flags from the shared
+    // routes (destinationRouted, routeKinds). The first voice takes them, the
+    // others copy them.
+    ParameterCache* cache = cacheEnabled ? ctx->parameterCache : nullptr;
+    if (cache != nullptr && cache->blockSetupStamp == cacheStamp && cache->blockSetupOwner != nullptr
+        && cache->blockSetupOwner != this)
+    {
+        copyBlockParameters (*cache->blockSetupOwner);
+        return;
+    }
+
     const int oversamplingLimit = oscillatorOversamplingLimit();
     for (int i = 0; i < 3; ++i)
     {
@@ -579,6 +591,37 @@ void BrevalonVoice::prepareBlockParameters() noexcept
     for (const auto& hold : ctx->sampleHolds)
         sampleHoldsEnabled = sampleHoldsEnabled || hold.enabled != 0;
     prepareParameter (subVelParameter, voicedest::subVel, ctx->pitchVelocity.subVel, 1.0f);
+    if (cache != nullptr)
+    {
+        cache->blockSetupOwner = this;
+        cache->blockSetupStamp = cacheStamp;
+    }
+}
+
+void BrevalonVoice::copyBlockParameters (const BrevalonVoice& from) noexcept
+{
+    // What prepareBlockParameters sets, and nothing a voice keeps of its own
+    // (an oscillator's modulator increment and the rate it was taken for).
+    for (size_t i = 0; i < oscillatorBlock.size(); ++i)
+    {
+        auto& b = oscillatorBlock[i];
+        const float rate = b.morphRateValue;
+        const float increment = b.modulatorIncrement;
+        b = from.oscillatorBlock[i];
+        b.morphRateValue = rate;
+        b.modulatorIncrement = increment;
+    }
+    sourceBlock = from.sourceBlock;
+    noiseBlock = from.noiseBlock;
+    filterBlock = from.filterBlock;
+    ringLevelParameter = from.ringLevelParameter;
+    stereoWidthParameter = from.stereoWidthParameter;
+    stereoBalanceParameter = from.stereoBalanceParameter;
+    stereoDecorrelationParameter = from.stereoDecorrelationParameter;
+    portaAmountParameter = from.portaAmountParameter;
+    portaAlwaysOn = from.portaAlwaysOn;
+    sampleHoldsEnabled = from.sampleHoldsEnabled;
+    subVelParameter = from.subVelParameter;
 }
 
 void BrevalonVoice::readFilterChoices() noexcept
