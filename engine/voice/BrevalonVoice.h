@@ -260,6 +260,7 @@ public:
         }
     };
     void planEnvelopes (int numSamples) noexcept;
+    const BrevalonVoice* sharedEnvelopeInputs (int index) const noexcept;
 
     //==== Written by the synthesiser ==========================================
     bool legatoHandOver = false;

@@ -302,6 +302,9 @@ struct ParameterCache
     // taken with blockSetupStamp: the other voices of that render copy them.
     const BrevalonVoice* blockSetupOwner = nullptr;
     int32_t blockSetupStamp = 0;
+    // The same for the inputs of the envelopes (all but the note and the rate).
+    const BrevalonVoice* envelopeSetupOwner = nullptr;
+    int32_t envelopeSetupStamp = 0;
 
     // A new stamp for one voice render, never 0. When the counter comes round
     // again every entry is invalidated so that an old stamp is never reused.
@@ -312,6 +315,7 @@ struct ParameterCache
         {
             stamp.fill (0);
             blockSetupStamp = 0;
+            envelopeSetupStamp = 0;
             next = 1u;
         }
         stampCounter = static_cast<int32_t> (next);
