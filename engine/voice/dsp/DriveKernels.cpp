@@ -96,6 +96,16 @@ double besselI0 (double z) noexcept
 
 namespace
 {
+// tanh (x) = (1 - u) / (1 + u) with u = e^(-2 |x|), the sign of x carried over
+// (zeros keep theirs), branch-free. Beyond 20 the quotient is 1 to the last
+// place. Its absolute error stays within a few units in the last place of 1,
+// which is all a saturator's midpoint step can show.
+inline double tanhOf (double x) noexcept
+{
+    const double u = fastmath::expOf (-2.0 * fastmath::lesser (std::abs (x), 20.0));
+    return std::copysign ((1.0 - u) / (1.0 + u), x);
+}
+
 // ln (cosh (x)) = |x| + ln (1 + e^(-2 |x|)) - ln 2, branch-free (so that the
 // antiderivatives of the high-rate samples of a base sample are taken side by
 // side in vector registers). Beyond 18 the correction term is below half a
@@ -207,7 +217,7 @@ struct BiasedCurve
         : c (k.c), b (k.b), e (k.e), t (k.t), s (k.s), logScale (k.logScale), linearScale (k.linearScale)
     {
     }
-    double f (double v) const noexcept { return (1.0 - c) * v + c * (std::tanh (e * v + b) - t) / s; }
+    double f (double v) const noexcept { return (1.0 - c) * v + c * (tanhOf (e * v + b) - t) / s; }
     double bigF (double v) const noexcept
     {
         return (1.0 - c) * v * v * 0.5 + (logCoshOf (e * v + b) * logScale - v * linearScale);
@@ -218,7 +228,7 @@ struct HardCurve
 {
     double e, n, logScale;
     explicit HardCurve (const SaturatorCurve& k) noexcept : e (k.e), n (k.n), logScale (k.logScale) {}
-    double f (double v) const noexcept { return std::tanh (e * v) * n; }
+    double f (double v) const noexcept { return tanhOf (e * v) * n; }
     double bigF (double v) const noexcept { return logCoshOf (e * v) * logScale; }
 };
 
