@@ -97,13 +97,17 @@ double besselI0 (double z) noexcept
 namespace
 {
 // tanh (x) = (1 - u) / (1 + u) with u = e^(-2 |x|), the sign of x carried over
-// (zeros keep theirs), branch-free. Beyond 20 the quotient is 1 to the last
-// place. Its absolute error stays within a few units in the last place of 1,
-// which is all a saturator's midpoint step can show.
+// (zeros keep theirs), branch-free. Below 1e-4 the quotient would lose the
+// relative precision of small outputs to the rounding of 1 - u, so x - x^3 / 3
+// (exact there to the last place) takes over; beyond 20 the quotient is 1 to
+// the last place. Everywhere it is within 1e-12 of the true value relative,
+// far below what the float output of a saturator's midpoint step shows.
 inline double tanhOf (double x) noexcept
 {
-    const double u = fastmath::expOf (-2.0 * fastmath::lesser (std::abs (x), 20.0));
-    return std::copysign ((1.0 - u) / (1.0 + u), x);
+    const double a = std::abs (x);
+    const double u = fastmath::expOf (-2.0 * fastmath::lesser (a, 20.0));
+    const double t = a < 1.0e-4 ? a - a * a * a * (1.0 / 3.0) : (1.0 - u) / (1.0 + u);
+    return std::copysign (t, x);
 }
 
 // ln (cosh (x)) = |x| + ln (1 + e^(-2 |x|)) - ln 2, branch-free (so that the
