@@ -219,7 +219,8 @@ namespace
         // holds them (a power of two).
         constexpr int ahead = 2, slots = 4;
         static_assert (ahead < slots && (slots & (slots - 1)) == 0);
-        alignas (64) std::uint32_t lowWholes[slots * width], lowRows[slots * width], highWholes[slots * width], highRows[slots * width];
+        constexpr auto ring = static_cast<std::size_t> (slots * width);
+        alignas (64) std::uint32_t lowWholes[ring], lowRows[ring], highWholes[ring], highRows[ring];
         const int groups = n / width;
         const auto takeCells = [&] (int g) __attribute__ ((always_inline))
         {
