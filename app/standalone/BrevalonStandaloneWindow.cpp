@@ -35,8 +35,33 @@ BrevalonStandaloneWindow::BrevalonStandaloneWindow (const juce::String& title,
             setTopLeftPosition (display->userArea.getCentreX() - getWidth() / 2, display->userArea.getCentreY() - getHeight() / 2);
 }
 
+juce::Rectangle<int> BrevalonStandaloneWindow::sizeAroundContent()
+{
+    auto* content = getContentComponent();
+    if (content == nullptr)
+        return getLocalBounds();
+    const auto border = getContentComponentBorder();
+    return { content->getWidth() + border.getLeftAndRight(), content->getHeight() + border.getTopAndBottom() };
+}
+
 void BrevalonStandaloneWindow::resized()
 {
+    // The window manager answers each size and place the window asks for in turn,
+    // and the window takes the frame it reports when the answer arrives. While the
+    // manager is slow, an answer can be an old one: the frame before the window was
+    // placed (at the top left, before it gained its resizable border, 6 px narrower),
+    // arriving after the window has asked for its final size. Laid out as it is,
+    // such a frame would shrink the editor, the editor would keep the smaller size,
+    // and the window would ask for a frame around it. So a frame that does not fit
+    // the content leaves the content as it is: the manager's later answer (the size
+    // last asked for) brings the window back to it, and if none comes, the window
+    // asks for its own size again once the frame has stood for a moment.
+    if (! acceptingFrame && getContentComponent() != nullptr && getLocalBounds() != sizeAroundContent())
+    {
+        startTimer (frameSettleMs);
+        return;
+    }
+
     // JUCE's layout: the document window's, then the "Options" button at (8, 6),
     // 60 wide and as high as the title bar less 8.
     juce::StandaloneFilterWindow::resized();
@@ -44,4 +69,30 @@ void BrevalonStandaloneWindow::resized()
     for (auto* child : getChildren())
         if (dynamic_cast<juce::ResizableBorderComponent*> (child) != nullptr)
             child->setInterceptsMouseClicks (false, false);
+}
+
+void BrevalonStandaloneWindow::timerCallback()
+{
+    stopTimer();
+    const auto wanted = sizeAroundContent();
+    if (getLocalBounds() == wanted)
+    {
+        timesAskedForOwnSize = 0;
+        return;
+    }
+
+    // Where the window stands now (the manager's answers have settled), at the size
+    // around the content, and looked at again a moment later. A manager that keeps
+    // another size after being asked twice means it (a screen too small, say): the
+    // content is then laid out in its frame.
+    if (timesAskedForOwnSize < 2)
+    {
+        ++timesAskedForOwnSize;
+        setSize (wanted.getWidth(), wanted.getHeight());
+        startTimer (frameSettleMs);
+        return;
+    }
+    timesAskedForOwnSize = 0;
+    const juce::ScopedValueSetter<bool> accepting (acceptingFrame, true);
+    resized();
 }

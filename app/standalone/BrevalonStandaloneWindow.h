@@ -26,9 +26,10 @@ struct PluginHolderRequest
 
 // The standalone program's main window: JUCE's standalone window (its "Options"
 // menu, device set-up and input-mute notice) around the editor. It only changes
-// how the title bar and the border behave: the border never takes the mouse, so
-// the window's size always follows the editor's.
-class BrevalonStandaloneWindow : public juce::StandaloneFilterWindow
+// how the title bar and the border behave: the border never takes the mouse, and
+// the window's size always follows the editor's, never the other way round.
+class BrevalonStandaloneWindow : public juce::StandaloneFilterWindow,
+                                 private juce::Timer
 {
 public:
     BrevalonStandaloneWindow (const juce::String& title,
@@ -37,6 +38,18 @@ public:
 
     void resized() override;
 
+    // How long a frame that does not fit the editor may stand before the window
+    // asks for its own size again, unless the window manager's next answer fits.
+    static constexpr int frameSettleMs = 300;
+
 private:
+    // The window's size around the content (the editor, and the input-mute notice
+    // when it shows) with the border and title bar it has now.
+    juce::Rectangle<int> sizeAroundContent();
+    void timerCallback() override;
+
+    int timesAskedForOwnSize = 0;
+    bool acceptingFrame = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevalonStandaloneWindow)
 };

@@ -193,11 +193,12 @@ namespace
     };
 
 
-    // One copy over a run, Lanes::width successive samples side by side, a
-    // stretch of samples at a time: first the phases and the cells they read,
-    // then the reads. Apart, the loads of the reads no longer wait on the chain
-    // of index arithmetic behind them, so many are in flight at once. Lanes holds
-    // one instruction set's vector steps; each form below inlines this for its own.
+    // One copy over a run, Lanes::width successive samples side by side: the
+    // phases of a group of samples and the cells they read are taken a few
+    // groups ahead of the reads. The phases are one chain of additions; the
+    // reads of earlier groups, whose cells are ready, run under it, so neither
+    // waits for the other. Lanes holds one instruction set's vector steps; each
+    // form below inlines this for its own.
 #if defined(__GNUC__)
  // Every use inlines this into a form compiled for its instruction set, so no
  // vector ever crosses a call and the warning about the calling convention of
@@ -214,29 +215,36 @@ namespace
         const auto high = Lanes::level (copy.blend ? copy.high : copy.low);
 
         CopyRun run (*copy.slot);
-        constexpr int stretch = 64;
-        alignas (64) std::uint32_t lowWholes[stretch], lowRows[stretch], highWholes[stretch], highRows[stretch];
-        const int vectorEnd = n - n % width;
-        auto sample = Lanes::zero();
-        for (int start = 0; start < vectorEnd; start += stretch)
+        // Groups whose cells are taken ahead of their reads, and the ring that
+        // holds them (a power of two).
+        constexpr int ahead = 2, slots = 4;
+        static_assert (ahead < slots && (slots & (slots - 1)) == 0);
+        constexpr auto ring = static_cast<std::size_t> (slots * width);
+        alignas (64) std::uint32_t lowWholes[ring], lowRows[ring], highWholes[ring], highRows[ring];
+        const int groups = n / width;
+        const auto takeCells = [&] (int g) __attribute__ ((always_inline))
         {
-            const int end = std::min (start + stretch, vectorEnd);
-            for (int i = start; i < end; i += width)
-            {
-                const auto p = Lanes::phases (run, glides + i);
-                Lanes::cells (low, p, lowWholes + (i - start), lowRows + (i - start));
-                if (copy.blend)
-                    Lanes::cells (high, p, highWholes + (i - start), highRows + (i - start));
-            }
-            for (int i = start; i < end; i += width)
-            {
-                sample = Lanes::read (low, lowWholes + (i - start), lowRows + (i - start));
-                if (copy.blend)
-                    sample = Lanes::blend (sample, Lanes::read (high, highWholes + (i - start), highRows + (i - start)), run.mipBlend);
-                Lanes::mix (left + i, sample, run.leftGain);
-                Lanes::mix (right + i, sample, run.rightGain);
-            }
+            const int slot = (g & (slots - 1)) * width;
+            const auto p = Lanes::phases (run, glides + g * width);
+            Lanes::cells (low, p, lowWholes + slot, lowRows + slot);
+            if (copy.blend)
+                Lanes::cells (high, p, highWholes + slot, highRows + slot);
+        };
+        auto sample = Lanes::zero();
+        for (int g = 0; g < std::min (ahead, groups); ++g)
+            takeCells (g);
+        for (int g = 0; g < groups; ++g)
+        {
+            if (g + ahead < groups)
+                takeCells (g + ahead);
+            const int slot = (g & (slots - 1)) * width;
+            sample = Lanes::read (low, lowWholes + slot, lowRows + slot);
+            if (copy.blend)
+                sample = Lanes::blend (sample, Lanes::read (high, highWholes + slot, highRows + slot), run.mipBlend);
+            Lanes::mix (left + g * width, sample, run.leftGain);
+            Lanes::mix (right + g * width, sample, run.rightGain);
         }
+        const int vectorEnd = groups * width;
         if (vectorEnd > 0)
             Lanes::lastTwo (sample, run.before, run.last);
         run.runPlain (copy, glides, left, right, vectorEnd, n);
@@ -450,11 +458,39 @@ namespace
         _mm512_store_si512 (rows, _mm512_add_epi32 (_mm512_slli_epi32 (row, sincRowShiftHigh), _mm512_slli_epi32 (row, sincRowShiftLow)));
     }
 
+    // The pairwise sums of sincDot for sixteen reads whose three partial sums
+    // r[g] (read g + 4 s in quarter s) are ready: transposed within the
+    // quarters so that the pairwise additions run side by side.
+    BREVALON_AVX512_KERNEL inline __m512 pairwise16 (const __m512* r) noexcept
+    {
+        const __m512 t0 = _mm512_unpacklo_ps (r[0], r[1]);
+        const __m512 t1 = _mm512_unpackhi_ps (r[0], r[1]);
+        const __m512 t2 = _mm512_unpacklo_ps (r[2], r[3]);
+        const __m512 t3 = _mm512_unpackhi_ps (r[2], r[3]);
+        const __m512 s0 = _mm512_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m512 s1 = _mm512_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m512 s2 = _mm512_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m512 s3 = _mm512_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        return _mm512_add_ps (_mm512_add_ps (s0, s1), _mm512_add_ps (s2, s3));
+    }
+
+    // The three partial sums of sincDot for four reads (products[q]: read
+    // g + 4 q, taps 0..11 times their weights, lanes 12..15 zero), regrouped
+    // by 128-bit quarters so that the additions run for the four at once.
+    BREVALON_AVX512_KERNEL inline __m512 partials4 (const __m512* products) noexcept
+    {
+        const __m512 firstTwo01 = _mm512_shuffle_f32x4 (products[0], products[1], _MM_SHUFFLE (1, 0, 1, 0));
+        const __m512 lastTwo01 = _mm512_shuffle_f32x4 (products[0], products[1], _MM_SHUFFLE (3, 2, 3, 2));
+        const __m512 firstTwo23 = _mm512_shuffle_f32x4 (products[2], products[3], _MM_SHUFFLE (1, 0, 1, 0));
+        const __m512 lastTwo23 = _mm512_shuffle_f32x4 (products[2], products[3], _MM_SHUFFLE (3, 2, 3, 2));
+        const __m512 taps0 = _mm512_shuffle_f32x4 (firstTwo01, firstTwo23, _MM_SHUFFLE (2, 0, 2, 0)); // taps 0..3 of the four reads
+        const __m512 taps4 = _mm512_shuffle_f32x4 (firstTwo01, firstTwo23, _MM_SHUFFLE (3, 1, 3, 1)); // taps 4..7
+        const __m512 taps8 = _mm512_shuffle_f32x4 (lastTwo01, lastTwo23, _MM_SHUFFLE (2, 0, 2, 0));   // taps 8..11
+        return _mm512_add_ps (_mm512_add_ps (_mm512_add_ps (_mm512_setzero_ps(), taps0), taps4), taps8);
+    }
+
     // The 12-tap sums of sixteen reads of one frame. Each read's taps and weights
-    // come in one masked load each (the four lanes beyond the twelfth stay 0);
-    // the products of four reads are regrouped by 128-bit quarters so that the
-    // three partial additions of sincDot run for four reads at once, then the
-    // partial sums are transposed within the quarters for the pairwise sums.
+    // come in one masked load each (the four lanes beyond the twelfth stay 0).
     // Read g + 4 s goes to quarter s of group g, which leaves the sums in order.
     BREVALON_AVX512_KERNEL inline __m512 dots16 (const float* frame, const std::uint32_t* wholes, const std::uint32_t* rows) noexcept
     {
@@ -470,32 +506,40 @@ namespace
                 const __m512 weights = _mm512_maskz_loadu_ps (twelve, sincRow (rows[read]));
                 products[q] = _mm512_mul_ps (taps, weights);
             }
-            const __m512 firstTwo01 = _mm512_shuffle_f32x4 (products[0], products[1], _MM_SHUFFLE (1, 0, 1, 0));
-            const __m512 lastTwo01 = _mm512_shuffle_f32x4 (products[0], products[1], _MM_SHUFFLE (3, 2, 3, 2));
-            const __m512 firstTwo23 = _mm512_shuffle_f32x4 (products[2], products[3], _MM_SHUFFLE (1, 0, 1, 0));
-            const __m512 lastTwo23 = _mm512_shuffle_f32x4 (products[2], products[3], _MM_SHUFFLE (3, 2, 3, 2));
-            const __m512 taps0 = _mm512_shuffle_f32x4 (firstTwo01, firstTwo23, _MM_SHUFFLE (2, 0, 2, 0)); // taps 0..3 of the four reads
-            const __m512 taps4 = _mm512_shuffle_f32x4 (firstTwo01, firstTwo23, _MM_SHUFFLE (3, 1, 3, 1)); // taps 4..7
-            const __m512 taps8 = _mm512_shuffle_f32x4 (lastTwo01, lastTwo23, _MM_SHUFFLE (2, 0, 2, 0));   // taps 8..11
-            r[g] = _mm512_add_ps (_mm512_add_ps (_mm512_add_ps (_mm512_setzero_ps(), taps0), taps4), taps8);
+            r[g] = partials4 (products);
         }
-        const __m512 t0 = _mm512_unpacklo_ps (r[0], r[1]);
-        const __m512 t1 = _mm512_unpackhi_ps (r[0], r[1]);
-        const __m512 t2 = _mm512_unpacklo_ps (r[2], r[3]);
-        const __m512 t3 = _mm512_unpackhi_ps (r[2], r[3]);
-        const __m512 s0 = _mm512_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
-        const __m512 s1 = _mm512_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
-        const __m512 s2 = _mm512_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
-        const __m512 s3 = _mm512_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
-        return _mm512_add_ps (_mm512_add_ps (s0, s1), _mm512_add_ps (s2, s3));
+        return pairwise16 (r);
+    }
+
+    // dots16 of two frames at the same cells: each row of weights is loaded once.
+    BREVALON_AVX512_KERNEL inline void dotsPair16 (const float* first, const float* second, const std::uint32_t* wholes,
+                                                   const std::uint32_t* rows, __m512& firstSums, __m512& secondSums) noexcept
+    {
+        constexpr __mmask16 twelve = 0x0fff;
+        __m512 r[4], u[4];
+        for (int g = 0; g < 4; ++g)
+        {
+            __m512 products[4], secondProducts[4];
+            for (int q = 0; q < 4; ++q)
+            {
+                const int read = g + 4 * q;
+                const __m512 weights = _mm512_maskz_loadu_ps (twelve, sincRow (rows[read]));
+                products[q] = _mm512_mul_ps (_mm512_maskz_loadu_ps (twelve, at (first, wholes[read])), weights);
+                secondProducts[q] = _mm512_mul_ps (_mm512_maskz_loadu_ps (twelve, at (second, wholes[read])), weights);
+            }
+            r[g] = partials4 (products);
+            u[g] = partials4 (secondProducts);
+        }
+        firstSums = pairwise16 (r);
+        secondSums = pairwise16 (u);
     }
 
     BREVALON_AVX512_KERNEL inline __m512 readCells16 (const LevelLanes16& level, const std::uint32_t* wholes, const std::uint32_t* rows) noexcept
     {
-        const __m512 lower = dots16 (level.lower, wholes, rows);
         if (! level.interpolate)
-            return lower;
-        const __m512 upper = dots16 (level.upper, wholes, rows);
+            return dots16 (level.lower, wholes, rows);
+        __m512 lower, upper;
+        dotsPair16 (level.lower, level.upper, wholes, rows, lower, upper);
         return _mm512_add_ps (_mm512_mul_ps (upper, level.weight), _mm512_mul_ps (lower, level.lowerWeight));
     }
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
  #include <immintrin.h>
@@ -94,6 +96,20 @@ double besselI0 (double z) noexcept
 
 namespace
 {
+// tanh (x) = (1 - u) / (1 + u) with u = e^(-2 |x|), the sign of x carried over
+// (zeros keep theirs), branch-free. Below 1e-4 the quotient would lose the
+// relative precision of small outputs to the rounding of 1 - u, so x - x^3 / 3
+// (exact there to the last place) takes over; beyond 20 the quotient is 1 to
+// the last place. Everywhere it is within 1e-12 of the true value relative,
+// far below what the float output of a saturator's midpoint step shows.
+inline double tanhOf (double x) noexcept
+{
+    const double a = std::abs (x);
+    const double u = fastmath::expOf (-2.0 * fastmath::lesser (a, 20.0));
+    const double t = a < 1.0e-4 ? a - a * a * a * (1.0 / 3.0) : (1.0 - u) / (1.0 + u);
+    return std::copysign (t, x);
+}
+
 // ln (cosh (x)) = |x| + ln (1 + e^(-2 |x|)) - ln 2, branch-free (so that the
 // antiderivatives of the high-rate samples of a base sample are taken side by
 // side in vector registers). Beyond 18 the correction term is below half a
@@ -205,7 +221,7 @@ struct BiasedCurve
         : c (k.c), b (k.b), e (k.e), t (k.t), s (k.s), logScale (k.logScale), linearScale (k.linearScale)
     {
     }
-    double f (double v) const noexcept { return (1.0 - c) * v + c * (std::tanh (e * v + b) - t) / s; }
+    double f (double v) const noexcept { return (1.0 - c) * v + c * (tanhOf (e * v + b) - t) / s; }
     double bigF (double v) const noexcept
     {
         return (1.0 - c) * v * v * 0.5 + (logCoshOf (e * v + b) * logScale - v * linearScale);
@@ -216,7 +232,7 @@ struct HardCurve
 {
     double e, n, logScale;
     explicit HardCurve (const SaturatorCurve& k) noexcept : e (k.e), n (k.n), logScale (k.logScale) {}
-    double f (double v) const noexcept { return std::tanh (e * v) * n; }
+    double f (double v) const noexcept { return tanhOf (e * v) * n; }
     double bigF (double v) const noexcept { return logCoshOf (e * v) * logScale; }
 };
 
@@ -325,19 +341,32 @@ void curveRunSteps (float* values, int count, float& x1, AntiderivativeMemory& m
 
     // The mean slopes side by side; a step too short for the quotient takes the
     // curve at its midpoint instead.
+    // The steps that take the midpoint are marked a byte each (padded to whole
+    // words), so that the few there are are found a word at a time.
     double slopes[static_cast<std::size_t> (Capacity)];
+    constexpr int words = (Capacity + 7) / 8;
+    alignas (8) unsigned char midpoint[static_cast<std::size_t> (words) * 8] {};
     std::int64_t midpoints = 0;
     for (int j = 0; j < count; ++j)
     {
         const double d = current[j] - previous[j];
-        const bool midpoint = std::abs (d) < 1.0e-6;
-        midpoints |= midpoint ? std::int64_t { 1 } : std::int64_t { 0 };
-        slopes[j] = (antiderivatives[j + 1] - antiderivatives[j]) / (midpoint ? 1.0 : d);
+        const bool close = std::abs (d) < 1.0e-6;
+        midpoint[j] = close ? 1 : 0;
+        midpoints |= close ? std::int64_t { 1 } : std::int64_t { 0 };
+        slopes[j] = (antiderivatives[j + 1] - antiderivatives[j]) / (close ? 1.0 : d);
     }
     if (midpoints != 0)
-        for (int j = 0; j < count; ++j)
-            if (std::abs (current[j] - previous[j]) < 1.0e-6)
+        for (int w = 0; w < (count + 7) / 8; ++w)
+        {
+            std::uint64_t marks;
+            std::memcpy (&marks, midpoint + 8 * w, sizeof (marks));
+            while (marks != 0)
+            {
+                const int j = 8 * w + std::countr_zero (marks) / 8;
+                marks &= marks - 1;
                 slopes[j] = curve.f ((current[j] + previous[j]) * 0.5);
+            }
+        }
 
     for (int j = 0; j < count; ++j)
         values[j] = static_cast<float> (slopes[j]);
@@ -453,12 +482,12 @@ void upsampleRun (OversampledShaper& shaper, const float* x, int count, float* v
     }
 
     const int head = ((shaper.inputHead - count) % 8 + 8) % 8;
+    float newest[8]; // newest first
     for (int m = 0; m < 8; ++m)
-    {
-        const float v = line[7 + count - 1 - m];
-        shaper.input[(head + m) % 8] = v;
-        shaper.input[(head + m) % 8 + 8] = v;
-    }
+        newest[m] = line[7 + count - 1 - m];
+    std::copy (newest, newest + 8, shaper.input + head);
+    std::copy (newest, newest + 8 - head, shaper.input + head + 8);
+    std::copy (newest + 8 - head, newest + 8, shaper.input);
     shaper.inputHead = head;
 }
 
@@ -502,13 +531,12 @@ void decimateRun (OversampledShaper& shaper, const float* values, int count, flo
 #endif
     }
 
+    // The ring from the new head on is the line's first n values, and each
+    // half of the doubled ring holds the same ring.
     const int head = ((shaper.upsampledHead - fresh) % n + n) % n;
-    for (int k = 0; k < n; ++k)
-    {
-        const int at = (head + k) % n;
-        shaper.upsampled[at] = line[k];
-        shaper.upsampled[at + n] = line[k];
-    }
+    std::copy (line, line + n, shaper.upsampled + head);
+    std::copy (line, line + n - head, shaper.upsampled + head + n);
+    std::copy (line + n - head, line + n, shaper.upsampled);
     shaper.upsampledHead = head;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace
 {
@@ -185,9 +186,6 @@ TEST_F (StandaloneProgram, OpensCentredClosesCleanlyAndReopensWhereItWasLeft)
     EXPECT_TRUE (centred (opened)) << "opened at " << opened.x << ", " << opened.y;
 
     EXPECT_TRUE (desktop->moveThroughWindowManager (first.window, 123, 77));
-    // The size it is left at: a busy window manager can settle the frame a
-    // few pixels off the opening size, and the program keeps what it was left at.
-    const auto left = boundsOf (first);
 
     EXPECT_EQ (closeAndWait (first), "exited with 0") << first.output.loadFileAsString();
     {
@@ -203,10 +201,49 @@ TEST_F (StandaloneProgram, OpensCentredClosesCleanlyAndReopensWhereItWasLeft)
     const auto reopened = boundsOf (second);
     EXPECT_EQ (reopened.x, 123);
     EXPECT_EQ (reopened.y, 77);
-    EXPECT_EQ (reopened.width, left.width);
-    EXPECT_EQ (reopened.height, left.height);
+    EXPECT_EQ (reopened.width, opened.width);
+    EXPECT_EQ (reopened.height, opened.height);
     EXPECT_EQ (closeAndWait (second), "exited with 0") << second.output.loadFileAsString();
     EXPECT_FALSE (storedSettings()->containsKey ("filterState"));
+}
+
+// However late the window manager's answers arrive, each start opens at the
+// editor size it was left at with the frame around it, and leaves that size
+// stored: the design size, or one the editor restores after it has opened.
+TEST_F (StandaloneProgram, StartedAgainAndAgainItKeepsExactlyItsSize)
+{
+    using namespace brevalon::standalone;
+    const struct
+    {
+        bool stored;
+        int editorWidth, editorHeight;
+    } sizes[] { { false, designWidth, designHeight }, { true, 1545, 920 } };
+
+    for (const auto& size : sizes)
+    {
+        settingsFile().deleteFile();
+        if (size.stored)
+        {
+            settingsFile().getParentDirectory().createDirectory();
+            const auto stored = storedSettings();
+            stored->setValue ("windowWidth", size.editorWidth);
+            stored->setValue ("windowHeight", size.editorHeight);
+        }
+        for (int round = 1; round <= 3; ++round)
+        {
+            SCOPED_TRACE ("editor " + std::to_string (size.editorWidth) + ", start " + std::to_string (round));
+            auto run = start();
+            ASSERT_NE (run.window, 0u);
+            const auto bounds = boundsOf (run);
+            EXPECT_EQ (bounds.width, size.editorWidth + frameWidth);
+            EXPECT_EQ (bounds.height, size.editorHeight + frameHeight);
+            EXPECT_EQ (closeAndWait (run), "exited with 0") << run.output.loadFileAsString();
+
+            const auto stored = storedSettings();
+            EXPECT_EQ (stored->getIntValue ("windowWidth"), size.editorWidth);
+            EXPECT_EQ (stored->getIntValue ("windowHeight"), size.editorHeight);
+        }
+    }
 }
 
 TEST_F (StandaloneProgram, TwoProgramsRunSideBySideAndTheLastToQuitWritesLast)

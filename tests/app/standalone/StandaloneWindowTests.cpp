@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace
 {
 using namespace brevalon;
@@ -26,6 +28,28 @@ std::vector<Type*> findAll (juce::Component& parent)
         found.insert (found.end(), deeper.begin(), deeper.end());
     }
     return found;
+}
+
+// Runs the message loop until the window has kept its bounds for quietMs.
+bool settle (const juce::Component& window, int quietMs, int timeoutMs = 30000)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    auto last = window.getBounds();
+    auto since = start;
+    for (;;)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        const auto now = juce::Time::getMillisecondCounter();
+        if (window.getBounds() != last)
+        {
+            last = window.getBounds();
+            since = now;
+        }
+        else if (now - since >= (juce::uint32) quietMs)
+            return true;
+        if (now - start >= (juce::uint32) timeoutMs)
+            return false;
+    }
 }
 
 class StandaloneWindow : public ::testing::Test
@@ -106,6 +130,63 @@ TEST_F (StandaloneWindow, TheResizableEditorKeepsItsSizeAndTheWindowStaysCentred
     ASSERT_NE (display, nullptr);
     EXPECT_NEAR (window->getBounds().getCentreX(), display->userArea.getCentreX(), 1);
     EXPECT_NEAR (window->getBounds().getCentreY(), display->userArea.getCentreY(), 1);
+}
+
+// The window manager answers each frame the window asks for in turn, and a slow
+// one reports an old frame after the window has asked for its final one (the
+// first frame, before the resizable border existed and before the window was
+// placed). The editor keeps its size, and the size it stores for the next start,
+// and the window goes back around it; a size the editor takes itself still
+// resizes the window.
+TEST_F (StandaloneWindow, AFrameThatDoesNotFitTheEditorNeverResizesIt)
+{
+    auto window = makeWindow();
+    auto* editor = dynamic_cast<BrevalonEditor*> (window->getAudioProcessor()->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+    window->setVisible (true);
+    const int quietMs = 3 * BrevalonStandaloneWindow::frameSettleMs;
+    ASSERT_TRUE (settle (*window, quietMs));
+    ASSERT_EQ (window->getBounds().getWidth(), 1244);
+    ASSERT_EQ (window->getBounds().getHeight(), 770);
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto handle = (unsigned long) reinterpret_cast<std::uintptr_t> (peer->getNativeHandle());
+
+    const auto here = window->getBounds();
+    const struct
+    {
+        const char* what;
+        test::WindowBounds frame;
+    } frames[] {
+        { "the first frame, at the top left with a 1 px border", { 0, 0, 1238, 764 } },
+        { "the border's width narrower, the height following the editor", { here.getX(), here.getY(), 1238, 766 } },
+        { "larger", { 20, 10, 1400, 900 } },
+        { "smaller than the design size", { here.getX(), here.getY(), 700, 500 } },
+    };
+    for (const auto& [what, frame] : frames)
+    {
+        SCOPED_TRACE (what);
+        const auto before = window->getBounds();
+        ASSERT_TRUE (test::applyFrameFromOutside (handle, frame));
+        // The frame arrives, then the window settles.
+        for (int waited = 0; waited < 5000 && window->getBounds() == before; waited += 20)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_TRUE (settle (*window, quietMs));
+
+        EXPECT_EQ (window->getWidth(), 1244);
+        EXPECT_EQ (window->getHeight(), 770);
+        EXPECT_EQ (editor->getWidth(), 1236);
+        EXPECT_EQ (editor->getHeight(), 736);
+        EXPECT_EQ (settings->getIntValue ("windowWidth"), 1236);
+        EXPECT_EQ (settings->getIntValue ("windowHeight"), 736);
+    }
+
+    editor->setZoom (125, false);
+    EXPECT_TRUE (settle (*window, quietMs));
+    EXPECT_EQ (window->getWidth(), 1545 + 8);
+    EXPECT_EQ (window->getHeight(), 920 + 34);
+    EXPECT_EQ (settings->getIntValue ("windowWidth"), 1545);
+    EXPECT_EQ (settings->getIntValue ("windowHeight"), 920);
 }
 
 TEST_F (StandaloneWindow, ItsBorderNeverTakesTheMouseSoTheSizeFollowsTheEditor)

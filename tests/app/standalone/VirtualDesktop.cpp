@@ -123,6 +123,17 @@ void ignoreXErrors()
     XSetErrorHandler (ignoreErrors);
 }
 
+bool applyFrameFromOutside (unsigned long window, const WindowBounds& frame)
+{
+    Display* d = XOpenDisplay (nullptr);
+    if (d == nullptr)
+        return false;
+    XMoveResizeWindow (d, window, frame.x, frame.y, (unsigned int) frame.width, (unsigned int) frame.height);
+    XSync (d, False);
+    XCloseDisplay (d);
+    return true;
+}
+
 VirtualDesktop::VirtualDesktop (int screenWidth, int screenHeight, const std::string& logFolder)
 {
     ignoreXErrors();

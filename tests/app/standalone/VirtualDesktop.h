@@ -27,6 +27,11 @@ struct WindowBounds
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// Gives a window of this process's display (DISPLAY) that frame, from a client of
+// its own, as a window manager applying an older request does; false without a
+// display.
+bool applyFrameFromOutside (unsigned long window, const WindowBounds& frame);
+
 class VirtualDesktop
 {
 public:

@@ -107,6 +107,27 @@ TEST (DriveKernels, ConstantInputTakesTheMidpointBranchAndGivesTheCurve)
     }
 }
 
+TEST (DriveKernels, HeldInputsKeepTheCurvesRelativePrecisionFromTinyToHuge)
+{
+    // The midpoint step's own tanh: small outputs keep their relative
+    // precision (a form that rounds 1 - e^(-2x) loses it below 1e-4), large
+    // inputs give the curve's limit, a negative zero stays negative.
+    for (const auto& c : saturatorCases())
+    {
+        if (std::string (c.name) == "inter-stage shape")
+            continue;
+        for (auto x : { 1.0e-30f, -3.0e-9f, 2.0e-6f, -7.5e-5f, 1.2e-4f, 0.03f, -0.6f, 4.0f, -25.0f, 1.0e4f })
+        {
+            float x1 = x;
+            const auto y = c.kernel (x, x1);
+            const auto want = c.curve (x);
+            EXPECT_NEAR (y, want, 2.0e-7 * std::abs (want) + 1.0e-37) << c.name << " at " << x;
+        }
+    }
+    float x1 = -0.0f;
+    EXPECT_TRUE (std::signbit (kernels::hardTanhAdaa (-0.0f, x1, 0.7f)));
+}
+
 TEST (DriveKernels, StepsReturnTheMeanOfTheCurveBetweenTheInputs)
 {
     // Checks that each antiderivative really belongs to its curve, including
