@@ -260,6 +260,7 @@ public:
         }
     };
     void planEnvelopes (int numSamples) noexcept;
+    const BrevalonVoice* sharedEnvelopeInputs (int index) const noexcept;
 
     //==== Written by the synthesiser ==========================================
     bool legatoHandOver = false;
@@ -353,6 +354,7 @@ private:
     // Every block: the per-sample parameters and the switches and choices of the
     // sources (taken once per block).
     void prepareBlockParameters() noexcept;
+    void copyBlockParameters (const BrevalonVoice& from) noexcept;
 
     struct OscillatorBlock
     {

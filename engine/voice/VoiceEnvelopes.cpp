@@ -44,44 +44,58 @@ int BrevalonVoice::stageDestination (int e, int stage) const noexcept
 void BrevalonVoice::buildEnvelope (int index, const EnvelopeParameterRefs& record, const EnvelopeStages& stages, int note,
                                    bool oneShot, const NodeLinkOffsets& links) noexcept
 {
-    // 1. Stage values with their block modulation; a one-shot has no sustain or release.
-    const auto stageValue = [&] (int k)
-    {
-        return modulatedParameter (stageDestination (index, k), stages.parameters[(size_t) k], stages.fallbacks[(size_t) k], -1);
-    };
-    const float a = stageValue (0);
-    const float d = stageValue (1);
-    const float s = oneShot ? 0.0f : stageValue (2);
-    const float r = oneShot ? 0.0f : stageValue (3);
-
-    // 2. Tempo.
-    double bpm = 120.0;
-    if (ctx->tempo != nullptr && std::isfinite (*ctx->tempo) && *ctx->tempo > 0.0)
-        bpm = *ctx->tempo;
-
-    // 4. Curves with their modulation (read here, before the settings, to compare the inputs).
-    const ParameterPointer curveParameters[3] { record.attackCurve, record.decayCurve, record.releaseCurve };
-    float curveValues[3] {};
-    for (int stage = 0; stage < 3; ++stage)
-        curveValues[stage] = modulatedParameter (voicedest::envelopeCurve (index, stage), curveParameters[stage], 0.5f, -1);
-
-    // Everything the settings and the table are made of. When it is what the
-    // last build took (and no drawn nodes or node links come in), the table
-    // would come out the same: the envelope keeps it.
-    const EnvelopeNodes* userNodes = ctx->envelopeNodes[(size_t) index];
+    // Everything the settings and the table are made of. Within one render,
+    // when nothing modulates the stages and curves, every voice takes the same
+    // inputs but its note and rate: a voice after the first copies them.
     EnvelopeInputs inputs;
-    inputs.stages = { a, d, s, r };
-    inputs.curves = { curveValues[0], curveValues[1], curveValues[2] };
-    const ParameterPointer recordParameters[] { record.delay, record.hold, record.keytrack, record.mode, record.sync,
-                                                record.masterAttack, record.masterDecay, record.masterSustain,
-                                                record.masterRelease };
-    for (size_t k = 0; k < inputs.record.size(); ++k)
-        inputs.record[k] = recordParameters[k] != nullptr ? std::bit_cast<uint32_t> (recordParameters[k]->load (std::memory_order_relaxed))
-                                                          : 0x7fc00001u; // a NaN no parameter stores
+    const auto* owner = sharedEnvelopeInputs (index);
+    if (owner != nullptr)
+    {
+        inputs = owner->envelopeInputs[(size_t) index];
+    }
+    else
+    {
+        // 1. Stage values with their block modulation; a one-shot has no sustain or release.
+        const auto stageValue = [&] (int k)
+        {
+            return modulatedParameter (stageDestination (index, k), stages.parameters[(size_t) k], stages.fallbacks[(size_t) k], -1);
+        };
+        inputs.stages[0] = stageValue (0);
+        inputs.stages[1] = stageValue (1);
+        inputs.stages[2] = oneShot ? 0.0f : stageValue (2);
+        inputs.stages[3] = oneShot ? 0.0f : stageValue (3);
+
+        // 2. Tempo.
+        double bpm = 120.0;
+        if (ctx->tempo != nullptr && std::isfinite (*ctx->tempo) && *ctx->tempo > 0.0)
+            bpm = *ctx->tempo;
+        inputs.bpm = bpm;
+
+        // 4. Curves with their modulation (read here, before the settings, to compare the inputs).
+        const ParameterPointer curveParameters[3] { record.attackCurve, record.decayCurve, record.releaseCurve };
+        for (int stage = 0; stage < 3; ++stage)
+            inputs.curves[(size_t) stage] = modulatedParameter (voicedest::envelopeCurve (index, stage), curveParameters[stage], 0.5f, -1);
+
+        const ParameterPointer recordParameters[] { record.delay, record.hold, record.keytrack, record.mode, record.sync,
+                                                    record.masterAttack, record.masterDecay, record.masterSustain,
+                                                    record.masterRelease };
+        for (size_t k = 0; k < inputs.record.size(); ++k)
+            inputs.record[k] = recordParameters[k] != nullptr ? std::bit_cast<uint32_t> (recordParameters[k]->load (std::memory_order_relaxed))
+                                                              : 0x7fc00001u; // a NaN no parameter stores
+    }
     inputs.note = note;
     inputs.oneShot = oneShot;
-    inputs.bpm = bpm;
     inputs.rate = envelopes[(size_t) index].sampleRate;
+    const float a = inputs.stages[0];
+    const float d = inputs.stages[1];
+    const float s = inputs.stages[2];
+    const float r = inputs.stages[3];
+    const double bpm = inputs.bpm;
+    const float curveValues[3] { inputs.curves[0], inputs.curves[1], inputs.curves[2] };
+
+    // When the inputs are what the last build took (and no drawn nodes or node
+    // links come in), the table would come out the same: the envelope keeps it.
+    const EnvelopeNodes* userNodes = ctx->envelopeNodes[(size_t) index];
     auto& last = envelopeInputs[(size_t) index];
     const bool plainTable = (userNodes == nullptr || userNodes->count <= 0) && links.level == nullptr && links.curve == nullptr;
     if (plainTable && last.valid && last.sameAs (inputs))
@@ -103,8 +117,37 @@ void BrevalonVoice::buildEnvelope (int index, const EnvelopeParameterRefs& recor
     envelopes[(size_t) index].build (settings, userNodes, links);
 }
 
+const BrevalonVoice* BrevalonVoice::sharedEnvelopeInputs (int index) const noexcept
+{
+    // Inside a render only (the cache is enabled from the block set-up to the
+    // block's end), from another voice of the same stamp, and only when no
+    // route reaches the stages or curves (then their modulation is 0 for every
+    // voice and the values are the cache's).
+    const auto* cache = cacheEnabled ? ctx->parameterCache : nullptr;
+    if (cache == nullptr || cache->envelopeSetupStamp != cacheStamp || cache->envelopeSetupOwner == nullptr
+        || cache->envelopeSetupOwner == this || ctx->destinationRouted == nullptr)
+        return nullptr;
+    const auto unrouted = [this] (int destination)
+    {
+        return static_cast<unsigned> (destination) < static_cast<unsigned> (voiceDestinationCount)
+               && ctx->destinationRouted[destination] == 0;
+    };
+    for (int k = 0; k < 4; ++k)
+        if (! unrouted (stageDestination (index, k)))
+            return nullptr;
+    for (int stage = 0; stage < 3; ++stage)
+        if (! unrouted (voicedest::envelopeCurve (index, stage)))
+            return nullptr;
+    return cache->envelopeSetupOwner;
+}
+
 void BrevalonVoice::buildEnvelopes() noexcept
 {
+    // The first voice of a render takes the inputs of every envelope it builds;
+    // the others may copy them (sharedEnvelopeInputs).
+    const bool owns = cacheEnabled && ctx->parameterCache != nullptr
+                      && ! (ctx->parameterCache->envelopeSetupStamp == cacheStamp && ctx->parameterCache->envelopeSetupOwner != nullptr);
+
     // 1. Node link values.
     bool anyLink = false;
     for (int k = 0; k < 16; ++k)
@@ -170,6 +213,11 @@ void BrevalonVoice::buildEnvelopes() noexcept
         const auto& refs = ctx->modEnvelopes[(size_t) e];
         buildEnvelope (e, refs.envelope, { { refs.attack, refs.decay, refs.sustain, refs.release }, { 0.0f, 0.35f, 1.0f, 0.25f } },
                        note, false, links);
+    }
+    if (owns)
+    {
+        ctx->parameterCache->envelopeSetupOwner = this;
+        ctx->parameterCache->envelopeSetupStamp = cacheStamp;
     }
 }
 

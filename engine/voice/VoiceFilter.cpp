@@ -802,8 +802,97 @@ bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFi
     float* outRight = scratch.filterOutput[1].data();
     float tail = s.tail;
     StereoPair input = StereoPair::both (0.0f);
-    for (int i = from; i < n; ++i)
+
+    // A slot whose outputs go to one sum and nowhere else is distributed inside
+    // the loop, where the cascade's chain leaves room: distributeFilterRun's
+    // gains, peak and addition, per sample in the same order.
+    const auto& routing = filterRouting[(size_t) f];
+    std::array<float, 2> VoiceSampleAccumulators::*fusedTarget = nullptr;
+    if (routing.targetCount == 1 && ! (routing.sendA > 1.0e-4f) && ! (routing.sendB > 1.0e-4f))
     {
+        switch (routing.targets[0])
+        {
+            case 0:
+            case 1:
+            case 2: break; // another slot's input: left to distributeFilterRun
+            case RoutePlan::laneATarget: fusedTarget = &VoiceSampleAccumulators::laneA; break;
+            case RoutePlan::laneBTarget: fusedTarget = &VoiceSampleAccumulators::laneB; break;
+            case RoutePlan::masterTarget: fusedTarget = &VoiceSampleAccumulators::masterFilter; break;
+            case RoutePlan::outputTarget: fusedTarget = &VoiceSampleAccumulators::direct; break;
+            default: fusedTarget = &VoiceSampleAccumulators::series; break;
+        }
+    }
+    const bool scaled = ctx->sourceGains != nullptr;
+    const float leftGain = scaled ? ctx->sourceGains[14 + f] : 1.0f;
+    const float rightGain = scaled ? ctx->sourceGains[17 + f] : 1.0f;
+    float peak = filterPeaks[(size_t) f];
+    auto* acc = scratch.accumulators.data();
+    float lastLeft = 0.0f, lastRight = 0.0f; // the last output before the gains
+
+    // svfTick of every stage, as PlainCascade::run does per channel, the output
+    // stored and the tail followed.
+    const auto cascade = [&] (int i)
+    {
+        input = StereoPair::load (scratch.accumulators[(size_t) i].filterInputs[(size_t) f].data());
+        StereoPair y = lossy ? input * loss : input;
+        for (int k = 0; k < Stages; ++k)
+        {
+            const auto hp = (y - gk * s1[k] - s2[k]) * h;
+            const auto bp = g * hp + s1[k];
+            s1[k] = bp + g * hp;
+            const auto lp = g * bp + s2[k];
+            s2[k] = lp + g * bp;
+            auto stageOut = Mode == 1 ? bp : (Mode == 2 ? hp : lp);
+            if (normalised)
+                stageOut = stageOut * normaliser;
+            y = bandMix * stageOut + inputMix * y;
+        }
+        const float left = y.left();
+        const float right = y.right();
+        tail = std::max (tail * peakDecay, std::max (std::abs (left), std::abs (right)));
+        lastLeft = left;
+        lastRight = right;
+        if (fusedTarget == nullptr)
+        {
+            outLeft[i] = left;
+            outRight[i] = right;
+            return;
+        }
+        const float l = scaled ? left * leftGain : left;
+        const float r = scaled ? right * rightGain : right;
+        outLeft[i] = l;
+        outRight[i] = r;
+        peak = std::max (peak, std::max (std::abs (l), std::abs (r)));
+        auto& sum = acc[i].*fusedTarget;
+        sum[0] += l;
+        sum[1] += r;
+    };
+
+    for (int i = from; i < n;)
+    {
+        // Until the next coefficient renewal, without a ramp of the main
+        // coefficients, the per-sample controls do not touch the cascade: the
+        // stretch runs the cascade alone, then the countdown, the resonator
+        // ramps and the sweep take the same steps.
+        const int quiet = s.main.rampLeft < 1 ? std::min (n - i, s.updateCountdown - 1) : 0;
+        if (quiet > 0)
+        {
+            const int end = i + quiet;
+            for (int j = i; j < end; ++j)
+                cascade (j);
+            s.updateCountdown -= quiet;
+            for (int j = i; j < end; ++j)
+            {
+                if (s.resonatorCoefficients[0].rampLeft >= 1)
+                    s.resonatorCoefficients[0].advance();
+                if (s.resonatorCoefficients[1].rampLeft >= 1)
+                    s.resonatorCoefficients[1].advance();
+                s.advanceSweep();
+            }
+            i = end;
+            continue;
+        }
+
         bool moved = false;
         --s.updateCountdown;
         if (s.updateCountdown < 1)
@@ -826,29 +915,9 @@ bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFi
             s.resonatorCoefficients[1].advance();
         if (moved)
             takeCoefficients();
-
-        // svfTick of every stage, as PlainCascade::run does per channel.
-        input = StereoPair::load (scratch.accumulators[(size_t) i].filterInputs[(size_t) f].data());
-        StereoPair y = lossy ? input * loss : input;
-        for (int k = 0; k < Stages; ++k)
-        {
-            const auto hp = (y - gk * s1[k] - s2[k]) * h;
-            const auto bp = g * hp + s1[k];
-            s1[k] = bp + g * hp;
-            const auto lp = g * bp + s2[k];
-            s2[k] = lp + g * bp;
-            auto stageOut = Mode == 1 ? bp : (Mode == 2 ? hp : lp);
-            if (normalised)
-                stageOut = stageOut * normaliser;
-            y = bandMix * stageOut + inputMix * y;
-        }
-
+        cascade (i);
         s.advanceSweep();
-        const float left = y.left();
-        const float right = y.right();
-        outLeft[i] = left;
-        outRight[i] = right;
-        tail = std::max (tail * peakDecay, std::max (std::abs (left), std::abs (right)));
+        ++i;
     }
 
     for (int k = 0; k < Stages; ++k)
@@ -862,9 +931,17 @@ bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFi
     s.lastCutoffHz = s.cutoffHz;
     remember (s.preShaper[0], input.left());
     remember (s.preShaper[1], input.right());
-    remember (s.postShaper[0], outLeft[n - 1]);
-    remember (s.postShaper[1], outRight[n - 1]);
-    distributeFilterRun (f, from, n);
+    remember (s.postShaper[0], lastLeft);
+    remember (s.postShaper[1], lastRight);
+    if (fusedTarget == nullptr)
+    {
+        distributeFilterRun (f, from, n);
+    }
+    else
+    {
+        filterLastOutputs[(size_t) f] = { outLeft[n - 1], outRight[n - 1] };
+        filterPeaks[(size_t) f] = peak;
+    }
     return true;
 }
 

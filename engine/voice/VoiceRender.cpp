@@ -289,6 +289,23 @@ namespace
         double timerSteps[maxTimers] {};
         int timerCount = 0;
 
+        // How many of the next samples (at most limit) pass with every timer
+        // above 0 before its subtraction. The bound leaves a margin far above
+        // the rounding of the subtractions; a timer that is not finite or
+        // already out allows none.
+        int quietTimerSamples (const double* t, const double* ts, int limit) const noexcept
+        {
+            double quiet = static_cast<double> (limit);
+            for (int c = 0; c < timerCount; ++c)
+            {
+                if (! (t[c] > 0.0) || ! std::isfinite (t[c]) || ! std::isfinite (ts[c]))
+                    return 0;
+                if (ts[c] > 0.0)
+                    quiet = std::min (quiet, std::floor ((t[c] - 1.0e-9) / ts[c]) - 1.0);
+            }
+            return quiet > 0.0 ? static_cast<int> (quiet) : 0;
+        }
+
         void run (int numSamples) noexcept
         {
             // Unused chains step a copy nobody reads.
@@ -312,11 +329,11 @@ namespace
             const __m128d u01 = _mm_load_pd (ts), u23 = _mm_load_pd (ts + 2);
             const __m128d one = _mm_set1_pd (1.0);
             const __m128d zero = _mm_setzero_pd();
-            for (int n = 0; n < numSamples; ++n)
+            const auto stepPhases = [&]
             {
                 p01 = _mm_add_pd (p01, s01);
                 p23 = _mm_add_pd (p23, s23);
-                if ((_mm_movemask_pd (_mm_cmpge_pd (p01, one)) | _mm_movemask_pd (_mm_cmpge_pd (p23, one))) != 0)
+                if (_mm_movemask_pd (_mm_or_pd (_mm_cmpge_pd (p01, one), _mm_cmpge_pd (p23, one))) != 0)
                 {
                     _mm_store_pd (p, p01);
                     _mm_store_pd (p + 2, p23);
@@ -326,6 +343,25 @@ namespace
                     p01 = _mm_load_pd (p);
                     p23 = _mm_load_pd (p + 2);
                 }
+            };
+            for (int n = 0; n < numSamples; ++n)
+            {
+                // While no timer can run out, the timers take the same
+                // subtractions without their test.
+                _mm_store_pd (t, t01);
+                _mm_store_pd (t + 2, t23);
+                const int quiet = quietTimerSamples (t, ts, numSamples - n);
+                for (int q = 0; q < quiet; ++q)
+                {
+                    stepPhases();
+                    t01 = _mm_sub_pd (t01, u01);
+                    t23 = _mm_sub_pd (t23, u23);
+                }
+                n += quiet;
+                if (n >= numSamples)
+                    break;
+
+                stepPhases();
                 // A timer that ran out restarts; the test only steers a branch,
                 // so the chain from sample to sample is the subtraction alone.
                 const __m128d out01 = _mm_cmple_pd (t01, zero);
@@ -482,6 +518,18 @@ void BrevalonVoice::prepareParameter (BlockParameter& p, int destination, Parame
 
 void BrevalonVoice::prepareBlockParameters() noexcept
 {
+    // Within one render stamp every voice takes the same values here: the
+    // parameters through the shared cache, the perSample flags from the shared
+    // routes (destinationRouted, routeKinds). The first voice takes them, the
+    // others copy them.
+    ParameterCache* cache = cacheEnabled ? ctx->parameterCache : nullptr;
+    if (cache != nullptr && cache->blockSetupStamp == cacheStamp && cache->blockSetupOwner != nullptr
+        && cache->blockSetupOwner != this)
+    {
+        copyBlockParameters (*cache->blockSetupOwner);
+        return;
+    }
+
     const int oversamplingLimit = oscillatorOversamplingLimit();
     for (int i = 0; i < 3; ++i)
     {
@@ -543,6 +591,37 @@ void BrevalonVoice::prepareBlockParameters() noexcept
     for (const auto& hold : ctx->sampleHolds)
         sampleHoldsEnabled = sampleHoldsEnabled || hold.enabled != 0;
     prepareParameter (subVelParameter, voicedest::subVel, ctx->pitchVelocity.subVel, 1.0f);
+    if (cache != nullptr)
+    {
+        cache->blockSetupOwner = this;
+        cache->blockSetupStamp = cacheStamp;
+    }
+}
+
+void BrevalonVoice::copyBlockParameters (const BrevalonVoice& from) noexcept
+{
+    // What prepareBlockParameters sets, and nothing a voice keeps of its own
+    // (an oscillator's modulator increment and the rate it was taken for).
+    for (size_t i = 0; i < oscillatorBlock.size(); ++i)
+    {
+        auto& b = oscillatorBlock[i];
+        const float rate = b.morphRateValue;
+        const float increment = b.modulatorIncrement;
+        b = from.oscillatorBlock[i];
+        b.morphRateValue = rate;
+        b.modulatorIncrement = increment;
+    }
+    sourceBlock = from.sourceBlock;
+    noiseBlock = from.noiseBlock;
+    filterBlock = from.filterBlock;
+    ringLevelParameter = from.ringLevelParameter;
+    stereoWidthParameter = from.stereoWidthParameter;
+    stereoBalanceParameter = from.stereoBalanceParameter;
+    stereoDecorrelationParameter = from.stereoDecorrelationParameter;
+    portaAmountParameter = from.portaAmountParameter;
+    portaAlwaysOn = from.portaAlwaysOn;
+    sampleHoldsEnabled = from.sampleHoldsEnabled;
+    subVelParameter = from.subVelParameter;
 }
 
 void BrevalonVoice::readFilterChoices() noexcept

@@ -19,6 +19,7 @@
 
 namespace brevalon
 {
+class BrevalonVoice;
 class BufferPool;
 class GraphRenderBuffer;
 struct WaveTable;
@@ -296,6 +297,14 @@ struct ParameterCache
     // The stamp every voice of one synthesiser pass takes (0 outside a pass:
     // each render then takes its own). Parameters move only between passes.
     int32_t passStamp = 0;
+    // The voice whose block parameters (the switches and per-sample parameters
+    // of the sources, which only read parameters and the shared routes) were
+    // taken with blockSetupStamp: the other voices of that render copy them.
+    const BrevalonVoice* blockSetupOwner = nullptr;
+    int32_t blockSetupStamp = 0;
+    // The same for the inputs of the envelopes (all but the note and the rate).
+    const BrevalonVoice* envelopeSetupOwner = nullptr;
+    int32_t envelopeSetupStamp = 0;
 
     // A new stamp for one voice render, never 0. When the counter comes round
     // again every entry is invalidated so that an old stamp is never reused.
@@ -305,6 +314,8 @@ struct ParameterCache
         if (next == 0u || next > static_cast<uint32_t> (std::numeric_limits<int32_t>::max()))
         {
             stamp.fill (0);
+            blockSetupStamp = 0;
+            envelopeSetupStamp = 0;
             next = 1u;
         }
         stampCounter = static_cast<int32_t> (next);

@@ -109,6 +109,38 @@ void BrevalonVoice::stageFinish (int start, int n, VoiceBlockOutput& output) noe
 #else
         std::uint32_t sent = 0;
 #endif
+#if BREVALON_STAGED_SSE2
+        {
+            // Both channels side by side: l - r and r - l (the side and its
+            // negation) times the width, l + r and r + l halved, so that each
+            // channel takes the products and sums the line below takes.
+            const __m128 busGain = _mm_set1_ps (voiceBusGain);
+            const __m128 width = _mm_set1_ps (w);
+            const __m128 half = _mm_set1_ps (0.5f);
+            const __m128 scales = _mm_setr_ps (leftScale, rightScale, 0.0f, 0.0f);
+            const __m128 gains = _mm_set1_ps (gain);
+            __m128 last = _mm_setzero_ps();
+            for (int i = 0; i < n; ++i)
+            {
+                static_assert (offsetof (VoiceSampleAccumulators, seriesDirect) == offsetof (VoiceSampleAccumulators, series) + 2 * sizeof (float));
+                const auto* pairs = reinterpret_cast<const float*> (&acc[i]) + offsetof (VoiceSampleAccumulators, series) / sizeof (float);
+                const __m128 both = _mm_loadu_ps (pairs); // series, then seriesDirect
+                const __m128 lr = _mm_add_ps (both, _mm_mul_ps (_mm_movehl_ps (both, both), busGain));
+                const __m128 rl = _mm_shuffle_ps (lr, lr, _MM_SHUFFLE (3, 2, 0, 1));
+                const __m128 side = _mm_mul_ps (_mm_sub_ps (lr, rl), width);
+                const __m128 mid = _mm_mul_ps (_mm_add_ps (lr, rl), half);
+                last = _mm_mul_ps (scales, _mm_add_ps (mid, side));
+                const __m128 out = _mm_mul_ps (last, gains);
+                outLeft[i] += _mm_cvtss_f32 (out);
+                outRight[i] += _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+                const auto* words = reinterpret_cast<const unsigned char*> (&acc[i]) + offsetof (VoiceSampleAccumulators, masterFilter);
+                sent = _mm_or_si128 (sent, _mm_or_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (words)),
+                                                         _mm_loadu_si128 (reinterpret_cast<const __m128i*> (words + 16))));
+            }
+            lastLeft = _mm_cvtss_f32 (last);
+            lastRight = _mm_cvtss_f32 (_mm_shuffle_ps (last, last, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
+#else
         for (int i = 0; i < n; ++i)
         {
             const float l = acc[i].series[0] + acc[i].seriesDirect[0] * voiceBusGain;
@@ -120,16 +152,12 @@ void BrevalonVoice::stageFinish (int start, int n, VoiceBlockOutput& output) noe
             outLeft[i] += lastLeft * gain;
             outRight[i] += lastRight * gain;
             const auto* words = reinterpret_cast<const unsigned char*> (&acc[i]) + offsetof (VoiceSampleAccumulators, masterFilter);
-#if BREVALON_STAGED_SSE2
-            sent = _mm_or_si128 (sent, _mm_or_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (words)),
-                                                     _mm_loadu_si128 (reinterpret_cast<const __m128i*> (words + 16))));
-#else
             std::uint32_t bits[8];
             std::memcpy (bits, words, sizeof (bits));
             for (auto word : bits)
                 sent |= word;
-#endif
         }
+#endif
         previousPair = { lastLeft, lastRight };
 #if BREVALON_STAGED_SSE2
         sent = _mm_and_si128 (sent, _mm_set1_epi32 (0x7fffffff));
@@ -712,9 +740,11 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
 
 namespace
 {
-    // routeSourceRun's work for one sample, for a source whose route amounts
-    // and sends hold for the run and that feeds one filter once and nothing
-    // else: the same products added to the same sums.
+    // routeSourceRun's settings for a source whose route amounts and sends hold
+    // for the run and that feeds one filter once and nothing else. Per sample
+    // the route adds amount x ((output x scale) x gain) to the filter's input
+    // and follows the peak of (output x scale) x gain (without output gains
+    // the gains are 1, which leaves every value as it is).
     struct SingleFilterRoute
     {
         float scale = 1.0f;
@@ -722,17 +752,6 @@ namespace
         int filter = 0;
         float amount = 0.0f;
         float peak = 0.0f;
-
-        void add (VoiceSampleAccumulators& acc, float inLeft, float inRight) noexcept
-        {
-            // Without output gains the gains are 1, which leaves every value as it is.
-            const float left = (inLeft * scale) * leftGain;
-            const float right = (inRight * scale) * rightGain;
-            peak = std::max ({ peak, std::abs (left), std::abs (right) });
-            auto& input = acc.filterInputs[(size_t) filter];
-            input[0] += amount * left;
-            input[1] += amount * right;
-        }
     };
 } // namespace
 
@@ -840,18 +859,30 @@ void BrevalonVoice::stageOutputStages (int start, int n) noexcept
                 route.amount = routing.amounts[(size_t) fedFilter];
                 route.peak = sourcePeaks[slot];
                 auto* acc = scratch.accumulators.data();
+                // The route with both channels side by side: the same products
+                // and sums per channel; each channel keeps its own
+                // peak (max steps as std::max takes them), joined after the run.
+                const __m128 scale = _mm_set1_ps (route.scale);
+                const __m128 gains = _mm_setr_ps (route.leftGain, route.rightGain, 0.0f, 0.0f);
+                const __m128 amount = _mm_set1_ps (route.amount);
+                const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+                __m128 peaks = _mm_set1_ps (route.peak);
                 for (int i = 0; i < n; ++i)
                 {
                     const __m128 x = _mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i));
                     state = _mm_add_ps (state, _mm_mul_ps (c, _mm_sub_ps (x, state)));
                     const __m128 y = _mm_mul_ps (_mm_add_ps (x, _mm_mul_ps (_mm_sub_ps (state, x), m)), pan);
-                    const float yl = _mm_cvtss_f32 (y);
-                    const float yr = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
-                    l[i] = yl;
-                    r[i] = yr;
-                    route.add (acc[i], yl, yr);
+                    _mm_store_ss (l + i, y);
+                    _mm_store_ss (r + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+                    const __m128 routed = _mm_mul_ps (_mm_mul_ps (y, scale), gains);
+                    peaks = _mm_max_ps (_mm_and_ps (routed, magnitude), peaks); // peak < |x| ? |x| : peak
+                    auto* input = reinterpret_cast<__m64*> (acc[i].filterInputs[(size_t) route.filter].data());
+                    const __m128 sum = _mm_loadl_pi (_mm_setzero_ps(), input);
+                    _mm_storel_pi (input, _mm_add_ps (sum, _mm_mul_ps (amount, routed)));
                 }
-                sourcePeaks[slot] = route.peak;
+                const float leftPeak = _mm_cvtss_f32 (peaks);
+                const float rightPeak = _mm_cvtss_f32 (_mm_shuffle_ps (peaks, peaks, _MM_SHUFFLE (1, 1, 1, 1)));
+                sourcePeaks[slot] = std::max (leftPeak, rightPeak);
                 routedWithOutputStage[(size_t) k] = true;
                 routedLater[(size_t) k] = false;
             }
@@ -1116,13 +1147,16 @@ void BrevalonVoice::runFilterSlot (int f, int start, int n) noexcept
     // A slot that is off, silent and fed nothing over the run does nothing.
     if (! on && filterLastOutputs[(size_t) f][0] == 0.0f && filterLastOutputs[(size_t) f][1] == 0.0f)
     {
-        bool fed = false;
-        for (int i = 0; i < n && ! fed; ++i)
+        // Any input pair other than zeros (of either sign): the bits of both
+        // words but their signs, ORed over the run.
+        std::uint64_t bits = 0;
+        for (int i = 0; i < n; ++i)
         {
-            const auto& input = scratch.accumulators[(size_t) i].filterInputs[(size_t) f];
-            fed = input[0] != 0.0f || input[1] != 0.0f;
+            std::uint64_t pair;
+            std::memcpy (&pair, scratch.accumulators[(size_t) i].filterInputs[(size_t) f].data(), sizeof (pair));
+            bits |= pair;
         }
-        if (! fed)
+        if ((bits & 0x7fffffff7fffffffull) == 0)
         {
             slot.tail = 0.0f;
             return;

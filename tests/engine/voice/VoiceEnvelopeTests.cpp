@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace brevalon::test
 {
 namespace
@@ -36,6 +38,38 @@ namespace
         fx.set ("noise-amp-attack", 0.0f);
     }
 } // namespace
+
+TEST (VoiceEnvelopes, VoicesOfOneRenderEachFollowTheirOwnNoteAndTheLatestSettings)
+{
+    // Two voices in one render take the same envelope settings (the second
+    // copies what the first read); with key tracking each envelope still runs
+    // at its own note's pace, and a change between blocks reaches both: every
+    // voice's level is the one it has when it plays alone.
+    const auto levelsOf = [] (std::vector<int> notes)
+    {
+        VoiceFixture fx ((int) notes.size());
+        fx.soloOscillator (0);
+        shapeEnvelope (fx, "osc1-amp");
+        fx.set ("osc1-amp-attack", 0.2f);
+        fx.set ("osc1-amp-keytrack", 1.0f);
+        for (int note : notes)
+            fx.noteOn (note, 1.0f);
+        std::vector<std::vector<float>> levels (notes.size());
+        for (const float decay : { 0.4f, 0.2f, 0.3f })
+        {
+            fx.set ("osc1-amp-decay", decay);
+            fx.render (256);
+            for (size_t v = 0; v < notes.size(); ++v)
+                levels[v].push_back (fx.voice ((int) v).oscillatorState (0).level);
+        }
+        return levels;
+    };
+    const auto together = levelsOf ({ 40, 90 });
+    ASSERT_EQ (together.size(), 2u);
+    EXPECT_NE (together[0], together[1]) << "key tracking sets each voice's pace";
+    EXPECT_EQ (together[0], levelsOf ({ 40 })[0]);
+    EXPECT_EQ (together[1], levelsOf ({ 90 })[0]);
+}
 
 TEST (VoiceEnvelopes, SkippingPerBlockMatchesSteppingEverySample)
 {

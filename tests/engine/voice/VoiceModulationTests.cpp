@@ -267,15 +267,45 @@ TEST (VoiceModulation, ParameterCacheDoesNotLeakBetweenVoicesOrBlocks)
         << "outside a render the value is read directly";
 }
 
+TEST (VoiceModulation, VoicesOfOneRenderShareTheirBlockSettingsButEachKeepsItsModulation)
+{
+    // The voices of one render take the same block settings (the second copies
+    // what the first took); a route of the note tracker still reaches each voice
+    // with its own note, as when it plays alone.
+    const auto levelsOf = [] (std::vector<int> notes, float level)
+    {
+        VoiceFixture fx ((int) notes.size());
+        fx.soloOscillator (0);
+        fx.set ("osc1-level", 0.5f);
+        fx.setTrackerRoutes ({ TrackerRoute { 0, voicedest::oscLevel (0), 0.4f, 0.0f, 1.0f, 0.5f, 0, 1 } });
+        for (int note : notes)
+            fx.noteOn (note, 1.0f);
+        fx.render (64);
+        fx.set ("osc1-level", level);
+        fx.render (64);
+        std::vector<float> levels;
+        for (size_t v = 0; v < notes.size(); ++v)
+            levels.push_back (fx.voice ((int) v).oscillatorState (0).level);
+        return levels;
+    };
+    const auto together = levelsOf ({ 40, 90 }, 0.3f);
+    ASSERT_EQ (together.size(), 2u);
+    EXPECT_NE (together[0], together[1]);
+    EXPECT_EQ (together[0], levelsOf ({ 40 }, 0.3f)[0]);
+    EXPECT_EQ (together[1], levelsOf ({ 90 }, 0.3f)[0]);
+}
+
 TEST (VoiceModulation, CacheStampsStayPositiveAndInvalidateWhenTheyComeRound)
 {
     ParameterCache cache;
     cache.stampCounter = std::numeric_limits<int32_t>::max() - 1;
     cache.stamp[5] = 1;
+    cache.blockSetupStamp = 1;
     EXPECT_EQ (cache.nextStamp(), std::numeric_limits<int32_t>::max());
     EXPECT_EQ (cache.stamp[5], 1);
     EXPECT_EQ (cache.nextStamp(), 1);
     EXPECT_EQ (cache.stamp[5], 0) << "an old entry with stamp 1 must not pass for the new render";
+    EXPECT_EQ (cache.blockSetupStamp, 0) << "nor the block parameters an old render took with stamp 1";
 }
 
 TEST (VoiceModulation, ZoneGatesFollowKeyAndVelocityRanges)
