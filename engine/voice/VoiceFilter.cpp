@@ -10,6 +10,7 @@
 #include "engine/voice/dsp/StereoPair.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace brevalon
@@ -168,8 +169,19 @@ void BrevalonVoice::updateFilterCoefficients (int f, int model, int stages, floa
 
     // 4. Resonance and the stage Q.
     const float r = modulatedParameter (voicedest::filterRes (f), refs.res, 0.0f, col);
-    const float q = filters::stageQ (filters::trackedResonance (model, r, p, amount), drive, model, stages);
-    s.q = q;
+    // The stage Q is worked out again only when one of its inputs changed.
+    const float tracked = filters::trackedResonance (model, r, p, amount);
+    const auto resonanceBits = std::bit_cast<uint32_t> (tracked);
+    const auto driveBits = std::bit_cast<uint32_t> (drive);
+    if (resonanceBits != s.qResonanceBits || driveBits != s.qDriveBits || model != s.qModel || stages != s.qStages)
+    {
+        s.q = filters::stageQ (tracked, drive, model, stages);
+        s.qResonanceBits = resonanceBits;
+        s.qDriveBits = driveBits;
+        s.qModel = model;
+        s.qStages = stages;
+    }
+    const float q = s.q;
     s.cutoffHz = cutoffHz;
 
     // 5. Note comb: tuned from the note, plus or minus four octaves by the cutoff control.

@@ -48,6 +48,12 @@ struct VoiceFilterSlot
     float octaveOffset = 0.0f;   // S the factor 2^S was computed for
     float offsetFactor = 1.0f;
     bool offsetValid = false;
+    // The inputs q was last worked out from (filters::stageQ, which depends on
+    // nothing else), as bit patterns; model -1: none yet.
+    uint32_t qResonanceBits = 0;
+    uint32_t qDriveBits = 0;
+    int32_t qModel = -1;
+    int32_t qStages = 0;
 
     // filters::driveAmount of the smoothed character and amount.
     float driveCharacter = -1.0f;

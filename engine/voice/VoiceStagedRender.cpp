@@ -1165,6 +1165,7 @@ void BrevalonVoice::runFilterSlot (int f, int start, int n) noexcept
 
     SteadyFilter steady;
     bool isSteady = false;
+    bool steadyAsked = false;
     for (int i = 0; i < n; ++i)
     {
         auto& acc = scratch.accumulators[(size_t) i];
@@ -1177,6 +1178,20 @@ void BrevalonVoice::runFilterSlot (int f, int start, int n) noexcept
         {
             currentSample = start + i;
             filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) i];
+            if (! steadyAsked)
+            {
+                // The state the last sample processed left behind may already be
+                // steady for this run's settings (its controls have arrived at
+                // their targets, nothing else moves): then the first sample
+                // processed here only runs its audio too, and goes with the rest.
+                steadyAsked = true;
+                isSteady = prepareSteadyFilter (f, steady);
+                if (isSteady && steadyFilterShapersPass (f, steady))
+                {
+                    runPlainFilter (f, start, i, n, steady);
+                    return;
+                }
+            }
             if (isSteady && ! silentInput)
             {
                 // The run of sounding inputs from here is processed whatever the tail.

@@ -232,3 +232,45 @@ TEST (VoiceFilter, ASlotThatIsOffPassesItsInputOn)
         EXPECT_NEAR (off.getSample (0, n), ref.getSample (0, n), 1.0e-6f);
 }
 } // namespace brevalon::test
+
+namespace brevalon::test
+{
+TEST (VoiceFilter, TheStageQFollowsResonanceDriveModelAndSlopeWhenTheyMoveDuringANote)
+{
+    // A two-stage model with drive, whose resonance, drive (through the
+    // character and amount), model or slope changes while the note sounds:
+    // once the controls have arrived, the slot's stage Q is the one they give.
+    struct Case
+    {
+        const char* name;
+        const char* id;
+        float value;
+    };
+    const Case cases[] {
+        { "character", "filter-character", 0.8f },
+        { "amount", "filter-amount", 0.9f },
+        { "resonance", "res", 0.1f },
+        { "slope", "filter-slope", 3.5f / 4.0f },
+        { "model", "filter-type", 3.5f / (float) filterModelCount }, // gain-normalised, without drive
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VoiceFixture fx;
+        filterPatch (fx, 0);
+        fx.setChoice ("filter-slope", 1, 4);
+        fx.set ("res", 0.5f);
+        fx.set ("filter-character", 0.3f);
+        fx.noteOn (57);
+        fx.render (4800);
+        fx.set (c.id, c.value);
+        fx.render (48000, 64);
+
+        const auto& slot = fx.voice().filterSlot (0);
+        const int model = slot.lastModel;
+        const float tracked = filters::trackedResonance (model, fx.get ("res"), fx.get ("cutoff"), slot.amount);
+        const float expected = filters::stageQ (tracked, slot.driveValue, model, slot.lastStages);
+        EXPECT_NEAR (slot.q, expected, expected * 1.0e-5f);
+    }
+}
+} // namespace brevalon::test
