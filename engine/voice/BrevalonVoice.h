@@ -308,6 +308,18 @@ private:
         static constexpr uint8_t toSeries = 1, toMasterFilter = 2, toOutput = 4;
         // Filter targets of a filter's outputs: 0..2 filters, then these.
         static constexpr int laneATarget = 3, laneBTarget = 4, masterTarget = 5, outputTarget = 6, seriesTarget = 7;
+        // The sum of the working memory a route to a target past the filters adds to.
+        static std::array<float, 2> VoiceSampleAccumulators::*busSum (int target) noexcept
+        {
+            switch (target)
+            {
+                case laneATarget: return &VoiceSampleAccumulators::laneA;
+                case laneBTarget: return &VoiceSampleAccumulators::laneB;
+                case masterTarget: return &VoiceSampleAccumulators::masterFilter;
+                case outputTarget: return &VoiceSampleAccumulators::direct;
+                default: return &VoiceSampleAccumulators::series;
+            }
+        }
 
         struct Feedback
         {

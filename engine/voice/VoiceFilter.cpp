@@ -820,20 +820,10 @@ bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFi
     // gains, peak and addition, per sample in the same order.
     const auto& routing = filterRouting[(size_t) f];
     std::array<float, 2> VoiceSampleAccumulators::*fusedTarget = nullptr;
-    if (routing.targetCount == 1 && ! (routing.sendA > 1.0e-4f) && ! (routing.sendB > 1.0e-4f))
-    {
-        switch (routing.targets[0])
-        {
-            case 0:
-            case 1:
-            case 2: break; // another slot's input: left to distributeFilterRun
-            case RoutePlan::laneATarget: fusedTarget = &VoiceSampleAccumulators::laneA; break;
-            case RoutePlan::laneBTarget: fusedTarget = &VoiceSampleAccumulators::laneB; break;
-            case RoutePlan::masterTarget: fusedTarget = &VoiceSampleAccumulators::masterFilter; break;
-            case RoutePlan::outputTarget: fusedTarget = &VoiceSampleAccumulators::direct; break;
-            default: fusedTarget = &VoiceSampleAccumulators::series; break;
-        }
-    }
+    // (Another slot's input is left to distributeFilterRun.)
+    if (routing.targetCount == 1 && routing.targets[0] >= RoutePlan::laneATarget && ! (routing.sendA > 1.0e-4f)
+        && ! (routing.sendB > 1.0e-4f))
+        fusedTarget = RoutePlan::busSum (routing.targets[0]);
     const bool scaled = ctx->sourceGains != nullptr;
     const float leftGain = scaled ? ctx->sourceGains[14 + f] : 1.0f;
     const float rightGain = scaled ? ctx->sourceGains[17 + f] : 1.0f;
@@ -1001,26 +991,17 @@ void BrevalonVoice::distributeFilterRun (int f, int from, int n) noexcept
 
     for (int k = 0; k < routing.targetCount; ++k)
     {
-        switch (routing.targets[(size_t) k])
+        const int to = routing.targets[(size_t) k];
+        if (to >= RoutePlan::laneATarget)
         {
-            case 0:
-            case 1:
-            case 2:
-            {
-                const int to = routing.targets[(size_t) k];
-                for (int i = from; i < n; ++i)
-                {
-                    auto& sum = acc[i].filterInputs[(size_t) to];
-                    sum[0] += left[i];
-                    sum[1] += right[i];
-                }
-                break;
-            }
-            case RoutePlan::laneATarget: add (&VoiceSampleAccumulators::laneA, 1.0f, false); break;
-            case RoutePlan::laneBTarget: add (&VoiceSampleAccumulators::laneB, 1.0f, false); break;
-            case RoutePlan::masterTarget: add (&VoiceSampleAccumulators::masterFilter, 1.0f, false); break;
-            case RoutePlan::outputTarget: add (&VoiceSampleAccumulators::direct, 1.0f, false); break;
-            default: add (&VoiceSampleAccumulators::series, 1.0f, false); break;
+            add (RoutePlan::busSum (to), 1.0f, false);
+            continue;
+        }
+        for (int i = from; i < n; ++i)
+        {
+            auto& sum = acc[i].filterInputs[(size_t) to];
+            sum[0] += left[i];
+            sum[1] += right[i];
         }
     }
 }
