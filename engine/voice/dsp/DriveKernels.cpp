@@ -761,6 +761,8 @@ template <typename Curve>
 void processCurveRun (OversampledShaper& shaper, float* values, int count, int oversampling, const kernels::SaturatorCurve& k,
                       float amount, int shape, const Curve& curve) noexcept
 {
+    if (count < 1)
+        return;
     if (kernels::shaperFactor (oversampling) != 4)
     {
         for (int i = 0; i < count; ++i)
@@ -810,8 +812,6 @@ float OversampledShaper::processShape (float x, int oversampling, int shape, flo
 
 void OversampledShaper::processHardTanhRun (float* values, int count, int oversampling, float amount) noexcept
 {
-    if (count < 1)
-        return;
     if (curve.kind != 1 || ! (curve.amount == amount))
         curve = kernels::hardCurve (amount);
     processCurveRun (*this, values, count, oversampling, curve, amount, 0, kernels::HardCurve (curve));
@@ -819,8 +819,6 @@ void OversampledShaper::processHardTanhRun (float* values, int count, int oversa
 
 void OversampledShaper::processBiasedTanhRun (float* values, int count, int oversampling, float amount) noexcept
 {
-    if (count < 1)
-        return;
     if (curve.kind != 2 || ! (curve.amount == amount))
         curve = kernels::biasedCurve (amount);
     processCurveRun (*this, values, count, oversampling, curve, amount, 0, kernels::BiasedCurve (curve));
@@ -828,8 +826,6 @@ void OversampledShaper::processBiasedTanhRun (float* values, int count, int over
 
 void OversampledShaper::processShapeRun (float* values, int count, int oversampling, int shape, float amount) noexcept
 {
-    if (count < 1)
-        return;
     if (curve.kind != 10 + shape || ! (curve.amount == amount))
         curve = kernels::shapeCurve (shape, amount);
     processCurveRun (*this, values, count, oversampling, curve, amount, shape, kernels::ShapeCurve (curve, shape));
