@@ -34,6 +34,62 @@ namespace
     {
         return reinterpret_cast<const float*> (reinterpret_cast<const char*> (sincTable.data()) + bytes);
     }
+
+    // Every cycle length is a power of two, so a phase times (cycle length x
+    // rows) is exact and its whole part is one number for both halves of the
+    // cell: the sample below is its upper bits, the row of the fraction beyond
+    // it its lower bits, just as sincCell finds them one after the other (a
+    // phase of 1 is clamped to the last sample's last row as there).
+    constexpr int rowBits = 10;
+    static_assert (sincRows == 1 << rowBits);
+    constexpr bool allPowersOfTwo() noexcept
+    {
+        for (const int cycle : mipCycleLengths)
+            if ((cycle & (cycle - 1)) != 0)
+                return false;
+        return true;
+    }
+    static_assert (allPowersOfTwo());
+
+    // The phases of a run counted in steps of 2^-52. A phase below 1 that is a
+    // whole number of such steps, plus a step below 1 that is one too, is exact
+    // in double (the sum stays below 2, where the steps are the spacing or finer),
+    // and the wrap (minus 1) is exact too: so the double sums of the one-sample
+    // loop are exactly the count plus k steps, wrapped to 52 bits. The counts of
+    // a group of samples then need no chain of additions.
+    constexpr int countBits = 52;
+    constexpr std::uint64_t countMask = (std::uint64_t { 1 } << countBits) - 1;
+    // The bits of 1.0: or-ed onto a count below 2^52 they make the double 1 + count x 2^-52.
+    constexpr std::uint64_t oneBits = std::uint64_t { 0x3ff } << countBits;
+
+    struct PhaseCount
+    {
+        std::uint64_t count = 0; // the phase x 2^52
+        std::uint64_t step = 0;  // the step x 2^52
+    };
+
+    // Whether a phase and the step glide x increment are counted exactly, and
+    // their counts. A float step of at least 2^-29 has no bit below 2^-52.
+    inline bool countPhases (double phase, float glide, float increment, PhaseCount& counted) noexcept
+    {
+        const float step = glide * increment;
+        if (! (step >= 0.0f && step < 1.0f) || (step != 0.0f && step < 0x1p-29f))
+            return false;
+        if (! (phase >= 0.0 && phase < 1.0))
+            return false;
+        const double scaled = phase * 0x1p52;
+        const auto count = static_cast<std::uint64_t> (scaled);
+        if (static_cast<double> (count) != scaled)
+            return false;
+        counted.count = count;
+        counted.step = static_cast<std::uint64_t> (static_cast<double> (step) * 0x1p52);
+        return true;
+    }
+
+    inline double countedPhase (std::uint64_t count) noexcept
+    {
+        return static_cast<double> (count) * 0x1p-52;
+    }
 } // namespace
 
 #if BREVALON_UNISON_LANES
@@ -47,8 +103,8 @@ namespace
     // One table level of one copy for four lanes.
     struct LevelLanes
     {
-        __m128 cycle;       // the cycle length as a float
-        __m128i cycleMax;   // the cycle length - 1
+        __m128 cells;       // cycle length x rows, as a float
+        __m128i lastCell;   // cycle length x rows - 1
         __m128 weight;      // the upper frame's weight
         __m128 lowerWeight; // 1 - weight
         const float* lower;
@@ -56,8 +112,8 @@ namespace
         bool interpolate;
 
         explicit LevelLanes (const WaveTable::LevelReader& reader) noexcept
-            : cycle (_mm_set1_ps ((float) reader.cycle)),
-              cycleMax (_mm_set1_epi32 (reader.cycle - 1)),
+            : cells (_mm_set1_ps ((float) (reader.cycle * sincRows))),
+              lastCell (_mm_set1_epi32 (reader.cycle * sincRows - 1)),
               weight (_mm_set1_ps (reader.weight)),
               lowerWeight (_mm_set1_ps (1.0f - reader.weight)),
               lower (reader.lower),
@@ -92,15 +148,11 @@ namespace
     // The cells (sincCell) of each lane's read at its phase.
     inline void cells (const LevelLanes& level, __m128 phase, std::uint32_t* wholes, std::uint32_t* rows) noexcept
     {
-        const __m128 position = _mm_mul_ps (level.cycle, phase);
-        __m128i whole = _mm_cvttps_epi32 (position);
-        whole = selectInt (_mm_cmpgt_epi32 (whole, level.cycleMax), level.cycleMax, whole);
-        __m128i row = _mm_cvttps_epi32 (_mm_mul_ps (_mm_sub_ps (position, _mm_cvtepi32_ps (whole)), _mm_set1_ps ((float) sincRows)));
-        const __m128i lastRow = _mm_set1_epi32 (sincRows - 1);
-        row = selectInt (_mm_cmpgt_epi32 (row, lastRow), lastRow, row);
-        row = _mm_andnot_si128 (_mm_cmplt_epi32 (row, _mm_setzero_si128()), row);
-        _mm_store_si128 (reinterpret_cast<__m128i*> (wholes), _mm_slli_epi32 (whole, 2));
-        _mm_store_si128 (reinterpret_cast<__m128i*> (rows), rowBytes (row));
+        __m128i cell = _mm_cvttps_epi32 (_mm_mul_ps (level.cells, phase));
+        cell = selectInt (_mm_cmpgt_epi32 (cell, level.lastCell), level.lastCell, cell);
+        cell = _mm_andnot_si128 (_mm_cmplt_epi32 (cell, _mm_setzero_si128()), cell);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (wholes), _mm_slli_epi32 (_mm_srli_epi32 (cell, rowBits), 2));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (rows), rowBytes (_mm_and_si128 (cell, _mm_set1_epi32 (sincRows - 1))));
     }
 
     // LevelReader::read of each lane at the cells stored.
@@ -127,6 +179,17 @@ namespace
         alignas (16) float values[4];
         _mm_store_ps (values, v);
         return values[c];
+    }
+
+    // The counted phases of a group as floats: the count's bits under those of
+    // 1.0 make 1 + phase exactly, and taking 1 away leaves the phase exactly.
+    inline __m128 countedFloats (__m128i first, __m128i second) noexcept
+    {
+        const __m128i mask = _mm_set1_epi64x ((long long) countMask);
+        const __m128i one = _mm_set1_epi64x ((long long) oneBits);
+        const __m128d a = _mm_sub_pd (_mm_castsi128_pd (_mm_or_si128 (_mm_and_si128 (first, mask), one)), _mm_set1_pd (1.0));
+        const __m128d b = _mm_sub_pd (_mm_castsi128_pd (_mm_or_si128 (_mm_and_si128 (second, mask), one)), _mm_set1_pd (1.0));
+        return _mm_movelh_ps (_mm_cvtpd_ps (a), _mm_cvtpd_ps (b));
     }
 } // namespace
 
@@ -195,10 +258,12 @@ namespace
 
     // One copy over a run, Lanes::width successive samples side by side: the
     // phases of a group of samples and the cells they read are taken a few
-    // groups ahead of the reads. The phases are one chain of additions; the
-    // reads of earlier groups, whose cells are ready, run under it, so neither
-    // waits for the other. Lanes holds one instruction set's vector steps; each
-    // form below inlines this for its own.
+    // groups ahead of the reads. While the glide holds and the phases count
+    // exactly (countPhases), a group's phases come from the count without a
+    // chain; otherwise they are one chain of additions, and the reads of
+    // earlier groups, whose cells are ready, run under it. Both levels of a
+    // blend whose cycles are as long read the same cells. Lanes holds one
+    // instruction set's vector steps; each form below inlines this for its own.
 #if defined(__GNUC__)
  // Every use inlines this into a form compiled for its instruction set, so no
  // vector ever crosses a call and the warning about the calling convention of
@@ -213,6 +278,8 @@ namespace
         constexpr int width = Lanes::width;
         const auto low = Lanes::level (copy.low);
         const auto high = Lanes::level (copy.blend ? copy.high : copy.low);
+        const bool sharedCells = copy.blend && copy.high.cycle == copy.low.cycle;
+        const bool highCells = copy.blend && ! sharedCells;
 
         CopyRun run (*copy.slot);
         // Groups whose cells are taken ahead of their reads, and the ring that
@@ -222,12 +289,23 @@ namespace
         constexpr auto ring = static_cast<std::size_t> (slots * width);
         alignas (64) std::uint32_t lowWholes[ring], lowRows[ring], highWholes[ring], highRows[ring];
         const int groups = n / width;
+
+        PhaseCount counted;
+        bool counting = groups > 0 && countPhases (run.phase, glides[0], run.increment, counted);
+        auto counter = Lanes::counter (counted, counting ? glides[0] : 0.0f);
+
         const auto takeCells = [&] (int g) __attribute__ ((always_inline))
         {
             const int slot = (g & (slots - 1)) * width;
-            const auto p = Lanes::phases (run, glides + g * width);
+            const float* groupGlides = glides + g * width;
+            if (counting && ! Lanes::sameGlide (counter, groupGlides))
+            {
+                run.phase = Lanes::phaseOf (counter);
+                counting = false;
+            }
+            const auto p = counting ? Lanes::countedPhases (counter) : Lanes::phases (run, groupGlides);
             Lanes::cells (low, p, lowWholes + slot, lowRows + slot);
-            if (copy.blend)
+            if (highCells)
                 Lanes::cells (high, p, highWholes + slot, highRows + slot);
         };
         auto sample = Lanes::zero();
@@ -238,12 +316,19 @@ namespace
             if (g + ahead < groups)
                 takeCells (g + ahead);
             const int slot = (g & (slots - 1)) * width;
-            sample = Lanes::read (low, lowWholes + slot, lowRows + slot);
-            if (copy.blend)
-                sample = Lanes::blend (sample, Lanes::read (high, highWholes + slot, highRows + slot), run.mipBlend);
+            if (sharedCells)
+                sample = Lanes::readBlended (low, high, lowWholes + slot, lowRows + slot, run.mipBlend);
+            else
+            {
+                sample = Lanes::read (low, lowWholes + slot, lowRows + slot);
+                if (copy.blend)
+                    sample = Lanes::blend (sample, Lanes::read (high, highWholes + slot, highRows + slot), run.mipBlend);
+            }
             Lanes::mix (left + g * width, sample, run.leftGain);
             Lanes::mix (right + g * width, sample, run.rightGain);
         }
+        if (counting)
+            run.phase = Lanes::phaseOf (counter);
         const int vectorEnd = groups * width;
         if (vectorEnd > 0)
             Lanes::lastTwo (sample, run.before, run.last);
@@ -273,12 +358,52 @@ namespace
             return _mm_movelh_ps (_mm_cvtpd_ps (_mm_setr_pd (p0, p1)), _mm_cvtpd_ps (_mm_setr_pd (p2, p3)));
         }
 
+        // The counts of the next group's samples 0-1 and 2-3 (unwrapped) and
+        // what a group adds to them.
+        struct Counter
+        {
+            __m128i first, second, advance;
+            __m128 glide;
+        };
+
+        static Counter counter (const PhaseCount& c, float glide) noexcept
+        {
+            const auto start = (long long) c.count, step = (long long) c.step;
+            return { _mm_set_epi64x (start + step, start), _mm_set_epi64x (start + 3 * step, start + 2 * step),
+                     _mm_set1_epi64x (4 * step), _mm_set1_ps (glide) };
+        }
+
+        static bool sameGlide (const Counter& c, const float* glides) noexcept
+        {
+            return _mm_movemask_ps (_mm_cmpneq_ps (_mm_loadu_ps (glides), c.glide)) == 0;
+        }
+
+        static __m128 countedPhases (Counter& c) noexcept
+        {
+            const __m128 p = countedFloats (c.first, c.second);
+            const __m128i mask = _mm_set1_epi64x ((long long) countMask);
+            c.first = _mm_and_si128 (_mm_add_epi64 (c.first, c.advance), mask);
+            c.second = _mm_and_si128 (_mm_add_epi64 (c.second, c.advance), mask);
+            return p;
+        }
+
+        static double phaseOf (const Counter& c) noexcept
+        {
+            return countedPhase ((std::uint64_t) _mm_cvtsi128_si64 (c.first) & countMask);
+        }
+
         static void cells (const LevelLanes& l, __m128 p, std::uint32_t* w, std::uint32_t* r) noexcept { brevalon::cells (l, p, w, r); }
         static __m128 read (const LevelLanes& l, const std::uint32_t* w, const std::uint32_t* r) noexcept { return readCells (l, w, r); }
 
         static __m128 blend (__m128 low, __m128 high, float mipBlend) noexcept
         {
             return _mm_add_ps (low, _mm_mul_ps (_mm_sub_ps (high, low), _mm_set1_ps (mipBlend)));
+        }
+
+        static __m128 readBlended (const LevelLanes& low, const LevelLanes& high, const std::uint32_t* w, const std::uint32_t* r,
+                                   float mipBlend) noexcept
+        {
+            return blend (readCells (low, w, r), readCells (high, w, r), mipBlend);
         }
 
         static void mix (float* out, __m128 sample, float gain) noexcept
@@ -305,8 +430,8 @@ namespace
     // One table level of one copy for eight lanes.
     struct LevelLanes8
     {
-        __m256 cycle, weight, lowerWeight;
-        __m256i cycleMax;
+        __m256 cells, weight, lowerWeight;
+        __m256i lastCell;
         const float* lower;
         const float* upper;
         bool interpolate;
@@ -314,8 +439,8 @@ namespace
 
     BREVALON_AVX2_KERNEL inline LevelLanes8 levelLanes8 (const WaveTable::LevelReader& reader) noexcept
     {
-        return { _mm256_set1_ps ((float) reader.cycle), _mm256_set1_ps (reader.weight), _mm256_set1_ps (1.0f - reader.weight),
-                 _mm256_set1_epi32 (reader.cycle - 1), reader.lower, reader.upper, reader.interpolate };
+        return { _mm256_set1_ps ((float) (reader.cycle * sincRows)), _mm256_set1_ps (reader.weight), _mm256_set1_ps (1.0f - reader.weight),
+                 _mm256_set1_epi32 (reader.cycle * sincRows - 1), reader.lower, reader.upper, reader.interpolate };
     }
 
     BREVALON_AVX2_KERNEL inline __m256 loadPair (const float* low, const float* high) noexcept
@@ -323,9 +448,25 @@ namespace
         return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (low)), _mm_loadu_ps (high), 1);
     }
 
+    // The pairwise sums of sincDot for eight reads whose three partial sums are
+    // ready (p[c]: read c in the lower half, read c + 4 in the upper): the
+    // partial sums transposed within each half so that the pairwise additions
+    // run side by side.
+    BREVALON_AVX2_KERNEL inline __m256 pairwise8 (const __m256* p) noexcept
+    {
+        const __m256 t0 = _mm256_unpacklo_ps (p[0], p[1]);
+        const __m256 t1 = _mm256_unpackhi_ps (p[0], p[1]);
+        const __m256 t2 = _mm256_unpacklo_ps (p[2], p[3]);
+        const __m256 t3 = _mm256_unpackhi_ps (p[2], p[3]);
+        const __m256 s0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m256 s1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 s2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m256 s3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        return _mm256_add_ps (_mm256_add_ps (s0, s1), _mm256_add_ps (s2, s3));
+    }
+
     // The 12-tap sums of eight reads of one frame: lanes c and c + 4 share one
-    // register, each half summing as sincDot does; the partial sums transposed
-    // within each half so that the pairwise additions run side by side.
+    // register, each half summing as sincDot does.
     BREVALON_AVX2_KERNEL inline __m256 dots8 (const float* frame, const std::uint32_t* wholes, const float* const* weights) noexcept
     {
         __m256 p[4];
@@ -341,27 +482,46 @@ namespace
             partial = _mm256_add_ps (partial, _mm256_mul_ps (loadPair (a + 8, b + 8), loadPair (wa + 8, wb + 8)));
             p[c] = partial;
         }
-        const __m256 t0 = _mm256_unpacklo_ps (p[0], p[1]);
-        const __m256 t1 = _mm256_unpackhi_ps (p[0], p[1]);
-        const __m256 t2 = _mm256_unpacklo_ps (p[2], p[3]);
-        const __m256 t3 = _mm256_unpackhi_ps (p[2], p[3]);
-        const __m256 s0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
-        const __m256 s1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
-        const __m256 s2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
-        const __m256 s3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
-        return _mm256_add_ps (_mm256_add_ps (s0, s1), _mm256_add_ps (s2, s3));
+        return pairwise8 (p);
+    }
+
+    // dots8 of two frames at the same cells: each row of weights is loaded once.
+    BREVALON_AVX2_KERNEL inline void dotsPair8 (const float* first, const float* second, const std::uint32_t* wholes,
+                                                const float* const* weights, __m256& firstSums, __m256& secondSums) noexcept
+    {
+        __m256 p[4], q[4];
+        for (int c = 0; c < 4; ++c)
+        {
+            const std::uint32_t a = wholes[c], b = wholes[c + 4];
+            const float* wa = weights[c];
+            const float* wb = weights[c + 4];
+            __m256 partial = _mm256_setzero_ps(), other = _mm256_setzero_ps();
+            for (int k = 0; k < sincTaps; k += 4)
+            {
+                const __m256 w = loadPair (wa + k, wb + k);
+                partial = _mm256_add_ps (partial, _mm256_mul_ps (loadPair (at (first, a) + k, at (first, b) + k), w));
+                other = _mm256_add_ps (other, _mm256_mul_ps (loadPair (at (second, a) + k, at (second, b) + k), w));
+            }
+            p[c] = partial;
+            q[c] = other;
+        }
+        firstSums = pairwise8 (p);
+        secondSums = pairwise8 (q);
     }
 
     // The cells (sincCell) of eight reads of one level, stored for readCells8.
     BREVALON_AVX2_KERNEL inline void cells8 (const LevelLanes8& level, __m256 phase, std::uint32_t* wholes, std::uint32_t* rows) noexcept
     {
-        const __m256 position = _mm256_mul_ps (level.cycle, phase);
-        const __m256i whole = _mm256_min_epi32 (_mm256_cvttps_epi32 (position), level.cycleMax);
-        __m256i row = _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_sub_ps (position, _mm256_cvtepi32_ps (whole)),
-                                                          _mm256_set1_ps ((float) sincRows)));
-        row = _mm256_max_epi32 (_mm256_min_epi32 (row, _mm256_set1_epi32 (sincRows - 1)), _mm256_setzero_si256());
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (wholes), _mm256_slli_epi32 (whole, 2));
+        __m256i cell = _mm256_cvttps_epi32 (_mm256_mul_ps (level.cells, phase));
+        cell = _mm256_max_epi32 (_mm256_min_epi32 (cell, level.lastCell), _mm256_setzero_si256());
+        const __m256i row = _mm256_and_si256 (cell, _mm256_set1_epi32 (sincRows - 1));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (wholes), _mm256_slli_epi32 (_mm256_srli_epi32 (cell, rowBits), 2));
         _mm256_store_si256 (reinterpret_cast<__m256i*> (rows), _mm256_add_epi32 (_mm256_slli_epi32 (row, sincRowShiftHigh), _mm256_slli_epi32 (row, sincRowShiftLow)));
+    }
+
+    BREVALON_AVX2_KERNEL inline __m256 crossfade8 (const LevelLanes8& level, __m256 lower, __m256 upper) noexcept
+    {
+        return _mm256_add_ps (_mm256_mul_ps (upper, level.weight), _mm256_mul_ps (lower, level.lowerWeight));
     }
 
     // LevelReader::read of eight reads whose cells cells8 stored.
@@ -370,11 +530,45 @@ namespace
         const float* weights[8];
         for (int c = 0; c < 8; ++c)
             weights[c] = sincRow (rows[c]);
-        const __m256 lower = dots8 (level.lower, wholes, weights);
         if (! level.interpolate)
-            return lower;
-        const __m256 upper = dots8 (level.upper, wholes, weights);
-        return _mm256_add_ps (_mm256_mul_ps (upper, level.weight), _mm256_mul_ps (lower, level.lowerWeight));
+            return dots8 (level.lower, wholes, weights);
+        __m256 lower, upper;
+        dotsPair8 (level.lower, level.upper, wholes, weights, lower, upper);
+        return crossfade8 (level, lower, upper);
+    }
+
+    BREVALON_AVX2_KERNEL inline __m256 blend8 (__m256 low, __m256 high, float mipBlend) noexcept
+    {
+        return _mm256_add_ps (low, _mm256_mul_ps (_mm256_sub_ps (high, low), _mm256_set1_ps (mipBlend)));
+    }
+
+    // Both levels of a blend at the same cells.
+    BREVALON_AVX2_KERNEL inline __m256 readBlended8 (const LevelLanes8& low, const LevelLanes8& high, const std::uint32_t* wholes,
+                                                     const std::uint32_t* rows, float mipBlend) noexcept
+    {
+        const float* weights[8];
+        for (int c = 0; c < 8; ++c)
+            weights[c] = sincRow (rows[c]);
+        __m256 lowSums, highSums;
+        if (! low.interpolate)
+        {
+            dotsPair8 (low.lower, high.lower, wholes, weights, lowSums, highSums);
+            return blend8 (lowSums, highSums, mipBlend);
+        }
+        __m256 lowUpper, highUpper;
+        dotsPair8 (low.lower, low.upper, wholes, weights, lowSums, lowUpper);
+        dotsPair8 (high.lower, high.upper, wholes, weights, highSums, highUpper);
+        return blend8 (crossfade8 (low, lowSums, lowUpper), crossfade8 (high, highSums, highUpper), mipBlend);
+    }
+
+    // The counted phases of eight samples as floats (see countedFloats).
+    BREVALON_AVX2_KERNEL inline __m256 countedFloats8 (__m256i first, __m256i second) noexcept
+    {
+        const __m256i mask = _mm256_set1_epi64x ((long long) countMask);
+        const __m256i one = _mm256_set1_epi64x ((long long) oneBits);
+        const __m256d a = _mm256_sub_pd (_mm256_castsi256_pd (_mm256_or_si256 (_mm256_and_si256 (first, mask), one)), _mm256_set1_pd (1.0));
+        const __m256d b = _mm256_sub_pd (_mm256_castsi256_pd (_mm256_or_si256 (_mm256_and_si256 (second, mask), one)), _mm256_set1_pd (1.0));
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (a)), _mm256_cvtpd_ps (b), 1);
     }
 
     // The AVX2 steps: eight samples.
@@ -398,15 +592,53 @@ namespace
                                          _mm256_cvtpd_ps (_mm256_setr_pd (p4, p5, p6, p7)), 1);
         }
 
+        // The counts of the next group's samples 0-3 and 4-7 (unwrapped) and
+        // what a group adds to them.
+        struct Counter
+        {
+            __m256i first, second, advance;
+            __m256 glide;
+        };
+
+        BREVALON_AVX2_KERNEL static Counter counter (const PhaseCount& c, float glide) noexcept
+        {
+            const auto start = (long long) c.count, step = (long long) c.step;
+            return { _mm256_set_epi64x (start + 3 * step, start + 2 * step, start + step, start),
+                     _mm256_set_epi64x (start + 7 * step, start + 6 * step, start + 5 * step, start + 4 * step),
+                     _mm256_set1_epi64x (8 * step), _mm256_set1_ps (glide) };
+        }
+
+        BREVALON_AVX2_KERNEL static bool sameGlide (const Counter& c, const float* glides) noexcept
+        {
+            return _mm256_movemask_ps (_mm256_cmp_ps (_mm256_loadu_ps (glides), c.glide, _CMP_NEQ_UQ)) == 0;
+        }
+
+        BREVALON_AVX2_KERNEL static __m256 countedPhases (Counter& c) noexcept
+        {
+            const __m256 p = countedFloats8 (c.first, c.second);
+            const __m256i mask = _mm256_set1_epi64x ((long long) countMask);
+            c.first = _mm256_and_si256 (_mm256_add_epi64 (c.first, c.advance), mask);
+            c.second = _mm256_and_si256 (_mm256_add_epi64 (c.second, c.advance), mask);
+            return p;
+        }
+
+        BREVALON_AVX2_KERNEL static double phaseOf (const Counter& c) noexcept
+        {
+            return countedPhase ((std::uint64_t) _mm_cvtsi128_si64 (_mm256_castsi256_si128 (c.first)) & countMask);
+        }
+
         BREVALON_AVX2_KERNEL static void cells (const LevelLanes8& l, __m256 p, std::uint32_t* w, std::uint32_t* r) noexcept { cells8 (l, p, w, r); }
         BREVALON_AVX2_KERNEL static __m256 read (const LevelLanes8& l, const std::uint32_t* w, const std::uint32_t* r) noexcept
         {
             return readCells8 (l, w, r);
         }
 
-        BREVALON_AVX2_KERNEL static __m256 blend (__m256 low, __m256 high, float mipBlend) noexcept
+        BREVALON_AVX2_KERNEL static __m256 blend (__m256 low, __m256 high, float mipBlend) noexcept { return blend8 (low, high, mipBlend); }
+
+        BREVALON_AVX2_KERNEL static __m256 readBlended (const LevelLanes8& low, const LevelLanes8& high, const std::uint32_t* w,
+                                                        const std::uint32_t* r, float mipBlend) noexcept
         {
-            return _mm256_add_ps (low, _mm256_mul_ps (_mm256_sub_ps (high, low), _mm256_set1_ps (mipBlend)));
+            return readBlended8 (low, high, w, r, mipBlend);
         }
 
         BREVALON_AVX2_KERNEL static void mix (float* out, __m256 sample, float gain) noexcept
@@ -434,8 +666,8 @@ namespace
     // One table level of one copy for sixteen lanes.
     struct LevelLanes16
     {
-        __m512 cycle, weight, lowerWeight;
-        __m512i cycleMax;
+        __m512 cells, weight, lowerWeight;
+        __m512i lastCell;
         const float* lower;
         const float* upper;
         bool interpolate;
@@ -443,18 +675,16 @@ namespace
 
     BREVALON_AVX512_KERNEL inline LevelLanes16 levelLanes16 (const WaveTable::LevelReader& reader) noexcept
     {
-        return { _mm512_set1_ps ((float) reader.cycle), _mm512_set1_ps (reader.weight), _mm512_set1_ps (1.0f - reader.weight),
-                 _mm512_set1_epi32 (reader.cycle - 1), reader.lower, reader.upper, reader.interpolate };
+        return { _mm512_set1_ps ((float) (reader.cycle * sincRows)), _mm512_set1_ps (reader.weight), _mm512_set1_ps (1.0f - reader.weight),
+                 _mm512_set1_epi32 (reader.cycle * sincRows - 1), reader.lower, reader.upper, reader.interpolate };
     }
 
     BREVALON_AVX512_KERNEL inline void cells16 (const LevelLanes16& level, __m512 phase, std::uint32_t* wholes, std::uint32_t* rows) noexcept
     {
-        const __m512 position = _mm512_mul_ps (level.cycle, phase);
-        const __m512i whole = _mm512_min_epi32 (_mm512_cvttps_epi32 (position), level.cycleMax);
-        __m512i row = _mm512_cvttps_epi32 (_mm512_mul_ps (_mm512_sub_ps (position, _mm512_cvtepi32_ps (whole)),
-                                                          _mm512_set1_ps ((float) sincRows)));
-        row = _mm512_max_epi32 (_mm512_min_epi32 (row, _mm512_set1_epi32 (sincRows - 1)), _mm512_setzero_si512());
-        _mm512_store_si512 (wholes, _mm512_slli_epi32 (whole, 2));
+        __m512i cell = _mm512_cvttps_epi32 (_mm512_mul_ps (level.cells, phase));
+        cell = _mm512_max_epi32 (_mm512_min_epi32 (cell, level.lastCell), _mm512_setzero_si512());
+        const __m512i row = _mm512_and_si512 (cell, _mm512_set1_epi32 (sincRows - 1));
+        _mm512_store_si512 (wholes, _mm512_slli_epi32 (_mm512_srli_epi32 (cell, rowBits), 2));
         _mm512_store_si512 (rows, _mm512_add_epi32 (_mm512_slli_epi32 (row, sincRowShiftHigh), _mm512_slli_epi32 (row, sincRowShiftLow)));
     }
 
@@ -534,13 +764,39 @@ namespace
         secondSums = pairwise16 (u);
     }
 
+    BREVALON_AVX512_KERNEL inline __m512 crossfade16 (const LevelLanes16& level, __m512 lower, __m512 upper) noexcept
+    {
+        return _mm512_add_ps (_mm512_mul_ps (upper, level.weight), _mm512_mul_ps (lower, level.lowerWeight));
+    }
+
     BREVALON_AVX512_KERNEL inline __m512 readCells16 (const LevelLanes16& level, const std::uint32_t* wholes, const std::uint32_t* rows) noexcept
     {
         if (! level.interpolate)
             return dots16 (level.lower, wholes, rows);
         __m512 lower, upper;
         dotsPair16 (level.lower, level.upper, wholes, rows, lower, upper);
-        return _mm512_add_ps (_mm512_mul_ps (upper, level.weight), _mm512_mul_ps (lower, level.lowerWeight));
+        return crossfade16 (level, lower, upper);
+    }
+
+    BREVALON_AVX512_KERNEL inline __m512 blend16 (__m512 low, __m512 high, float mipBlend) noexcept
+    {
+        return _mm512_add_ps (low, _mm512_mul_ps (_mm512_sub_ps (high, low), _mm512_set1_ps (mipBlend)));
+    }
+
+    // Both levels of a blend at the same cells.
+    BREVALON_AVX512_KERNEL inline __m512 readBlended16 (const LevelLanes16& low, const LevelLanes16& high, const std::uint32_t* wholes,
+                                                        const std::uint32_t* rows, float mipBlend) noexcept
+    {
+        __m512 lowSums, highSums;
+        if (! low.interpolate)
+        {
+            dotsPair16 (low.lower, high.lower, wholes, rows, lowSums, highSums);
+            return blend16 (lowSums, highSums, mipBlend);
+        }
+        __m512 lowUpper, highUpper;
+        dotsPair16 (low.lower, low.upper, wholes, rows, lowSums, lowUpper);
+        dotsPair16 (high.lower, high.upper, wholes, rows, highSums, highUpper);
+        return blend16 (crossfade16 (low, lowSums, lowUpper), crossfade16 (high, highSums, highUpper), mipBlend);
     }
 
     // The AVX-512 steps: sixteen samples.
@@ -557,6 +813,47 @@ namespace
             return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_castps_pd (first)), _mm256_castps_pd (second), 1));
         }
 
+        // The counts of the next group's samples 0-7 and 8-15 (unwrapped) and
+        // what a group adds to them.
+        struct Counter
+        {
+            __m512i first, second, advance;
+            __m512 glide;
+        };
+
+        BREVALON_AVX512_KERNEL static Counter counter (const PhaseCount& c, float glide) noexcept
+        {
+            const auto start = (long long) c.count, step = (long long) c.step;
+            return { _mm512_set_epi64 (start + 7 * step, start + 6 * step, start + 5 * step, start + 4 * step, start + 3 * step,
+                                       start + 2 * step, start + step, start),
+                     _mm512_set_epi64 (start + 15 * step, start + 14 * step, start + 13 * step, start + 12 * step, start + 11 * step,
+                                       start + 10 * step, start + 9 * step, start + 8 * step),
+                     _mm512_set1_epi64 (16 * step), _mm512_set1_ps (glide) };
+        }
+
+        BREVALON_AVX512_KERNEL static bool sameGlide (const Counter& c, const float* glides) noexcept
+        {
+            return _mm512_cmp_ps_mask (_mm512_loadu_ps (glides), c.glide, _CMP_NEQ_UQ) == 0;
+        }
+
+        BREVALON_AVX512_KERNEL static __m512 countedPhases (Counter& c) noexcept
+        {
+            // (count & mask) | one in one instruction: 0xea = (a & b) | c.
+            const __m512i mask = _mm512_set1_epi64 ((long long) countMask);
+            const __m512i one = _mm512_set1_epi64 ((long long) oneBits);
+            const __m512d a = _mm512_sub_pd (_mm512_castsi512_pd (_mm512_ternarylogic_epi64 (c.first, mask, one, 0xea)), _mm512_set1_pd (1.0));
+            const __m512d b = _mm512_sub_pd (_mm512_castsi512_pd (_mm512_ternarylogic_epi64 (c.second, mask, one, 0xea)), _mm512_set1_pd (1.0));
+            c.first = _mm512_and_si512 (_mm512_add_epi64 (c.first, c.advance), mask);
+            c.second = _mm512_and_si512 (_mm512_add_epi64 (c.second, c.advance), mask);
+            return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_castps_pd (_mm512_cvtpd_ps (a))),
+                                                         _mm256_castps_pd (_mm512_cvtpd_ps (b)), 1));
+        }
+
+        BREVALON_AVX512_KERNEL static double phaseOf (const Counter& c) noexcept
+        {
+            return countedPhase ((std::uint64_t) _mm_cvtsi128_si64 (_mm512_castsi512_si128 (c.first)) & countMask);
+        }
+
         BREVALON_AVX512_KERNEL static void cells (const LevelLanes16& l, __m512 p, std::uint32_t* w, std::uint32_t* r) noexcept
         {
             cells16 (l, p, w, r);
@@ -567,9 +864,12 @@ namespace
             return readCells16 (l, w, r);
         }
 
-        BREVALON_AVX512_KERNEL static __m512 blend (__m512 low, __m512 high, float mipBlend) noexcept
+        BREVALON_AVX512_KERNEL static __m512 blend (__m512 low, __m512 high, float mipBlend) noexcept { return blend16 (low, high, mipBlend); }
+
+        BREVALON_AVX512_KERNEL static __m512 readBlended (const LevelLanes16& low, const LevelLanes16& high, const std::uint32_t* w,
+                                                          const std::uint32_t* r, float mipBlend) noexcept
         {
-            return _mm512_add_ps (low, _mm512_mul_ps (_mm512_sub_ps (high, low), _mm512_set1_ps (mipBlend)));
+            return readBlended16 (low, high, w, r, mipBlend);
         }
 
         BREVALON_AVX512_KERNEL static void mix (float* out, __m512 sample, float gain) noexcept
