@@ -20,10 +20,33 @@ namespace brevalon
 namespace
 {
     // The cells are kept as byte offsets (the sample's below the frame's first
-    // tap, the row's into the sinc table): a load then adds them for free.
-    static_assert (sizeof (SincTable) == sizeof (float) * sincTaps * sincRows);
-    constexpr int sincRowShiftHigh = 5, sincRowShiftLow = 4; // 48 bytes = 32 + 16
-    static_assert ((1 << sincRowShiftHigh) + (1 << sincRowShiftLow) == sizeof (float) * sincTaps);
+    // tap, the row's into the weights): a load then adds them for free.
+    //
+    // The lanes read the sinc weights from a copy whose rows are padded to a
+    // cache line of their own (the twelve weights, then four zeros): a row then
+    // never straddles two lines, so its load is never split in two (a 48-byte
+    // row does that three times in four).
+    constexpr int paddedTaps = 16;
+    constexpr int sincRowShift = 6; // 64 bytes a row
+    static_assert (sizeof (float) * paddedTaps == 1 << sincRowShift);
+
+    struct alignas (64) PaddedSincTable
+    {
+        float rows[sincRows][paddedTaps];
+    };
+
+    // Made from the same weights as the plain table (makeSincTable gives the
+    // same numbers every time), not copied from it: the plain table belongs to
+    // another unit, whose start-up may come after this one's.
+    const PaddedSincTable paddedSincTable = []
+    {
+        const SincTable weights = makeSincTable();
+        PaddedSincTable padded {};
+        for (int r = 0; r < sincRows; ++r)
+            for (int k = 0; k < sincTaps; ++k)
+                padded.rows[r][k] = weights[(std::size_t) r][(std::size_t) k];
+        return padded;
+    }();
 
     inline const float* at (const float* frame, std::uint32_t bytes) noexcept
     {
@@ -32,7 +55,7 @@ namespace
 
     inline const float* sincRow (std::uint32_t bytes) noexcept
     {
-        return reinterpret_cast<const float*> (reinterpret_cast<const char*> (sincTable.data()) + bytes);
+        return reinterpret_cast<const float*> (reinterpret_cast<const char*> (paddedSincTable.rows) + bytes);
     }
 
     // Every cycle length is a power of two, so a phase times (cycle length x
@@ -97,7 +120,7 @@ namespace
 {
     inline __m128i rowBytes (__m128i row) noexcept
     {
-        return _mm_add_epi32 (_mm_slli_epi32 (row, sincRowShiftHigh), _mm_slli_epi32 (row, sincRowShiftLow));
+        return _mm_slli_epi32 (row, sincRowShift);
     }
 
     // One table level of one copy for four lanes.
@@ -516,7 +539,7 @@ namespace
         cell = _mm256_max_epi32 (_mm256_min_epi32 (cell, level.lastCell), _mm256_setzero_si256());
         const __m256i row = _mm256_and_si256 (cell, _mm256_set1_epi32 (sincRows - 1));
         _mm256_store_si256 (reinterpret_cast<__m256i*> (wholes), _mm256_slli_epi32 (_mm256_srli_epi32 (cell, rowBits), 2));
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (rows), _mm256_add_epi32 (_mm256_slli_epi32 (row, sincRowShiftHigh), _mm256_slli_epi32 (row, sincRowShiftLow)));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (rows), _mm256_slli_epi32 (row, sincRowShift));
     }
 
     BREVALON_AVX2_KERNEL inline __m256 crossfade8 (const LevelLanes8& level, __m256 lower, __m256 upper) noexcept
@@ -685,7 +708,7 @@ namespace
         cell = _mm512_max_epi32 (_mm512_min_epi32 (cell, level.lastCell), _mm512_setzero_si512());
         const __m512i row = _mm512_and_si512 (cell, _mm512_set1_epi32 (sincRows - 1));
         _mm512_store_si512 (wholes, _mm512_slli_epi32 (_mm512_srli_epi32 (cell, rowBits), 2));
-        _mm512_store_si512 (rows, _mm512_add_epi32 (_mm512_slli_epi32 (row, sincRowShiftHigh), _mm512_slli_epi32 (row, sincRowShiftLow)));
+        _mm512_store_si512 (rows, _mm512_slli_epi32 (row, sincRowShift));
     }
 
     // The pairwise sums of sincDot for sixteen reads whose three partial sums
@@ -719,8 +742,9 @@ namespace
         return _mm512_add_ps (_mm512_add_ps (_mm512_add_ps (_mm512_setzero_ps(), taps0), taps4), taps8);
     }
 
-    // The 12-tap sums of sixteen reads of one frame. Each read's taps and weights
-    // come in one masked load each (the four lanes beyond the twelfth stay 0).
+    // The 12-tap sums of sixteen reads of one frame. Each read's taps come in
+    // one masked load and its weights in one load of their padded row (the
+    // four lanes beyond the twelfth stay 0).
     // Read g + 4 s goes to quarter s of group g, which leaves the sums in order.
     BREVALON_AVX512_KERNEL inline __m512 dots16 (const float* frame, const std::uint32_t* wholes, const std::uint32_t* rows) noexcept
     {
@@ -733,7 +757,7 @@ namespace
             {
                 const int read = g + 4 * q;
                 const __m512 taps = _mm512_maskz_loadu_ps (twelve, at (frame, wholes[read]));
-                const __m512 weights = _mm512_maskz_loadu_ps (twelve, sincRow (rows[read]));
+                const __m512 weights = _mm512_load_ps (sincRow (rows[read]));
                 products[q] = _mm512_mul_ps (taps, weights);
             }
             r[g] = partials4 (products);
@@ -753,7 +777,7 @@ namespace
             for (int q = 0; q < 4; ++q)
             {
                 const int read = g + 4 * q;
-                const __m512 weights = _mm512_maskz_loadu_ps (twelve, sincRow (rows[read]));
+                const __m512 weights = _mm512_load_ps (sincRow (rows[read]));
                 products[q] = _mm512_mul_ps (_mm512_maskz_loadu_ps (twelve, at (first, wholes[read])), weights);
                 secondProducts[q] = _mm512_mul_ps (_mm512_maskz_loadu_ps (twelve, at (second, wholes[read])), weights);
             }
