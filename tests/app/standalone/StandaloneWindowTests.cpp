@@ -76,6 +76,17 @@ protected:
         juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
     }
 
+    static constexpr int quietMs = 3 * BrevalonStandaloneWindow::frameSettleMs;
+
+    // Shows the window and lets the window manager place it; gives the X window
+    // (0 if the window did not settle or has none), for frames from outside.
+    static unsigned long showSettled (BrevalonStandaloneWindow& window)
+    {
+        window.setVisible (true);
+        auto* peer = settle (window, quietMs) ? window.getPeer() : nullptr;
+        return peer != nullptr ? (unsigned long) reinterpret_cast<std::uintptr_t> (peer->getNativeHandle()) : 0;
+    }
+
     std::unique_ptr<BrevalonStandaloneWindow> makeWindow()
     {
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
@@ -143,14 +154,10 @@ TEST_F (StandaloneWindow, AFrameThatDoesNotFitTheEditorNeverResizesIt)
     auto window = makeWindow();
     auto* editor = dynamic_cast<BrevalonEditor*> (window->getAudioProcessor()->getActiveEditor());
     ASSERT_NE (editor, nullptr);
-    window->setVisible (true);
-    const int quietMs = 3 * BrevalonStandaloneWindow::frameSettleMs;
-    ASSERT_TRUE (settle (*window, quietMs));
+    const auto handle = showSettled (*window);
+    ASSERT_NE (handle, 0u);
     ASSERT_EQ (window->getBounds().getWidth(), 1244);
     ASSERT_EQ (window->getBounds().getHeight(), 770);
-    auto* peer = window->getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto handle = (unsigned long) reinterpret_cast<std::uintptr_t> (peer->getNativeHandle());
 
     const auto here = window->getBounds();
     const struct
@@ -197,12 +204,8 @@ TEST_F (StandaloneWindow, AManagerThatHoldsItsFrameGetsItsWayAfterTwoRequests)
     auto window = makeWindow();
     auto* editor = dynamic_cast<BrevalonEditor*> (window->getAudioProcessor()->getActiveEditor());
     ASSERT_NE (editor, nullptr);
-    window->setVisible (true);
-    const int quietMs = 3 * BrevalonStandaloneWindow::frameSettleMs;
-    ASSERT_TRUE (settle (*window, quietMs));
-    auto* peer = window->getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto handle = (unsigned long) reinterpret_cast<std::uintptr_t> (peer->getNativeHandle());
+    const auto handle = showSettled (*window);
+    ASSERT_NE (handle, 0u);
     const auto border = window->getContentComponentBorder();
     const auto own = window->getBounds();
     const test::WindowBounds held { own.getX(), own.getY(), 1400, 900 };
