@@ -178,23 +178,17 @@ namespace
         _mm_store_si128 (reinterpret_cast<__m128i*> (rows), rowBytes (_mm_and_si128 (cell, _mm_set1_epi32 (sincRows - 1))));
     }
 
-    // LevelReader::read of each lane at the cells stored.
-    inline __m128 readCells (const LevelLanes& level, const std::uint32_t* wholes, const std::uint32_t* rows) noexcept
+    // The 12-tap sums of four reads of one frame at the cells stored.
+    inline __m128 dotsAt (const float* frame, const std::uint32_t* wholes, const std::uint32_t* rows) noexcept
     {
         const float* weights[4];
         const float* taps[4];
         for (int c = 0; c < 4; ++c)
         {
             weights[c] = sincRow (rows[c]);
-            taps[c] = at (level.lower, wholes[c]);
+            taps[c] = at (frame, wholes[c]);
         }
-        const __m128 lower = dots (taps, weights);
-        if (! level.interpolate)
-            return lower;
-        for (int c = 0; c < 4; ++c)
-            taps[c] = at (level.upper, wholes[c]);
-        const __m128 upper = dots (taps, weights);
-        return _mm_add_ps (_mm_mul_ps (upper, level.weight), _mm_mul_ps (lower, level.lowerWeight));
+        return dots (taps, weights);
     }
 
     inline float lane (__m128 v, int c) noexcept
@@ -294,6 +288,43 @@ namespace
  #pragma GCC diagnostic push
  #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
+    // LevelReader::read of a group of reads at the cells stored: one frame, or
+    // two crossfaded (each row of weights loaded once for both). (The results
+    // come back through a reference: no vector crosses the plain-code boundary
+    // of a template, even before it is inlined.)
+    template <typename Lanes, typename Level, typename Vector>
+    __attribute__ ((always_inline)) inline void readLevel (const Level& level, const std::uint32_t* wholes, const std::uint32_t* rows,
+                                                           Vector& sums) noexcept
+    {
+        if (! level.interpolate)
+        {
+            sums = Lanes::dots (level.lower, wholes, rows);
+            return;
+        }
+        Vector lower, upper;
+        Lanes::dotsPair (level.lower, level.upper, wholes, rows, lower, upper);
+        sums = Lanes::crossfade (level, lower, upper);
+    }
+
+    // Both levels of a blend whose cycles are as long, at the same cells: the
+    // reads of each frame share their rows of weights.
+    template <typename Lanes, typename Level, typename Vector>
+    __attribute__ ((always_inline)) inline void readBlendedLevels (const Level& low, const Level& high, const std::uint32_t* wholes,
+                                                                   const std::uint32_t* rows, float mipBlend, Vector& sample) noexcept
+    {
+        Vector lowSums, highSums;
+        if (! low.interpolate)
+        {
+            Lanes::dotsPair (low.lower, high.lower, wholes, rows, lowSums, highSums);
+            sample = Lanes::blend (lowSums, highSums, mipBlend);
+            return;
+        }
+        Vector lowUpper, highUpper;
+        Lanes::dotsPair (low.lower, low.upper, wholes, rows, lowSums, lowUpper);
+        Lanes::dotsPair (high.lower, high.upper, wholes, rows, highSums, highUpper);
+        sample = Lanes::blend (Lanes::crossfade (low, lowSums, lowUpper), Lanes::crossfade (high, highSums, highUpper), mipBlend);
+    }
+
     template <typename Lanes>
     __attribute__ ((always_inline)) inline void runCopyLanes (const SteadyCopy& copy, const float* glides, float* left, float* right,
                                                               int n) noexcept
@@ -340,12 +371,16 @@ namespace
                 takeCells (g + ahead);
             const int slot = (g & (slots - 1)) * width;
             if (sharedCells)
-                sample = Lanes::readBlended (low, high, lowWholes + slot, lowRows + slot, run.mipBlend);
+                readBlendedLevels<Lanes> (low, high, lowWholes + slot, lowRows + slot, run.mipBlend, sample);
             else
             {
-                sample = Lanes::read (low, lowWholes + slot, lowRows + slot);
+                readLevel<Lanes> (low, lowWholes + slot, lowRows + slot, sample);
                 if (copy.blend)
-                    sample = Lanes::blend (sample, Lanes::read (high, highWholes + slot, highRows + slot), run.mipBlend);
+                {
+                    auto highSample = sample;
+                    readLevel<Lanes> (high, highWholes + slot, highRows + slot, highSample);
+                    sample = Lanes::blend (sample, highSample, run.mipBlend);
+                }
             }
             Lanes::mix (left + g * width, sample, run.leftGain);
             Lanes::mix (right + g * width, sample, run.rightGain);
@@ -416,17 +451,23 @@ namespace
         }
 
         static void cells (const LevelLanes& l, __m128 p, std::uint32_t* w, std::uint32_t* r) noexcept { brevalon::cells (l, p, w, r); }
-        static __m128 read (const LevelLanes& l, const std::uint32_t* w, const std::uint32_t* r) noexcept { return readCells (l, w, r); }
+        static __m128 dots (const float* frame, const std::uint32_t* w, const std::uint32_t* r) noexcept { return dotsAt (frame, w, r); }
+
+        static void dotsPair (const float* first, const float* second, const std::uint32_t* w, const std::uint32_t* r, __m128& a,
+                              __m128& b) noexcept
+        {
+            a = dotsAt (first, w, r);
+            b = dotsAt (second, w, r);
+        }
+
+        static __m128 crossfade (const LevelLanes& level, __m128 lower, __m128 upper) noexcept
+        {
+            return _mm_add_ps (_mm_mul_ps (upper, level.weight), _mm_mul_ps (lower, level.lowerWeight));
+        }
 
         static __m128 blend (__m128 low, __m128 high, float mipBlend) noexcept
         {
             return _mm_add_ps (low, _mm_mul_ps (_mm_sub_ps (high, low), _mm_set1_ps (mipBlend)));
-        }
-
-        static __m128 readBlended (const LevelLanes& low, const LevelLanes& high, const std::uint32_t* w, const std::uint32_t* r,
-                                   float mipBlend) noexcept
-        {
-            return blend (readCells (low, w, r), readCells (high, w, r), mipBlend);
         }
 
         static void mix (float* out, __m128 sample, float gain) noexcept
@@ -532,7 +573,7 @@ namespace
         secondSums = pairwise8 (q);
     }
 
-    // The cells (sincCell) of eight reads of one level, stored for readCells8.
+    // The cells (sincCell) of eight reads of one level, stored for the reads.
     BREVALON_AVX2_KERNEL inline void cells8 (const LevelLanes8& level, __m256 phase, std::uint32_t* wholes, std::uint32_t* rows) noexcept
     {
         __m256i cell = _mm256_cvttps_epi32 (_mm256_mul_ps (level.cells, phase));
@@ -542,46 +583,10 @@ namespace
         _mm256_store_si256 (reinterpret_cast<__m256i*> (rows), _mm256_slli_epi32 (row, sincRowShift));
     }
 
-    BREVALON_AVX2_KERNEL inline __m256 crossfade8 (const LevelLanes8& level, __m256 lower, __m256 upper) noexcept
+    BREVALON_AVX2_KERNEL inline void weightsAt (const std::uint32_t* rows, const float** weights) noexcept
     {
-        return _mm256_add_ps (_mm256_mul_ps (upper, level.weight), _mm256_mul_ps (lower, level.lowerWeight));
-    }
-
-    // LevelReader::read of eight reads whose cells cells8 stored.
-    BREVALON_AVX2_KERNEL inline __m256 readCells8 (const LevelLanes8& level, const std::uint32_t* wholes, const std::uint32_t* rows) noexcept
-    {
-        const float* weights[8];
         for (int c = 0; c < 8; ++c)
             weights[c] = sincRow (rows[c]);
-        if (! level.interpolate)
-            return dots8 (level.lower, wholes, weights);
-        __m256 lower, upper;
-        dotsPair8 (level.lower, level.upper, wholes, weights, lower, upper);
-        return crossfade8 (level, lower, upper);
-    }
-
-    BREVALON_AVX2_KERNEL inline __m256 blend8 (__m256 low, __m256 high, float mipBlend) noexcept
-    {
-        return _mm256_add_ps (low, _mm256_mul_ps (_mm256_sub_ps (high, low), _mm256_set1_ps (mipBlend)));
-    }
-
-    // Both levels of a blend at the same cells.
-    BREVALON_AVX2_KERNEL inline __m256 readBlended8 (const LevelLanes8& low, const LevelLanes8& high, const std::uint32_t* wholes,
-                                                     const std::uint32_t* rows, float mipBlend) noexcept
-    {
-        const float* weights[8];
-        for (int c = 0; c < 8; ++c)
-            weights[c] = sincRow (rows[c]);
-        __m256 lowSums, highSums;
-        if (! low.interpolate)
-        {
-            dotsPair8 (low.lower, high.lower, wholes, weights, lowSums, highSums);
-            return blend8 (lowSums, highSums, mipBlend);
-        }
-        __m256 lowUpper, highUpper;
-        dotsPair8 (low.lower, low.upper, wholes, weights, lowSums, lowUpper);
-        dotsPair8 (high.lower, high.upper, wholes, weights, highSums, highUpper);
-        return blend8 (crossfade8 (low, lowSums, lowUpper), crossfade8 (high, highSums, highUpper), mipBlend);
     }
 
     // The counted phases of eight samples as floats (see countedFloats).
@@ -651,17 +656,29 @@ namespace
         }
 
         BREVALON_AVX2_KERNEL static void cells (const LevelLanes8& l, __m256 p, std::uint32_t* w, std::uint32_t* r) noexcept { cells8 (l, p, w, r); }
-        BREVALON_AVX2_KERNEL static __m256 read (const LevelLanes8& l, const std::uint32_t* w, const std::uint32_t* r) noexcept
+        BREVALON_AVX2_KERNEL static __m256 dots (const float* frame, const std::uint32_t* w, const std::uint32_t* r) noexcept
         {
-            return readCells8 (l, w, r);
+            const float* weights[8];
+            weightsAt (r, weights);
+            return dots8 (frame, w, weights);
         }
 
-        BREVALON_AVX2_KERNEL static __m256 blend (__m256 low, __m256 high, float mipBlend) noexcept { return blend8 (low, high, mipBlend); }
-
-        BREVALON_AVX2_KERNEL static __m256 readBlended (const LevelLanes8& low, const LevelLanes8& high, const std::uint32_t* w,
-                                                        const std::uint32_t* r, float mipBlend) noexcept
+        BREVALON_AVX2_KERNEL static void dotsPair (const float* first, const float* second, const std::uint32_t* w, const std::uint32_t* r,
+                                                   __m256& a, __m256& b) noexcept
         {
-            return readBlended8 (low, high, w, r, mipBlend);
+            const float* weights[8];
+            weightsAt (r, weights);
+            dotsPair8 (first, second, w, weights, a, b);
+        }
+
+        BREVALON_AVX2_KERNEL static __m256 crossfade (const LevelLanes8& level, __m256 lower, __m256 upper) noexcept
+        {
+            return _mm256_add_ps (_mm256_mul_ps (upper, level.weight), _mm256_mul_ps (lower, level.lowerWeight));
+        }
+
+        BREVALON_AVX2_KERNEL static __m256 blend (__m256 low, __m256 high, float mipBlend) noexcept
+        {
+            return _mm256_add_ps (low, _mm256_mul_ps (_mm256_sub_ps (high, low), _mm256_set1_ps (mipBlend)));
         }
 
         BREVALON_AVX2_KERNEL static void mix (float* out, __m256 sample, float gain) noexcept
@@ -788,41 +805,6 @@ namespace
         secondSums = pairwise16 (u);
     }
 
-    BREVALON_AVX512_KERNEL inline __m512 crossfade16 (const LevelLanes16& level, __m512 lower, __m512 upper) noexcept
-    {
-        return _mm512_add_ps (_mm512_mul_ps (upper, level.weight), _mm512_mul_ps (lower, level.lowerWeight));
-    }
-
-    BREVALON_AVX512_KERNEL inline __m512 readCells16 (const LevelLanes16& level, const std::uint32_t* wholes, const std::uint32_t* rows) noexcept
-    {
-        if (! level.interpolate)
-            return dots16 (level.lower, wholes, rows);
-        __m512 lower, upper;
-        dotsPair16 (level.lower, level.upper, wholes, rows, lower, upper);
-        return crossfade16 (level, lower, upper);
-    }
-
-    BREVALON_AVX512_KERNEL inline __m512 blend16 (__m512 low, __m512 high, float mipBlend) noexcept
-    {
-        return _mm512_add_ps (low, _mm512_mul_ps (_mm512_sub_ps (high, low), _mm512_set1_ps (mipBlend)));
-    }
-
-    // Both levels of a blend at the same cells.
-    BREVALON_AVX512_KERNEL inline __m512 readBlended16 (const LevelLanes16& low, const LevelLanes16& high, const std::uint32_t* wholes,
-                                                        const std::uint32_t* rows, float mipBlend) noexcept
-    {
-        __m512 lowSums, highSums;
-        if (! low.interpolate)
-        {
-            dotsPair16 (low.lower, high.lower, wholes, rows, lowSums, highSums);
-            return blend16 (lowSums, highSums, mipBlend);
-        }
-        __m512 lowUpper, highUpper;
-        dotsPair16 (low.lower, low.upper, wholes, rows, lowSums, lowUpper);
-        dotsPair16 (high.lower, high.upper, wholes, rows, highSums, highUpper);
-        return blend16 (crossfade16 (low, lowSums, lowUpper), crossfade16 (high, highSums, highUpper), mipBlend);
-    }
-
     // The AVX-512 steps: sixteen samples.
     struct Avx512Lanes
     {
@@ -883,17 +865,25 @@ namespace
             cells16 (l, p, w, r);
         }
 
-        BREVALON_AVX512_KERNEL static __m512 read (const LevelLanes16& l, const std::uint32_t* w, const std::uint32_t* r) noexcept
+        BREVALON_AVX512_KERNEL static __m512 dots (const float* frame, const std::uint32_t* w, const std::uint32_t* r) noexcept
         {
-            return readCells16 (l, w, r);
+            return dots16 (frame, w, r);
         }
 
-        BREVALON_AVX512_KERNEL static __m512 blend (__m512 low, __m512 high, float mipBlend) noexcept { return blend16 (low, high, mipBlend); }
-
-        BREVALON_AVX512_KERNEL static __m512 readBlended (const LevelLanes16& low, const LevelLanes16& high, const std::uint32_t* w,
-                                                          const std::uint32_t* r, float mipBlend) noexcept
+        BREVALON_AVX512_KERNEL static void dotsPair (const float* first, const float* second, const std::uint32_t* w,
+                                                     const std::uint32_t* r, __m512& a, __m512& b) noexcept
         {
-            return readBlended16 (low, high, w, r, mipBlend);
+            dotsPair16 (first, second, w, r, a, b);
+        }
+
+        BREVALON_AVX512_KERNEL static __m512 crossfade (const LevelLanes16& level, __m512 lower, __m512 upper) noexcept
+        {
+            return _mm512_add_ps (_mm512_mul_ps (upper, level.weight), _mm512_mul_ps (lower, level.lowerWeight));
+        }
+
+        BREVALON_AVX512_KERNEL static __m512 blend (__m512 low, __m512 high, float mipBlend) noexcept
+        {
+            return _mm512_add_ps (low, _mm512_mul_ps (_mm512_sub_ps (high, low), _mm512_set1_ps (mipBlend)));
         }
 
         BREVALON_AVX512_KERNEL static void mix (float* out, __m512 sample, float gain) noexcept
