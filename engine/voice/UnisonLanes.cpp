@@ -630,10 +630,12 @@ namespace
 
         BREVALON_AVX2_KERNEL static Counter counter (const PhaseCount& c, float glide) noexcept
         {
-            const auto start = (long long) c.count, step = (long long) c.step;
-            return { _mm256_set_epi64x (start + 3 * step, start + 2 * step, start + step, start),
-                     _mm256_set_epi64x (start + 7 * step, start + 6 * step, start + 5 * step, start + 4 * step),
-                     _mm256_set1_epi64x (8 * step), _mm256_set1_ps (glide) };
+            // count + j x step for lanes j = 0..3 (see the sixteen-lane counter).
+            const __m256i step = _mm256_set1_epi64x ((long long) c.step);
+            const __m256i odd = _mm256_setr_epi64x (0, -1, 0, -1), upper = _mm256_setr_epi64x (0, 0, -1, -1);
+            const __m256i times = _mm256_add_epi64 (_mm256_and_si256 (step, odd), _mm256_and_si256 (_mm256_slli_epi64 (step, 1), upper));
+            const __m256i first = _mm256_add_epi64 (_mm256_set1_epi64x ((long long) c.count), times);
+            return { first, _mm256_add_epi64 (first, _mm256_slli_epi64 (step, 2)), _mm256_slli_epi64 (step, 3), _mm256_set1_ps (glide) };
         }
 
         BREVALON_AVX2_KERNEL static bool sameGlide (const Counter& c, const float* glides) noexcept
@@ -829,12 +831,15 @@ namespace
 
         BREVALON_AVX512_KERNEL static Counter counter (const PhaseCount& c, float glide) noexcept
         {
-            const auto start = (long long) c.count, step = (long long) c.step;
-            return { _mm512_set_epi64 (start + 7 * step, start + 6 * step, start + 5 * step, start + 4 * step, start + 3 * step,
-                                       start + 2 * step, start + step, start),
-                     _mm512_set_epi64 (start + 15 * step, start + 14 * step, start + 13 * step, start + 12 * step, start + 11 * step,
-                                       start + 10 * step, start + 9 * step, start + 8 * step),
-                     _mm512_set1_epi64 (16 * step), _mm512_set1_ps (glide) };
+            // count + j x step for lanes j = 0..7: the step, twice it and four
+            // times it added into the lanes whose j has that bit.
+            const __m512i step = _mm512_set1_epi64 ((long long) c.step);
+            const __m512i twice = _mm512_add_epi64 (step, step), four = _mm512_add_epi64 (twice, twice), eight = _mm512_add_epi64 (four, four);
+            __m512i first = _mm512_set1_epi64 ((long long) c.count);
+            first = _mm512_mask_add_epi64 (first, 0xaa, first, step);
+            first = _mm512_mask_add_epi64 (first, 0xcc, first, twice);
+            first = _mm512_mask_add_epi64 (first, 0xf0, first, four);
+            return { first, _mm512_add_epi64 (first, eight), _mm512_add_epi64 (eight, eight), _mm512_set1_ps (glide) };
         }
 
         BREVALON_AVX512_KERNEL static bool sameGlide (const Counter& c, const float* glides) noexcept
