@@ -59,6 +59,11 @@ void BrevalonVoice::renderStaged (VoiceBlockOutput& output, int startSample, int
 
         stageSources (start, n);
         stagePitch (start, n);
+        // The idle chains of the block, this run's samples; the time and sub
+        // phases were this run's alone.
+        idleChains.run (n);
+        idleChains.seconds = nullptr;
+        idleChains.subCount = 0;
         stageOscillators (start, n);
         stageOutputStages (start, n);
         stageOscillatorRouting (start, n);
@@ -68,6 +73,7 @@ void BrevalonVoice::renderStaged (VoiceBlockOutput& output, int startSample, int
         stageFilters (start, n);
         stageFinish (start, n, output);
     }
+    idleChains.clear();
 }
 
 // Steps 17-22 over the run; with stereo settings that hold for the block the
@@ -360,32 +366,19 @@ void BrevalonVoice::stagePitch (int start, int n) noexcept
         std::fill (scratch.glide.begin(), scratch.glide.begin() + n, 1.0f);
         std::fill (scratch.subIncrement.begin(), scratch.subIncrement.begin() + n, increment);
         const int silentCopies = sub.on && sub.level > 1.0e-4f ? 0 : std::clamp (sub.copyCount, 0, 2);
+        // The time and a silent sub's phases (stageSub's loop) are stepped with
+        // the idle chains, after this stage.
+        idleChains.seconds = &secondsSinceStart;
+        idleChains.secondsStep = secondsPerSample;
         if (silentCopies == sub.copyCount && silentCopies > 0)
         {
-            // A silent sub only steps its phases (stageSub's loop), here beside
-            // the time so that the chains of additions overlap.
-            std::array<float, 2> phases { sub.copies[0].phase, sub.copies[1].phase };
-            std::array<float, 2> steps { increment * sub.copies[0].ratio, increment * sub.copies[1].ratio };
-            double seconds = secondsSinceStart;
-            for (int i = 0; i < n; ++i)
-            {
-                seconds += secondsPerSample;
-                for (int c = 0; c < 2; ++c)
-                {
-                    phases[(size_t) c] += steps[(size_t) c];
-                    if (phases[(size_t) c] >= 1.0f)
-                        phases[(size_t) c] = fraction (phases[(size_t) c]);
-                }
-            }
-            secondsSinceStart = seconds;
             for (int c = 0; c < silentCopies; ++c)
-                sub.copies[(size_t) c].phase = phases[(size_t) c];
+            {
+                idleChains.subPhases[c] = &sub.copies[(size_t) c].phase;
+                idleChains.subSteps[c] = increment * sub.copies[(size_t) c].ratio;
+            }
+            idleChains.subCount = silentCopies;
             subPhasesStepped = true;
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-                secondsSinceStart += secondsPerSample;
         }
         currentSample = start + n - 1;
         return;
