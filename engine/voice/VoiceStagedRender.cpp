@@ -809,9 +809,7 @@ void BrevalonVoice::stageOutputStages (int start, int n) noexcept
         float toneLeft = o.toneState[0];
         float toneRight = o.toneState[1];
         int last = first;
-        bool allActive = true;
-        for (int i = first; i < n && allActive; ++i)
-            allActive = active[(size_t) i] != 0;
+        const bool allActive = std::memchr (active.data() + first, 0, (size_t) (n - first)) == nullptr;
 #if BREVALON_STAGED_SSE2
         if (tone && allActive)
         {
@@ -969,10 +967,7 @@ void BrevalonVoice::stageOscillatorRouting (int start, int n) noexcept
         const auto& routing = sourceRouting[(size_t) (2 * k)];
         if (routing.constant)
         {
-            bool sounding = true;
-            for (int i = 0; i < n && sounding; ++i)
-                sounding = active[(size_t) i] != 0;
-            if (sounding)
+            if (std::memchr (active.data(), 0, (size_t) n) == nullptr) // active at every sample
             {
                 routeSourceRun (2 * k, routing, left.data(), right.data(), scale, n);
                 continue;
