@@ -830,6 +830,7 @@ bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFi
     float peak = filterPeaks[(size_t) f];
     auto* acc = scratch.accumulators.data();
     float lastLeft = 0.0f, lastRight = 0.0f; // the last output before the gains
+    const float decay = peakDecay;
 
     // svfTick of every stage, as PlainCascade::run does per channel, the output
     // stored and the tail followed.
@@ -857,7 +858,7 @@ bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFi
         }
         const float left = y.left();
         const float right = y.right();
-        tail = std::max (tail * peakDecay, std::max (std::abs (left), std::abs (right)));
+        tail = std::max (tail * decay, std::max (std::abs (left), std::abs (right)));
         lastLeft = left;
         lastRight = right;
         if (! fusedFlag)

@@ -126,7 +126,42 @@ void BrevalonVoice::stageFinish (int start, int n, VoiceBlockOutput& output) noe
             const __m128 scales = _mm_setr_ps (leftScale, rightScale, 0.0f, 0.0f);
             const __m128 gains = _mm_set1_ps (gain);
             __m128 last = _mm_setzero_ps();
-            for (int i = 0; i < n; ++i)
+            int i = 0;
+            {
+                // Two samples side by side, [left, right] of one and of the
+                // next: each lane takes the operations of its channel below.
+                const __m128 scales2 = _mm_movelh_ps (scales, scales);
+                const auto seriesPairs = [acc] (int j)
+                {
+                    return reinterpret_cast<const float*> (&acc[j]) + offsetof (VoiceSampleAccumulators, series) / sizeof (float);
+                };
+                for (; i + 1 < n; i += 2)
+                {
+                    const __m128 current = _mm_loadu_ps (seriesPairs (i)); // series, then seriesDirect
+                    const __m128 next = _mm_loadu_ps (seriesPairs (i + 1));
+                    const __m128 direct = _mm_movehl_ps (next, current);
+                    const __m128 lr = _mm_add_ps (_mm_movelh_ps (current, next), _mm_mul_ps (direct, busGain));
+                    const __m128 rl = _mm_shuffle_ps (lr, lr, _MM_SHUFFLE (2, 3, 0, 1));
+                    const __m128 side = _mm_mul_ps (_mm_sub_ps (lr, rl), width);
+                    const __m128 mid = _mm_mul_ps (_mm_add_ps (lr, rl), half);
+                    const __m128 pair = _mm_mul_ps (scales2, _mm_add_ps (mid, side));
+                    const __m128 out = _mm_mul_ps (pair, gains);
+                    auto* leftPair = reinterpret_cast<__m64*> (outLeft + i);
+                    auto* rightPair = reinterpret_cast<__m64*> (outRight + i);
+                    _mm_storel_pi (leftPair, _mm_add_ps (_mm_loadl_pi (_mm_setzero_ps(), leftPair),
+                                                         _mm_shuffle_ps (out, out, _MM_SHUFFLE (2, 0, 2, 0))));
+                    _mm_storel_pi (rightPair, _mm_add_ps (_mm_loadl_pi (_mm_setzero_ps(), rightPair),
+                                                          _mm_shuffle_ps (out, out, _MM_SHUFFLE (3, 1, 3, 1))));
+                    last = _mm_movehl_ps (pair, pair);
+                    for (int j = i; j < i + 2; ++j)
+                    {
+                        const auto* words = reinterpret_cast<const unsigned char*> (&acc[j]) + offsetof (VoiceSampleAccumulators, masterFilter);
+                        sent = _mm_or_si128 (sent, _mm_or_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (words)),
+                                                                 _mm_loadu_si128 (reinterpret_cast<const __m128i*> (words + 16))));
+                    }
+                }
+            }
+            for (; i < n; ++i)
             {
                 static_assert (offsetof (VoiceSampleAccumulators, seriesDirect) == offsetof (VoiceSampleAccumulators, series) + 2 * sizeof (float));
                 const auto* pairs = reinterpret_cast<const float*> (&acc[i]) + offsetof (VoiceSampleAccumulators, series) / sizeof (float);
