@@ -3,14 +3,19 @@
 // does), and every noise type (one channel). The "per_sample" counter is the
 // time per sample (per stereo sample pair for the filters); 2.08e-5 s is one
 // sample period at 48 kHz, so 1e-7 s per sample is about 0.5 % of one core per
-// filter.
+// filter. "shaperRun" times the 4x saturator runs alone (one 128-sample run
+// of a filtered signal through the pre-cascade or post-cascade curve) on each
+// instruction set, per base-rate sample.
 
+#include "engine/voice/dsp/DriveKernels.h"
 #include "engine/voice/dsp/FilterModels.h"
 #include "engine/voice/dsp/NoiseGenerator.h"
 #include "tests/engine/voice/dsp/DspTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -85,6 +90,45 @@ void noiseType (benchmark::State& state, int type)
                                                                  | benchmark::Counter::kInvert);
 }
 
+// curve 0 the pre-cascade (hard) tanh, 1 the post-cascade (biased) one;
+// widest as kernels::limitShaperInstructions.
+void shaperRun (benchmark::State& state, int curve, int widest)
+{
+    constexpr int runLength = 128;
+    constexpr int runs = 32;
+    // A band-limited, slowly moving input, as after the oscillators' mix or
+    // the cascade: a few steps take the curve's midpoint, most the quotient.
+    std::array<float, runLength * runs> input {};
+    brevalon::test::TestNoise noise { 3u };
+    float low = 0.0f;
+    for (std::size_t i = 0; i < input.size(); ++i)
+    {
+        low += 0.05f * (noise.next() - low);
+        input[i] = 0.9f * std::sin (0.021f * static_cast<float> (i)) + 2.0f * low;
+    }
+
+    brevalon::kernels::limitShaperInstructions (widest);
+    brevalon::OversampledShaper shaper;
+    std::array<float, runLength> block {};
+    int run = 0;
+    for (auto _ : state)
+    {
+        std::copy_n (input.begin() + run * runLength, runLength, block.begin());
+        run = (run + 1) % runs;
+        if (curve == 0)
+            shaper.processHardTanhRun (block.data(), runLength, 4, 0.7f);
+        else
+            shaper.processBiasedTanhRun (block.data(), runLength, 4, 0.6f);
+        benchmark::DoNotOptimize (block.data());
+        benchmark::ClobberMemory();
+    }
+    brevalon::kernels::limitShaperInstructions (2);
+
+    state.counters["per_sample"] =
+        benchmark::Counter (static_cast<double> (runLength), benchmark::Counter::kIsIterationInvariantRate
+                                                                 | benchmark::Counter::kInvert);
+}
+
 const bool registered = [] {
     for (int model = 0; model < brevalon::filterModelCount; ++model)
         for (int oversampling : { 1, 2, 4 })
@@ -101,6 +145,15 @@ const bool registered = [] {
         benchmark::RegisterBenchmark (("NoiseType/" + std::to_string (type)).c_str(), noiseType, type)
             ->Iterations (iterations)
             ->Unit (benchmark::kMicrosecond);
+
+    for (int curve : { 0, 1 })
+        for (int widest : { 0, 1, 2 })
+            benchmark::RegisterBenchmark ((std::string ("shaperRun/") + (curve == 0 ? "hard" : "biased") + "/"
+                                           + (widest == 0 ? "sse2" : (widest == 1 ? "avx2" : "avx512")))
+                                              .c_str(),
+                                          shaperRun, curve, widest)
+                ->MinTime (0.2)
+                ->Unit (benchmark::kNanosecond);
 
     return true;
 }();

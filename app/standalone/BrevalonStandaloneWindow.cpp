@@ -58,7 +58,10 @@ void BrevalonStandaloneWindow::resized()
     // asks for its own size again once the frame has stood for a moment.
     if (! acceptingFrame && getContentComponent() != nullptr && getLocalBounds() != sizeAroundContent())
     {
-        startTimer (frameSettleMs);
+        if (! frameGivenIn.isEmpty() && getLocalBounds() == frameGivenIn)
+            layOutInFrame();
+        else
+            startTimer (frameSettleMs);
         return;
     }
 
@@ -84,7 +87,8 @@ void BrevalonStandaloneWindow::timerCallback()
     // Where the window stands now (the manager's answers have settled), at the size
     // around the content, and looked at again a moment later. A manager that keeps
     // another size after being asked twice means it (a screen too small, say): the
-    // content is then laid out in its frame.
+    // content is then laid out in its frame, and that frame is taken as it comes
+    // from then on, until the editor changes its size itself.
     if (timesAskedForOwnSize < 2)
     {
         ++timesAskedForOwnSize;
@@ -93,6 +97,54 @@ void BrevalonStandaloneWindow::timerCallback()
         return;
     }
     timesAskedForOwnSize = 0;
+    frameGivenIn = getLocalBounds();
+    layOutInFrame();
+}
+
+void BrevalonStandaloneWindow::layOutInFrame()
+{
+    auto* content = getContentComponent();
+    auto* processor = getAudioProcessor();
+    auto* editor = processor != nullptr ? processor->getActiveEditor() : nullptr;
+    // The input-mute notice above the editor, when it shows.
+    const int notice = content != nullptr && editor != nullptr ? std::max (content->getHeight() - editor->getHeight(), 0) : 0;
+
     const juce::ScopedValueSetter<bool> accepting (acceptingFrame, true);
     resized();
+    if (content == nullptr || editor == nullptr)
+        return;
+
+    // JUCE's layout keeps the editor's proportions by the dimension that changed
+    // least, which can leave part of it outside a frame of other proportions: the
+    // editor takes instead the largest size its proportions allow inside the
+    // frame, and the window keeps the frame around it.
+    const auto area = getContentComponentBorder().subtractedFrom (getLocalBounds()).withTrimmedTop (notice);
+    if (area.isEmpty())
+        return;
+    int width = area.getWidth(), height = area.getHeight();
+    const auto* limits = editor->getConstrainer();
+    if (const double aspect = limits != nullptr ? limits->getFixedAspectRatio() : 0.0; aspect > 0.0)
+    {
+        if ((double) width / height > aspect)
+            width = juce::roundToInt (height * aspect);
+        else
+            height = juce::roundToInt (width / aspect);
+    }
+    if (limits != nullptr)
+    {
+        width = std::max (width, limits->getMinimumWidth());
+        height = std::max (height, limits->getMinimumHeight());
+    }
+    editor->setSize (width, height);
+}
+
+void BrevalonStandaloneWindow::childBoundsChanged (juce::Component* child)
+{
+    // The content follows the editor's size and the window follows the content,
+    // except while the content is laid out in a frame the manager insists on. A
+    // size the editor takes itself ends that frame's hold.
+    if (acceptingFrame)
+        return;
+    frameGivenIn = {};
+    juce::StandaloneFilterWindow::childBoundsChanged (child);
 }

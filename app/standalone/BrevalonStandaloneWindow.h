@@ -47,9 +47,14 @@ private:
     // when it shows) with the border and title bar it has now.
     juce::Rectangle<int> sizeAroundContent();
     void timerCallback() override;
+    void childBoundsChanged (juce::Component* child) override;
+    // Lays the content out in a frame the window manager insists on.
+    void layOutInFrame();
 
     int timesAskedForOwnSize = 0;
     bool acceptingFrame = false;
+    // The frame the window gave in to, until the editor changes its size itself.
+    juce::Rectangle<int> frameGivenIn;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevalonStandaloneWindow)
 };

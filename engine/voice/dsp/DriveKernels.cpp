@@ -6,7 +6,6 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
  #include <immintrin.h>
@@ -340,33 +339,53 @@ void curveRunSteps (float* values, int count, float& x1, AntiderivativeMemory& m
                              : curve.bigF (previous[0]);
 
     // The mean slopes side by side; a step too short for the quotient takes the
-    // curve at its midpoint instead.
-    // The steps that take the midpoint are marked a byte each (padded to whole
-    // words), so that the few there are are found a word at a time.
+    // curve at its midpoint instead. The steps that take the midpoint are
+    // marked a bit each in words of 64 steps, so that the few there are are
+    // found a word at a time.
     double slopes[static_cast<std::size_t> (Capacity)];
-    constexpr int words = (Capacity + 7) / 8;
-    alignas (8) unsigned char midpoint[static_cast<std::size_t> (words) * 8] {};
-    std::int64_t midpoints = 0;
-    for (int j = 0; j < count; ++j)
+    constexpr int words = (Capacity + 63) / 64;
+    std::uint64_t midpoint[static_cast<std::size_t> (words)] {};
+    std::uint64_t midpoints = 0;
+    for (int w = 0; 64 * w < count; ++w)
     {
-        const double d = current[j] - previous[j];
-        const bool close = std::abs (d) < 1.0e-6;
-        midpoint[j] = close ? 1 : 0;
-        midpoints |= close ? std::int64_t { 1 } : std::int64_t { 0 };
-        slopes[j] = (antiderivatives[j + 1] - antiderivatives[j]) / (close ? 1.0 : d);
+        const int end = std::min (count, 64 * w + 64);
+        std::uint64_t marks = 0;
+        for (int j = 64 * w; j < end; ++j)
+        {
+            const double d = current[j] - previous[j];
+            const bool close = std::abs (d) < 1.0e-6;
+            marks |= (close ? std::uint64_t { 1 } : std::uint64_t { 0 }) << (j - 64 * w);
+            slopes[j] = (antiderivatives[j + 1] - antiderivatives[j]) / (close ? 1.0 : d);
+        }
+        midpoint[w] = marks;
+        midpoints |= marks;
     }
     if (midpoints != 0)
-        for (int w = 0; w < (count + 7) / 8; ++w)
-        {
-            std::uint64_t marks;
-            std::memcpy (&marks, midpoint + 8 * w, sizeof (marks));
-            while (marks != 0)
+    {
+        // The midpoints are gathered, taken through the curve eight at a time
+        // (side by side in vector registers, as the antiderivatives are; the
+        // padding is a harmless zero) and put back in their steps.
+        constexpr int room = (Capacity + 7) / 8 * 8;
+        int steps[static_cast<std::size_t> (room)];
+        alignas (64) double points[static_cast<std::size_t> (room)];
+        int found = 0;
+        for (int w = 0; w < words; ++w)
+            for (auto marks = midpoint[w]; marks != 0; marks &= marks - 1)
             {
-                const int j = 8 * w + std::countr_zero (marks) / 8;
-                marks &= marks - 1;
-                slopes[j] = curve.f ((current[j] + previous[j]) * 0.5);
+                const int j = 64 * w + std::countr_zero (marks);
+                steps[found] = j;
+                points[found] = (current[j] + previous[j]) * 0.5;
+                ++found;
             }
-        }
+        const int padded = (found + 7) & ~7;
+        for (int i = found; i < padded; ++i)
+            points[i] = 0.0;
+        for (int k = 0; k < padded; k += 8)
+            for (int i = k; i < k + 8; ++i)
+                points[i] = curve.f (points[i]);
+        for (int i = 0; i < found; ++i)
+            slopes[steps[i]] = points[i];
+    }
 
     for (int j = 0; j < count; ++j)
         values[j] = static_cast<float> (slopes[j]);

@@ -76,6 +76,17 @@ protected:
         juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
     }
 
+    static constexpr int quietMs = 3 * BrevalonStandaloneWindow::frameSettleMs;
+
+    // Shows the window and lets the window manager place it; gives the X window
+    // (0 if the window did not settle or has none), for frames from outside.
+    static unsigned long showSettled (BrevalonStandaloneWindow& window)
+    {
+        window.setVisible (true);
+        auto* peer = settle (window, quietMs) ? window.getPeer() : nullptr;
+        return peer != nullptr ? (unsigned long) reinterpret_cast<std::uintptr_t> (peer->getNativeHandle()) : 0;
+    }
+
     std::unique_ptr<BrevalonStandaloneWindow> makeWindow()
     {
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
@@ -143,14 +154,10 @@ TEST_F (StandaloneWindow, AFrameThatDoesNotFitTheEditorNeverResizesIt)
     auto window = makeWindow();
     auto* editor = dynamic_cast<BrevalonEditor*> (window->getAudioProcessor()->getActiveEditor());
     ASSERT_NE (editor, nullptr);
-    window->setVisible (true);
-    const int quietMs = 3 * BrevalonStandaloneWindow::frameSettleMs;
-    ASSERT_TRUE (settle (*window, quietMs));
+    const auto handle = showSettled (*window);
+    ASSERT_NE (handle, 0u);
     ASSERT_EQ (window->getBounds().getWidth(), 1244);
     ASSERT_EQ (window->getBounds().getHeight(), 770);
-    auto* peer = window->getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto handle = (unsigned long) reinterpret_cast<std::uintptr_t> (peer->getNativeHandle());
 
     const auto here = window->getBounds();
     const struct
@@ -187,6 +194,75 @@ TEST_F (StandaloneWindow, AFrameThatDoesNotFitTheEditorNeverResizesIt)
     EXPECT_EQ (window->getHeight(), 920 + 34);
     EXPECT_EQ (settings->getIntValue ("windowWidth"), 1545);
     EXPECT_EQ (settings->getIntValue ("windowHeight"), 920);
+}
+
+// A window manager that puts its own frame back each time the window asks for its
+// size (a screen too small for the editor, say) means it: after asking twice the
+// window lays the editor out in that frame and stops asking, so the two never loop.
+TEST_F (StandaloneWindow, AManagerThatHoldsItsFrameGetsItsWayAfterTwoRequests)
+{
+    auto window = makeWindow();
+    auto* editor = dynamic_cast<BrevalonEditor*> (window->getAudioProcessor()->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+    const auto handle = showSettled (*window);
+    ASSERT_NE (handle, 0u);
+    const auto border = window->getContentComponentBorder();
+    const auto own = window->getBounds();
+    const test::WindowBounds held { own.getX(), own.getY(), 1400, 900 };
+    ASSERT_NE (own.getWidth(), held.width);
+
+    // The manager's side: the held frame goes back whenever the window has left it,
+    // and has reached the window before it is looked at again (put back once more
+    // if the window's own request overtook it).
+    const auto atHeldFrame = [&] { return window->getWidth() == held.width && window->getHeight() == held.height; };
+    const auto putBack = [&] {
+        for (int attempt = 0; attempt < 20 && ! atHeldFrame(); ++attempt)
+        {
+            if (! test::applyFrameFromOutside (handle, held))
+                return false;
+            for (int waited = 0; waited < 250 && ! atHeldFrame(); waited += 5)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+        return atHeldFrame();
+    };
+    int framesPutBack = 0;
+    ASSERT_TRUE (putBack());
+    const auto start = juce::Time::getMillisecondCounter();
+    for (auto since = start; juce::Time::getMillisecondCounter() - since < (juce::uint32) quietMs;)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        if (! atHeldFrame())
+        {
+            ++framesPutBack;
+            ASSERT_LT (framesPutBack, 10) << "the window keeps asking for its own size";
+            ASSERT_TRUE (putBack());
+            since = juce::Time::getMillisecondCounter();
+        }
+        ASSERT_LT (juce::Time::getMillisecondCounter() - start, 30000u);
+    }
+    ASSERT_TRUE (settle (*window, quietMs));
+
+    // Two requests of its own size at least, each answered with the held frame (a
+    // frame put back later than the window looked again counts as no answer);
+    // then the window keeps the frame, the editor takes the largest size its
+    // proportions allow inside it, and the size the editor keeps is the one it has.
+    EXPECT_GE (framesPutBack, 2);
+    EXPECT_EQ (window->getWidth(), held.width);
+    EXPECT_EQ (window->getHeight(), held.height);
+    const auto area = border.subtractedFrom (window->getLocalBounds());
+    const auto shown = window->getLocalArea (editor, editor->getLocalBounds());
+    EXPECT_TRUE (area.contains (shown)) << shown.toString() << " in " << area.toString();
+    EXPECT_TRUE (shown.getWidth() == area.getWidth() || shown.getHeight() == area.getHeight())
+        << shown.toString() << " in " << area.toString();
+    EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1236.0 / 736.0, 0.01);
+    EXPECT_EQ (settings->getIntValue ("windowWidth"), editor->getWidth());
+    EXPECT_EQ (settings->getIntValue ("windowHeight"), editor->getHeight());
+
+    // The manager lets go; a size the editor takes itself resizes the window again.
+    editor->setZoom (125, false);
+    EXPECT_TRUE (settle (*window, quietMs));
+    EXPECT_EQ (window->getWidth(), 1545 + border.getLeftAndRight());
+    EXPECT_EQ (window->getHeight(), 920 + border.getTopAndBottom());
 }
 
 TEST_F (StandaloneWindow, ItsBorderNeverTakesTheMouseSoTheSizeFollowsTheEditor)
