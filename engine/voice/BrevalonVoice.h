@@ -14,6 +14,7 @@
 #include "engine/voice/NoteFx.h"
 #include "engine/voice/OscillatorState.h"
 #include "engine/voice/VoiceFilter.h"
+#include "engine/voice/VoiceIdleChains.h"
 #include "engine/voice/VoiceRenderContext.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -597,6 +598,7 @@ private:
     std::array<bool, 3> oscillatorIdleForBlock {}; // advanced by planIdleSources, skipped per sample
     std::array<bool, 3> routedWithOutputStage {}; // this run's routing done inside the output stage
     bool subPhasesStepped = false; // this run's silent sub phases stepped by stagePitch
+    IdleChains idleChains; // set by planIdleSources; the time and silent sub phases added per run by stagePitch
     std::array<bool, 3> noiseIdleForBlock {};
 
     // Filters: slots, the block's choices and the last outputs (for feedback).

@@ -830,13 +830,20 @@ bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFi
     float peak = filterPeaks[(size_t) f];
     auto* acc = scratch.accumulators.data();
     float lastLeft = 0.0f, lastRight = 0.0f; // the last output before the gains
+    const float decay = peakDecay;
 
     // svfTick of every stage, as PlainCascade::run does per channel, the output
     // stored and the tail followed.
-    const auto cascade = [&] (int i)
+    // The flags are template constants in the stretch loop of the common shape
+    // (no loss, no normaliser, distributed inside with gains), so that its loop
+    // carries no tests; every other shape passes them as they are.
+    const auto cascadeWith = [&] (int i, auto lossyFlag, auto normalisedFlag, auto fusedFlag, auto scaledFlag)
+#if defined(__GNUC__)
+                                 __attribute__ ((always_inline))
+#endif
     {
         input = StereoPair::load (scratch.accumulators[(size_t) i].filterInputs[(size_t) f].data());
-        StereoPair y = lossy ? input * loss : input;
+        StereoPair y = lossyFlag ? input * loss : input;
         for (int k = 0; k < Stages; ++k)
         {
             const auto hp = (y - gk * s1[k] - s2[k]) * h;
@@ -845,23 +852,23 @@ bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFi
             const auto lp = g * bp + s2[k];
             s2[k] = lp + g * bp;
             auto stageOut = Mode == 1 ? bp : (Mode == 2 ? hp : lp);
-            if (normalised)
+            if (normalisedFlag)
                 stageOut = stageOut * normaliser;
             y = bandMix * stageOut + inputMix * y;
         }
         const float left = y.left();
         const float right = y.right();
-        tail = std::max (tail * peakDecay, std::max (std::abs (left), std::abs (right)));
+        tail = std::max (tail * decay, std::max (std::abs (left), std::abs (right)));
         lastLeft = left;
         lastRight = right;
-        if (fusedTarget == nullptr)
+        if (! fusedFlag)
         {
             outLeft[i] = left;
             outRight[i] = right;
             return;
         }
-        const float l = scaled ? left * leftGain : left;
-        const float r = scaled ? right * rightGain : right;
+        const float l = scaledFlag ? left * leftGain : left;
+        const float r = scaledFlag ? right * rightGain : right;
         outLeft[i] = l;
         outRight[i] = r;
         peak = std::max (peak, std::max (std::abs (l), std::abs (r)));
@@ -869,6 +876,9 @@ bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFi
         sum[0] += l;
         sum[1] += r;
     };
+    const bool fused = fusedTarget != nullptr;
+    const auto cascade = [&] (int i) { cascadeWith (i, lossy, normalised, fused, scaled); };
+    const bool commonShape = ! lossy && ! normalised && fused && scaled;
 
     for (int i = from; i < n;)
     {
@@ -880,10 +890,18 @@ bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFi
         if (quiet > 0)
         {
             const int end = i + quiet;
-            for (int j = i; j < end; ++j)
-                cascade (j);
+            if (commonShape)
+                for (int j = i; j < end; ++j)
+                    cascadeWith (j, std::false_type {}, std::false_type {}, std::true_type {}, std::true_type {});
+            else
+                for (int j = i; j < end; ++j)
+                    cascade (j);
             s.updateCountdown -= quiet;
-            for (int j = i; j < end; ++j)
+            // (With the resonator ramps done and the sweep at its end, the steps
+            // change nothing.)
+            const bool stepping = s.resonatorCoefficients[0].rampLeft >= 1 || s.resonatorCoefficients[1].rampLeft >= 1
+                                  || s.sweep > 0.0f;
+            for (int j = i; j < end && stepping; ++j)
             {
                 if (s.resonatorCoefficients[0].rampLeft >= 1)
                     s.resonatorCoefficients[0].advance();

@@ -12,13 +12,6 @@
 #include "engine/voice/VoiceMath.h"
 
 #include <algorithm>
-
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
- #include <emmintrin.h>
- #define BREVALON_IDLE_SSE2 1
-#else
- #define BREVALON_IDLE_SSE2 0
-#endif
 #include <cmath>
 
 namespace brevalon
@@ -121,6 +114,8 @@ void BrevalonVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int
     }
     else
     {
+        idleChains.run (numSamples);
+        idleChains.clear();
         const double secondsPerSample = 1.0 / std::max (sampleRate, 1.0);
         SampleAccumulators acc;
         for (int i = 0; i < numSamples; ++i)
@@ -272,140 +267,12 @@ bool BrevalonVoice::beginBlock (int numSamples) noexcept
     return true;
 }
 
-namespace
-{
-    // The phases of idle oscillator copies and the burst timers of idle noise
-    // sources without bursts, stepped sample by sample as their own loops would
-    // step them, but side by side in one loop: each is a chain of additions that
-    // waits on itself, and together they overlap.
-    struct IdleChains
-    {
-        static constexpr int maxPhases = 4;
-        static constexpr int maxTimers = 3;
-        double* phases[maxPhases] {};
-        double phaseSteps[maxPhases] {};
-        int phaseCount = 0;
-        double* timers[maxTimers] {};
-        double timerSteps[maxTimers] {};
-        int timerCount = 0;
-
-        // How many of the next samples (at most limit) pass with every timer
-        // above 0 before its subtraction. The bound leaves a margin far above
-        // the rounding of the subtractions; a timer that is not finite or
-        // already out allows none.
-        int quietTimerSamples (const double* t, const double* ts, int limit) const noexcept
-        {
-            double quiet = static_cast<double> (limit);
-            for (int c = 0; c < timerCount; ++c)
-            {
-                if (! (t[c] > 0.0) || ! std::isfinite (t[c]) || ! std::isfinite (ts[c]))
-                    return 0;
-                if (ts[c] > 0.0)
-                    quiet = std::min (quiet, std::floor ((t[c] - 1.0e-9) / ts[c]) - 1.0);
-            }
-            return quiet > 0.0 ? static_cast<int> (quiet) : 0;
-        }
-
-        void run (int numSamples) noexcept
-        {
-            // Unused chains step a copy nobody reads.
-            alignas (16) double p[maxPhases], ps[maxPhases], t[maxTimers + 1], ts[maxTimers + 1];
-            for (int c = 0; c < maxPhases; ++c)
-            {
-                p[c] = c < phaseCount ? *phases[c] : 0.0;
-                ps[c] = c < phaseCount ? phaseSteps[c] : 0.0;
-            }
-            for (int c = 0; c < maxTimers + 1; ++c)
-            {
-                t[c] = c < timerCount ? *timers[c] : 1.0;
-                ts[c] = c < timerCount ? timerSteps[c] : 0.0;
-            }
-#if BREVALON_IDLE_SSE2
-            // Two chains a register: the same additions, comparisons and
-            // choices per chain as the loop below.
-            __m128d p01 = _mm_load_pd (p), p23 = _mm_load_pd (p + 2);
-            const __m128d s01 = _mm_load_pd (ps), s23 = _mm_load_pd (ps + 2);
-            __m128d t01 = _mm_load_pd (t), t23 = _mm_load_pd (t + 2);
-            const __m128d u01 = _mm_load_pd (ts), u23 = _mm_load_pd (ts + 2);
-            const __m128d one = _mm_set1_pd (1.0);
-            const __m128d zero = _mm_setzero_pd();
-            const auto stepPhases = [&]
-            {
-                p01 = _mm_add_pd (p01, s01);
-                p23 = _mm_add_pd (p23, s23);
-                if (_mm_movemask_pd (_mm_or_pd (_mm_cmpge_pd (p01, one), _mm_cmpge_pd (p23, one))) != 0)
-                {
-                    _mm_store_pd (p, p01);
-                    _mm_store_pd (p + 2, p23);
-                    for (int c = 0; c < maxPhases; ++c)
-                        if (p[c] >= 1.0)
-                            p[c] = voicemath::fraction (p[c]);
-                    p01 = _mm_load_pd (p);
-                    p23 = _mm_load_pd (p + 2);
-                }
-            };
-            for (int n = 0; n < numSamples; ++n)
-            {
-                // While no timer can run out, the timers take the same
-                // subtractions without their test.
-                _mm_store_pd (t, t01);
-                _mm_store_pd (t + 2, t23);
-                const int quiet = quietTimerSamples (t, ts, numSamples - n);
-                for (int q = 0; q < quiet; ++q)
-                {
-                    stepPhases();
-                    t01 = _mm_sub_pd (t01, u01);
-                    t23 = _mm_sub_pd (t23, u23);
-                }
-                n += quiet;
-                if (n >= numSamples)
-                    break;
-
-                stepPhases();
-                // A timer that ran out restarts; the test only steers a branch,
-                // so the chain from sample to sample is the subtraction alone.
-                const __m128d out01 = _mm_cmple_pd (t01, zero);
-                const __m128d out23 = _mm_cmple_pd (t23, zero);
-                if ((_mm_movemask_pd (out01) | _mm_movemask_pd (out23)) != 0)
-                {
-                    t01 = _mm_or_pd (_mm_and_pd (out01, one), _mm_andnot_pd (out01, t01));
-                    t23 = _mm_or_pd (_mm_and_pd (out23, one), _mm_andnot_pd (out23, t23));
-                }
-                t01 = _mm_sub_pd (t01, u01);
-                t23 = _mm_sub_pd (t23, u23);
-            }
-            _mm_store_pd (p, p01);
-            _mm_store_pd (p + 2, p23);
-            _mm_store_pd (t, t01);
-            _mm_store_pd (t + 2, t23);
-#else
-            for (int n = 0; n < numSamples; ++n)
-            {
-                for (int c = 0; c < maxPhases; ++c)
-                {
-                    p[c] += ps[c];
-                    if (p[c] >= 1.0)
-                        p[c] = voicemath::fraction (p[c]);
-                }
-                for (int c = 0; c < maxTimers; ++c)
-                {
-                    if (t[c] <= 0.0)
-                        t[c] = 1.0;
-                    t[c] -= ts[c];
-                }
-            }
-#endif
-            for (int c = 0; c < phaseCount; ++c)
-                *phases[c] = p[c];
-            for (int c = 0; c < timerCount; ++c)
-                *timers[c] = t[c];
-        }
-    };
-} // namespace
-
 void BrevalonVoice::planIdleSources (int numSamples) noexcept
 {
-    IdleChains chains;
+    // The chains are stepped by the render, chunk by chunk beside its other
+    // chains in the staged render, for the whole block at its start otherwise.
+    auto& chains = idleChains;
+    chains.clear();
 
     // An oscillator that is off renders nothing; its phases still run. With
     // glide, per-sample pitch, hard sync, a smoothing phase offset, a neighbour
@@ -501,7 +368,6 @@ void BrevalonVoice::planIdleSources (int numSamples) noexcept
             source.burstTimer = timer;
         }
     }
-    chains.run (numSamples);
 }
 
 void BrevalonVoice::prepareParameter (BlockParameter& p, int destination, ParameterPointer pointer, float fallback) noexcept

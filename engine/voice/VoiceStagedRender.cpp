@@ -59,6 +59,11 @@ void BrevalonVoice::renderStaged (VoiceBlockOutput& output, int startSample, int
 
         stageSources (start, n);
         stagePitch (start, n);
+        // The idle chains of the block, this run's samples; the time and sub
+        // phases were this run's alone.
+        idleChains.run (n);
+        idleChains.seconds = nullptr;
+        idleChains.subCount = 0;
         stageOscillators (start, n);
         stageOutputStages (start, n);
         stageOscillatorRouting (start, n);
@@ -68,6 +73,7 @@ void BrevalonVoice::renderStaged (VoiceBlockOutput& output, int startSample, int
         stageFilters (start, n);
         stageFinish (start, n, output);
     }
+    idleChains.clear();
 }
 
 // Steps 17-22 over the run; with stereo settings that hold for the block the
@@ -120,7 +126,42 @@ void BrevalonVoice::stageFinish (int start, int n, VoiceBlockOutput& output) noe
             const __m128 scales = _mm_setr_ps (leftScale, rightScale, 0.0f, 0.0f);
             const __m128 gains = _mm_set1_ps (gain);
             __m128 last = _mm_setzero_ps();
-            for (int i = 0; i < n; ++i)
+            int i = 0;
+            {
+                // Two samples side by side, [left, right] of one and of the
+                // next: each lane takes the operations of its channel below.
+                const __m128 scales2 = _mm_movelh_ps (scales, scales);
+                const auto seriesPairs = [acc] (int j)
+                {
+                    return reinterpret_cast<const float*> (&acc[j]) + offsetof (VoiceSampleAccumulators, series) / sizeof (float);
+                };
+                for (; i + 1 < n; i += 2)
+                {
+                    const __m128 current = _mm_loadu_ps (seriesPairs (i)); // series, then seriesDirect
+                    const __m128 next = _mm_loadu_ps (seriesPairs (i + 1));
+                    const __m128 direct = _mm_movehl_ps (next, current);
+                    const __m128 lr = _mm_add_ps (_mm_movelh_ps (current, next), _mm_mul_ps (direct, busGain));
+                    const __m128 rl = _mm_shuffle_ps (lr, lr, _MM_SHUFFLE (2, 3, 0, 1));
+                    const __m128 side = _mm_mul_ps (_mm_sub_ps (lr, rl), width);
+                    const __m128 mid = _mm_mul_ps (_mm_add_ps (lr, rl), half);
+                    const __m128 pair = _mm_mul_ps (scales2, _mm_add_ps (mid, side));
+                    const __m128 out = _mm_mul_ps (pair, gains);
+                    auto* leftPair = reinterpret_cast<__m64*> (outLeft + i);
+                    auto* rightPair = reinterpret_cast<__m64*> (outRight + i);
+                    _mm_storel_pi (leftPair, _mm_add_ps (_mm_loadl_pi (_mm_setzero_ps(), leftPair),
+                                                         _mm_shuffle_ps (out, out, _MM_SHUFFLE (2, 0, 2, 0))));
+                    _mm_storel_pi (rightPair, _mm_add_ps (_mm_loadl_pi (_mm_setzero_ps(), rightPair),
+                                                          _mm_shuffle_ps (out, out, _MM_SHUFFLE (3, 1, 3, 1))));
+                    last = _mm_movehl_ps (pair, pair);
+                    for (int j = i; j < i + 2; ++j)
+                    {
+                        const auto* words = reinterpret_cast<const unsigned char*> (&acc[j]) + offsetof (VoiceSampleAccumulators, masterFilter);
+                        sent = _mm_or_si128 (sent, _mm_or_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (words)),
+                                                                 _mm_loadu_si128 (reinterpret_cast<const __m128i*> (words + 16))));
+                    }
+                }
+            }
+            for (; i < n; ++i)
             {
                 static_assert (offsetof (VoiceSampleAccumulators, seriesDirect) == offsetof (VoiceSampleAccumulators, series) + 2 * sizeof (float));
                 const auto* pairs = reinterpret_cast<const float*> (&acc[i]) + offsetof (VoiceSampleAccumulators, series) / sizeof (float);
@@ -360,32 +401,19 @@ void BrevalonVoice::stagePitch (int start, int n) noexcept
         std::fill (scratch.glide.begin(), scratch.glide.begin() + n, 1.0f);
         std::fill (scratch.subIncrement.begin(), scratch.subIncrement.begin() + n, increment);
         const int silentCopies = sub.on && sub.level > 1.0e-4f ? 0 : std::clamp (sub.copyCount, 0, 2);
+        // The time and a silent sub's phases (stageSub's loop) are stepped with
+        // the idle chains, after this stage.
+        idleChains.seconds = &secondsSinceStart;
+        idleChains.secondsStep = secondsPerSample;
         if (silentCopies == sub.copyCount && silentCopies > 0)
         {
-            // A silent sub only steps its phases (stageSub's loop), here beside
-            // the time so that the chains of additions overlap.
-            std::array<float, 2> phases { sub.copies[0].phase, sub.copies[1].phase };
-            std::array<float, 2> steps { increment * sub.copies[0].ratio, increment * sub.copies[1].ratio };
-            double seconds = secondsSinceStart;
-            for (int i = 0; i < n; ++i)
-            {
-                seconds += secondsPerSample;
-                for (int c = 0; c < 2; ++c)
-                {
-                    phases[(size_t) c] += steps[(size_t) c];
-                    if (phases[(size_t) c] >= 1.0f)
-                        phases[(size_t) c] = fraction (phases[(size_t) c]);
-                }
-            }
-            secondsSinceStart = seconds;
             for (int c = 0; c < silentCopies; ++c)
-                sub.copies[(size_t) c].phase = phases[(size_t) c];
+            {
+                idleChains.subPhases[c] = &sub.copies[(size_t) c].phase;
+                idleChains.subSteps[c] = increment * sub.copies[(size_t) c].ratio;
+            }
+            idleChains.subCount = silentCopies;
             subPhasesStepped = true;
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-                secondsSinceStart += secondsPerSample;
         }
         currentSample = start + n - 1;
         return;
@@ -816,9 +844,7 @@ void BrevalonVoice::stageOutputStages (int start, int n) noexcept
         float toneLeft = o.toneState[0];
         float toneRight = o.toneState[1];
         int last = first;
-        bool allActive = true;
-        for (int i = first; i < n && allActive; ++i)
-            allActive = active[(size_t) i] != 0;
+        const bool allActive = std::memchr (active.data() + first, 0, (size_t) (n - first)) == nullptr;
 #if BREVALON_STAGED_SSE2
         if (tone && allActive)
         {
@@ -976,10 +1002,7 @@ void BrevalonVoice::stageOscillatorRouting (int start, int n) noexcept
         const auto& routing = sourceRouting[(size_t) (2 * k)];
         if (routing.constant)
         {
-            bool sounding = true;
-            for (int i = 0; i < n && sounding; ++i)
-                sounding = active[(size_t) i] != 0;
-            if (sounding)
+            if (std::memchr (active.data(), 0, (size_t) n) == nullptr) // active at every sample
             {
                 routeSourceRun (2 * k, routing, left.data(), right.data(), scale, n);
                 continue;
