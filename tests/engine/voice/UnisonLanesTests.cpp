@@ -47,6 +47,15 @@ struct BrightTable
     WaveTable table;
 };
 
+// The glides of a run: varying every sample, holding (as when no glide plays,
+// so the phases can be counted), or holding for a while and then varying.
+enum class Glides
+{
+    varying,
+    holding,
+    holdingThenVarying
+};
+
 struct LaneCase
 {
     const char* name;
@@ -57,6 +66,8 @@ struct LaneCase
     float increment;      // cycles per sample of copy 0
     double startPhase;    // of copy 0 (near 1: wraps at once)
     int samples;
+    Glides glides = Glides::varying;
+    bool floatPhases = false; // the copies start at phases that are floats, as notes start them
 };
 
 // The loop every vector form must match: one copy at a time, one sample at a time.
@@ -91,6 +102,8 @@ struct CopyRig
         {
             auto& s = slots[(size_t) k];
             s.phase = k == 0 ? c.startPhase : std::fmod (c.startPhase + 0.23 * k, 1.0);
+            if (c.floatPhases)
+                s.phase = static_cast<double> (static_cast<float> (s.phase));
             s.increment = c.increment * (1.0f + 0.013f * (float) k);
             s.mipBlend = c.mipBlend;
             s.leftGain = 0.5f + 0.4f * jitter (random);
@@ -105,8 +118,11 @@ struct CopyRig
                 copy.high = t.table.levelReader (pick, c.level + 1);
         }
         glides.resize ((size_t) c.samples);
-        for (auto& g : glides)
-            g = 1.0f + 0.05f * jitter (random);
+        for (size_t i = 0; i < glides.size(); ++i)
+        {
+            const bool holds = c.glides == Glides::holding || (c.glides == Glides::holdingThenVarying && i < 40);
+            glides[i] = holds ? 0.75f : 1.0f + 0.05f * jitter (random);
+        }
         left.assign ((size_t) c.samples, 0.125f);
         right.assign ((size_t) c.samples, -0.125f);
     }
@@ -158,6 +174,17 @@ TEST (UnisonLanes, EveryFormMatchesTheOneSampleLoopToTheBit)
         { "first frame exactly", true,  0.0f, 5,  0.44f,  0.013f,    0.6,   77 },
         { "last frame exactly",  true,  3.0f, 3,  0.0f,   0.0047f,   0.2,   90 },
         { "phase at 1 - ulp",    false, 0.0f, 1,  0.5f,   0.0021f,   std::nextafter (1.0, 0.0), 40 },
+        // Held glides: phases that start as floats are counted exactly, others
+        // and steps too small or too large to count take the chain of sums.
+        { "held, counted",        false, 0.0f, 9,  0.62f,  0.021f,    0.5,   133, Glides::holding, true },
+        { "held, wrapping often", false, 1.0f, 16, 0.3f,   0.43f,     0.9,   100, Glides::holding, true },
+        { "held, levels alike",   false, 2.0f, 4,  0.5f,   0.0041f,   0.7,   96,  Glides::holding, true },
+        { "held, crossfaded, alike", true, 1.6f, 2, 0.25f, 0.0017f,   0.35,  80,  Glides::holding, true },
+        { "held, then gliding",   false, 0.0f, 6,  0.2f,   0.0093f,   0.4,   120, Glides::holdingThenVarying, true },
+        { "held, not a float",    false, 0.0f, 6,  0.2f,   0.0093f,   0.1,   64,  Glides::holding, false },
+        { "held, standing still", false, 0.0f, 3,  0.0f,   0.0f,      0.6,   48,  Glides::holding, true },
+        { "held, too slow",       false, 0.0f, 0,  0.0f,   1.0e-9f,   0.6,   48,  Glides::holding, true },
+        { "held, a cycle a step", false, 0.0f, 18, 0.0f,   1.5f,      0.6,   48,  Glides::holding, true },
     };
     const BrightTable plainTable (false), crossfadedTable (true);
 
