@@ -236,18 +236,23 @@ TEST (VoiceFilter, ASlotThatIsOffPassesItsInputOn)
 
 namespace brevalon::test
 {
-TEST (VoiceFilter, TheStageQFollowsResonanceDriveModelAndSlopeWhenTheyMoveDuringANote)
+namespace
 {
-    // A two-stage model with drive, whose resonance, drive (through the
-    // character and amount), model or slope changes while the note sounds:
-    // once the controls have arrived, the slot's stage Q is the one they give.
-    struct Case
+    // One control set to a new value during a note.
+    struct ControlChange
     {
         const char* name;
         const char* id;
         float value;
     };
-    const Case cases[] {
+} // namespace
+
+TEST (VoiceFilter, TheStageQFollowsResonanceDriveModelAndSlopeWhenTheyMoveDuringANote)
+{
+    // A two-stage model with drive, whose resonance, drive (through the
+    // character and amount), model or slope changes while the note sounds:
+    // once the controls have arrived, the slot's stage Q is the one they give.
+    const ControlChange cases[] {
         { "character", "filter-character", 0.8f },
         { "amount", "filter-amount", 0.9f },
         { "resonance", "res", 0.1f },
@@ -280,19 +285,13 @@ TEST (VoiceFilter, ACoefficientInputChangedDuringAHeldNoteIsHeardAsIfSetBeforeIt
     // inputs is left out, so each input must still reach the coefficients.
     // Once the controls have arrived, the note sounds as the note that had the
     // new value from its start, and unlike the note that kept the old one.
-    struct Case
-    {
-        const char* name;
-        const char* id;
-        float value;
-    };
-    const Case cases[] {
+    const ControlChange cases[] {
         { "cutoff", "cutoff", 0.55f },          { "resonance", "res", 0.8f },
         { "envelope depth", "filter-env", 0.8f }, { "key tracking", "filter-key", 0.9f },
         { "velocity depth", "vel-filter", 0.95f }, { "character (drive)", "filter-character", 0.9f },
         { "amount", "filter-amount", 0.95f },
     };
-    const auto tail = [] (const Case* change, bool beforeTheNote)
+    const auto tail = [] (const ControlChange* change, bool beforeTheNote)
     {
         VoiceFixture fx;
         filterPatch (fx, 0);
