@@ -75,12 +75,45 @@ void BrevalonSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, i
     auto* cache = context != nullptr ? context->parameterCache : nullptr;
     if (cache == nullptr)
     {
-        juce::Synthesiser::renderVoices (outputAudio, startSample, numSamples);
+        renderMarkedVoices (outputAudio, startSample, numSamples);
         return;
     }
     cache->passStamp = cache->nextStamp();
-    juce::Synthesiser::renderVoices (outputAudio, startSample, numSamples);
+    renderMarkedVoices (outputAudio, startSample, numSamples);
     cache->passStamp = 0;
+}
+
+void BrevalonSynthesiser::renderMarkedVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
+{
+    const int count = voices.size();
+    if (count != markedVoiceCount)
+    {
+        if (count > markedVoiceCapacity)
+        {
+            markedVoiceCount = -1;
+            juce::Synthesiser::renderVoices (outputAudio, startSample, numSamples);
+            return;
+        }
+        std::fill_n (voiceMayRender.begin(), count, std::uint8_t { 1 });
+        markedVoiceCount = count;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        if (voiceMayRender[(size_t) i] == 0)
+            continue;
+        auto* voice = voices.getUnchecked (i);
+        voice->renderNextBlock (outputAudio, startSample, numSamples);
+        voiceMayRender[(size_t) i] = voice->getCurrentlyPlayingNote() >= 0 ? 1 : 0;
+    }
+}
+
+void BrevalonSynthesiser::startMarkedVoice (juce::SynthesiserVoice* voice, juce::SynthesiserSound* sound, int midiChannel,
+                                            int midiNoteNumber, float velocity)
+{
+    const int index = voices.indexOf (voice);
+    if (index >= 0 && index < markedVoiceCapacity)
+        voiceMayRender[(size_t) index] = 1;
+    startVoice (voice, sound, midiChannel, midiNoteNumber, velocity);
 }
 
 void BrevalonSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity)
@@ -130,7 +163,7 @@ void BrevalonSynthesiser::polyNoteOn (int midiChannel, int midiNoteNumber, float
             to->phaseHandOver.subPhase = from->subState().copies[0].phase;
             to->phaseHandOver.pending = true;
         }
-        startVoice (chosen, sound, midiChannel, midiNoteNumber, velocity);
+        startMarkedVoice (chosen, sound, midiChannel, midiNoteNumber, velocity);
     }
 }
 
@@ -378,7 +411,7 @@ void BrevalonSynthesiser::startMonoNote (const HeldNote& entry, bool legato, boo
         v->legatoHandOver = legato;
         v->glideRequested = glide;
     }
-    startVoice (chosen, sound, entry.channel, entry.note, entry.velocity);
+    startMarkedVoice (chosen, sound, entry.channel, entry.note, entry.velocity);
     monoNote = entry.note;
     monoChannel = entry.channel;
 }

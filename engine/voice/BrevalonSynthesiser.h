@@ -85,7 +85,8 @@ public:
 
 protected:
     // The voices of one pass share one parameter-cache stamp: what the first
-    // voice reads, the others find in the cache.
+    // voice reads, the others find in the cache. Voices found silent are not
+    // visited (see voiceMayRender).
     void renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples) override;
     using juce::Synthesiser::renderVoices;
     juce::SynthesiserVoice* findFreeVoice (juce::SynthesiserSound* sound, int midiChannel, int midiNoteNumber,
@@ -97,8 +98,22 @@ private:
     void polyNoteOn (int midiChannel, int midiNoteNumber, float velocity);
     void monoNoteOn (int midiChannel, int midiNoteNumber, float velocity);
     juce::SynthesiserVoice* findNewestVoice() const noexcept;
+    // startVoice, marking the voice to be visited by the passes from now on.
+    void startMarkedVoice (juce::SynthesiserVoice* voice, juce::SynthesiserSound* sound, int midiChannel,
+                           int midiNoteNumber, float velocity);
+    // Every voice of the pass, in order, but those marked silent.
+    void renderMarkedVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples);
     // True when `candidate` is preferred over `current` as the voice to steal.
     bool preferredVictim (const juce::SynthesiserVoice& candidate, const juce::SynthesiserVoice& current) const noexcept;
+
+    // A voice found silent after its render is left out of the passes after it
+    // until a note starts on it (only startVoice makes a voice sound), so that
+    // the hundreds of idle voices are not each touched at every block. Indexed
+    // as `voices`; while their count differs from the count marked, every
+    // voice is visited and marked again.
+    static constexpr int markedVoiceCapacity = 1024;
+    std::array<std::uint8_t, markedVoiceCapacity> voiceMayRender {};
+    int markedVoiceCount = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevalonSynthesiser)
 };

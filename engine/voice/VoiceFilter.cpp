@@ -134,6 +134,7 @@ void VoiceFilterSlot::clearForRate() noexcept
     resonatorCutoffHz = {};
     cutoffControl = -1.0f;
     offsetValid = false;
+    renewalValid = false;
 }
 
 //==============================================================================
@@ -154,6 +155,38 @@ void BrevalonVoice::updateFilterCoefficients (int f, int model, int stages, floa
     const float envelopeOctaves = (12.0f * e - 6.0f) * envelope;
     const float velocityOctaves = (6.0f * v - 3.0f) * curved;
     const float offset = envelopeOctaves + velocityOctaves + filterKeyOffsets[(size_t) f];
+    const float r = modulatedParameter (voicedest::filterRes (f), refs.res, 0.0f, col);
+
+    // A renewal of a plain model whose inputs are all as at the last renewal,
+    // with its coefficients settled on their targets, would set the same
+    // targets again (the ramps' steps being 0): it is left out.
+    if (m.kind == 0)
+    {
+        const auto bits = [] (float x) { return std::bit_cast<uint32_t> (x); };
+        const std::array<uint32_t, 12> inputs { bits (p),        bits (e),     bits (v),     bits (envelope),
+                                                bits (curved),   bits (filterKeyOffsets[(size_t) f]),
+                                                bits (r),        bits (amount), bits (drive), static_cast<uint32_t> (model),
+                                                static_cast<uint32_t> (stages), bits (s.sweep) };
+        const auto settled = [&bits] (const SvfCoefficients& c)
+        { return c.rampLeft == 0 && bits (c.g) == bits (c.targetG) && bits (c.k) == bits (c.targetK); };
+        const bool peakPair = filters::hasPeakPair (model);
+        if (! changed && s.renewalValid && s.renewalRate == sr && inputs == s.renewalInputs && settled (s.main)
+            && (! peakPair || (settled (s.resonatorCoefficients[0]) && settled (s.resonatorCoefficients[1]))))
+        {
+            for (auto* c : { &s.main, &s.resonatorCoefficients[0], &s.resonatorCoefficients[1] })
+                if (c == &s.main || peakPair)
+                    c->stepG = c->stepK = 0.0f;
+            return;
+        }
+        s.renewalInputs = inputs;
+        s.renewalRate = sr;
+        s.renewalValid = true;
+    }
+    else
+    {
+        s.renewalValid = false;
+    }
+
     if (p != s.cutoffControl)
     {
         s.cutoffControl = p;
@@ -167,8 +200,7 @@ void BrevalonVoice::updateFilterCoefficients (int f, int model, int stages, floa
     }
     const float cutoffHz = voicemath::clampTo (20.0f * s.controlFactor * s.offsetFactor, 20.0f, 18000.0f);
 
-    // 4. Resonance and the stage Q.
-    const float r = modulatedParameter (voicedest::filterRes (f), refs.res, 0.0f, col);
+    // 4. Resonance (above) and the stage Q.
     // The stage Q is worked out again only when one of its inputs changed.
     const float tracked = filters::trackedResonance (model, r, p, amount);
     const auto resonanceBits = std::bit_cast<uint32_t> (tracked);

@@ -54,6 +54,11 @@ struct VoiceFilterSlot
     uint32_t qDriveBits = 0;
     int32_t qModel = -1;
     int32_t qStages = 0;
+    // The inputs of the last coefficient renewal, as bit patterns (see
+    // updateFilterCoefficients); not valid after a note start or a rate change.
+    std::array<uint32_t, 12> renewalInputs {};
+    double renewalRate = 0.0;
+    bool renewalValid = false;
 
     // filters::driveAmount of the smoothed character and amount.
     float driveCharacter = -1.0f;

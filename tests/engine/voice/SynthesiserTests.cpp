@@ -385,4 +385,71 @@ TEST (SynthesiserMono, AReStruckWinningNoteStartsAgain)
     EXPECT_TRUE (before->isReleased() || before->fadeCountdown > 0);
 }
 
+// The passes leave out voices they found silent; every way a note starts must
+// bring its voice back, and a held note must keep its voice in every pass.
+TEST (SynthesiserPasses, ANoteStartedOnAVoiceFoundSilentSoundsInEveryBlockUntilItEnds)
+{
+    struct Case
+    {
+        bool mono;
+        bool legato;
+        const char* name;
+    };
+    for (const auto& c : { Case { false, false, "poly" }, Case { true, false, "mono" }, Case { true, true, "mono legato" } })
+    {
+        SCOPED_TRACE (c.name);
+        VoiceFixture fx (4);
+        fx.soloOscillator (0);
+        fx.synth.voiceLimit = c.mono ? 1 : 4;
+        fx.synth.monoMode = c.mono;
+        fx.synth.legatoMode = c.legato;
+        const auto soundsInEveryBlock = [&fx] (int blocks)
+        {
+            const auto out = fx.render (64 * blocks, 64);
+            for (int b = 0; b < blocks; ++b)
+                if (! (out.getMagnitude (0, b * 64, 64) > 1.0e-3f))
+                    return false;
+            return true;
+        };
+        const auto activeVoices = [&fx]
+        {
+            int n = 0;
+            for (auto* v : fx.voices)
+                n += v->isVoiceActive() ? 1 : 0;
+            return n;
+        };
+
+        fx.render (256, 64); // every voice visited and found silent
+        for (int round = 0; round < 3; ++round)
+        {
+            SCOPED_TRACE (round);
+            // Each round ends every note first, so the starts find silent voices
+            // (in poly mode a chord reaches voices beyond the first).
+            const std::vector<int> notes = c.mono ? std::vector<int> { 60 + round } : std::vector<int> { 60, 64, 67 };
+            for (int note : notes)
+                fx.noteOn (note);
+            EXPECT_TRUE (soundsInEveryBlock (6));
+            EXPECT_EQ (activeVoices(), (int) notes.size());
+            for (int note : notes)
+                fx.noteOff (note);
+            fx.render (4096, 64);
+            ASSERT_EQ (activeVoices(), 0);
+            EXPECT_EQ (fx.render (256, 64).getMagnitude (0, 0, 256), 0.0f);
+        }
+
+        // A voice added between passes is visited too.
+        auto* added = new BrevalonVoice (&fx.context);
+        fx.voices.push_back (added);
+        fx.synth.addVoice (added);
+        fx.synth.voiceLimit = c.mono ? 1 : 5;
+        for (int note : { 50, 52, 55, 59, 62 })
+            if (! c.mono || note == 50)
+                fx.noteOn (note);
+        EXPECT_TRUE (soundsInEveryBlock (4));
+        EXPECT_EQ (activeVoices(), c.mono ? 1 : 5);
+        if (! c.mono)
+            EXPECT_TRUE (added->isVoiceActive()) << "the fifth note takes the added voice";
+    }
+}
+
 } // namespace brevalon::test

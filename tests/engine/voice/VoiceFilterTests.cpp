@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brevalon::test
@@ -235,18 +236,23 @@ TEST (VoiceFilter, ASlotThatIsOffPassesItsInputOn)
 
 namespace brevalon::test
 {
-TEST (VoiceFilter, TheStageQFollowsResonanceDriveModelAndSlopeWhenTheyMoveDuringANote)
+namespace
 {
-    // A two-stage model with drive, whose resonance, drive (through the
-    // character and amount), model or slope changes while the note sounds:
-    // once the controls have arrived, the slot's stage Q is the one they give.
-    struct Case
+    // One control set to a new value during a note.
+    struct ControlChange
     {
         const char* name;
         const char* id;
         float value;
     };
-    const Case cases[] {
+} // namespace
+
+TEST (VoiceFilter, TheStageQFollowsResonanceDriveModelAndSlopeWhenTheyMoveDuringANote)
+{
+    // A two-stage model with drive, whose resonance, drive (through the
+    // character and amount), model or slope changes while the note sounds:
+    // once the controls have arrived, the slot's stage Q is the one they give.
+    const ControlChange cases[] {
         { "character", "filter-character", 0.8f },
         { "amount", "filter-amount", 0.9f },
         { "resonance", "res", 0.1f },
@@ -271,6 +277,53 @@ TEST (VoiceFilter, TheStageQFollowsResonanceDriveModelAndSlopeWhenTheyMoveDuring
         const float tracked = filters::trackedResonance (model, fx.get ("res"), fx.get ("cutoff"), slot.amount);
         const float expected = filters::stageQ (tracked, slot.driveValue, model, slot.lastStages);
         EXPECT_NEAR (slot.q, expected, expected * 1.0e-5f);
+    }
+}
+TEST (VoiceFilter, ACoefficientInputChangedDuringAHeldNoteIsHeardAsIfSetBeforeIt)
+{
+    // A held note whose coefficients have settled: a renewal with the same
+    // inputs is left out, so each input must still reach the coefficients.
+    // Once the controls have arrived, the note sounds as the note that had the
+    // new value from its start, and unlike the note that kept the old one.
+    const ControlChange cases[] {
+        { "cutoff", "cutoff", 0.55f },          { "resonance", "res", 0.8f },
+        { "envelope depth", "filter-env", 0.8f }, { "key tracking", "filter-key", 0.9f },
+        { "velocity depth", "vel-filter", 0.95f }, { "character (drive)", "filter-character", 0.9f },
+        { "amount", "filter-amount", 0.95f },
+    };
+    const auto tail = [] (const ControlChange* change, bool beforeTheNote)
+    {
+        VoiceFixture fx;
+        filterPatch (fx, 0);
+        fx.set ("filter-drive", 0.5f);
+        fx.setChoice ("filter-slope", 1, 4);
+        if (change != nullptr && beforeTheNote)
+            fx.set (change->id, change->value);
+        fx.noteOn (57, 0.7f);
+        fx.render (4800);
+        if (change != nullptr && ! beforeTheNote)
+            fx.set (change->id, change->value);
+        fx.render (48000, 64);
+        return fx.render (4800, 64);
+    };
+    const auto largestDifference = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        float d = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                d = std::max (d, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+        return d;
+    };
+    const auto unchanged = tail (nullptr, false);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto during = tail (&c, false);
+        const auto before = tail (&c, true);
+        const float peak = before.getMagnitude (0, 0, before.getNumSamples());
+        ASSERT_GT (peak, 1.0e-3f);
+        ASSERT_GT (largestDifference (before, unchanged), 0.02f * peak) << "the change must be audible";
+        EXPECT_LT (largestDifference (during, before), 1.0e-3f * peak);
     }
 }
 } // namespace brevalon::test
