@@ -173,9 +173,10 @@ void BrevalonVoice::updateFilterCoefficients (int f, int model, int stages, floa
         if (! changed && s.renewalValid && s.renewalRate == sr && inputs == s.renewalInputs && settled (s.main)
             && (! peakPair || (settled (s.resonatorCoefficients[0]) && settled (s.resonatorCoefficients[1]))))
         {
-            for (auto* c : { &s.main, &s.resonatorCoefficients[0], &s.resonatorCoefficients[1] })
-                if (c == &s.main || peakPair)
-                    c->stepG = c->stepK = 0.0f;
+            s.main.stepG = s.main.stepK = 0.0f;
+            if (peakPair)
+                for (auto& c : s.resonatorCoefficients)
+                    c.stepG = c.stepK = 0.0f;
             return;
         }
         s.renewalInputs = inputs;
