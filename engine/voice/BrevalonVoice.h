@@ -611,6 +611,16 @@ private:
     // them within the block (then they are read per sample).
     std::array<float, 3> filterBlockCharacter {};
     std::array<float, 3> filterBlockDrive {};
+    // The cutoff, envelope depth, velocity depth and resonance a renewal reads,
+    // taken once for the block when no route reaches them (the shared cache
+    // then gives every read of the render's stamp the same value).
+    struct FilterRenewalControls
+    {
+        float cutoff = 0.0f, envelope = 0.0f, velocity = 0.0f, resonance = 0.0f;
+        int32_t stamp = 0;
+        bool valid = false;
+    };
+    std::array<FilterRenewalControls, 3> filterRenewalControls {};
     int filterOversampling = 1;
     std::array<std::array<float, 2>, 3> filterLastOutputs {};
 

@@ -147,15 +147,18 @@ void BrevalonVoice::updateFilterCoefficients (int f, int model, int stages, floa
     const double sr = std::max (sampleRate, 1.0);
 
     // 1-3. Cutoff from the control, the filter envelope, velocity and key tracking.
-    const float p = modulatedParameter (voicedest::filterCutoff (f), refs.cutoff, 0.62f, col);
-    const float e = modulatedParameter (voicedest::filterEnv (f), refs.env, 0.5f, col);
-    const float v = modulatedParameter (voicedest::velFilter, ctx->pitchVelocity.velFilter, 0.5f, col);
+    // Unmodulated within the block, the controls were read at its start.
+    const auto& fixed = filterRenewalControls[(size_t) f];
+    const bool held = fixed.valid && cacheEnabled && fixed.stamp == cacheStamp;
+    const float p = held ? fixed.cutoff : modulatedParameter (voicedest::filterCutoff (f), refs.cutoff, 0.62f, col);
+    const float e = held ? fixed.envelope : modulatedParameter (voicedest::filterEnv (f), refs.env, 0.5f, col);
+    const float v = held ? fixed.velocity : modulatedParameter (voicedest::velFilter, ctx->pitchVelocity.velFilter, 0.5f, col);
     const float envelope = filterEnvelopeOutputs[(size_t) f];
     const float curved = velocity;
     const float envelopeOctaves = (12.0f * e - 6.0f) * envelope;
     const float velocityOctaves = (6.0f * v - 3.0f) * curved;
     const float offset = envelopeOctaves + velocityOctaves + filterKeyOffsets[(size_t) f];
-    const float r = modulatedParameter (voicedest::filterRes (f), refs.res, 0.0f, col);
+    const float r = held ? fixed.resonance : modulatedParameter (voicedest::filterRes (f), refs.res, 0.0f, col);
 
     // A renewal of a plain model whose inputs are all as at the last renewal,
     // with its coefficients settled on their targets, would set the same
