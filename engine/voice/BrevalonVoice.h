@@ -634,8 +634,10 @@ private:
     std::array<float, 3> filterBlockCharacter {};
     std::array<float, 3> filterBlockDrive {};
     // The cutoff, envelope depth, velocity depth and resonance a renewal reads,
-    // taken once for the block when no route reaches them (the shared cache
-    // then gives every read of the render's stamp the same value).
+    // taken at the block's first renewal (stamp: the render they were taken in,
+    // 0 at a block start) and kept for the block when no route reaches them
+    // (the shared cache then gives every read of the render's stamp the same
+    // value).
     struct FilterRenewalControls
     {
         float cutoff = 0.0f, envelope = 0.0f, velocity = 0.0f, resonance = 0.0f;

@@ -147,9 +147,23 @@ void BrevalonVoice::updateFilterCoefficients (int f, int model, int stages, floa
     const double sr = std::max (sampleRate, 1.0);
 
     // 1-3. Cutoff from the control, the filter envelope, velocity and key tracking.
-    // Unmodulated within the block, the controls were read at its start.
-    const auto& fixed = filterRenewalControls[(size_t) f];
-    const bool held = fixed.valid && cacheEnabled && fixed.stamp == cacheStamp;
+    // Unmodulated within the block, the controls are read at its first renewal.
+    auto& fixed = filterRenewalControls[(size_t) f];
+    if (cacheEnabled && fixed.stamp != cacheStamp)
+    {
+        const auto unrouted = [this] (int d) { return ctx->destinationRouted[d] == 0; };
+        fixed.stamp = cacheStamp;
+        fixed.valid = ctx->parameterCache != nullptr && ctx->destinationRouted != nullptr && unrouted (voicedest::filterCutoff (f))
+                      && unrouted (voicedest::filterEnv (f)) && unrouted (voicedest::velFilter) && unrouted (voicedest::filterRes (f));
+        if (fixed.valid)
+        {
+            fixed.cutoff = modulatedParameter (voicedest::filterCutoff (f), refs.cutoff, 0.62f, -1);
+            fixed.envelope = modulatedParameter (voicedest::filterEnv (f), refs.env, 0.5f, -1);
+            fixed.velocity = modulatedParameter (voicedest::velFilter, ctx->pitchVelocity.velFilter, 0.5f, -1);
+            fixed.resonance = modulatedParameter (voicedest::filterRes (f), refs.res, 0.0f, -1);
+        }
+    }
+    const bool held = cacheEnabled && fixed.valid;
     const float p = held ? fixed.cutoff : modulatedParameter (voicedest::filterCutoff (f), refs.cutoff, 0.62f, col);
     const float e = held ? fixed.envelope : modulatedParameter (voicedest::filterEnv (f), refs.env, 0.5f, col);
     const float v = held ? fixed.velocity : modulatedParameter (voicedest::velFilter, ctx->pitchVelocity.velFilter, 0.5f, col);

@@ -517,20 +517,8 @@ void BrevalonVoice::readFilterChoices() noexcept
                                            : modulatedParameter (dd, refs.drive, 0.0f, -1);
         filterSlots[(size_t) f].combAcquireFailed = false;
 
-        // The renewal's controls, when nothing modulates them within the block.
-        auto& fixed = filterRenewalControls[(size_t) f];
-        const auto unrouted = [this] (int d) { return ctx->destinationRouted[d] == 0; };
-        fixed.valid = cacheEnabled && ctx->parameterCache != nullptr && ctx->destinationRouted != nullptr
-                      && unrouted (voicedest::filterCutoff (f)) && unrouted (voicedest::filterEnv (f))
-                      && unrouted (voicedest::velFilter) && unrouted (voicedest::filterRes (f));
-        if (fixed.valid)
-        {
-            fixed.stamp = cacheStamp;
-            fixed.cutoff = modulatedParameter (voicedest::filterCutoff (f), refs.cutoff, 0.62f, -1);
-            fixed.envelope = modulatedParameter (voicedest::filterEnv (f), refs.env, 0.5f, -1);
-            fixed.velocity = modulatedParameter (voicedest::velFilter, ctx->pitchVelocity.velFilter, 0.5f, -1);
-            fixed.resonance = modulatedParameter (voicedest::filterRes (f), refs.res, 0.0f, -1);
-        }
+        // The renewal's controls are taken again at the block's first renewal.
+        filterRenewalControls[(size_t) f].stamp = 0;
     }
     filterOversampling = generalOversampling();
 }
