@@ -319,15 +319,20 @@ void BrevalonVoice::planEnvelopes (int numSamples) noexcept
     {
         const int index = firstFilterEnvelope + f;
         const bool on = switchOn (ctx->filters[(size_t) f].on, false);
-        bool fed = false;
-        for (int s = 0; s < voiceSourceSlotCount && ! fed; ++s)
-            fed = rawValue (ctx->sourceFilterRoutes[(size_t) s][(size_t) f], 0.0f) > 0.0f
-                  || destinationHasRoutes (voicedest::sourceFilterRoute (s, f));
-        if (! fed && graph != nullptr)
-            for (int r = 0; r < graph->count && ! fed; ++r)
-                fed = graph->routes[(size_t) r].to == 7 + f;
+        // Whether anything feeds the filter only matters for one that is on and silent.
+        const auto fed = [&]
+        {
+            bool anything = false;
+            for (int s = 0; s < voiceSourceSlotCount && ! anything; ++s)
+                anything = rawValue (ctx->sourceFilterRoutes[(size_t) s][(size_t) f], 0.0f) > 0.0f
+                           || destinationHasRoutes (voicedest::sourceFilterRoute (s, f));
+            if (! anything && graph != nullptr)
+                for (int r = 0; r < graph->count && ! anything; ++r)
+                    anything = graph->routes[(size_t) r].to == 7 + f;
+            return anything;
+        };
 
-        const bool skipped = ! read[(size_t) index] && (! on || (filterSlots[(size_t) f].tail <= 1.0e-5f && ! fed));
+        const bool skipped = ! read[(size_t) index] && (! on || (filterSlots[(size_t) f].tail <= 1.0e-5f && ! fed()));
         skipFlags[(size_t) (skipFilterBase + f)] = skipped;
         if (skipped)
             filterEnvelopeOutputs[(size_t) f] = skip (index);
