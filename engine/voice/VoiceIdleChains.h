@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
  #include <emmintrin.h>
@@ -277,14 +278,46 @@ struct IdleChains
         }
     };
 
-    // Every chain over n samples on its own.
+    // A phase below 1 that is a whole number of steps of 2^-52, with a step
+    // below 1 that is one too, is exact in every sum of its loop (the sum stays
+    // below 2, where those steps are the spacing or finer) and in its wrap
+    // (minus 1): after n samples it is the count plus n steps, wrapped to 52
+    // bits. Such a phase needs no chain; false leaves it to the loop.
+    static bool countedPhase (double& phase, double step, int n) noexcept
+    {
+        if (! (phase >= 0.0 && phase < 1.0 && step >= 0.0 && step < 1.0) || std::signbit (phase) || std::signbit (step))
+            return false;
+        const double phaseScaled = phase * 0x1p52;
+        const double stepScaled = step * 0x1p52;
+        const auto count = static_cast<std::uint64_t> (phaseScaled);
+        const auto stepCount = static_cast<std::uint64_t> (stepScaled);
+        if (static_cast<double> (count) != phaseScaled || static_cast<double> (stepCount) != stepScaled)
+            return false;
+        // The sums wrap in 64 bits, a multiple of the 52 kept.
+        constexpr std::uint64_t countMask = (std::uint64_t { 1 } << 52) - 1;
+        phase = static_cast<double> ((count + static_cast<std::uint64_t> (n) * stepCount) & countMask) * 0x1p-52;
+        return true;
+    }
+
+    // Every chain over n samples on its own: the counted phases at once, the
+    // others in the loop.
     void run (int n) noexcept
     {
         if (empty() || n <= 0)
             return;
-        Stepper stepper (*this);
-        stepper.run (*this, n);
-        stepper.store (*this);
+        IdleChains looped = *this;
+        looped.phaseCount = 0;
+        for (int c = 0; c < phaseCount; ++c)
+            if (! countedPhase (*phases[c], phaseSteps[c], n))
+            {
+                looped.phases[looped.phaseCount] = phases[c];
+                looped.phaseSteps[looped.phaseCount++] = phaseSteps[c];
+            }
+        if (looped.empty())
+            return;
+        Stepper stepper (looped);
+        stepper.run (looped, n);
+        stepper.store (looped);
     }
 };
 } // namespace brevalon

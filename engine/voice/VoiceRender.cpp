@@ -310,6 +310,8 @@ void BrevalonVoice::planIdleSources (int numSamples) noexcept
                 chains.phaseSteps[chains.phaseCount++] = step;
                 continue;
             }
+            if (IdleChains::countedPhase (slot.phase, step, numSamples))
+                continue;
             double phase = slot.phase;
             for (int n = 0; n < numSamples; ++n)
             {
