@@ -126,13 +126,20 @@ struct IdleChains
         // The phases and the sub's phases (advanceSubPhases of a silent sub):
         // the additions, then one test of all the wraps; the wrapped ones are
         // taken back below 1 one at a time, as the scalar form does.
-        template <bool allPhases, bool withSub>
+        template <int phaseLanes, bool withSub>
         void stepWrapping() noexcept
         {
+            static_assert (phaseLanes == 0 || phaseLanes == 2 || phaseLanes == 4);
+            if constexpr (phaseLanes == 0 && ! withSub)
+                return;
 #if BREVALON_IDLE_CHAINS_SSE2
-            p01 = _mm_add_pd (p01, s01);
-            __m128i wrapped = _mm_castpd_si128 (_mm_cmpge_pd (p01, oneDouble));
-            if constexpr (allPhases)
+            __m128i wrapped = _mm_setzero_si128();
+            if constexpr (phaseLanes > 0)
+            {
+                p01 = _mm_add_pd (p01, s01);
+                wrapped = _mm_castpd_si128 (_mm_cmpge_pd (p01, oneDouble));
+            }
+            if constexpr (phaseLanes == 4)
             {
                 p23 = _mm_add_pd (p23, s23);
                 wrapped = _mm_or_si128 (wrapped, _mm_castpd_si128 (_mm_cmpge_pd (p23, oneDouble)));
@@ -158,7 +165,7 @@ struct IdleChains
                 sub01 = _mm_load_ps (sub);
             }
 #else
-            for (int c = 0; c < maxPhases; ++c)
+            for (int c = 0; c < phaseLanes; ++c)
             {
                 p[c] += ps[c];
                 if (p[c] >= 1.0)
@@ -213,8 +220,8 @@ struct IdleChains
         }
 
         // n samples, the timers without their test while none can run out.
-        // The third and fourth phases and the sub are stepped only where used.
-        template <bool allPhases, bool withSub>
+        // The phases (two or four lanes) and the sub are stepped only where used.
+        template <int phaseLanes, bool withSub>
         void runWith (const IdleChains& chains, int n) noexcept
         {
             for (int i = 0; i < n; ++i)
@@ -223,24 +230,27 @@ struct IdleChains
                 const int quiet = chains.quietTimerSamples (t, ts, n - i);
                 for (int q = 0; q < quiet; ++q)
                 {
-                    stepWrapping<allPhases, withSub>();
+                    stepWrapping<phaseLanes, withSub>();
                     stepQuietTimers();
                 }
                 i += quiet;
                 if (i >= n)
                     break;
-                stepWrapping<allPhases, withSub>();
+                stepWrapping<phaseLanes, withSub>();
                 stepTimers();
             }
         }
 
         void run (const IdleChains& chains, int n) noexcept
         {
-            const bool allPhases = chains.phaseCount > 2;
-            if (chains.subCount > 0)
-                allPhases ? runWith<true, true> (chains, n) : runWith<false, true> (chains, n);
+            const int phaseLanes = chains.phaseCount > 2 ? 4 : (chains.phaseCount > 0 ? 2 : 0);
+            const bool withSub = chains.subCount > 0;
+            if (phaseLanes == 4)
+                withSub ? runWith<4, true> (chains, n) : runWith<4, false> (chains, n);
+            else if (phaseLanes == 2)
+                withSub ? runWith<2, true> (chains, n) : runWith<2, false> (chains, n);
             else
-                allPhases ? runWith<true, false> (chains, n) : runWith<false, false> (chains, n);
+                withSub ? runWith<0, true> (chains, n) : runWith<0, false> (chains, n);
         }
 
         void sync() noexcept
