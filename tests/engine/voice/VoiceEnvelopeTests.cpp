@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <functional>
 #include <string>
 #include <vector>
@@ -294,11 +293,8 @@ TEST (VoiceEnvelopes, AVoiceKeepsItsTableOnlyWhileEverySharedInputAndItsNoteStay
         const auto own = renderWith (change, false);
         ASSERT_EQ (shared.getNumSamples(), own.getNumSamples());
         ASSERT_GT (own.getMagnitude (0, own.getNumSamples()), 1.0e-3f);
-        int differing = 0;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < own.getNumSamples(); ++i)
-                differing += std::bit_cast<uint32_t> (shared.getSample (ch, i)) != std::bit_cast<uint32_t> (own.getSample (ch, i)) ? 1 : 0;
-        EXPECT_EQ (differing, 0);
+        ASSERT_EQ (shared.getNumChannels(), own.getNumChannels());
+        EXPECT_EQ (samplesDiffering (shared, own), 0);
     }
 }
 } // namespace brevalon::test

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -375,11 +374,9 @@ TEST (VoiceFilter, RenewalControlsTakenOnceForTheBlockOnlyWhileNothingMovesThemW
         const auto shared = renderWith (c, true);
         const auto own = renderWith (c, false);
         ASSERT_GT (own.getMagnitude (0, own.getNumSamples()), 1.0e-3f);
-        int differing = 0;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < own.getNumSamples(); ++i)
-                differing += std::bit_cast<uint32_t> (shared.getSample (ch, i)) != std::bit_cast<uint32_t> (own.getSample (ch, i)) ? 1 : 0;
-        EXPECT_EQ (differing, 0);
+        ASSERT_EQ (shared.getNumSamples(), own.getNumSamples());
+        ASSERT_EQ (shared.getNumChannels(), own.getNumChannels());
+        EXPECT_EQ (samplesDiffering (shared, own), 0);
         notes.push_back (own);
     }
     // Each route is heard (the cases are not all the unrouted note).
