@@ -13,7 +13,7 @@
 
 #include <array>
 #include <cstring>
-#include <functional>
+#include <utility>
 #include <vector>
 
 namespace brevalon::test
@@ -200,7 +200,7 @@ namespace
     struct StagedCase
     {
         const char* name;
-        std::function<void (VoiceFixture&)> patch;
+        std::vector<std::pair<const char*, float>> changes; // to the common shape below
         int blockSize = 256;
         int outputChannels = 2;
         bool changesTheSound = true; // against the init case: the patch took effect
@@ -215,7 +215,16 @@ namespace
             gains[g] = g < 7 ? 0.9f : (g < 14 ? 0.7f : (g < 17 ? 0.8f : 0.6f));
         VoiceFixture fx;
         fx.context.sourceGains = gains.data();
-        c.patch (fx);
+        // One oscillator through its tone filter into filter 1, a plain
+        // two-stage low-pass, and on to the output: the voice's most common shape.
+        fx.soloOscillator (0, 1);
+        fx.set ("osc1-filter-mix", 1.0f);
+        fx.set ("osc1-filter-cutoff", 0.6f);
+        fx.set ("route-osc1-f1", 1.0f);
+        fx.set ("filter-on", 1.0f);
+        fx.set ("cutoff", 0.35f);
+        for (const auto& [id, value] : c.changes)
+            fx.set (id, value);
         if (perSample)
             fx.setEnvelopeRoutes ({ EnvelopeRoute { 0, voicedest::filterCutoff (2), 0.0f, 0.0f, 1.0f, 0.5f, 1, -1 } });
         fx.publishDefaultGraph();
@@ -255,51 +264,17 @@ namespace
 
 TEST (VoiceFastPaths, TheStagedRenderMatchesThePerSampleRenderBitForBit)
 {
-    // One oscillator through its tone filter into filter 1, a plain two-stage
-    // low-pass, and on to the output: the voice's most common shape.
-    const auto init = [] (VoiceFixture& fx)
-    {
-        fx.soloOscillator (0, 1);
-        fx.set ("osc1-filter-mix", 1.0f);
-        fx.set ("osc1-filter-cutoff", 0.6f);
-        fx.set ("route-osc1-f1", 1.0f);
-        fx.set ("filter-on", 1.0f);
-        fx.set ("cutoff", 0.35f);
-    };
     const std::vector<StagedCase> cases {
-        { "init", init, 256, 2, false },
-        { "odd blocks", init, 99, 2, false }, // runs of 64 and 35
-        { "mono output", init, 256, 1, false },
-        { "tone filter off", [&] (VoiceFixture& fx) { init (fx); fx.set ("osc1-filter-mix", 0.0f); } },
-        { "sub sounding",
-          [&] (VoiceFixture& fx)
-          {
-              init (fx);
-              fx.set ("sub-on", 1.0f);
-              fx.set ("sub-level", 0.6f);
-          } },
-        { "noise sounding",
-          [&] (VoiceFixture& fx)
-          {
-              init (fx);
-              fx.set ("noise-on", 1.0f);
-              fx.set ("noise-level", 0.5f);
-          } },
+        { "init", {}, 256, 2, false },
+        { "odd blocks", {}, 99, 2, false }, // runs of 64 and 35
+        { "mono output", {}, 256, 1, false },
+        { "tone filter off", { { "osc1-filter-mix", 0.0f } } },
+        { "sub sounding", { { "sub-on", 1.0f }, { "sub-level", 0.6f } } },
+        { "noise sounding", { { "noise-on", 1.0f }, { "noise-level", 0.5f } } },
         { "stereo stage and decorrelation",
-          [&] (VoiceFixture& fx)
-          {
-              init (fx);
-              fx.set ("voice-stereo-width", 0.8f);
-              fx.set ("voice-stereo-balance", 0.3f);
-              fx.set ("voice-stereo-decorrelation", 0.5f);
-          } },
-        { "filter sends",
-          [&] (VoiceFixture& fx)
-          {
-              init (fx);
-              fx.set ("filter1-fx-send-a", 0.4f);
-          } },
-        { "filter slot off", [&] (VoiceFixture& fx) { init (fx); fx.set ("filter-on", 0.0f); } },
+          { { "voice-stereo-width", 0.8f }, { "voice-stereo-balance", 0.3f }, { "voice-stereo-decorrelation", 0.5f } } },
+        { "filter sends", { { "filter1-fx-send-a", 0.4f } } },
+        { "filter slot off", { { "filter-on", 0.0f } } },
     };
     const auto initSound = renderStagedCase (cases.front(), false);
     for (const auto& c : cases)
