@@ -29,7 +29,7 @@ static_assert (offsetof (VoiceSampleAccumulators, laneB) == offsetof (VoiceSampl
 
 // Samples per run of the staged render: every stage runs over this many samples
 // before the next stage starts.
-inline constexpr int voiceRenderChunk = 64;
+inline constexpr int voiceRenderChunk = 256;
 
 struct VoiceBlockScratch
 {

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace brevalon::test
 {
@@ -180,6 +183,122 @@ TEST (VoiceFastPaths, SteadyFilterSlotsRenderBitForBitLikeThePerSamplePath)
                               << " against " << reference.getSample (c, i);
                 break;
             }
+    }
+}
+} // namespace brevalon::test
+
+namespace brevalon::test
+{
+namespace
+{
+    // The staged render runs a voice stage by stage over runs of samples, with
+    // its own loops for the common shapes (the tone filter with the routing, the
+    // plain cascade with its distribution, the output stage in one pass); the
+    // per-sample render takes every sample through every step in turn. A route
+    // of a per-voice envelope, even at depth 0 to a slot that is off, makes a
+    // voice take the per-sample render, which the staged one must match.
+    struct StagedCase
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> changes; // to the common shape below
+        int blockSize = 256;
+        int outputChannels = 2;
+        bool changesTheSound = true; // against the init case: the patch took effect
+    };
+
+    VoiceFixture::Rendered renderStagedCase (const StagedCase& c, bool perSample)
+    {
+        // The routing strip's gains, as the processor always hands them on
+        // (sources left, right, then filters left, right), unequal per channel.
+        std::array<float, 20> gains {};
+        for (size_t g = 0; g < gains.size(); ++g)
+            gains[g] = g < 7 ? 0.9f : (g < 14 ? 0.7f : (g < 17 ? 0.8f : 0.6f));
+        VoiceFixture fx;
+        fx.context.sourceGains = gains.data();
+        // One oscillator through its tone filter into filter 1, a plain
+        // two-stage low-pass, and on to the output: the voice's most common shape.
+        fx.soloOscillator (0, 1);
+        fx.set ("osc1-filter-mix", 1.0f);
+        fx.set ("osc1-filter-cutoff", 0.6f);
+        fx.set ("route-osc1-f1", 1.0f);
+        fx.set ("filter-on", 1.0f);
+        fx.set ("cutoff", 0.35f);
+        for (const auto& [id, value] : c.changes)
+            fx.set (id, value);
+        if (perSample)
+            fx.setEnvelopeRoutes ({ EnvelopeRoute { 0, voicedest::filterCutoff (2), 0.0f, 0.0f, 1.0f, 0.5f, 1, -1 } });
+        fx.publishDefaultGraph();
+        fx.noteOn (57, 0.8f);
+        auto held = fx.renderWithBuses (1500, c.blockSize, 2, c.outputChannels);
+        fx.noteOff (57);
+        auto released = fx.renderWithBuses (700, c.blockSize, 2, c.outputChannels);
+        VoiceFixture::Rendered all;
+        all.output.setSize (c.outputChannels, 2200);
+        for (int ch = 0; ch < c.outputChannels; ++ch)
+        {
+            all.output.copyFrom (ch, 0, held.output, ch, 0, 1500);
+            all.output.copyFrom (ch, 1500, released.output, ch, 0, 700);
+        }
+        for (size_t b = 0; b < all.buses.size(); ++b)
+        {
+            all.buses[b].setSize (2, 2200);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                all.buses[b].copyFrom (ch, 0, held.buses[b], ch, 0, 1500);
+                all.buses[b].copyFrom (ch, 1500, released.buses[b], ch, 0, 700);
+            }
+        }
+        return all;
+    }
+
+    // The first sample where two buffers differ in their bits, or -1.
+    int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int& channel)
+    {
+        for (channel = 0; channel < a.getNumChannels(); ++channel)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                if (std::memcmp (a.getReadPointer (channel) + i, b.getReadPointer (channel) + i, sizeof (float)) != 0)
+                    return i;
+        return -1;
+    }
+} // namespace
+
+TEST (VoiceFastPaths, TheStagedRenderMatchesThePerSampleRenderBitForBit)
+{
+    const std::vector<StagedCase> cases {
+        { "init", {}, 256, 2, false },
+        { "odd blocks", {}, 99, 2, false }, // runs of 64 and 35
+        { "mono output", {}, 256, 1, false },
+        { "tone filter off", { { "osc1-filter-mix", 0.0f } } },
+        { "sub sounding", { { "sub-on", 1.0f }, { "sub-level", 0.6f } } },
+        { "noise sounding", { { "noise-on", 1.0f }, { "noise-level", 0.5f } } },
+        { "stereo stage and decorrelation",
+          { { "voice-stereo-width", 0.8f }, { "voice-stereo-balance", 0.3f }, { "voice-stereo-decorrelation", 0.5f } } },
+        { "filter sends", { { "filter1-fx-send-a", 0.4f } } },
+        { "filter slot off", { { "filter-on", 0.0f } } },
+    };
+    const auto initSound = renderStagedCase (cases.front(), false);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto staged = renderStagedCase (c, false);
+        if (c.changesTheSound)
+        {
+            int changed = 0;
+            bool differs = firstDifference (staged.output, initSound.output, changed) != -1;
+            for (size_t b = 0; b < staged.buses.size(); ++b)
+                differs = differs || firstDifference (staged.buses[b], initSound.buses[b], changed) != -1;
+            EXPECT_TRUE (differs) << "the patch changes nothing";
+        }
+        const auto perSample = renderStagedCase (c, true);
+        EXPECT_GT (staged.output.getMagnitude (0, 0, staged.output.getNumSamples()), 0.01f);
+        int channel = 0;
+        const int at = firstDifference (staged.output, perSample.output, channel);
+        EXPECT_EQ (at, -1) << "output channel " << channel << " differs first at sample " << at;
+        for (size_t b = 0; b < staged.buses.size(); ++b)
+        {
+            const int busAt = firstDifference (staged.buses[b], perSample.buses[b], channel);
+            EXPECT_EQ (busAt, -1) << "bus " << b << " channel " << channel << " differs first at sample " << busAt;
+        }
     }
 }
 } // namespace brevalon::test
