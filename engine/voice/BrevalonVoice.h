@@ -246,6 +246,23 @@ public:
         double rate = 0.0; // the envelope's sample rate, which its phase step takes
         bool valid = false;
 
+        // The part every voice of a render shares (all but the note, the
+        // one-shot choice and the rate), as bit patterns.
+        std::array<uint32_t, 18> sharedBits() const noexcept
+        {
+            std::array<uint32_t, 18> bits {};
+            for (size_t k = 0; k < stages.size(); ++k)
+                bits[k] = std::bit_cast<uint32_t> (stages[k]);
+            for (size_t k = 0; k < curves.size(); ++k)
+                bits[4 + k] = std::bit_cast<uint32_t> (curves[k]);
+            for (size_t k = 0; k < record.size(); ++k)
+                bits[7 + k] = record[k];
+            const auto b = std::bit_cast<uint64_t> (bpm);
+            bits[16] = static_cast<uint32_t> (b);
+            bits[17] = static_cast<uint32_t> (b >> 32);
+            return bits;
+        }
+
         bool sameAs (const EnvelopeInputs& other) const noexcept
         {
             const auto same = [] (float x, float y) { return std::bit_cast<uint32_t> (x) == std::bit_cast<uint32_t> (y); };
@@ -262,6 +279,7 @@ public:
     };
     void planEnvelopes (int numSamples) noexcept;
     const BrevalonVoice* sharedEnvelopeInputs (int index) const noexcept;
+    bool envelopeInputsShareable (int index) const noexcept;
 
     //==== Written by the synthesiser ==========================================
     bool legatoHandOver = false;
@@ -584,6 +602,10 @@ private:
     std::array<float, 3> oscillatorEnvelopeOutputs { 1.0f, 1.0f, 1.0f };
     float subEnvelopeOutput = 1.0f;
     std::array<EnvelopeInputs, voiceEnvelopeCount> envelopeInputs {};
+    // The shared revision (ParameterCache::envelopeRevision) each last build's
+    // inputs belong to; 0: none.
+    std::array<uint64_t, voiceEnvelopeCount> envelopeInputRevisions {};
+    bool ownsEnvelopeSetup = false; // this voice takes the shared envelope inputs of its render
     std::array<float, 16> linkLevelOffsets {};
     std::array<float, 16> linkCurveOffsets {};
 
@@ -611,6 +633,18 @@ private:
     // them within the block (then they are read per sample).
     std::array<float, 3> filterBlockCharacter {};
     std::array<float, 3> filterBlockDrive {};
+    // The cutoff, envelope depth, velocity depth and resonance a renewal reads,
+    // taken at the block's first renewal (stamp: the render they were taken in,
+    // 0 at a block start) and kept for the block when no route reaches them
+    // (the shared cache then gives every read of the render's stamp the same
+    // value).
+    struct FilterRenewalControls
+    {
+        float cutoff = 0.0f, envelope = 0.0f, velocity = 0.0f, resonance = 0.0f;
+        int32_t stamp = 0;
+        bool valid = false;
+    };
+    std::array<FilterRenewalControls, 3> filterRenewalControls {};
     int filterOversampling = 1;
     std::array<std::array<float, 2>, 3> filterLastOutputs {};
 

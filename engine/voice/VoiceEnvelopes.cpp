@@ -47,11 +47,29 @@ void BrevalonVoice::buildEnvelope (int index, const EnvelopeParameterRefs& recor
     // Everything the settings and the table are made of. Within one render,
     // when nothing modulates the stages and curves, every voice takes the same
     // inputs but its note and rate: a voice after the first copies them.
+    const EnvelopeNodes* userNodes = ctx->envelopeNodes[(size_t) index];
+    const bool plainTable = (userNodes == nullptr || userNodes->count <= 0) && links.level == nullptr && links.curve == nullptr;
+    auto& last = envelopeInputs[(size_t) index];
+    auto& lastRevision = envelopeInputRevisions[(size_t) index];
+    const double rate = envelopes[(size_t) index].sampleRate;
+
+    // The owner of this render confirmed the envelope's shared inputs (which
+    // it only does for inputs that are shared) with their revision: when the
+    // last build took that revision for this note and rate, the table would
+    // come out the same.
+    const auto* cache = cacheEnabled ? ctx->parameterCache : nullptr;
+    const bool confirmed = cache != nullptr && cache->envelopeSetupStamp == cacheStamp && cache->envelopeSetupOwner != nullptr
+                           && cache->envelopeSetupOwner != this && cache->envelopeStamp[(size_t) index] == cacheStamp;
+    if (confirmed && plainTable && last.valid && lastRevision != 0 && lastRevision == cache->envelopeRevision[(size_t) index]
+        && last.note == note && last.oneShot == oneShot && std::bit_cast<uint64_t> (last.rate) == std::bit_cast<uint64_t> (rate))
+        return;
+
     EnvelopeInputs inputs;
-    const auto* owner = sharedEnvelopeInputs (index);
+    const auto* owner = confirmed ? cache->envelopeSetupOwner : sharedEnvelopeInputs (index);
     if (owner != nullptr)
     {
         inputs = owner->envelopeInputs[(size_t) index];
+        lastRevision = confirmed ? cache->envelopeRevision[(size_t) index] : 0;
     }
     else
     {
@@ -82,10 +100,26 @@ void BrevalonVoice::buildEnvelope (int index, const EnvelopeParameterRefs& recor
         for (size_t k = 0; k < inputs.record.size(); ++k)
             inputs.record[k] = recordParameters[k] != nullptr ? std::bit_cast<uint32_t> (recordParameters[k]->load (std::memory_order_relaxed))
                                                               : 0x7fc00001u; // a NaN no parameter stores
+
+        // The owner of the render's shared inputs confirms their revision.
+        lastRevision = 0;
+        if (ownsEnvelopeSetup && envelopeInputsShareable (index))
+        {
+            auto& shared = *ctx->parameterCache;
+            const auto bits = inputs.sharedBits();
+            auto& revision = shared.envelopeRevision[(size_t) index];
+            if (revision == 0 || bits != shared.envelopeShared[(size_t) index])
+            {
+                shared.envelopeShared[(size_t) index] = bits;
+                ++revision;
+            }
+            shared.envelopeStamp[(size_t) index] = cacheStamp;
+            lastRevision = revision;
+        }
     }
     inputs.note = note;
     inputs.oneShot = oneShot;
-    inputs.rate = envelopes[(size_t) index].sampleRate;
+    inputs.rate = rate;
     const float a = inputs.stages[0];
     const float d = inputs.stages[1];
     const float s = inputs.stages[2];
@@ -95,9 +129,6 @@ void BrevalonVoice::buildEnvelope (int index, const EnvelopeParameterRefs& recor
 
     // When the inputs are what the last build took (and no drawn nodes or node
     // links come in), the table would come out the same: the envelope keeps it.
-    const EnvelopeNodes* userNodes = ctx->envelopeNodes[(size_t) index];
-    auto& last = envelopeInputs[(size_t) index];
-    const bool plainTable = (userNodes == nullptr || userNodes->count <= 0) && links.level == nullptr && links.curve == nullptr;
     if (plainTable && last.valid && last.sameAs (inputs))
         return;
     inputs.valid = plainTable;
@@ -125,8 +156,15 @@ const BrevalonVoice* BrevalonVoice::sharedEnvelopeInputs (int index) const noexc
     // voice and the values are the cache's).
     const auto* cache = cacheEnabled ? ctx->parameterCache : nullptr;
     if (cache == nullptr || cache->envelopeSetupStamp != cacheStamp || cache->envelopeSetupOwner == nullptr
-        || cache->envelopeSetupOwner == this || ctx->destinationRouted == nullptr)
+        || cache->envelopeSetupOwner == this || ! envelopeInputsShareable (index))
         return nullptr;
+    return cache->envelopeSetupOwner;
+}
+
+bool BrevalonVoice::envelopeInputsShareable (int index) const noexcept
+{
+    if (ctx->destinationRouted == nullptr)
+        return false;
     const auto unrouted = [this] (int destination)
     {
         return static_cast<unsigned> (destination) < static_cast<unsigned> (voiceDestinationCount)
@@ -134,11 +172,11 @@ const BrevalonVoice* BrevalonVoice::sharedEnvelopeInputs (int index) const noexc
     };
     for (int k = 0; k < 4; ++k)
         if (! unrouted (stageDestination (index, k)))
-            return nullptr;
+            return false;
     for (int stage = 0; stage < 3; ++stage)
         if (! unrouted (voicedest::envelopeCurve (index, stage)))
-            return nullptr;
-    return cache->envelopeSetupOwner;
+            return false;
+    return true;
 }
 
 void BrevalonVoice::buildEnvelopes() noexcept
@@ -147,6 +185,7 @@ void BrevalonVoice::buildEnvelopes() noexcept
     // the others may copy them (sharedEnvelopeInputs).
     const bool owns = cacheEnabled && ctx->parameterCache != nullptr
                       && ! (ctx->parameterCache->envelopeSetupStamp == cacheStamp && ctx->parameterCache->envelopeSetupOwner != nullptr);
+    ownsEnvelopeSetup = owns;
 
     // 1. Node link values.
     bool anyLink = false;
@@ -219,6 +258,7 @@ void BrevalonVoice::buildEnvelopes() noexcept
         ctx->parameterCache->envelopeSetupOwner = this;
         ctx->parameterCache->envelopeSetupStamp = cacheStamp;
     }
+    ownsEnvelopeSetup = false;
 }
 
 void BrevalonVoice::planEnvelopes (int numSamples) noexcept
@@ -279,15 +319,20 @@ void BrevalonVoice::planEnvelopes (int numSamples) noexcept
     {
         const int index = firstFilterEnvelope + f;
         const bool on = switchOn (ctx->filters[(size_t) f].on, false);
-        bool fed = false;
-        for (int s = 0; s < voiceSourceSlotCount && ! fed; ++s)
-            fed = rawValue (ctx->sourceFilterRoutes[(size_t) s][(size_t) f], 0.0f) > 0.0f
-                  || destinationHasRoutes (voicedest::sourceFilterRoute (s, f));
-        if (! fed && graph != nullptr)
-            for (int r = 0; r < graph->count && ! fed; ++r)
-                fed = graph->routes[(size_t) r].to == 7 + f;
+        // Whether anything feeds the filter only matters for one that is on and silent.
+        const auto fed = [&]
+        {
+            bool anything = false;
+            for (int s = 0; s < voiceSourceSlotCount && ! anything; ++s)
+                anything = rawValue (ctx->sourceFilterRoutes[(size_t) s][(size_t) f], 0.0f) > 0.0f
+                           || destinationHasRoutes (voicedest::sourceFilterRoute (s, f));
+            if (! anything && graph != nullptr)
+                for (int r = 0; r < graph->count && ! anything; ++r)
+                    anything = graph->routes[(size_t) r].to == 7 + f;
+            return anything;
+        };
 
-        const bool skipped = ! read[(size_t) index] && (! on || (filterSlots[(size_t) f].tail <= 1.0e-5f && ! fed));
+        const bool skipped = ! read[(size_t) index] && (! on || (filterSlots[(size_t) f].tail <= 1.0e-5f && ! fed()));
         skipFlags[(size_t) (skipFilterBase + f)] = skipped;
         if (skipped)
             filterEnvelopeOutputs[(size_t) f] = skip (index);

@@ -147,15 +147,32 @@ void BrevalonVoice::updateFilterCoefficients (int f, int model, int stages, floa
     const double sr = std::max (sampleRate, 1.0);
 
     // 1-3. Cutoff from the control, the filter envelope, velocity and key tracking.
-    const float p = modulatedParameter (voicedest::filterCutoff (f), refs.cutoff, 0.62f, col);
-    const float e = modulatedParameter (voicedest::filterEnv (f), refs.env, 0.5f, col);
-    const float v = modulatedParameter (voicedest::velFilter, ctx->pitchVelocity.velFilter, 0.5f, col);
+    // Unmodulated within the block, the controls are read at its first renewal.
+    auto& fixed = filterRenewalControls[(size_t) f];
+    if (cacheEnabled && fixed.stamp != cacheStamp)
+    {
+        const auto unrouted = [this] (int d) { return ctx->destinationRouted[d] == 0; };
+        fixed.stamp = cacheStamp;
+        fixed.valid = ctx->parameterCache != nullptr && ctx->destinationRouted != nullptr && unrouted (voicedest::filterCutoff (f))
+                      && unrouted (voicedest::filterEnv (f)) && unrouted (voicedest::velFilter) && unrouted (voicedest::filterRes (f));
+        if (fixed.valid)
+        {
+            fixed.cutoff = modulatedParameter (voicedest::filterCutoff (f), refs.cutoff, 0.62f, -1);
+            fixed.envelope = modulatedParameter (voicedest::filterEnv (f), refs.env, 0.5f, -1);
+            fixed.velocity = modulatedParameter (voicedest::velFilter, ctx->pitchVelocity.velFilter, 0.5f, -1);
+            fixed.resonance = modulatedParameter (voicedest::filterRes (f), refs.res, 0.0f, -1);
+        }
+    }
+    const bool held = cacheEnabled && fixed.valid;
+    const float p = held ? fixed.cutoff : modulatedParameter (voicedest::filterCutoff (f), refs.cutoff, 0.62f, col);
+    const float e = held ? fixed.envelope : modulatedParameter (voicedest::filterEnv (f), refs.env, 0.5f, col);
+    const float v = held ? fixed.velocity : modulatedParameter (voicedest::velFilter, ctx->pitchVelocity.velFilter, 0.5f, col);
     const float envelope = filterEnvelopeOutputs[(size_t) f];
     const float curved = velocity;
     const float envelopeOctaves = (12.0f * e - 6.0f) * envelope;
     const float velocityOctaves = (6.0f * v - 3.0f) * curved;
     const float offset = envelopeOctaves + velocityOctaves + filterKeyOffsets[(size_t) f];
-    const float r = modulatedParameter (voicedest::filterRes (f), refs.res, 0.0f, col);
+    const float r = held ? fixed.resonance : modulatedParameter (voicedest::filterRes (f), refs.res, 0.0f, col);
 
     // A renewal of a plain model whose inputs are all as at the last renewal,
     // with its coefficients settled on their targets, would set the same
@@ -163,14 +180,19 @@ void BrevalonVoice::updateFilterCoefficients (int f, int model, int stages, floa
     if (m.kind == 0)
     {
         const auto bits = [] (float x) { return std::bit_cast<uint32_t> (x); };
-        const std::array<uint32_t, 12> inputs { bits (p),        bits (e),     bits (v),     bits (envelope),
-                                                bits (curved),   bits (filterKeyOffsets[(size_t) f]),
-                                                bits (r),        bits (amount), bits (drive), static_cast<uint32_t> (model),
-                                                static_cast<uint32_t> (stages), bits (s.sweep) };
         const auto settled = [&bits] (const SvfCoefficients& c)
         { return c.rampLeft == 0 && bits (c.g) == bits (c.targetG) && bits (c.k) == bits (c.targetK); };
+        // The stored inputs compared one by one with the values in registers
+        // (an array of them made here and compared wide would read back the
+        // narrow stores just made).
+        const float keyOffset = filterKeyOffsets[(size_t) f];
+        const auto& last = s.renewalInputs;
+        const bool sameInputs = last[0] == bits (p) && last[1] == bits (e) && last[2] == bits (v) && last[3] == bits (envelope)
+                                && last[4] == bits (curved) && last[5] == bits (keyOffset) && last[6] == bits (r)
+                                && last[7] == bits (amount) && last[8] == bits (drive) && last[9] == static_cast<uint32_t> (model)
+                                && last[10] == static_cast<uint32_t> (stages) && last[11] == bits (s.sweep);
         const bool peakPair = filters::hasPeakPair (model);
-        if (! changed && s.renewalValid && s.renewalRate == sr && inputs == s.renewalInputs && settled (s.main)
+        if (! changed && s.renewalValid && s.renewalRate == sr && sameInputs && settled (s.main)
             && (! peakPair || (settled (s.resonatorCoefficients[0]) && settled (s.resonatorCoefficients[1]))))
         {
             s.main.stepG = s.main.stepK = 0.0f;
@@ -179,7 +201,9 @@ void BrevalonVoice::updateFilterCoefficients (int f, int model, int stages, floa
                     c.stepG = c.stepK = 0.0f;
             return;
         }
-        s.renewalInputs = inputs;
+        s.renewalInputs = { bits (p),     bits (e),      bits (v),     bits (envelope),
+                            bits (curved), bits (keyOffset), bits (r), bits (amount),
+                            bits (drive),  static_cast<uint32_t> (model), static_cast<uint32_t> (stages), bits (s.sweep) };
         s.renewalRate = sr;
         s.renewalValid = true;
     }

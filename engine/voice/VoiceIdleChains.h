@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
  #include <emmintrin.h>
@@ -125,13 +126,20 @@ struct IdleChains
         // The phases and the sub's phases (advanceSubPhases of a silent sub):
         // the additions, then one test of all the wraps; the wrapped ones are
         // taken back below 1 one at a time, as the scalar form does.
-        template <bool allPhases, bool withSub>
+        template <int phaseLanes, bool withSub>
         void stepWrapping() noexcept
         {
+            static_assert (phaseLanes == 0 || phaseLanes == 2 || phaseLanes == 4);
+            if constexpr (phaseLanes == 0 && ! withSub)
+                return;
 #if BREVALON_IDLE_CHAINS_SSE2
-            p01 = _mm_add_pd (p01, s01);
-            __m128i wrapped = _mm_castpd_si128 (_mm_cmpge_pd (p01, oneDouble));
-            if constexpr (allPhases)
+            __m128i wrapped = _mm_setzero_si128();
+            if constexpr (phaseLanes > 0)
+            {
+                p01 = _mm_add_pd (p01, s01);
+                wrapped = _mm_castpd_si128 (_mm_cmpge_pd (p01, oneDouble));
+            }
+            if constexpr (phaseLanes == 4)
             {
                 p23 = _mm_add_pd (p23, s23);
                 wrapped = _mm_or_si128 (wrapped, _mm_castpd_si128 (_mm_cmpge_pd (p23, oneDouble)));
@@ -157,7 +165,7 @@ struct IdleChains
                 sub01 = _mm_load_ps (sub);
             }
 #else
-            for (int c = 0; c < maxPhases; ++c)
+            for (int c = 0; c < phaseLanes; ++c)
             {
                 p[c] += ps[c];
                 if (p[c] >= 1.0)
@@ -212,8 +220,8 @@ struct IdleChains
         }
 
         // n samples, the timers without their test while none can run out.
-        // The third and fourth phases and the sub are stepped only where used.
-        template <bool allPhases, bool withSub>
+        // The phases (two or four lanes) and the sub are stepped only where used.
+        template <int phaseLanes, bool withSub>
         void runWith (const IdleChains& chains, int n) noexcept
         {
             for (int i = 0; i < n; ++i)
@@ -222,24 +230,27 @@ struct IdleChains
                 const int quiet = chains.quietTimerSamples (t, ts, n - i);
                 for (int q = 0; q < quiet; ++q)
                 {
-                    stepWrapping<allPhases, withSub>();
+                    stepWrapping<phaseLanes, withSub>();
                     stepQuietTimers();
                 }
                 i += quiet;
                 if (i >= n)
                     break;
-                stepWrapping<allPhases, withSub>();
+                stepWrapping<phaseLanes, withSub>();
                 stepTimers();
             }
         }
 
         void run (const IdleChains& chains, int n) noexcept
         {
-            const bool allPhases = chains.phaseCount > 2;
-            if (chains.subCount > 0)
-                allPhases ? runWith<true, true> (chains, n) : runWith<false, true> (chains, n);
+            const int phaseLanes = chains.phaseCount > 2 ? 4 : (chains.phaseCount > 0 ? 2 : 0);
+            const bool withSub = chains.subCount > 0;
+            if (phaseLanes == 4)
+                withSub ? runWith<4, true> (chains, n) : runWith<4, false> (chains, n);
+            else if (phaseLanes == 2)
+                withSub ? runWith<2, true> (chains, n) : runWith<2, false> (chains, n);
             else
-                allPhases ? runWith<true, false> (chains, n) : runWith<false, false> (chains, n);
+                withSub ? runWith<0, true> (chains, n) : runWith<0, false> (chains, n);
         }
 
         void sync() noexcept
@@ -277,14 +288,46 @@ struct IdleChains
         }
     };
 
-    // Every chain over n samples on its own.
+    // A phase below 1 that is a whole number of steps of 2^-52, with a step
+    // below 1 that is one too, is exact in every sum of its loop (the sum stays
+    // below 2, where those steps are the spacing or finer) and in its wrap
+    // (minus 1): after n samples it is the count plus n steps, wrapped to 52
+    // bits. Such a phase needs no chain; false leaves it to the loop.
+    static bool countedPhase (double& phase, double step, int n) noexcept
+    {
+        if (! (phase >= 0.0 && phase < 1.0 && step >= 0.0 && step < 1.0) || std::signbit (phase) || std::signbit (step))
+            return false;
+        const double phaseScaled = phase * 0x1p52;
+        const double stepScaled = step * 0x1p52;
+        const auto count = static_cast<std::uint64_t> (phaseScaled);
+        const auto stepCount = static_cast<std::uint64_t> (stepScaled);
+        if (static_cast<double> (count) != phaseScaled || static_cast<double> (stepCount) != stepScaled)
+            return false;
+        // The sums wrap in 64 bits, a multiple of the 52 kept.
+        constexpr std::uint64_t countMask = (std::uint64_t { 1 } << 52) - 1;
+        phase = static_cast<double> ((count + static_cast<std::uint64_t> (n) * stepCount) & countMask) * 0x1p-52;
+        return true;
+    }
+
+    // Every chain over n samples on its own: the counted phases at once, the
+    // others in the loop.
     void run (int n) noexcept
     {
         if (empty() || n <= 0)
             return;
-        Stepper stepper (*this);
-        stepper.run (*this, n);
-        stepper.store (*this);
+        IdleChains looped = *this;
+        looped.phaseCount = 0;
+        for (int c = 0; c < phaseCount; ++c)
+            if (! countedPhase (*phases[c], phaseSteps[c], n))
+            {
+                looped.phases[looped.phaseCount] = phases[c];
+                looped.phaseSteps[looped.phaseCount++] = phaseSteps[c];
+            }
+        if (looped.empty())
+            return;
+        Stepper stepper (looped);
+        stepper.run (looped, n);
+        stepper.store (looped);
     }
 };
 } // namespace brevalon

@@ -20,6 +20,9 @@ inline float clampTo (float v, float lo, float hi) noexcept { return v > lo ? (v
 inline float fraction (float v) noexcept { return v - std::floor (v); }
 inline double fraction (double v) noexcept { return v - std::floor (v); }
 
+// 2^x, with the common exponent 0 (whose power is exactly 1) taken without the call.
+inline float exp2OrOne (float x) noexcept { return x == 0.0f ? 1.0f : std::exp2 (x); }
+
 // A generator's 0..1 draw as -1..1, kept below 1.
 inline float bipolar (float unit) noexcept { return 2.0f * std::min (unit, 0.9999999f) - 1.0f; }
 } // namespace brevalon::voicemath

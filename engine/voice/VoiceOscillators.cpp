@@ -17,6 +17,7 @@
 namespace brevalon
 {
 using voicemath::clampUnit;
+using voicemath::exp2OrOne;
 using voicemath::fraction;
 
 namespace
@@ -61,6 +62,7 @@ void BrevalonVoice::setupOscillators (float frequency, float rate, float pitchOf
     const float bend = modulatedParameter (voicedest::bendRange, ctx->pitchVelocity.pitchBendRange, 0.0f, col);
     const float bendOctaves = (22.0f * bend + 2.0f) * pitchWheel / 12.0f;
     const int rampLength = static_cast<int> (std::floor (0.005 * std::max (sampleRate, 1.0)));
+    const float bendFactor = exp2OrOne (bendOctaves + pitchOffset); // the same for every oscillator
 
     for (int i = 0; i < 3; ++i)
     {
@@ -85,11 +87,11 @@ void BrevalonVoice::setupOscillators (float frequency, float rate, float pitchOf
         const float q = clampUnit (0.5f * globalBlockValue (voicedest::oscPitch (i))
                                    + cachedParameter (voicedest::oscPitch (i), refs.pitch, 0.5f));
         const float cents = 20198.0f * q - 10099.0f;
-        const float pitchRatio = std::exp2 (cents / 1200.0f);
+        const float pitchRatio = exp2OrOne (cents / 1200.0f);
         const float oscillatorFrequency = switchOn (refs.fixed, false) ? 440.0f * pitchRatio : frequency * pitchRatio;
 
         // 3. Pitch envelope.
-        const float envelopeFactor = noteStart ? 1.0f : std::exp2 (pitchEnvelopeOctaves (i));
+        const float envelopeFactor = noteStart ? 1.0f : exp2OrOne (pitchEnvelopeOctaves (i));
 
         // 4. Wave.
         const int wave = refs.wave != nullptr ? refs.wave->load (std::memory_order_relaxed) : 0;
@@ -110,7 +112,7 @@ void BrevalonVoice::setupOscillators (float frequency, float rate, float pitchOf
         setupUnison (i, previousCopies, previousStack, oscillatorFrequency, sr);
 
         // 7. Increments.
-        const float base = std::exp2 (bendOctaves + pitchOffset) * oscillatorFrequency / sr;
+        const float base = bendFactor * oscillatorFrequency / sr;
         for (int a = 0; a < o.activeCount; ++a)
         {
             auto& slot = o.slots[o.activeSlots[(size_t) a]];
@@ -132,7 +134,7 @@ void BrevalonVoice::setupOscillators (float frequency, float rate, float pitchOf
         const float keytrack = rawValue (refs.keytrack, 1.0f);
         const float ratio = std::exp2 (static_cast<float> (noteNumber - 60) * (keytrack - 1.0f) / 12.0f + 50.0f * tune / 1200.0f
                                        - static_cast<float> (octave + 1));
-        sub.baseIncrement = std::exp2 (subPitchBend() + pitchOffset) * ratio * frequency / sr;
+        sub.baseIncrement = exp2OrOne (subPitchBend() + pitchOffset) * ratio * frequency / sr;
         sub.level = modulatedParameter (voicedest::subLevel, refs.level, 0.4f, col2);
         sub.wave = refs.wave != nullptr ? choiceIndexFromNormalised (rawValue (refs.wave, 0.0f), 6) : 0;
 
@@ -159,7 +161,7 @@ void BrevalonVoice::setupOscillators (float frequency, float rate, float pitchOf
                     copy.phase = random.nextFloat();
             }
             const float position = n == 1 ? 0.0f : 2.0f * static_cast<float> (c) / static_cast<float> (n - 1) - 1.0f;
-            copy.ratio = std::exp2 ((1.35f * position * std::abs (position) * spread + drift * copy.drift) / 1200.0f);
+            copy.ratio = exp2OrOne ((1.35f * position * std::abs (position) * spread + drift * copy.drift) / 1200.0f);
             const float pan = width * position;
             if (n == 1 || pan == 0.0f)
             {
@@ -213,7 +215,7 @@ void BrevalonVoice::setupUnison (int i, int previousCopies, int previousStack, f
     {
         // 3. Stack copy.
         const float u = stack == 1 ? 0.0f : 2.0f * static_cast<float> (j) / static_cast<float> (stack - 1) - 1.0f;
-        const float stackRatio = std::exp2 (u * detune / 1200.0f);
+        const float stackRatio = exp2OrOne (u * detune / 1200.0f);
         kernels::PanGains stackPan;
         if (u * stackWidth != 0.0f)
             stackPan = kernels::equalPowerPan (u * stackWidth);
@@ -270,7 +272,7 @@ void BrevalonVoice::setupUnison (int i, int previousCopies, int previousStack, f
                               / safeFrequency;
 
             // 4.4 Ratio; 4.5 pan.
-            slot.ratio = std::exp2 (shaped * spreadCents / 1200.0f) * randomRatio * stackRatio;
+            slot.ratio = exp2OrOne (shaped * spreadCents / 1200.0f) * randomRatio * stackRatio;
             kernels::PanGains copyPan;
             if (copies > 1 && width * c != 0.0f)
                 copyPan = kernels::equalPowerPan (width * c);

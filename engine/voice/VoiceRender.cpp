@@ -310,6 +310,8 @@ void BrevalonVoice::planIdleSources (int numSamples) noexcept
                 chains.phaseSteps[chains.phaseCount++] = step;
                 continue;
             }
+            if (IdleChains::countedPhase (slot.phase, step, numSamples))
+                continue;
             double phase = slot.phase;
             for (int n = 0; n < numSamples; ++n)
             {
@@ -516,6 +518,9 @@ void BrevalonVoice::readFilterChoices() noexcept
                                            ? -1.0f
                                            : modulatedParameter (dd, refs.drive, 0.0f, -1);
         filterSlots[(size_t) f].combAcquireFailed = false;
+
+        // The renewal's controls are taken again at the block's first renewal.
+        filterRenewalControls[(size_t) f].stamp = 0;
     }
     filterOversampling = generalOversampling();
 }

@@ -305,6 +305,14 @@ struct ParameterCache
     // The same for the inputs of the envelopes (all but the note and the rate).
     const BrevalonVoice* envelopeSetupOwner = nullptr;
     int32_t envelopeSetupStamp = 0;
+    // Per envelope, the shared inputs the owner of envelopeStamp took (as bit
+    // patterns) and a revision that moves whenever an owner takes inputs unlike
+    // the last: a voice that built from a revision still current, for the same
+    // note and rate, would build the same table again.
+    static constexpr int envelopeSharedWords = 18;
+    std::array<std::array<uint32_t, envelopeSharedWords>, voiceEnvelopeCount> envelopeShared {};
+    std::array<uint64_t, voiceEnvelopeCount> envelopeRevision {};
+    std::array<int32_t, voiceEnvelopeCount> envelopeStamp {};
 
     // A new stamp for one voice render, never 0. When the counter comes round
     // again every entry is invalidated so that an old stamp is never reused.
@@ -316,6 +324,7 @@ struct ParameterCache
             stamp.fill (0);
             blockSetupStamp = 0;
             envelopeSetupStamp = 0;
+            envelopeStamp.fill (0);
             next = 1u;
         }
         stampCounter = static_cast<int32_t> (next);

@@ -19,6 +19,7 @@
 #include "engine/voice/VoiceBlockOutput.h"
 #include "engine/voice/VoiceDestinations.h"
 #include "engine/voice/VoiceMath.h"
+#include "engine/voice/VoiceRunLevels.h"
 #include "engine/wavetables/WaveTable.h"
 
 #include <algorithm>
@@ -566,16 +567,8 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
         const float s = block.vel.value;
         const float gate = block.level.value * zoneGates[(size_t) (2 * k)];
         const float velocityTerm = 1.0f - s + s * clampUnit (velocity);
-        float peak = blockSourcePeak;
-        auto& active = scratch.active[(size_t) k];
-        for (int i = 0; i < n; ++i)
-        {
-            const float l = gate * envelope[(size_t) i] * velocityTerm;
-            peak = std::max (peak, std::abs (l));
-            level[(size_t) i] = l;
-            active[(size_t) i] = l > 1.0e-4f ? 1 : 0;
-        }
-        blockSourcePeak = peak;
+        blockSourcePeak = runlevels::levels (envelope.data(), gate, velocityTerm, level.data(), scratch.active[(size_t) k].data(),
+                                             blockSourcePeak, n);
         std::fill (position.begin(), position.begin() + n, block.position.value);
         std::fill (left.begin(), left.begin() + n, 0.0f);
         std::fill (right.begin(), right.begin() + n, 0.0f);

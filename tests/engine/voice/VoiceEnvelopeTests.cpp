@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace brevalon::test
@@ -236,5 +238,63 @@ TEST (VoiceEnvelopes, NoiseBurstFiresOncePerNoteWhenOneShot)
     };
     EXPECT_LT (energyAfter (true), 1e-3);
     EXPECT_GT (energyAfter (false), 1e-3);
+}
+
+TEST (VoiceEnvelopes, AVoiceKeepsItsTableOnlyWhileEverySharedInputAndItsNoteStayAsTheyWere)
+{
+    // Three voices hold notes while one envelope input changes between blocks;
+    // the voices after the first take the first one's inputs and keep their
+    // tables while the inputs stay as they were. Each case must render, bit
+    // for bit, as voices that read every input themselves (no shared cache).
+    struct Change
+    {
+        const char* name;
+        std::function<void (VoiceFixture&)> apply;
+    };
+    const Change changes[] {
+        { "stage", [] (VoiceFixture& fx) { fx.set ("osc1-amp-decay", 0.25f); } },
+        { "curve", [] (VoiceFixture& fx) { fx.set ("osc1-amp-curve-decay", 0.8f); } },
+        { "hold", [] (VoiceFixture& fx) { fx.set ("osc1-amp-hold", 0.2f); } },
+        { "key tracking", [] (VoiceFixture& fx) { fx.set ("osc1-amp-keytrack", 1.0f); } },
+        { "master decay", [] (VoiceFixture& fx) { fx.set ("master-env-decay", 0.3f); } },
+        { "tempo of a synced envelope", [] (VoiceFixture& fx) { fx.tempo = 93.0; } },
+        { "a new note on a voice", [] (VoiceFixture& fx) { fx.noteOff (64, false); fx.noteOn (76, 0.9f); } },
+        { "a change and back", [] (VoiceFixture& fx) { fx.set ("osc1-amp-decay", 0.25f); fx.render (256); fx.set ("osc1-amp-decay", 0.4f); } },
+    };
+    const auto renderWith = [] (const Change& change, bool shared)
+    {
+        VoiceFixture fx (3);
+        if (! shared)
+            fx.context.parameterCache = nullptr;
+        fx.soloOscillator (0);
+        shapeEnvelope (fx, "osc1-amp");
+        fx.set ("osc1-amp-keytrack", 0.8f);
+        if (std::string (change.name).find ("synced") != std::string::npos)
+            fx.set ("osc1-amp-sync", 1.0f);
+        for (int note : { 40, 64, 90 })
+            fx.noteOn (note, 1.0f);
+        juce::AudioBuffer<float> out (2, 0);
+        const auto append = [&out] (const juce::AudioBuffer<float>& block)
+        {
+            const int at = out.getNumSamples();
+            out.setSize (2, at + block.getNumSamples(), true);
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, at, block, ch, 0, block.getNumSamples());
+        };
+        append (fx.render (2048));
+        change.apply (fx);
+        append (fx.render (8192));
+        return out;
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.name);
+        const auto shared = renderWith (change, true);
+        const auto own = renderWith (change, false);
+        ASSERT_EQ (shared.getNumSamples(), own.getNumSamples());
+        ASSERT_GT (own.getMagnitude (0, own.getNumSamples()), 1.0e-3f);
+        ASSERT_EQ (shared.getNumChannels(), own.getNumChannels());
+        EXPECT_EQ (samplesDiffering (shared, own), 0);
+    }
 }
 } // namespace brevalon::test

@@ -4,11 +4,13 @@
 
 #include "VoiceFixture.h"
 #include "VoiceTestHelpers.h"
+#include "engine/voice/VoiceDestinations.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace brevalon::test
 {
@@ -326,4 +328,65 @@ TEST (VoiceFilter, ACoefficientInputChangedDuringAHeldNoteIsHeardAsIfSetBeforeIt
         EXPECT_LT (largestDifference (during, before), 1.0e-3f * peak);
     }
 }
+TEST (VoiceFilter, RenewalControlsTakenOnceForTheBlockOnlyWhileNothingMovesThemWithinIt)
+{
+    // The cutoff, envelope depth, velocity depth and resonance are read once
+    // for the block when no route reaches them, and at every renewal while a
+    // route moves one of them within the block (a decaying mod envelope here).
+    // Either way the note must render, bit for bit, as a voice that reads every
+    // control at every renewal (no shared cache). The filter envelope moves,
+    // so the renewals run.
+    struct Case
+    {
+        const char* name;
+        int destination; // -1: no route
+    };
+    const Case cases[] {
+        { "nothing routed", -1 },
+        { "cutoff routed", voicedest::filterCutoff (0) },
+        { "envelope depth routed", voicedest::filterEnv (0) },
+        { "velocity depth routed", voicedest::velFilter },
+        { "resonance routed", voicedest::filterRes (0) },
+    };
+    const auto renderWith = [] (const Case& c, bool shared)
+    {
+        VoiceFixture fx;
+        if (! shared)
+            fx.context.parameterCache = nullptr;
+        filterPatch (fx, 0);
+        fx.set ("filter-decay", 0.45f);
+        fx.set ("filter-sustain", 0.2f);
+        fx.set ("res", 0.6f);
+        fx.set ("filter-env", 0.8f);
+        fx.set ("vel-filter", 0.8f);
+        fx.set ("modenv1-attack", 0.0f);
+        fx.set ("modenv1-decay", 0.3f);
+        fx.set ("modenv1-sustain", 0.0f);
+        if (c.destination >= 0)
+            fx.setEnvelopeRoutes ({ EnvelopeRoute { 0, c.destination, 0.5f, 0.0f, 1.0f, 0.5f, 1, -1 } });
+        fx.noteOn (57, 0.7f);
+        return fx.render (12000, 256);
+    };
+    std::vector<juce::AudioBuffer<float>> notes;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto shared = renderWith (c, true);
+        const auto own = renderWith (c, false);
+        ASSERT_GT (own.getMagnitude (0, own.getNumSamples()), 1.0e-3f);
+        ASSERT_EQ (shared.getNumSamples(), own.getNumSamples());
+        ASSERT_EQ (shared.getNumChannels(), own.getNumChannels());
+        EXPECT_EQ (samplesDiffering (shared, own), 0);
+        notes.push_back (own);
+    }
+    // Each route is heard (the cases are not all the unrouted note).
+    for (size_t k = 1; k < notes.size(); ++k)
+    {
+        float difference = 0.0f;
+        for (int i = 0; i < notes[0].getNumSamples(); ++i)
+            difference = std::max (difference, std::abs (notes[k].getSample (0, i) - notes[0].getSample (0, i)));
+        EXPECT_GT (difference, 1.0e-3f) << cases[k].name;
+    }
+}
+
 } // namespace brevalon::test

@@ -115,6 +115,12 @@ TEST (VoiceIdleChains, SteppedTogetherEachCounterEndsAsItsOwnLoopLeavesIt)
         { "steps of zero and below", counters ({ 0.25, 0.75, 0.0 }, { 0.0, -0.01, 1.0e-12 }, { 1.0, 1.0 }, { 0.0, -0.25 }, false, { 0.999f, 0.0f }, { 0.0f, -0.3f }) },
         { "values that are not finite", counters ({ inf, 0.5 }, { 0.1, std::nan ("") }, { inf, 0.3 }, { 0.01, inf }, true, {}, {}) },
         { "time alone", counters ({}, {}, {}, {}, true, {}, {}) },
+        // Phases and steps that are whole numbers of 2^-52 (floats of at least
+        // 2^-29) are counted instead of stepped; the others keep the loop.
+        { "phases on the count grid beside one off it", counters ({ 0.7f, 0.3f, 0.0f, 0.123 }, { 0.0123f, 0.37f, 1.0e-6f, 0.0123f }, { 0.4 }, { 0.0017 }, true, { 0.25f }, { 0.013f }) },
+        { "counted phases alone", counters ({ 0.5f, 0.96875f }, { 0.99999994f, 0.03125f }, {}, {}, false, {}, {}) },
+        { "a step too fine for the grid", counters ({ 0.5f, 0.25f }, { 1.0e-10f, 3.0e-9f }, {}, {}, true, {}, {}) },
+        { "signed zeros", counters ({ -0.0, -0.0, 0.0 }, { -0.0, 0.0, -0.0 }, {}, {}, false, {}, {}) },
     };
 
     for (const auto& c : cases)

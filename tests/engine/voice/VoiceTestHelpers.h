@@ -4,7 +4,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace brevalon::test
 {
@@ -55,5 +57,15 @@ inline double rmsOf (const juce::AudioBuffer<float>& buffer, int channel, int fr
     for (int n = from; n < to; ++n)
         sum += (double) buffer.getSample (channel, n) * buffer.getSample (channel, n);
     return to > from ? std::sqrt (sum / (to - from)) : 0.0;
+}
+
+// How many samples of two renders of the same length differ in any bit (every channel).
+inline int samplesDiffering (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    int differing = 0;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            differing += std::bit_cast<uint32_t> (a.getSample (ch, i)) != std::bit_cast<uint32_t> (b.getSample (ch, i)) ? 1 : 0;
+    return differing;
 }
 } // namespace brevalon::test
