@@ -53,19 +53,17 @@ void BrevalonVoice::buildEnvelope (int index, const EnvelopeParameterRefs& recor
     auto& lastRevision = envelopeInputRevisions[(size_t) index];
     const double rate = envelopes[(size_t) index].sampleRate;
 
-    // The owner of this render confirmed the envelope's shared inputs (which
-    // it only does for inputs that are shared) with their revision: when the
-    // last build took that revision for this note and rate, the table would
-    // come out the same.
-    const auto* cache = cacheEnabled ? ctx->parameterCache : nullptr;
-    const bool confirmed = cache != nullptr && cache->envelopeSetupStamp == cacheStamp && cache->envelopeSetupOwner != nullptr
-                           && cache->envelopeSetupOwner != this && cache->envelopeStamp[(size_t) index] == cacheStamp;
+    // When the owner of this render also confirmed the shared inputs with
+    // their revision, and the last build took that revision for this note and
+    // rate, the table would come out the same.
+    const auto* owner = sharedEnvelopeInputs (index);
+    const auto* cache = ctx->parameterCache;
+    const bool confirmed = owner != nullptr && cache->envelopeStamp[(size_t) index] == cacheStamp;
     if (confirmed && plainTable && last.valid && lastRevision != 0 && lastRevision == cache->envelopeRevision[(size_t) index]
         && last.note == note && last.oneShot == oneShot && std::bit_cast<uint64_t> (last.rate) == std::bit_cast<uint64_t> (rate))
         return;
 
     EnvelopeInputs inputs;
-    const auto* owner = confirmed ? cache->envelopeSetupOwner : sharedEnvelopeInputs (index);
     if (owner != nullptr)
     {
         inputs = owner->envelopeInputs[(size_t) index];
