@@ -294,7 +294,9 @@ TEST (VoiceEnvelopes, AVoiceKeepsItsTableOnlyWhileEverySharedInputAndItsNoteStay
         ASSERT_EQ (shared.getNumSamples(), own.getNumSamples());
         ASSERT_GT (own.getMagnitude (0, own.getNumSamples()), 1.0e-3f);
         ASSERT_EQ (shared.getNumChannels(), own.getNumChannels());
-        EXPECT_EQ (samplesDiffering (shared, own), 0);
+        int channel = 0;
+        const int at = firstDifference (shared, own, channel);
+        EXPECT_EQ (at, -1) << "channel " << channel << " differs first at sample " << at;
     }
 }
 } // namespace brevalon::test

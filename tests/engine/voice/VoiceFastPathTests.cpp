@@ -5,6 +5,7 @@
 // every one of them defeated, and compares the output bit for bit.
 
 #include "VoiceFixture.h"
+#include "VoiceTestHelpers.h"
 
 #include "engine/voice/VoiceDestinations.h"
 #include "engine/voice/dsp/FilterModels.h"
@@ -251,22 +252,13 @@ namespace
         return all;
     }
 
-    // The first sample where two buffers differ in their bits, or -1.
-    int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int& channel)
-    {
-        for (channel = 0; channel < a.getNumChannels(); ++channel)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                if (std::memcmp (a.getReadPointer (channel) + i, b.getReadPointer (channel) + i, sizeof (float)) != 0)
-                    return i;
-        return -1;
-    }
 } // namespace
 
 TEST (VoiceFastPaths, TheStagedRenderMatchesThePerSampleRenderBitForBit)
 {
     const std::vector<StagedCase> cases {
         { "init", {}, 256, 2, false },
-        { "odd blocks", {}, 99, 2, false }, // runs of 64 and 35
+        { "odd blocks", {}, 355, 2, false }, // runs of 256 and 99
         { "mono output", {}, 256, 1, false },
         { "tone filter off", { { "osc1-filter-mix", 0.0f } } },
         { "sub sounding", { { "sub-on", 1.0f }, { "sub-level", 0.6f } } },

@@ -376,7 +376,9 @@ TEST (VoiceFilter, RenewalControlsTakenOnceForTheBlockOnlyWhileNothingMovesThemW
         ASSERT_GT (own.getMagnitude (0, own.getNumSamples()), 1.0e-3f);
         ASSERT_EQ (shared.getNumSamples(), own.getNumSamples());
         ASSERT_EQ (shared.getNumChannels(), own.getNumChannels());
-        EXPECT_EQ (samplesDiffering (shared, own), 0);
+        int channel = 0;
+        const int at = firstDifference (shared, own, channel);
+        EXPECT_EQ (at, -1) << "channel " << channel << " differs first at sample " << at;
         notes.push_back (own);
     }
     // Each route is heard (the cases are not all the unrouted note).

@@ -59,13 +59,14 @@ inline double rmsOf (const juce::AudioBuffer<float>& buffer, int channel, int fr
     return to > from ? std::sqrt (sum / (to - from)) : 0.0;
 }
 
-// How many samples of two renders of the same length differ in any bit (every channel).
-inline int samplesDiffering (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+// The first sample where two renders of the same shape differ in any bit, or
+// -1; `channel` tells in which channel.
+inline int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int& channel)
 {
-    int differing = 0;
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+    for (channel = 0; channel < a.getNumChannels(); ++channel)
         for (int i = 0; i < a.getNumSamples(); ++i)
-            differing += std::bit_cast<uint32_t> (a.getSample (ch, i)) != std::bit_cast<uint32_t> (b.getSample (ch, i)) ? 1 : 0;
-    return differing;
+            if (std::bit_cast<uint32_t> (a.getSample (channel, i)) != std::bit_cast<uint32_t> (b.getSample (channel, i)))
+                return i;
+    return -1;
 }
 } // namespace brevalon::test
