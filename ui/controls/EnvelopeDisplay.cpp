@@ -3,7 +3,7 @@
 #include "engine/processor/BrevalonProcessor.h"
 #include "ui/controls/ControlPainting.h"
 #include "ui/lookandfeel/ComponentProps.h"
-#include "ui/pages/routing/RoutingShared.h"
+#include "ui/shared/PageDrawing.h"
 
 namespace brevalon
 {

@@ -6,7 +6,7 @@
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Palette.h"
-#include "ui/pages/routing/RoutingShared.h"
+#include "ui/shared/ColoursAndNames.h"
 
 #include <cmath>
 

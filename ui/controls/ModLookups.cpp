@@ -2,7 +2,7 @@
 
 #include "engine/processor/BrevalonProcessor.h"
 #include "ui/lookandfeel/ComponentProps.h"
-#include "ui/pages/routing/RoutingShared.h"
+#include "ui/shared/HoveredRoute.h"
 
 #include <algorithm>
 #include <cmath>

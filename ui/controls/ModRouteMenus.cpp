@@ -5,7 +5,8 @@
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Palette.h"
-#include "ui/pages/routing/RoutingShared.h"
+#include "ui/shared/ColoursAndNames.h"
+#include "ui/shared/MenuAtMouse.h"
 
 #include <cmath>
 #include <map>

@@ -11,7 +11,7 @@
 #include "ui/lookandfeel/Ease.h"
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Palette.h"
-#include "ui/pages/routing/RoutingShared.h"
+#include "ui/shared/HoveredRoute.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Painters.h"
 #include "ui/lookandfeel/Palette.h"
-#include "ui/pages/routing/RoutingShared.h"
+#include "ui/shared/ColoursAndNames.h"
 
 #include <algorithm>
 

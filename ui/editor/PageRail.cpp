@@ -4,8 +4,8 @@
 #include "ui/lookandfeel/Ease.h"
 #include "ui/lookandfeel/Painters.h"
 #include "ui/lookandfeel/Palette.h"
-#include "ui/pages/routing/RoutingDrawing.h"
 #include "ui/pages/routing/RoutingPages.h"
+#include "ui/shared/PageDrawing.h"
 
 namespace brevalon
 {

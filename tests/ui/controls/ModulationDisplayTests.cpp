@@ -8,7 +8,8 @@
 #include "ui/controls/ParameterControl.h"
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Palette.h"
-#include "ui/pages/routing/RoutingShared.h"
+#include "ui/shared/ColoursAndNames.h"
+#include "ui/shared/HoveredRoute.h"
 
 #include <gtest/gtest.h>
 

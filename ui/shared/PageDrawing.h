@@ -2,10 +2,20 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Drawing helpers that the routing and mix pages share with the page rails:
-// rail tabs and their sliding highlight.
+// Drawing that the pages share with the controls and the page rails: the grid
+// well, the filled curve, rail tabs and their sliding highlight.
+//
+// Message thread only.
 namespace brevalon
 {
+// A recessed well with columns - 1 vertical and rows - 1 horizontal grid lines.
+void paintGridWell (juce::Graphics& g, juce::Rectangle<float> area, int columns, int rows);
+
+// The area under a curve filled with a fading gradient of the colour, the curve
+// stroked once faint and wide and once at width.
+void paintFilledCurve (juce::Graphics& g, const juce::Path& curve, const juce::Path& area, juce::Rectangle<float> plot,
+                       juce::Colour colour, float width);
+
 // One rail tab. state: 0 normal, 1 hovered, 2 marked, 3 current; a dimmed tab
 // that is not current sits in a dark wash; the caption is upper-cased and
 // centred in area.

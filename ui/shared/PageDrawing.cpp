@@ -1,73 +1,14 @@
-#include "ui/pages/routing/RoutingShared.h"
+#include "ui/shared/PageDrawing.h"
 
-#include "engine/params/ModulationTables.h"
+#include "ui/lookandfeel/Ease.h"
+#include "ui/lookandfeel/Fonts.h"
+#include "ui/lookandfeel/Painters.h"
 #include "ui/lookandfeel/Palette.h"
 
 #include <cmath>
 
 namespace brevalon
 {
-juce::Colour modSourceColour (int sourceIndex)
-{
-    const auto& p = palette::get();
-    if (sourceIndex < 0 || sourceIndex >= modulationSourceCount)
-        return p.modulation;
-    const double x = (double) (sourceIndex - 4) * 0.618034 + 0.9371428;
-    const double hue = (x - std::floor (x)) * 0.4861111 + 0.06944445;
-    return juce::Colour::fromHSV ((float) hue, p.modSaturation, p.modBrightness, 1.0f);
-}
-
-juce::String readableParameterName (const juce::String& id)
-{
-    juce::StringArray words;
-    for (const auto& part : juce::StringArray::fromTokens (id, "-", {}))
-    {
-        if (part.isEmpty())
-            continue;
-        int digits = 0;
-        while (digits < part.length() && juce::CharacterFunctions::isDigit (part[part.length() - 1 - digits]))
-            ++digits;
-        if (digits > 0 && digits < part.length())
-        {
-            words.add (part.dropLastCharacters (digits).toUpperCase());
-            words.add (part.getLastCharacters (digits));
-        }
-        else
-        {
-            words.add (part.toUpperCase());
-        }
-    }
-    return words.joinIntoString (" ");
-}
-
-juce::String formatPercent (float value, bool showPlus)
-{
-    auto magnitude = juce::String (std::abs ((double) value), 2);
-    if (magnitude.containsChar ('.'))
-    {
-        magnitude = magnitude.trimCharactersAtEnd ("0");
-        magnitude = magnitude.trimCharactersAtEnd (".");
-    }
-    if (magnitude.isEmpty() || magnitude == "0")
-        return "0%";
-    const juce::String sign = value < 0.0f ? "-" : (showPlus ? "+" : "");
-    return sign + magnitude + "%";
-}
-
-void showMenuAtMouse (juce::PopupMenu menu, juce::Component& anchor, std::function<void (int)> callback)
-{
-    menu.setLookAndFeel (&anchor.getLookAndFeel());
-    const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetScreenArea ({ mouse.x, mouse.y, 1, 1 })
-                             .withDeletionCheck (anchor);
-    menu.showMenuAsync (options, [callback = std::move (callback)] (int result)
-                        {
-                            if (callback != nullptr)
-                                callback (result);
-                        });
-}
-
 void paintGridWell (juce::Graphics& g, juce::Rectangle<float> area, int columns, int rows)
 {
     if (area.isEmpty())
@@ -116,5 +57,51 @@ void paintFilledCurve (juce::Graphics& g, const juce::Path& curve, const juce::P
     g.strokePath (curve, juce::PathStrokeType (4.0f * width, joint, juce::PathStrokeType::rounded));
     g.setColour (colour);
     g.strokePath (curve, juce::PathStrokeType (width, joint, juce::PathStrokeType::rounded));
+}
+
+void paintRailTab (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, int state, bool dimmed,
+                   juce::Colour accent, bool fillWhenOn)
+{
+    const auto& p = palette::get();
+    const juce::Rectangle<float> box (area.getX() + 1.0f, area.getY(), std::max (area.getWidth() - 2.0f, 0.0f),
+                                      area.getHeight());
+    if (dimmed && state != 3)
+    {
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 71));
+        g.fillRoundedRectangle (box, p.controlCorner);
+    }
+    draw::chipButton (g, box, {}, state == 3, state == 1, false, accent, juce::Justification::centred, fillWhenOn);
+    if (state == 2)
+    {
+        g.setColour (accent.withAlpha ((juce::uint8) 26));
+        g.fillRoundedRectangle (box, p.controlCorner);
+    }
+
+    juce::Colour ink;
+    if (dimmed)
+        ink = p.textSecondary.withAlpha ((juce::uint8) 128);
+    else if (state == 3)
+        ink = accent.brighter (0.15f);
+    else if (state == 1)
+        ink = p.textPrimary;
+    else
+        ink = p.textSecondary;
+    g.setColour (ink);
+    g.setFont (fonts::forRole (fonts::Tab));
+    g.drawText (text.toUpperCase(), area, juce::Justification::centred, false);
+}
+
+void paintRailHighlight (juce::Graphics& g, juce::Component& component, juce::Rectangle<float> target, juce::Colour)
+{
+    const auto& p = palette::get();
+    const juce::Rectangle<float> box (target.getX() + 1.0f, target.getY(), std::max (target.getWidth() - 2.0f, 0.0f),
+                                      target.getHeight());
+    const auto r = ease::bounds (&component, box);
+    g.setColour (palette::isLight() ? p.raised : p.surface.interpolatedWith (juce::Colours::white, 0.12f));
+    g.fillRoundedRectangle (r, p.controlCorner);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 15));
+    g.drawRoundedRectangle ({ r.getX() + 0.5f, r.getY() + 0.5f, std::max (r.getWidth() - 1.0f, 0.0f),
+                              std::max (r.getHeight() - 1.0f, 0.0f) },
+                            p.controlCorner, 1.0f);
 }
 } // namespace brevalon
