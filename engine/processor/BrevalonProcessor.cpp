@@ -11,7 +11,6 @@
 #include "engine/processor/SettingsFile.h"
 #include "engine/voice/BrevalonVoice.h"
 #include "engine/voice/dsp/SlotHelpers.h"
-#include "ui/editor/BrevalonEditor.h"
 
 #include <charconv>
 #include <cmath>
@@ -207,13 +206,6 @@ void BrevalonProcessor::releaseResources() {}
 double BrevalonProcessor::getTailLengthSeconds() const { return 4.0; }
 bool BrevalonProcessor::acceptsMidi() const { return true; }
 bool BrevalonProcessor::producesMidi() const { return false; }
-
-juce::AudioProcessorEditor* BrevalonProcessor::createEditor()
-{
-    if (! settingsfile::isStandalone())
-        settingsfile::openSharedFile (settingsFile);
-    return new BrevalonEditor (*this);
-}
 
 bool BrevalonProcessor::hasEditor() const { return true; }
 
