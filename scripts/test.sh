@@ -1,7 +1,7 @@
 #!/bin/sh
-# Sets up the machine, builds Brevalon and runs every test: once in the Release
-# build and once in a build instrumented with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the concurrency stress tests in a build
+# Sets up the machine, checks that includes run down the layers, builds Brevalon
+# and runs every test: once in the Release build and once in a build
+# instrumented with AddressSanitizer and UndefinedBehaviorSanitizer, then the concurrency stress tests in a build
 # instrumented with ThreadSanitizer, then each fuzz target for a minute (any
 # sanitizer report or fuzzer finding fails the run).
 set -eu
@@ -19,6 +19,9 @@ run_tests() {
         sleep 1
         exec ctest --test-dir "$1" --output-on-failure --parallel "$2" --timeout 1800' sh "$1" "$jobs"
 }
+
+echo "== Include layers"
+"$root/scripts/check-includes.sh"
 
 echo "== Release build"
 "$root/scripts/build.sh" "$root/build/release"
