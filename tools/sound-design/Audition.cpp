@@ -66,7 +66,10 @@ namespace
 
             for (const auto event : processor.finalMidi)
                 if (event.getMessage().isNoteOn())
+                {
                     ++result.notesStarted;
+                    result.notes.push_back (event.getMessage().getNoteNumber());
+                }
             result.preLimiterPeak = std::max (result.preLimiterPeak, processor.limiter.inputPeak.load());
 
             for (int ch = 0; ch < 2; ++ch)

@@ -31,6 +31,7 @@ struct Audition
     AuditionPlan plan;
     float preLimiterPeak = 0.0f; // the largest magnitude that entered the output limiter
     int notesStarted = 0;        // note-ons that reached the voices
+    std::vector<int> notes;      // the notes of those note-ons, in order
     bool finite = true;          // no sample was a NaN or an infinity
 };
 

@@ -4,6 +4,7 @@
 //     brevalon_sound_design listen <folder> [name...]  renders the embedded bank: a WAV file and a
 //                                                     spectrogram per sound, a contact sheet per category
 //     brevalon_sound_design probe <name> [id=value...] measures one designed sound (recipe tuning)
+//     brevalon_sound_design cues [name...]              checks the cues of the embedded sounds' names
 //
 // "write" designs each sound from its recipe, renders it, scales its level to
 // its category's loudness, sets the processor to it and writes the
@@ -13,8 +14,10 @@
 #include "engine/processor/BrevalonProcessor.h"
 #include "library/FactorySounds.h"
 #include "library/PatchStorage.h"
+#include "tools/sound-design/Analysis.h"
 #include "tools/sound-design/Audition.h"
 #include "tools/sound-design/Catalogue.h"
+#include "tools/sound-design/Cues.h"
 #include "tools/sound-design/Recipes.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -184,6 +187,68 @@ int probe (const juce::String& name, const juce::StringArray& overrides)
     return 1;
 }
 
+// A few measures of a render, for tuning a recipe by ear and eye.
+juce::String renderDetail (const Audition& audition)
+{
+    const RenderAnalysis a (audition);
+    juce::String text;
+    text << "    loudest " << juce::String (a.loudestDb(), 1) << " dB at " << juce::String (a.loudestSeconds(), 2) << " s; onsets";
+    for (auto t : a.onsets())
+        text << " " << juce::String (t, 3);
+    text << "\n    level (dB, every 0.1 s):";
+    for (double t = 0.0; t < a.totalSeconds(); t += 0.1)
+        text << " " << juce::String (a.meanLevelDb (t, t + 0.1) - a.loudestDb(), 0);
+    text << "\n    centroid (Hz, every 0.1 s):";
+    for (double t = 0.0; t < a.totalSeconds(); t += 0.1)
+        text << " " << juce::String (a.centroidHz()[(size_t) a.frameAt (t + 0.05)], 0);
+    text << "\n    pitch (Hz, every 0.1 s):";
+    for (double t = 0.0; t < a.totalSeconds(); t += 0.1)
+        text << " " << juce::String (a.pitchHz()[(size_t) a.frameAt (t + 0.05)], 1);
+    text << "\n    side " << juce::String (a.sideDb(), 1) << " dB; notes";
+    for (int n : audition.notes)
+        text << " " << n;
+    return text;
+}
+
+// Checks the cues of the embedded sounds (every one, or those named, or
+// those of the named categories) and prints each verdict.
+int checkCues (juce::StringArray only)
+{
+    const bool detail = only.contains ("--detail");
+    only.removeString ("--detail");
+    const auto sounds = patchstorage::bakedInFactorySounds();
+    std::vector<juce::String> lines (sounds.size());
+    std::atomic<int> misses { 0 }, checked { 0 };
+    parallelFor ((int) sounds.size(), [&] (int i)
+    {
+        const auto& sound = sounds[(size_t) i];
+        const auto category = sound.path.fromFirstOccurrenceOf ("/", false, false);
+        if (! only.isEmpty() && ! only.contains (sound.name) && ! only.contains (category))
+            return;
+        if (cuesOf (sound.name, category).empty() && ! (detail && only.contains (sound.name)))
+            return;
+        const auto document = juce::parseXML (sound.text);
+        const auto* patch = document != nullptr ? patchstorage::storedPatch (*document) : nullptr;
+        if (patch == nullptr)
+            return;
+        const auto audition = auditionPatch (patch->toString(), category);
+        const auto missed = missedCues (sound.name, category, audition);
+        juce::StringArray names;
+        for (const auto* cue : cuesOf (sound.name, category))
+            names.add (cue->name);
+        checked += names.size();
+        misses += missed.size();
+        lines[(size_t) i] = category + "/" + sound.name + " [" + names.joinIntoString (", ") + "]"
+                            + (missed.isEmpty() ? juce::String (": met") : ": MISSES " + missed.joinIntoString ("; "))
+                            + (detail ? "\n" + renderDetail (audition) : juce::String());
+    });
+    for (const auto& line : lines)
+        if (line.isNotEmpty())
+            std::printf ("%s\n", line.toRawUTF8());
+    std::printf ("%d cue rows checked, %d missed\n", checked.load(), misses.load());
+    return 0;
+}
+
 //==== Listening ===============================================================
 juce::Colour heat (float level) // 0..1
 {
@@ -313,11 +378,13 @@ int listen (const juce::File& folder, const juce::StringArray& only)
 int main (int argc, char** argv)
 {
     const juce::String command (argc > 1 ? argv[1] : "");
-    if (argc < 3 || (command != "write" && command != "listen" && command != "probe"))
+    if (argc < 2 || (command != "write" && command != "listen" && command != "probe" && command != "cues")
+        || (argc < 3 && command != "cues"))
     {
         std::fprintf (stderr, "usage: brevalon_sound_design write <folder>\n"
                               "       brevalon_sound_design listen <folder> [sound or category name...]\n"
-                              "       brevalon_sound_design probe <sound name> [parameter=value...]\n");
+                              "       brevalon_sound_design probe <sound name> [parameter=value...]\n"
+                              "       brevalon_sound_design cues [sound or category name...]\n");
         return 2;
     }
 
@@ -329,9 +396,16 @@ int main (int argc, char** argv)
     setenv ("XDG_DATA_HOME", scratch.getFullPathName().toRawUTF8(), 1);
 
     juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
+    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 2 ? argv[2] : ".");
     int result = 0;
-    if (juce::String (argv[1]) == "probe")
+    if (command == "cues")
+    {
+        juce::StringArray only;
+        for (int i = 2; i < argc; ++i)
+            only.add (argv[i]);
+        result = checkCues (only);
+    }
+    else if (juce::String (argv[1]) == "probe")
     {
         juce::StringArray overrides;
         for (int i = 3; i < argc; ++i)
