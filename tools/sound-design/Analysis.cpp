@@ -143,7 +143,15 @@ const std::vector<float>& RenderAnalysis::levelDb() const
 {
     if (! level.empty())
         return level;
-    const int hop = hopSamples(), half = (int) (0.005 * Audition::sampleRate);
+    // Windows of one period of the lowest note played (10 to 40 ms), so that
+    // the waveform of a low note does not ripple the level.
+    int lowest = 127;
+    for (int n : audition.notes)
+        lowest = std::min (lowest, n);
+    for (int n : audition.plan.notes)
+        lowest = std::min (lowest, n);
+    const double window = std::clamp (1.0 / noteHz (lowest), 0.01, 0.04);
+    const int hop = hopSamples(), half = (int) (0.5 * window * Audition::sampleRate);
     level.resize ((size_t) frameCount);
     for (int f = 0; f < frameCount; ++f)
     {

@@ -43,7 +43,8 @@ public:
     double holdSeconds() const noexcept;
     double totalSeconds() const noexcept;
 
-    // The level in dB full scale of 10 ms windows centred on the frames.
+    // The level in dB full scale of windows centred on the frames, one period
+    // of the lowest note played long (10 to 40 ms).
     const std::vector<float>& levelDb() const;
     float loudestDb() const;
     double loudestSeconds() const;

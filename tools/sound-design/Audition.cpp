@@ -2,6 +2,8 @@
 
 #include "engine/processor/BrevalonProcessor.h"
 #include "tools/sound-design/Recipes.h"
+#include "tools/sound-design/Structure.h"
+#include "ui/editor/AuditReport.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -143,6 +145,45 @@ Audition auditionPatch (const juce::String& patchXml, const juce::String& catego
         plan.holdSeconds = std::min (plan.holdSeconds, seconds);
     }
     return render (processor, plan);
+}
+
+Audition auditionWithMacro (const juce::String& patchXml, const juce::String& category, int macro, double seconds)
+{
+    BrevalonProcessor processor;
+    prepare (processor);
+    if (! processor.applyPatchXml (patchXml))
+        return {};
+    if (auto* p = processor.parameters.getParameter ("macro" + juce::String (macro + 1)))
+        p->setValueNotifyingHost (p->getValue() < 0.5f ? 1.0f : 0.0f);
+    auto plan = auditionPlanFor (category);
+    plan.totalSeconds = seconds;
+    plan.holdSeconds = std::min (plan.holdSeconds, seconds);
+    return render (processor, plan);
+}
+
+MacroDeltas macroDeltas (const juce::String& patchXml, const juce::String& category, const Audition& reference)
+{
+    MacroDeltas result;
+    const double seconds = reference.plan.totalSeconds;
+    result.floorDb = audit::differenceDb (reference.audio, auditionPatch (patchXml, category, seconds).audio);
+    const auto picture = fingerprint (reference);
+    for (const auto& m : namedMacros (patchXml))
+    {
+        MacroDelta delta { m.name };
+        if (m.routes > 0)
+        {
+            const auto moved = auditionWithMacro (patchXml, category, m.index, seconds);
+            delta.deltaDb = audit::differenceDb (reference.audio, moved.audio);
+            delta.spectralDb = spectralDistance (picture, fingerprint (moved));
+        }
+        result.macros.push_back (delta);
+    }
+    return result;
+}
+
+bool movesAudibly (const MacroDelta& macro, float floorDb)
+{
+    return macro.deltaDb > floorDb + 6.0f && (macro.deltaDb >= audibleMacroDb || macro.spectralDb >= audibleMacroSpectralDb);
 }
 
 Audition auditionDesign (const Design& design, float levelScale)

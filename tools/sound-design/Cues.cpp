@@ -155,11 +155,11 @@ namespace
     }
 
     // The pitches heard in a stretch: peaks within 25 dB of the strongest
-    // between 60 Hz and 2.5 kHz, each either a harmonic (2 to 8 times, within
+    // between 25 Hz and 2.5 kHz, each either a harmonic (2 to 8 times, within
     // 30 cents) of a lower pitch or a pitch of its own.
     std::vector<double> heardPitches (const RenderAnalysis& a, const Span& s)
     {
-        auto peaks = a.peaks (s.from, s.to, 60.0, 2500.0, 25.0f);
+        auto peaks = a.peaks (s.from, s.to, 25.0, 2500.0, 25.0f);
         std::sort (peaks.begin(), peaks.end(), [] (const SpectralPeak& x, const SpectralPeak& y) { return x.hz < y.hz; });
         std::vector<double> pitches;
         for (const auto& p : peaks)
@@ -306,7 +306,7 @@ namespace
         const auto s = heldSpan (a);
         const auto octaves = centroidOctaves (a);
         std::vector<float> smoothed;
-        const int half = 10;
+        const int half = 4;
         for (int f = a.frameAt (s.from); f <= a.frameAt (s.to); ++f)
             smoothed.push_back (meanOf (octaves, f - half, f + half));
         const float range = percentileOf (smoothed, 0.95f) - percentileOf (smoothed, 0.05f);
@@ -338,7 +338,7 @@ namespace
         if (onsets.empty())
             return { false, "no onset" };
         onsets.resize (std::min<size_t> (onsets.size(), 8));
-        float worst = 0.0f;
+        float worst = -200.0f;
         for (size_t i = 0; i < onsets.size(); ++i)
         {
             const int start = a.frameAt (onsets[i]);
@@ -608,7 +608,8 @@ const std::vector<Cue>& cueTable()
           [] (const CueRender& r) { return octave (r); } },
         { "Fifth", { "fifth", "fifths" }, {}, "a partial a fifth above the note within 25 dB of the strongest",
           [] (const CueRender& r) { return fifth (r); } },
-        { "Chord", { "chord", "chords", "cluster" }, {}, "three or more pitches", [] (const CueRender& r) { return pitches (r, 3); } },
+        { "Chord", { "chord", "chords", "cluster" }, {}, "three or more pitches", [] (const CueRender& r) { return pitches (r, 3); },
+          { "under the chords" } },
         { "Seventh", { "seventh" }, {}, "a seventh between two of the pitches", [] (const CueRender& r) { return interval (r, { 10, 11 }, false); } },
         { "Sus", { "sus" }, {}, "a second or a fourth above the lowest pitch", [] (const CueRender& r) { return interval (r, { 2, 5 }, true); } },
         { "Wide", { "wide", "dome", "unison", "stadium" }, {}, "side signal within 12 dB of the mid", [] (const CueRender& r) { return wide (r); } },
@@ -636,19 +637,25 @@ std::vector<const Cue*> cuesOf (const juce::String& name, const juce::String& ca
     {
         if (! cue.categories.isEmpty() && ! cue.categories.contains (category))
             continue;
-        bool carried = false;
-        for (const auto& phrase : cue.words)
+        const auto inName = [&words] (const juce::String& phrase)
         {
             juce::StringArray parts;
             parts.addTokens (phrase, " ", "");
-            for (int i = 0; i + parts.size() <= words.size() && ! carried; ++i)
+            for (int i = 0; i + parts.size() <= words.size(); ++i)
             {
                 bool all = true;
                 for (int j = 0; j < parts.size() && all; ++j)
                     all = words[i + j] == parts[j];
-                carried = all;
+                if (all)
+                    return true;
             }
-        }
+            return false;
+        };
+        bool carried = false;
+        for (const auto& phrase : cue.words)
+            carried = carried || inName (phrase);
+        for (const auto& phrase : cue.unless)
+            carried = carried && ! inName (phrase);
         if (carried)
             found.push_back (&cue);
     }

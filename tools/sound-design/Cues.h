@@ -34,6 +34,7 @@ struct Cue
     juce::StringArray categories; // where the render can show the cue (empty: every category)
     juce::String criterion;
     std::function<CueVerdict (const CueRender&)> check;
+    juce::StringArray unless = {}; // phrases in which the words name something else
 };
 
 // The cue table: every cue the factory names carry.

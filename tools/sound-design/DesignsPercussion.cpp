@@ -1,0 +1,10 @@
+#include "tools/sound-design/Designs.h"
+
+namespace brevalon::sounddesign
+{
+const std::vector<Recipe>& percussionRecipes()
+{
+    static const std::vector<Recipe> recipes {};
+    return recipes;
+}
+} // namespace brevalon::sounddesign
