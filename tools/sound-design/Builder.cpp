@@ -109,6 +109,12 @@ void Builder::pitch (int n, double semitones)
     set ("osc" + juce::String (n) + "-pitch", (float) (0.5 + semitones * 100.0 / 20198.0));
 }
 
+void Builder::fixedPitch (int n, double hz)
+{
+    on ("osc" + juce::String (n) + "-fixed");
+    pitch (n, 12.0 * std::log2 (hz / 440.0));
+}
+
 void Builder::position (int n, float p) { set ("osc" + juce::String (n) + "-position", p); }
 
 void Builder::unison (int n, int copies, float spreadCents, const juce::String& curve)

@@ -44,6 +44,8 @@ public:
     void osc (int n, const juce::String& wave, float level = 0.7f);
     // Coarse and fine pitch of oscillator n in semitones (fractions are cents).
     void pitch (int n, double semitones);
+    // Oscillator n at a fixed frequency whatever the note (drums, bells).
+    void fixedPitch (int n, double hz);
     void position (int n, float position);
     void unison (int n, int copies, float spreadCents, const juce::String& curve = "Even");
     void morph (int n, const juce::String& type, float amount);
