@@ -364,6 +364,30 @@ double RenderAnalysis::flatness (double lowHz, double highHz, double fromSeconds
     return n > 0 && sum > 0.0 ? std::exp (logSum / n) / (sum / n) : 0.0;
 }
 
+double RenderAnalysis::bandFlatness (double lowHz, double highHz, double fromSeconds, double toSeconds) const
+{
+    const auto power = spectrum (fromSeconds, toSeconds);
+    double weighted = 0.0, total = 0.0;
+    for (double band = lowHz; band < highHz; band *= std::pow (2.0, 1.0 / 3.0))
+    {
+        const int first = std::max (1, (int) std::ceil (band / binHz()));
+        const int last = std::min (bins - 1, (int) std::floor (band * std::pow (2.0, 1.0 / 3.0) / binHz()));
+        if (last - first < 2)
+            continue;
+        double logSum = 0.0, sum = 0.0;
+        for (int k = first; k <= last; ++k)
+        {
+            const double p = std::max (1.0e-24, (double) power[(size_t) k]);
+            logSum += std::log (p);
+            sum += p;
+        }
+        const int n = last - first + 1;
+        weighted += sum * std::exp (logSum / n) / (sum / n);
+        total += sum;
+    }
+    return total > 0.0 ? weighted / total : 0.0;
+}
+
 float RenderAnalysis::sideDb() const
 {
     const auto& a = audition.audio;

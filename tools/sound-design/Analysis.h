@@ -77,6 +77,9 @@ public:
     // The spectral flatness (geometric over arithmetic mean of the power)
     // between two frequencies, over a stretch.
     double flatness (double lowHz, double highHz, double fromSeconds, double toSeconds) const;
+    // The same within each third of an octave, weighted by the band's energy:
+    // near 1 for noise of any colour, low where partials stand out of it.
+    double bandFlatness (double lowHz, double highHz, double fromSeconds, double toSeconds) const;
     // The energy of the side signal against the mid signal (dB) over the render.
     float sideDb() const;
     // Left against right level (dB) frame by frame.

@@ -537,8 +537,8 @@ namespace
     CueVerdict noisy (const CueRender& r)
     {
         const auto s = soundingSpan (r.analysis);
-        const double found = r.analysis.flatness (300.0, 12000.0, s.from, s.to);
-        return { found >= 0.1, "spectral flatness " + number (found, 3) };
+        const double found = r.analysis.bandFlatness (300.0, 12000.0, s.from, s.to);
+        return { found >= 0.12, "band flatness " + number (found, 3) };
     }
 } // namespace
 
@@ -621,7 +621,7 @@ const std::vector<Cue>& cueTable()
         { "Noisy",
           { "rain", "wind", "static", "hiss", "dust", "vinyl", "crackleworks", "whoosh", "storm", "downpour", "breath", "hoarse", "sand", "brush",
             "snare" },
-          { "Texture", "FX", "Percussion", "Pad" }, "spectral flatness of at least 0.1 between 300 Hz and 12 kHz",
+          { "Texture", "FX", "Percussion", "Pad" }, "noise, not partials: a spectral flatness within third-octave bands of at least 0.12 between 300 Hz and 12 kHz",
           [] (const CueRender& r) { return noisy (r); } },
     };
     return table;

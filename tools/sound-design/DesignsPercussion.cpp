@@ -149,10 +149,11 @@ const std::vector<Recipe>& percussionRecipes()
               b.choose ("noise-amp-mode", "Loop");
               b.modEnvelope (1, 0.0f, 0.04f, 0.0f, 0.02f);
               b.route ("modenv1", "noise-level", 0.9f);
-              b.noise (2, "White", 0.6f);
+              b.noise (2, "White", 0.9f);
+              b.feeds ("noise2", { 2 });
               b.ampOf ("noise2", 0.04f, 0.22f, 0.0f, 0.1f);
               b.filter (1, "BP", 1400.0f, 0.2f);
-              b.filter (2, "BP", 2000.0f, 0.1f);
+              b.filter (2, "BP", 2000.0f, 0.0f, "12 dB");
               b.is ("a stack of claps: bursts of pink noise in quick succession, then the body of the clap in a second band of white noise");
               b.moves ("the hands land in a flurry of bursts and the tail follows");
               b.macro ("Hands", "stacks more hands in the tail", { { "noise2-level", 0.35f } });
@@ -271,13 +272,14 @@ const std::vector<Recipe>& percussionRecipes()
               b.noise (1, "Hi-Hat Closed", 0.7f);
               b.ampOf ("noise", 0.0f, 0.05f, 0.0f, 0.05f);
               b.noise (2, "Hi-Hat Open", 0.5f);
+              b.feeds ("noise2", { 2 });
               b.ampOf ("noise2", 0.09f, 0.25f, 0.0f, 0.1f);
               b.filter (1, "HP", 6000.0f, 0.2f);
               b.filter (2, "Frost Half", 5500.0f, 0.1f);
               b.is ("a pair of hats in one hit: a closed hat and, just after it, an open hat breathing out");
               b.moves ("closed, then open, a tenth of a second apart");
               b.macro ("Pair", "opens the second hat further", { { "noise2-amp-decay", 0.12f } });
-              b.macro ("Close", "brings the closed hat up", { { "noise-level", 0.3f } });
+              b.macro ("Close", "tightens the pair: the closed hat bites", { { "filter1-cutoff", -0.2f } });
               b.tag ({ "Noisy", "Rhythmic" });
           } },
         { "Impact Gong", [] (Builder& b)

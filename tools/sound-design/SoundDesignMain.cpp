@@ -81,7 +81,8 @@ juce::String renderDetail (const Audition& audition)
     text << "\n    pitch (Hz, every 0.1 s):";
     for (double t = 0.0; t < a.totalSeconds(); t += 0.1)
         text << " " << juce::String (a.pitchHz()[(size_t) a.frameAt (t + 0.05)], 1);
-    text << "\n    side " << juce::String (a.sideDb(), 1) << " dB; notes";
+    text << "\n    side " << juce::String (a.sideDb(), 1) << " dB; band flatness "
+         << juce::String (a.bandFlatness (300.0, 12000.0, 0.0, a.totalSeconds()), 3) << "; notes";
     for (int n : audition.notes)
         text << " " << n;
     return text;
