@@ -575,11 +575,66 @@ void Builder::pattern (std::initializer_list<Step> steps, float bars)
     set ("seq-length", bars / 8.0f);
 }
 
+void Builder::meter (const juce::String& signature)
+{
+    choose ("seq-signature", signature);
+    beatsPerBar = signature.upToFirstOccurrenceOf ("/", false, false).getIntValue();
+    beatUnit = signature.fromFirstOccurrenceOf ("/", false, false).getIntValue();
+}
+
+void Builder::steps (const juce::String& grid, std::initializer_list<int> pitches, float stepSixteenths, float gate)
+{
+    const std::vector<int> list (pitches);
+    notes.notes.clear();
+    int step = 0, next = 0;
+    PatternNote* open = nullptr;
+    for (auto c : grid)
+    {
+        if (c == '|' || c == ' ')
+            continue;
+        if (c == 'X' || c == 'x' || c == 'o')
+        {
+            PatternNote note;
+            note.start = (int) std::lround (step * stepSixteenths * 1260.0f);
+            note.len = (int) std::lround (stepSixteenths * 1260.0f * gate);
+            note.pitch = std::clamp (list.empty() ? 48 : list[(size_t) (next++ % (int) list.size())], 24, 84);
+            note.level = c == 'X' ? 1.0f : c == 'x' ? 0.72f : 0.45f;
+            notes.notes.push_back (note);
+            open = &notes.notes.back();
+        }
+        else if (c == '-' && open != nullptr)
+            open->len += (int) std::lround (stepSixteenths * 1260.0f);
+        else
+            open = nullptr;
+        ++step;
+    }
+    const float sixteenthsPerBar = (float) beatsPerBar * 16.0f / (float) beatUnit;
+    choose ("seq-trigger", "Key");
+    set ("seq-length", (float) step * stepSixteenths / sixteenthsPerBar / 8.0f);
+}
+
+void Builder::lane (int n, std::initializer_list<std::pair<float, float>> points, float bars)
+{
+    auto& lanePoints = notes.lanes[(size_t) std::clamp (n - 1, 0, 3)];
+    lanePoints.clear();
+    for (const auto& [sixteenth, value] : points)
+    {
+        LanePoint p;
+        p.tick = (int) std::lround (sixteenth * 1260.0f);
+        p.value = unit (value);
+        p.shape = 2;
+        lanePoints.push_back (p);
+    }
+    set ("lane" + juce::String (n) + "-length", bars / 8.0f);
+}
+
 void Builder::groove (const juce::String& templateName, float value)
 {
     choose ("groove-template", templateName);
     set ("groove-amount", value);
 }
+
+void Builder::swing (float amount) { set ("seq-swing", amount); }
 
 //==============================================================================
 void Builder::wheel (std::initializer_list<Target> targets, const juce::String& does)

@@ -135,7 +135,23 @@ public:
         float level = 1.0f;
     };
     void pattern (std::initializer_list<Step> steps, float bars = 1.0f);
+    // The time signature of the pattern ("4/4", "7/4", "3/4", "5/4", "6/8").
+    void meter (const juce::String& signature);
+    // A pattern written as a grid, one character a step of stepSixteenths:
+    // 'X' an accented note, 'x' a note, 'o' a soft note, '-' holds the note
+    // before, '.' a rest ('|' and spaces are ignored). Each note takes the
+    // next pitch of the list (pattern pitches: 48 sounds as the key held on
+    // C3 transposes it, 36 an octave lower); gate is the share of its steps a
+    // note sounds. The pattern lasts as many bars as the grid fills.
+    void steps (const juce::String& grid, std::initializer_list<int> pitches, float stepSixteenths = 1.0f, float gate = 0.85f);
+    // Automation lane n (1-4) through points {sixteenth, value 0..1}, joined
+    // by lines, over bars; the lane is routed by the recipe.
+    void lane (int n, std::initializer_list<std::pair<float, float>> points, float bars = 1.0f);
+    // The arpeggiator's groove: a template and how far its steps follow it.
     void groove (const juce::String& templateName, float amount);
+    // The pattern's swing: every second sixteenth late by up to a third of a
+    // step (0..1).
+    void swing (float amount);
 
     //==== Performance and macros ===============================================
     // A mod wheel, velocity or aftertouch route and what it does, in words.
@@ -167,6 +183,7 @@ private:
     std::vector<std::pair<juce::String, double>> numbers;
     std::vector<Route> routes;
     SequencerPattern notes;
+    int beatsPerBar = 4, beatUnit = 4;
     int nextSlot = 1;
     std::vector<std::pair<juce::String, juce::String>> macros; // name, what it does
 
