@@ -46,7 +46,9 @@ namespace
 
     // Onsets of a level series (dB, one value per hop): a rise of riseDb
     // within lookback frames to within rangeDb of the loudest, allowed only
-    // after the level fell by dipDb since the previous onset.
+    // after the level fell by dipDb since the previous onset. The rise is
+    // measured from frames after the previous onset, so that the silence
+    // before a short note does not count again once the note has decayed.
     std::vector<double> findOnsets (const std::vector<float>& db, double hop, int lookback, int refractory, float riseDb,
                                     float dipDb, float rangeDb)
     {
@@ -68,7 +70,7 @@ namespace
                 dipSince = std::min (dipSince, db[(size_t) i]);
             }
             float lowest = db[(size_t) i];
-            for (int j = std::max (0, i - lookback); j < i; ++j)
+            for (int j = std::max ({ 0, i - lookback, last + 1 }); j < i; ++j)
                 lowest = std::min (lowest, db[(size_t) j]);
             const bool fell = last < 0 || peakSince - dipSince >= dipDb;
             if (fell && i - last >= refractory && db[(size_t) i] >= loudest - rangeDb && db[(size_t) i] - lowest >= riseDb)
