@@ -545,6 +545,17 @@ void Builder::arpeggiate (const juce::String& mode, const juce::String& rate, in
     set ("arp-gate", gate);
 }
 
+void Builder::arpShift (int semitones, int cycles, const juce::String& direction)
+{
+    semitones = std::clamp (semitones, -12, 12);
+    choose ("arp-shift", (semitones > 0 ? "+" : "") + juce::String (semitones) + " st");
+    cycles = std::clamp (cycles, 1, 8);
+    choose ("arp-shift-cycles", juce::String (cycles) + (cycles == 1 ? " pass" : " passes"));
+    choose ("arp-shift-dir", direction);
+}
+
+void Builder::arpRepeats (int repeats) { choose ("arp-repeats", juce::String (std::clamp (repeats, 1, 4))); }
+
 void Builder::chord (const juce::String& type, const juce::String& inversion)
 {
     on ("chord-on");

@@ -124,6 +124,10 @@ public:
 
     //==== Players ==============================================================
     void arpeggiate (const juce::String& mode, const juce::String& rate, int octaves, float gate);
+    // Each pass of the arpeggio moved by semitones more than the last, over
+    // cycles passes ("Up", "Down", "Up/Down", "Random").
+    void arpShift (int semitones, int cycles, const juce::String& direction = "Up");
+    void arpRepeats (int repeats); // each step played 1-4 times within its length
     void chord (const juce::String& type, const juce::String& inversion = "Root");
     void scale (const juce::String& type, int root = 0);
     // A pattern of notes: {step (sixteenths), length (sixteenths), pitch, level}.
