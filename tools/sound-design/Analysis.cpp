@@ -46,9 +46,11 @@ namespace
 
     // Onsets of a level series (dB, one value per hop): a rise of riseDb
     // within lookback frames to within rangeDb of the loudest, allowed only
-    // after the level fell by dipDb since the previous onset. The rise is
-    // measured from frames after the previous onset, so that the silence
-    // before a short note does not count again once the note has decayed.
+    // after the level fell by dipDb since the previous onset. The render
+    // starts from silence, which counts as the level before its first frame;
+    // after an onset the rise is measured from the frames that follow it, so
+    // that the silence before a short note does not count again once the
+    // note has decayed.
     std::vector<double> findOnsets (const std::vector<float>& db, double hop, int lookback, int refractory, float riseDb,
                                     float dipDb, float rangeDb)
     {
@@ -58,7 +60,7 @@ namespace
         const float loudest = *std::max_element (db.begin(), db.end());
         int last = -1000000;
         float peakSince = -200.0f, dipSince = 200.0f;
-        for (int i = 1; i < (int) db.size(); ++i)
+        for (int i = 0; i < (int) db.size(); ++i)
         {
             if (last >= 0)
             {
@@ -69,7 +71,7 @@ namespace
                 }
                 dipSince = std::min (dipSince, db[(size_t) i]);
             }
-            float lowest = db[(size_t) i];
+            float lowest = last < 0 && i < lookback ? -200.0f : db[(size_t) i];
             for (int j = std::max ({ 0, i - lookback, last + 1 }); j < i; ++j)
                 lowest = std::min (lowest, db[(size_t) j]);
             const bool fell = last < 0 || peakSince - dipSince >= dipDb;

@@ -337,7 +337,10 @@ namespace
         auto onsets = a.onsets();
         if (onsets.empty())
             return { false, "no onset" };
-        onsets.resize (std::min<size_t> (onsets.size(), 8));
+        // Without a player every note starts at once: one note, however many
+        // transients its attack has.
+        const bool played = r.audition.notesStarted > (int) r.audition.plan.notes.size();
+        onsets.resize (std::min<size_t> (onsets.size(), played ? 8 : 1));
         float worst = -200.0f;
         for (size_t i = 0; i < onsets.size(); ++i)
         {

@@ -101,13 +101,24 @@ TEST (RenderAnalysis, FindsTheRateAndDepthOfATremoloAndAVibrato)
 
 TEST (RenderAnalysis, CountsOnsetsAndNotTheSlowRiseOfASwell)
 {
-    // Four hits a quarter second apart, each decaying.
+    // Four hits a quarter second apart, each decaying, the first at the start.
     const auto hits = made (1.5, 1.0, [] (double t)
     {
         const double since = std::fmod (t, 0.25);
         return both (t < 1.0 ? std::exp (-since * 30.0) * harmonics (261.63 * t) : 0.0);
     });
-    EXPECT_EQ (RenderAnalysis (hits).onsets().size(), 4u);
+    const auto hitOnsets = RenderAnalysis (hits).onsets();
+    ASSERT_EQ (hitOnsets.size(), 4u);
+    for (size_t i = 0; i < hitOnsets.size(); ++i)
+        EXPECT_NEAR (hitOnsets[i], 0.25 * (double) i, 0.011) << "hit " << i;
+
+    // Short notes that die away within the refractory time, each found once.
+    const auto shortNotes = made (1.0, 1.0, [] (double t)
+    {
+        const double since = std::fmod (t, 0.25);
+        return both (std::exp (-since * 120.0) * harmonics (261.63 * t));
+    });
+    EXPECT_EQ (RenderAnalysis (shortNotes).onsets().size(), 4u);
 
     // A swell over a second: one onset.
     const auto swell = made (1.5, 1.5, [] (double t) { return both (std::min (1.0, t) * harmonics (261.63 * t)); });
@@ -119,7 +130,10 @@ TEST (RenderAnalysis, CountsOnsetsAndNotTheSlowRiseOfASwell)
         const double since = t < 0.036 ? std::fmod (t, 0.012) : t - 0.024;
         return both (std::exp (-since * 250.0) * std::sin (2.0 * pi * 1234.5 * t + 17.0 * t * t));
     });
-    EXPECT_GE (RenderAnalysis (clap).fineOnsets (0.15).size(), 3u);
+    const auto bursts = RenderAnalysis (clap).fineOnsets (0.15);
+    ASSERT_EQ (bursts.size(), 3u);
+    for (size_t i = 0; i < bursts.size(); ++i)
+        EXPECT_NEAR (bursts[i], 0.012 * (double) i, 0.0021) << "burst " << i;
 }
 
 TEST (RenderAnalysis, TellsPartialsOffTheHarmonicsFromHarmonicOnes)
@@ -138,6 +152,47 @@ TEST (RenderAnalysis, TellsPartialsOffTheHarmonicsFromHarmonicOnes)
     const RenderAnalysis a (bell), b (tone);
     EXPECT_TRUE (bellCues.front()->check ({ a, bell, "Percussion" }).met) << bellCues.front()->check ({ a, bell, "Percussion" }).found;
     EXPECT_FALSE (bellCues.front()->check ({ b, tone, "Percussion" }).met);
+}
+
+TEST (RenderAnalysis, TellsShortNotesFromLongOnes)
+{
+    const auto shortCue = cuesOf ("Pizzicato in Motion", "Arp");
+    ASSERT_EQ (shortCue.size(), 1u);
+    const auto isShort = [&shortCue] (const Audition& audition)
+    {
+        const RenderAnalysis a (audition);
+        return shortCue.front()->check ({ a, audition, "Arp" }).met;
+    };
+
+    // One hit whose wires rattle in again 80 ms after the crack: one note,
+    // and a short one.
+    const auto crack = made (1.0, 0.5, [] (double t)
+    {
+        const double rattle = t < 0.08 ? 0.0 : 0.6 * std::exp (-(t - 0.08) * 40.0);
+        return both ((std::exp (-t * 60.0) + rattle) * harmonics (261.63 * t));
+    });
+    EXPECT_TRUE (isShort (crack));
+
+    // A note that rings for half a second is not short.
+    const auto ringing = made (1.0, 0.5, [] (double t) { return both (std::exp (-t * 3.0) * harmonics (261.63 * t)); });
+    EXPECT_FALSE (isShort (ringing));
+
+    // Notes of a player: each must be short, a rattle in the middle of one
+    // counts as a note of its own.
+    auto played = made (1.0, 1.0, [] (double t)
+    {
+        const double since = std::fmod (t, 0.25);
+        return both (std::exp (-since * 60.0) * harmonics (261.63 * t));
+    });
+    played.notesStarted = 4;
+    EXPECT_TRUE (isShort (played));
+    auto held = made (1.0, 1.0, [] (double t)
+    {
+        const double since = std::fmod (t, 0.25);
+        return both ((0.4 + std::exp (-since * 60.0)) * harmonics (261.63 * t));
+    });
+    held.notesStarted = 4;
+    EXPECT_FALSE (isShort (held));
 }
 
 TEST (RenderAnalysis, HearsTheNotesOfAChordAndTheFifthOfATone)
