@@ -259,7 +259,7 @@ float spectralDistance (const std::vector<float>& a, const std::vector<float>& b
 float calibratedScale (const Measures& m, float targetLoudnessDb)
 {
     const float byLoudness = targetLoudnessDb - m.loudnessDb;
-    const float byPeak = -1.0f - m.peakDb;
+    const float byPeak = -2.0f - m.peakDb;
     return (float) std::pow (10.0, std::min (byLoudness, byPeak) / 20.0);
 }
 } // namespace brevalon::sounddesign

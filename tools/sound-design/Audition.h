@@ -90,7 +90,9 @@ std::vector<float> fingerprint (const Audition& audition);
 float spectralDistance (const std::vector<float>& a, const std::vector<float>& b);
 
 // The level scale that brings a render's loudness to the target while its
-// peak before the limiter stays below -1 dBFS.
+// peak before the limiter stays below -2 dBFS: 1.5 dB of room under the
+// render tests' -0.5 dBFS, so that an estimate of the peak between the
+// samples, or a small change of level in the engine, does not reach it.
 float calibratedScale (const Measures& measures, float targetLoudnessDb);
 
 float toDb (double gain);

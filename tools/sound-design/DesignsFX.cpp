@@ -378,6 +378,9 @@ const std::vector<Recipe>& fxRecipes()
               b.route ("modenv1", "osc1-amp-decay", -0.12f);
               b.route ("modenv1", "filter1-cutoff", 0.4f);
               b.filter (1, "LP", 1500.0f, 0.1f, "12 dB");
+              // A limiter shaves the noise peaks (and makes them up again).
+              const auto limiter = b.squash (-14.0f, 1.0f, 0.03f);
+              b.set (limiter + "squash-output", 0.75f);
               b.is ("a snare build: a snare roll from eighths to a blur, wires and fizz brightening as it speeds up");
               b.moves ("the strokes come faster and the snare opens up over the first second");
               b.wheel ({ { "filter1-cutoff", 0.2f } }, "brightens the snare");
@@ -504,7 +507,10 @@ const std::vector<Recipe>& fxRecipes()
               b.route ("modenv1", "filter1-cutoff", 0.35f);
               b.lfo (1, 0.6, "Tri");
               b.lfoTrigger (1, "One Shot");
-              b.route ("lfo1", "stereo-pan", 0.8f);
+              b.route ("lfo1", "stereo-pan", 0.6f);
+              // A limiter shaves the noise peaks (and makes them up again).
+              const auto limiter = b.squash (-14.0f, 1.0f, 0.05f);
+              b.set (limiter + "squash-output", 0.85f);
               b.is ("a whoosh past the ear: a gust of noise sweeping up in pitch as it comes, then down as it goes, crossing from "
                     "the left to the right");
               b.moves ("the band rises and falls with the swell while the sound crosses the stereo field");
