@@ -181,9 +181,10 @@ MacroDeltas macroDeltas (const juce::String& patchXml, const juce::String& categ
     return result;
 }
 
-bool movesAudibly (const MacroDelta& macro, float floorDb)
+bool movesAudibly (const MacroDelta& macro, float floorDb, float marginDb)
 {
-    return macro.deltaDb > floorDb + 6.0f && (macro.deltaDb >= audibleMacroDb || macro.spectralDb >= audibleMacroSpectralDb);
+    return macro.deltaDb > floorDb + 6.0f + marginDb
+           && (macro.deltaDb >= audibleMacroDb + marginDb || macro.spectralDb >= audibleMacroSpectralDb + 0.25f * marginDb);
 }
 
 Audition auditionDesign (const Design& design, float levelScale)

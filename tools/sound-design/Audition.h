@@ -70,7 +70,10 @@ inline constexpr float audibleMacroDb = -20.0f;
 inline constexpr float audibleMacroSpectralDb = 1.5f;
 
 MacroDeltas macroDeltas (const juce::String& patchXml, const juce::String& category, const Audition& reference);
-bool movesAudibly (const MacroDelta& macro, float floorDb);
+// With a margin the macro must pass both thresholds by that much more (dB of
+// the waveform difference, and a quarter of it of the spectral distance): the
+// writer asks for a margin over the tests.
+bool movesAudibly (const MacroDelta& macro, float floorDb, float marginDb = 0.0f);
 
 // What the render tests and the level calibration read of a render (dB full scale).
 struct Measures

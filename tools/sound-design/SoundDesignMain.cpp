@@ -99,6 +99,10 @@ struct Written
     MacroDeltas macros;
 };
 
+// The margin by which the writer asks a macro to pass the render tests' rule
+// of audibility, so that a small change in the engine does not fail them.
+constexpr float audibleMarginDb = 2.0f;
+
 Written designAndCheck (const FactoryEntry& entry)
 {
     Written w;
@@ -153,12 +157,12 @@ Written designAndCheck (const FactoryEntry& entry)
     juce::StringArray deltas;
     for (const auto& macro : w.macros.macros)
     {
-        audible += movesAudibly (macro, w.macros.floorDb) ? 1 : 0;
+        audible += movesAudibly (macro, w.macros.floorDb, audibleMarginDb) ? 1 : 0;
         deltas.add (macro.name + " " + juce::String (macro.deltaDb, 1) + " dB / " + juce::String (macro.spectralDb, 1) + " dB");
     }
-    w.report << "; macros " << deltas.joinIntoString (", ");
+    w.report << "; macros " << deltas.joinIntoString (", ") << " (floor " << juce::String (w.macros.floorDb, 1) << " dB)";
     if (audible < 2)
-        w.problems.add ("only " + juce::String (audible) + " macros move it audibly (" + deltas.joinIntoString (", ") + ")");
+        w.problems.add ("only " + juce::String (audible) + " macros move it audibly with a margin (" + deltas.joinIntoString (", ") + ")");
     w.structure = structureOf (w.patch);
     return w;
 }
@@ -218,6 +222,25 @@ int writeBank (const juce::File& folder, const juce::StringArray& only)
             w.problems.add ("differs from " + at->second + " only in its touch");
     }
 
+    // By category: the sounds, their distinct structures, the cue rows their
+    // names carry and those met.
+    struct Tally
+    {
+        int sounds = 0, rows = 0, missed = 0;
+        std::set<juce::String> structures;
+    };
+    std::map<juce::String, Tally> tallies;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& w = written[(size_t) i];
+        auto& t = tallies[entries[(size_t) i].category];
+        ++t.sounds;
+        t.structures.insert (w.structure);
+        t.rows += (int) cuesOf (entries[(size_t) i].name, entries[(size_t) i].category).size();
+        for (const auto& problem : w.problems)
+            t.missed += problem.startsWith ("cue ") ? 1 : 0;
+    }
+
     int problems = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -251,6 +274,9 @@ int writeBank (const juce::File& folder, const juce::StringArray& only)
                 item.getFile().deleteFile();
     }
 
+    for (const auto& [category, t] : tallies)
+        std::printf ("%s: %d sounds, %d structures, %d cue rows, %d met\n", category.toRawUTF8(), t.sounds, (int) t.structures.size(),
+                     t.rows, t.rows - t.missed);
     std::printf ("wrote %d factory sounds into %s; %d problems\n", count - failures.load(), folder.getFullPathName().toRawUTF8(), problems);
     return failures.load() == 0 && problems == 0 ? 0 : 1;
 }
