@@ -336,7 +336,7 @@ const std::vector<Recipe>& arpRecipes()
                     "growing duller as they fall");
               b.moves ("the shards fall again and again while the brightness drains away over two seconds");
               b.wheel ({ { "osc2-level", 0.3f } }, "adds finer shards");
-              b.macro ("Shatter", "keeps the shards bright", { { "filter1-cutoff", 0.25f } });
+              b.macro ("Shatter", "keeps the shards bright and rings the glass louder", { { "filter1-cutoff", 0.45f }, { "osc2-level", 0.4f } });
               b.macro ("Space", "lets the fall ring in the room", { { space + "reverb-mix", 0.35f } });
               b.tag ({ "Glassy", "Cinematic" });
           } },

@@ -291,7 +291,7 @@ const std::vector<Recipe>& bassRecipes()
               b.is ("a double-pulse bass with a tick on every note, printed to tape: the pitch wows and an echo trails");
               b.moves ("the tape wobbles the pitch slowly; the click marks each attack");
               wheelOpens (b);
-              b.macro ("Click", "turns the tick up", { { "noise-level", 0.6f } });
+              b.macro ("Click", "turns the tick up and snaps the filter harder on each attack", { { "noise-level", 0.6f }, { "filter1-env", 0.15f } });
               b.macro ("Wow", "makes the tape wander more", { { "fx-slot1-drift-depth", 0.5f } });
               b.tag ({ "Vintage" });
           } },
@@ -489,7 +489,7 @@ const std::vector<Recipe>& bassRecipes()
               b.moves ("a triangle LFO opens and closes the throat almost twice a second: a growl");
               wheelOpens (b);
               b.macro ("Growl", "growls wider", { { "lfo1-amount", 0.5f } });
-              b.macro ("Throat", "tightens the throat", { { "filter1-res", 0.35f } });
+              b.macro ("Throat", "tightens the throat", { { "filter1-res", 0.45f }, { "filter1-cutoff", -0.15f } });
               b.tag ({ "Vocal", "Aggressive" });
           } },
         { "Hoover Floor", [] (Builder& b)

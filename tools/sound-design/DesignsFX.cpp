@@ -448,7 +448,7 @@ const std::vector<Recipe>& fxRecipes()
                     "and darkening on the way");
               b.moves ("the pitch sags slowly, then plunges, and the sound dies as the tape stops");
               b.velocityToFilter (1.0f);
-              b.macro ("Reels", "lets the tape saturate", { { "fx-slot1-drive", 0.35f } });
+              b.macro ("Reels", "lets the tape saturate", { { "fx-slot1-drive", 0.6f } });
               b.macro ("Brake", "brakes the reels harder", { { "modenv1-attack", -0.12f } });
               b.tag ({ "Vintage", "Dirty" });
           } },

@@ -340,7 +340,7 @@ const std::vector<Recipe>& keysRecipes()
               b.is ("a glass bell: a metallic glass wave with a bell partial three and a half times the note, through a chime filter");
               b.moves ("the glass partial rings out and fades before the body");
               b.velocityToFilter (1.0f);
-              b.macro ("Glass", "rings the partial louder", { { "osc2-level", 0.35f } });
+              b.macro ("Glass", "rings the partial louder", { { "osc2-level", 0.6f } });
               b.macro ("Hall", "lets it ring in a hall", { { "fx-slot1-reverb-mix", 0.35f } });
               b.tag ({ "Glassy", "Metallic" });
           } },
@@ -596,8 +596,8 @@ const std::vector<Recipe>& keysRecipes()
               b.is ("a reed piano played hard enough to bark: bright reeds in a hot filter, driven");
               b.moves ("the bark of each attack settles into a growl");
               wheelOpens (b);
-              b.macro ("Bark", "barks harder", { { "fx-slot1-drive", 0.4f } });
-              b.macro ("Reed", "brightens the reeds", { { "filter1-cutoff", 0.25f } });
+              b.macro ("Bark", "barks harder", { { "fx-slot1-drive", 0.65f } });
+              b.macro ("Reed", "brightens the reeds", { { "filter1-cutoff", 0.4f } });
               b.tag ({ "Vintage", "Dirty" });
           } },
         { "Reed Lantern Festival", [] (Builder& b)
@@ -612,8 +612,8 @@ const std::vector<Recipe>& keysRecipes()
               b.is ("reeds for a lantern festival: a reed piano with a buzzing reed an octave up, chorused and echoing across the square");
               b.moves ("the echoes dance from side to side");
               b.velocityToFilter (1.0f);
-              b.macro ("Festival", "lights up the buzz", { { "osc2-level", 0.35f } });
-              b.macro ("Square", "brings the echoes up", { { "fx-slot2-delay-mix", 0.3f } });
+              b.macro ("Festival", "lights up the buzz", { { "osc2-level", 0.6f } });
+              b.macro ("Square", "brings the echoes up", { { "fx-slot2-delay-mix", 0.5f } });
               b.tag ({ "Bright", "Warm" });
           } },
         { "Reel to Reel", [] (Builder& b)
@@ -643,8 +643,8 @@ const std::vector<Recipe>& keysRecipes()
               b.is ("a rocking clavinet: a dark clav driven hard into an amp, with a phaser swirling over it");
               b.moves ("the phaser swirls slowly through the distortion");
               b.velocityToFilter (1.5f);
-              b.macro ("Rock", "turns the amp up", { { "fx-slot1-drive", 0.35f } });
-              b.macro ("Swirl", "deepens the phaser", { { "fx-slot2-phaser-feedback", 0.4f } });
+              b.macro ("Rock", "turns the amp up", { { "fx-slot1-drive", 0.6f } });
+              b.macro ("Swirl", "deepens the phaser", { { "fx-slot2-phaser-feedback", 0.4f }, { "fx-slot2-phaser-mix", 0.3f } });
               b.tag ({ "Dirty", "Vintage" });
           } },
         { "Rust Reed", [] (Builder& b)
@@ -911,7 +911,7 @@ const std::vector<Recipe>& keysRecipes()
               b.moves ("a soft tremolo; the dust crackles");
               b.velocityToFilter (1.5f);
               b.macro ("Dust", "raises the dust", { { "noise-level", 0.3f } });
-              b.macro ("Reeds", "brightens the reeds", { { "osc1-position", 0.4f } });
+              b.macro ("Reeds", "brightens the reeds", { { "osc1-position", 0.4f }, { "filter1-cutoff", 0.2f } });
               b.tag ({ "Vintage", "Noisy" });
           } },
     };

@@ -412,7 +412,7 @@ const std::vector<Recipe>& leadRecipes()
               b.is ("a solo singer: a vocal formant wave and a vowel effect, with a singer's late vibrato");
               b.moves ("the vibrato comes in after the note starts");
               b.wheel ({ { "osc1-position", 0.4f } }, "changes the vowel");
-              b.macro ("Vowel", "moves to a brighter vowel", { { v + "vowel-vowel", 0.4f } });
+              b.macro ("Vowel", "moves the singer to another vowel", { { v + "vowel-vowel", -0.5f } });
               b.macro ("Hall", "sings in a hall", { { "fx-slot2-reverb-mix", 0.35f } });
               b.tag ({ "Vocal" });
           } },
@@ -691,7 +691,7 @@ const std::vector<Recipe>& leadRecipes()
               b.is ("a small reed: a bright reed wave with its lows thinned, and a quick little vibrato");
               b.moves ("the reed's vibrato is quick and small");
               b.wheel ({ { "filter1-cutoff", 0.2f } }, "thins it further");
-              b.macro ("Reed", "brightens the reed", { { "osc1-position", 0.3f } });
+              b.macro ("Reed", "brightens the reed", { { "osc1-position", 0.5f }, { "filter1-cutoff", 0.15f } });
               b.macro ("Body", "gives it more body", { { "filter1-cutoff", -0.25f } });
               b.tag ({ "Acoustic", "Bright" });
           } },

@@ -1286,7 +1286,7 @@ const std::vector<Recipe>& padRecipes()
               b.moves ("the tinsel sparkles back and forth across the sky");
               b.wheel ({ { "fx-slot1-pitch-mix", 0.3f } }, "adds shimmer");
               b.macro ("Tinsel", "brightens the crystal", { { "osc2-level", 0.35f } });
-              b.macro ("Stratosphere", "lifts the echoes", { { "fx-slot2-delay-mix", 0.3f } });
+              b.macro ("Stratosphere", "lifts the echoes", { { "fx-slot2-delay-mix", 0.5f }, { "fx-slot2-delay-feedback", 0.2f } });
               b.tag ({ "Bright", "Glassy" });
           } },
         { "Under the Moon Canopy", [] (Builder& b)

@@ -156,7 +156,7 @@ const std::vector<Recipe>& percussionRecipes()
               b.filter (2, "BP", 2000.0f, 0.0f, "12 dB");
               b.is ("a stack of claps: bursts of pink noise in quick succession, then the body of the clap in a second band of white noise");
               b.moves ("the hands land in a flurry of bursts and the tail follows");
-              b.macro ("Hands", "stacks more hands in the tail", { { "noise2-level", 0.35f } });
+              b.macro ("Hands", "stacks more hands in a longer tail", { { "noise2-amp-decay", 0.08f } });
               b.macro ("Crack", "moves the clap higher", { { "filter1-cutoff", 0.25f } });
               b.tag ({ "Noisy" });
           } },
@@ -210,7 +210,7 @@ const std::vector<Recipe>& percussionRecipes()
               b.is ("a conga whose pitch drops away: the player presses the skin after the slap, the note sinking seven semitones");
               b.moves ("the pitch and the brightness fall over half a second");
               b.macro ("Drop", "drops further", { { "modenv1-decay", 0.08f } });
-              b.macro ("Slap", "slaps harder", { { "noise-level", 0.4f } });
+              b.macro ("Slap", "slaps harder", { { "noise-level", 0.4f }, { "noise-amp-decay", 0.04f } });
               b.tag ({ "Acoustic" });
           } },
         { "Engine Kick", [] (Builder& b)
@@ -479,7 +479,7 @@ const std::vector<Recipe>& percussionRecipes()
               b.is ("a ride cymbal washing: a wide wash of cymbal noise, its lows bleached away, hissing on");
               b.moves ("the wash swells a little and fades over a second and a half");
               b.macro ("Wash", "washes longer", { { "noise-amp-decay", 0.08f } });
-              b.macro ("Sizzle", "adds sizzle", { { "noise2-level", 0.4f } });
+              b.macro ("Sizzle", "adds sizzle", { { "noise2-level", 0.65f } });
               b.tag ({ "Noisy", "Bright" });
           } },
         { "Rim Knock", [] (Builder& b)
@@ -702,7 +702,7 @@ const std::vector<Recipe>& percussionRecipes()
               b.is ("a wood tick: the tiniest dry click of wood on wood");
               b.moves ("a tick");
               b.macro ("Tick", "ticks higher", { { "osc1-pitch", 0.06f } });
-              b.macro ("Wood", "adds a rattle", { { "noise-level", 0.4f } });
+              b.macro ("Wood", "adds a rattle", { { "noise-level", 0.65f } });
               b.tag ({ "Acoustic" });
           } },
     };

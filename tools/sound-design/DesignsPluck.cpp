@@ -67,7 +67,7 @@ const std::vector<Recipe>& pluckRecipes()
               b.is ("a harp whose notes bounce off window panes: a plucked string through a glassy notch and quick ping-pong reflections");
               b.moves ("the reflections bounce back and forth and die away");
               b.velocityToFilter (1.0f);
-              b.macro ("Bounce", "bounces longer", { { "fx-slot1-delay-feedback", 0.25f } });
+              b.macro ("Bounce", "bounces longer and louder", { { "fx-slot1-delay-feedback", 0.3f }, { "fx-slot1-delay-mix", 0.25f } });
               b.macro ("Pane", "moves the glassy notch", { { "filter1-cutoff", 0.25f } });
               b.tag ({ "Glassy" });
           } },
@@ -188,7 +188,7 @@ const std::vector<Recipe>& pluckRecipes()
               b.plays ("play melodies over held keys: each key plucks and sets its drone going until it is released");
               b.wheel ({ { "pitch", 0.08f } }, "bends the string");
               b.macro ("Drone", "brings the drone up", { { "osc2-level", 0.3f }, { "osc3-level", 0.3f } });
-              b.macro ("Jawari", "buzzes the bridge harder", { { "filter1-amount", 0.35f } });
+              b.macro ("Jawari", "buzzes the bridge harder", { { "filter1-amount", 0.6f } });
               b.tag ({ "Acoustic" });
           } },
         { "Dub Chord", [] (Builder& b)

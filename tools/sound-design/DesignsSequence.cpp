@@ -289,7 +289,7 @@ const std::vector<Recipe>& sequenceRecipes()
               b.is ("a path of dulcimer notes: paired hammered strings ringing through a comb, walking a melody in eighths");
               b.moves ("the courses shimmer as the path winds along");
               b.wheel ({ { "filter1-res", 0.1f } }, "rings the strings longer");
-              b.macro ("Path", "lengthens the ring", { { "osc1-amp-decay", 0.12f } });
+              b.macro ("Path", "lengthens the ring", { { "osc1-amp-decay", 0.25f } });
               b.macro ("Courses", "spreads the courses", { { "osc1-spread", 0.12f } });
               b.tag ({ "Acoustic", "Metallic" });
           } },
@@ -785,7 +785,7 @@ const std::vector<Recipe>& sequenceRecipes()
               b.is ("a titan's circuit: five super saws and a square sub driven hard in a heavy pattern");
               b.moves ("the circuit hammers on, huge and bright");
               b.wheel ({ { "filter1-cutoff", 0.2f } }, "opens the filter");
-              b.macro ("Titan", "drives harder", { { "fx-slot1-drive", 0.35f } });
+              b.macro ("Titan", "drives harder", { { "fx-slot1-drive", 0.6f } });
               b.macro ("Circuit", "spreads the saws", { { "osc1-spread", 0.2f } });
               b.tag ({ "Aggressive", "Wide" });
           } },

@@ -487,7 +487,7 @@ const std::vector<Recipe>& textureRecipes()
               b.is ("a ghost haunting the hallway: a moaning formant bending up and down, echoing from end to end of an empty corridor");
               b.moves ("the moan bends three semitones either way every three seconds; the echoes walk the hall");
               b.wheel ({ { "lfo1-rate", 0.1f } }, "moans faster");
-              b.macro ("Haunt", "echoes longer", { { "fx-slot1-delay-feedback", 0.25f }, { "fx-slot1-delay-mix", 0.3f } });
+              b.macro ("Haunt", "echoes longer", { { "fx-slot1-delay-feedback", 0.35f }, { "fx-slot1-delay-mix", 0.5f } });
               b.macro ("Hallway", "brings up the room", { { "noise-level", 0.35f } });
               b.tag ({ "Dark", "Vocal" });
           } },
