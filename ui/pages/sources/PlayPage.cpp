@@ -16,14 +16,27 @@ namespace
 {
     // The cards' tables. A gate of mask 1 shows a control switched off while
     // its gate is in its lowest step: priority and legato while the voice is
-    // polyphonic, detune and width while unison has one voice.
+    // polyphonic, detune and width while unison has one voice. The strip
+    // shares the poly/mono and legato switches and the bend knob.
+    constexpr ControlSpec monoSwitch { .parameterId = "voice-mono", .label = "", .offText = "POLY", .onText = "MONO" };
+    constexpr ControlSpec legatoSwitch { .parameterId = "voice-legato",
+                                         .label = "",
+                                         .gateParameterId = "voice-mono",
+                                         .gateCount = 2,
+                                         .moduleOffMask = 1,
+                                         .switchText = "LEGATO" };
+    constexpr ControlSpec bendKnob { .parameterId = "pitch-bend-range",
+                                     .label = "Bend",
+                                     .valueTextProvider = &bendRangeText,
+                                     .longTitle = "Bend Range" };
+
     const ControlSpec pitchControls[] = {
-        { .parameterId = "pitch-bend-range", .label = "Bend", .valueTextProvider = &bendRangeText, .longTitle = "Bend Range" },
+        bendKnob,
         { .parameterId = "semitones", .label = "Transpose", .centred = true },
     };
 
     const ControlSpec voiceSecondControls[] = {
-        { .parameterId = "voice-mono", .label = "", .offText = "POLY", .onText = "MONO" },
+        monoSwitch,
         { .parameterId = "voice-priority",
           .label = "Priority",
           .kind = 6,
@@ -31,12 +44,7 @@ namespace
           .gateParameterId = "voice-mono",
           .gateCount = 2,
           .moduleOffMask = 1 },
-        { .parameterId = "voice-legato",
-          .label = "",
-          .gateParameterId = "voice-mono",
-          .gateCount = 2,
-          .moduleOffMask = 1,
-          .switchText = "LEGATO" },
+        legatoSwitch,
         { .parameterId = "voice-retrigger", .label = "", .switchText = "RETRIG" },
     };
 
@@ -57,15 +65,10 @@ namespace
 
     // The play strip: two switches, then two knobs.
     const ControlSpec stripControls[] = {
-        { .parameterId = "voice-mono", .label = "", .offText = "POLY", .onText = "MONO" },
-        { .parameterId = "voice-legato",
-          .label = "",
-          .gateParameterId = "voice-mono",
-          .gateCount = 2,
-          .moduleOffMask = 1,
-          .switchText = "LEGATO" },
+        monoSwitch,
+        legatoSwitch,
         { .parameterId = "porta-amount", .label = "Glide", .longTitle = "Glide Time" },
-        { .parameterId = "pitch-bend-range", .label = "Bend", .valueTextProvider = &bendRangeText, .longTitle = "Bend Range" },
+        bendKnob,
     };
     constexpr size_t stripSwitchCount = 2;
 
