@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/HeaderChips.h"
+#include "ui/controls/ParameterFollower.h"
 #include "ui/controls/Popover.h"
 #include "ui/editor/DrawerTabs.h"
 #include "ui/editor/PageRail.h"
@@ -248,13 +249,13 @@ private:
     brevalon::GlyphButton redoButton { "redo", brevalon::GlyphButton::redo };
     brevalon::GlyphButton keysButton { "keys", brevalon::GlyphButton::keys };
     juce::Slider levelSlider { juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> levelAttachment;
+    std::unique_ptr<brevalon::SliderFollower> levelFollower;
     brevalon::TempoChip tempoChip;
     brevalon::CpuChip cpuChip;
     brevalon::HeaderMeter headerMeter;
     brevalon::OverflowButton menuButton { "menu" };
     std::unique_ptr<brevalon::SettingsDialog> settingsDialog;
-    std::vector<std::unique_ptr<juce::ParameterAttachment>> noiseTypeAttachments;
+    std::vector<std::unique_ptr<brevalon::ParameterFollower>> noiseTypeFollowers;
     std::unique_ptr<brevalon::SelectionPanel> selectionPanel;
     std::unique_ptr<brevalon::Popover> popover;
     std::unique_ptr<brevalon::PatchBrowser> patchBrowser;
