@@ -9,6 +9,10 @@ namespace
     // Set (after the follower's own mark) when a parameter changed off the
     // message thread: a pass with nothing marked returns at once.
     std::atomic<bool> changesPending { false };
+
+    // The thread followers are made on. JUCE's own test for the message thread
+    // takes a lock, which the audio thread must not.
+    std::atomic<juce::Thread::ThreadID> followersThread { nullptr };
 } // namespace
 
 //==============================================================================
@@ -91,6 +95,7 @@ private:
 ParameterFollower::ParameterFollower (juce::RangedAudioParameter& p, std::function<void (float)> callback)
     : parameter (p), onChange (std::move (callback))
 {
+    followersThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
     FollowerPoll::instance().add (*this);
     parameter.addListener (this);
 }
@@ -106,7 +111,7 @@ ParameterFollower::~ParameterFollower()
 
 void ParameterFollower::parameterValueChanged (int, float)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (juce::Thread::getCurrentThreadId() == followersThread.load (std::memory_order_relaxed))
     {
         deliver();
         return;
