@@ -261,6 +261,10 @@ ParameterControl::ParameterControl (juce::AudioProcessorValueTreeState& stateTre
 
 ParameterControl::~ParameterControl()
 {
+    // A field dragged when the control goes (the editor closed mid-drag) ends
+    // its host gesture; the knob's follower ends the knob's.
+    if (valueDragActive && kind == 7 && parameter != nullptr)
+        parameter->endChangeGesture();
     ControlTicker::instance().remove (this);
     GhostTicker::instance().remove (this);
     if (knob != nullptr)
