@@ -220,11 +220,7 @@ protected:
         if (! test::ensureWindowManager())
             GTEST_SKIP() << "no display";
         open();
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setVisible (true);
-        test::pumpMessages (300);
-        if (! editor->isShowing())
-            GTEST_SKIP() << "the window did not show";
+        ASSERT_TRUE (test::showOnDesktop (*editor, juce::ComponentPeer::windowHasTitleBar)) << "the window did not show";
     }
 
     void TearDown() override
