@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include "ui/controls/ModRouteMenus.h"
+#include "ui/controls/ParameterControl.h"
 #include "ui/controls/Popover.h"
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Ease.h"
@@ -140,25 +142,65 @@ TEST_F (EditorLifetime, RepeatedOpenAndCloseLeavesNothingBehind)
     parameter ("cutoff")->setValueNotifyingHost (0.3f);
 }
 
-// The hook that shows a source belongs to the editor that set it: closing an
-// older editor leaves the newer one's hook, closing the newer one removes it.
-TEST_F (EditorLifetime, HooksGoWithTheEditorThatSetThem)
+// Two instances with an editor each: a route menu's "Go to source" moves the
+// drawer of the menu's own editor, whichever editor opened first and whichever
+// closes first, and the editor left keeps the item.
+TEST_F (EditorLifetime, GoToSourceMovesTheDrawerOfTheMenusOwnEditor)
 {
-    BrevalonProcessor other;
-    auto first = std::unique_ptr<BrevalonEditor> (dynamic_cast<BrevalonEditor*> (processor->createEditor()));
-    auto second = std::unique_ptr<BrevalonEditor> (dynamic_cast<BrevalonEditor*> (other.createEditor()));
-    ASSERT_TRUE ((bool) showSourceHook());
+    for (const bool olderClosesFirst : { true, false })
+    {
+        SCOPED_TRACE (olderClosesFirst ? "the older editor closes first" : "the newer editor closes first");
+        BrevalonProcessor other;
+        BrevalonProcessor* processors[2] { processor.get(), &other };
+        std::unique_ptr<BrevalonEditor> editors[2];
+        std::unique_ptr<ParameterControl> controls[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            editors[i].reset (dynamic_cast<BrevalonEditor*> (processors[i]->createEditor()));
+            ASSERT_NE (editors[i], nullptr);
+            ControlSpec spec;
+            spec.parameterId = "cutoff";
+            spec.label = "Cutoff";
+            controls[i] = std::make_unique<ParameterControl> (processors[i]->parameters, spec);
+            editors[i]->getContent().addAndMakeVisible (*controls[i]);
+            processors[i]->matrix.setRouteAmount ("lfo4", controls[i]->getDestinationId(), 0.5f);
+        }
 
-    first.reset();
-    ASSERT_TRUE ((bool) showSourceHook()) << "the newer editor's hook stays";
-    second->getDrawerTabs()->selectTab (3);
-    showSourceHook() ("lfo4");
-    EXPECT_EQ (second->getDrawerPage(), 0);
-    EXPECT_EQ (second->getLfoPanel()->currentPage(), 3);
+        // The route menu of editor i's cutoff control, and its "Go to source"
+        // for the only route (lfo4); false when the menu offers none.
+        const auto goToLfo4 = [&] (int i)
+        {
+            auto built = buildModDestinationRouteMenu (*processors[i], controls[i]->getDestinationId(), controls[i].get());
+            bool offered = false;
+            for (juce::PopupMenu::MenuItemIterator it (built.menu, false); it.next();)
+                offered = offered || it.getItem().text == "Go to source";
+            if (offered)
+                built.onResult (100);
+            return offered;
+        };
 
-    second.reset();
-    EXPECT_FALSE ((bool) showSourceHook());
-    showSourceHook() ("lfo1"); // nothing left to call
+        for (int i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE ("editor " + std::to_string (i + 1));
+            editors[0]->getDrawerTabs()->selectTab (3);
+            editors[1]->getDrawerTabs()->selectTab (3);
+            ASSERT_TRUE (goToLfo4 (i));
+            EXPECT_EQ (editors[i]->getDrawerPage(), 0);
+            EXPECT_EQ (editors[i]->getLfoPanel()->currentPage(), 3);
+            EXPECT_EQ (editors[1 - i]->getDrawerPage(), 3) << "the other editor's drawer stays";
+        }
+
+        const int first = olderClosesFirst ? 0 : 1, last = 1 - first;
+        controls[first].reset();
+        editors[first].reset();
+        editors[last]->getDrawerTabs()->selectTab (3);
+        ASSERT_TRUE (goToLfo4 (last)) << "the editor left keeps its item";
+        EXPECT_EQ (editors[last]->getDrawerPage(), 0);
+
+        controls[last].reset();
+        editors[last].reset();
+        EXPECT_FALSE ((bool) showSourceHook()) << "nothing left to call";
+    }
 }
 
 TEST_F (EditorLifetime, StandaloneRestoresAStoredSizeOfTheDesignAspectOnly)
