@@ -42,6 +42,15 @@ bool openInFileBrowser (const juce::File& folder)
     return true;
 }
 
+juce::String fileBrowserName()
+{
+   #if JUCE_WINDOWS
+    return "Explorer";
+   #else
+    return "the file manager";
+   #endif
+}
+
 bool ensurePrivateFolder (const juce::File& folder, juce::String& why)
 {
     const auto path = folder.getFullPathName();

@@ -12,6 +12,10 @@ namespace brevalon::platform
 // are reaped by later calls.
 bool openInFileBrowser (const juce::File& folder);
 
+// What the desktop's file browser is called in a sentence: "Explorer" on
+// Windows, "the file manager" elsewhere.
+juce::String fileBrowserName();
+
 // Makes sure a folder exists that only the current user can change: a real
 // directory (not a symbolic link), owned by the user, with no permissions for
 // group or others. A missing folder is created with mode 0700 (its missing
