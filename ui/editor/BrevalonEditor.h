@@ -54,6 +54,9 @@ class BrevalonEditor : public juce::AudioProcessorEditor,
 public:
     static constexpr int designWidth = 1236;
     static constexpr int designHeight = 736;
+    // The editor resizes from half to four times the design size.
+    static constexpr int minimumWidth = designWidth / 2, minimumHeight = designHeight / 2;
+    static constexpr int maximumWidth = designWidth * 4, maximumHeight = designHeight * 4;
     static constexpr int maxUndoSteps = 64;
     static constexpr int settleTicksAfterChange = 8;
     static constexpr int normalDrawerHeight = 280;
@@ -65,8 +68,12 @@ public:
 
     //==== Layout, zoom and the drawer's rise ==================================
     // Applies a zoom step (100, 125, 150, 175, 200; anything else gives 100)
-    // and, when store is set, keeps it in the plug-in state.
+    // and, when store is set, keeps it in the plug-in state and, in the
+    // standalone program (whose every start begins with a fresh state), in the
+    // settings file.
     void setZoom (int percent, bool store);
+    // The standalone program's stored zoom from the settings file, else the
+    // plug-in state's.
     int storedZoom() const;
     void startRiseSlide();
     void stepRiseSlide();

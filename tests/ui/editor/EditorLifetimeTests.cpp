@@ -3,6 +3,7 @@
 #include "ui/controls/ModRouteMenus.h"
 #include "ui/controls/ParameterControl.h"
 #include "ui/controls/Popover.h"
+#include "ui/editor/SettingsDialog.h"
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Ease.h"
 #include "ui/pages/browser/PatchBrowser.h"
@@ -212,7 +213,11 @@ TEST_F (EditorLifetime, StandaloneRestoresAStoredSizeOfTheDesignAspectOnly)
         juce::Rectangle<int> expected;
     };
     for (const auto& c : { Case { 1545, 920, { 0, 0, 1545, 920 } }, Case { 1400, 700, { 0, 0, 1236, 736 } },
-                           Case { -1545, -920, { 0, 0, 1236, 736 } } })
+                           Case { -1545, -920, { 0, 0, 1236, 736 } },
+                           // Any size between the editor's own limits, which bound the rest.
+                           Case { 900, 536, { 0, 0, 900, 536 } }, Case { 3000, 1786, { 0, 0, 3000, 1786 } },
+                           Case { 618, 368, { 0, 0, 618, 368 } }, Case { 500, 298, { 0, 0, 618, 368 } },
+                           Case { 100000, 59547, { 0, 0, 4944, 2944 } } })
     {
         standalone.settings().setValue ("windowWidth", c.width);
         standalone.settings().setValue ("windowHeight", c.height);
@@ -222,6 +227,31 @@ TEST_F (EditorLifetime, StandaloneRestoresAStoredSizeOfTheDesignAspectOnly)
         EXPECT_EQ (standalone.settings().getIntValue ("windowWidth"), c.expected.getWidth()) << "the size it has is kept";
         close();
     }
+}
+
+// The standalone program starts with a fresh processor state every time: the
+// zoom chosen in the dialog comes back from the settings file, and the dialog
+// marks it.
+TEST_F (EditorLifetime, StandaloneKeepsItsZoomInTheSettingsFile)
+{
+    test::StandaloneProgram standalone;
+    open().getSettingsDialog()->onInterfaceSize (150);
+    EXPECT_EQ (standalone.settings().getIntValue ("uiZoomPercent"), 150);
+    close();
+
+    processor = std::make_unique<BrevalonProcessor>();
+    auto& e = open();
+    EXPECT_EQ (e.storedZoom(), 150);
+    EXPECT_EQ (e.getWidth(), 1854);
+    const auto& sizes = e.getSettingsDialog()->interfaceSizeButtons();
+    ASSERT_EQ (sizes.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (sizes[i]->getToggleState(), i == 2) << "size button " << i;
+
+    // A stored value that is no zoom step reads as 100 %.
+    standalone.settings().setValue ("uiZoomPercent", 130);
+    close();
+    EXPECT_EQ (open().storedZoom(), 100);
 }
 
 TEST_F (EditorLifetime, PluginIgnoresAStoredWindowSize)
