@@ -22,6 +22,10 @@ class BrevalonProcessor;
 
 namespace brevalon
 {
+namespace platform
+{
+    class PrivateFolder;
+} // namespace platform
 class CapturePoll;
 class FxRackPage;
 class ParameterControl;
@@ -308,7 +312,7 @@ private:
     juce::String lastSnapshot;
     int settleTicks = 0;
     std::unique_ptr<brevalon::CapturePoll> capturePoll;
-    juce::File captureFolder;
+    std::unique_ptr<brevalon::platform::PrivateFolder> captureFolder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevalonEditor)
 };
