@@ -86,6 +86,16 @@ juce::String fileBrowserName()
    #endif
 }
 
+double physicalPixelScale (double displayScale, double globalScaleFactor)
+{
+   #if JUCE_LINUX
+    juce::ignoreUnused (globalScaleFactor);
+    return displayScale;
+   #else
+    return displayScale * globalScaleFactor;
+   #endif
+}
+
 bool ensurePrivateFolder (const juce::File& folder, juce::String& why)
 {
     const auto path = folder.getFullPathName();

@@ -19,6 +19,12 @@ bool openInFileBrowser (const juce::File& folder);
 // Windows, "the file manager" elsewhere.
 juce::String fileBrowserName();
 
+// The factor from logical pixels on a display to the screen's physical pixels,
+// from the display's scale and the desktop's global scale factor. On Linux
+// the display's scale already holds the global factor; on Windows the global
+// factor comes on top of it.
+double physicalPixelScale (double displayScale, double globalScaleFactor);
+
 // Makes sure a folder exists that only the current user can change: a real
 // directory (not a symbolic link), owned by the user, with no permissions for
 // group or others. A missing folder is created with mode 0700 (its missing

@@ -133,12 +133,17 @@ TEST (Desktop, APrivateFolderReadsOnlyPlainFiles)
     EXPECT_FALSE (folder.readRegularFile ("../outside.txt", 100, why)) << "not in the folder";
 }
 
-TEST (Desktop, TheFileBrowsersName)
+TEST (Desktop, PhysicalPixelsAndTheFileBrowsersName)
 {
+   #if JUCE_LINUX
+    // JUCE's display scale on Linux already holds the desktop's global factor.
+    EXPECT_DOUBLE_EQ (platform::physicalPixelScale (1.5, 1.5), 1.5);
+    EXPECT_EQ (platform::fileBrowserName(), "the file manager");
+   #else
+    EXPECT_DOUBLE_EQ (platform::physicalPixelScale (1.25, 1.5), 1.875);
+   #endif
    #if JUCE_WINDOWS
     EXPECT_EQ (platform::fileBrowserName(), "Explorer");
-   #else
-    EXPECT_EQ (platform::fileBrowserName(), "the file manager");
    #endif
 }
 } // namespace

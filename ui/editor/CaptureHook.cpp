@@ -345,10 +345,10 @@ juce::String BrevalonEditor::runCaptureCommand (const juce::String& line)
     if (word == "where")
     {
         const auto area = localAreaToGlobal (getLocalBounds());
-        double scale = 1.0;
+        double displayScale = 1.0;
         if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (area))
-            scale = display->scale;
-        scale *= (double) juce::Desktop::getInstance().getGlobalScaleFactor();
+            displayScale = display->scale;
+        const double scale = platform::physicalPixelScale (displayScale, (double) juce::Desktop::getInstance().getGlobalScaleFactor());
         const auto scaled = [scale] (int v) { return juce::String ((int) std::lround ((double) v * scale)); };
         return scaled (area.getX()) + " " + scaled (area.getY()) + " " + scaled (area.getWidth()) + " "
                + scaled (area.getHeight());
