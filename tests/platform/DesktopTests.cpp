@@ -56,14 +56,22 @@ TEST (Desktop, APrivateFolderIsMadeClosedAndOthersAreRefused)
     EXPECT_FALSE (platform::ensurePrivateFolder (file.getChildFile ("below"), why)) << "nothing is made under a file";
     EXPECT_FALSE (platform::ensurePrivateFolder (juce::File(), why));
 }
-// A private folder taken once stays taken only while it is the same folder.
-TEST (Desktop, APrivateFolderIsCheckedAgainOnEveryUse)
+
+// A private folder taken in a temporary folder of its own.
+class PrivateFolder : public ::testing::Test
 {
+protected:
+    void SetUp() override { ASSERT_TRUE (folder.isTaken()) << why; }
+
     const test::ScopedTempFolder work;
-    const auto path = work.folder().getChildFile ("private");
+    const juce::File path = work.folder().getChildFile ("private");
     juce::String why;
-    platform::PrivateFolder folder (path, why);
-    ASSERT_TRUE (folder.isTaken()) << why;
+    platform::PrivateFolder folder { path, why };
+};
+
+// A private folder taken once stays taken only while it is the same folder.
+TEST_F (PrivateFolder, IsCheckedAgainOnEveryUse)
+{
     EXPECT_TRUE (folder.isStillPrivate (why)) << why;
     EXPECT_TRUE (folder.holds (path.getChildFile ("a.png")));
     EXPECT_FALSE (folder.holds (path.getChildFile ("below/a.png")));
@@ -102,13 +110,8 @@ TEST (Desktop, APrivateFolderIsCheckedAgainOnEveryUse)
 
 // Only a regular file directly in the folder is read, to a cap; a pipe is
 // refused at once instead of waiting for a writer.
-TEST (Desktop, APrivateFolderReadsOnlyPlainFiles)
+TEST_F (PrivateFolder, ReadsOnlyPlainFiles)
 {
-    const test::ScopedTempFolder work;
-    const auto path = work.folder().getChildFile ("private");
-    juce::String why;
-    platform::PrivateFolder folder (path, why);
-    ASSERT_TRUE (folder.isTaken()) << why;
 
     ASSERT_TRUE (path.getChildFile ("plain.txt").replaceWithText ("12345"));
     const auto plain = folder.readRegularFile ("plain.txt", 5, why);
