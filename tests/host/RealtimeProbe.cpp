@@ -17,7 +17,9 @@
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
- #include <sanitizer/allocator_interface.h>
+ // The sanitizer's allocation hook (its runtime has it; GCC ships no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
+                                                          void (*) (const volatile void*));
  #define BREVALON_PROBE_SANITIZER_ALLOCATOR 1
 #else
  #define BREVALON_PROBE_SANITIZER_ALLOCATOR 0
