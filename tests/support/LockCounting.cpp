@@ -4,14 +4,30 @@
 
 #include "support/LockCounting.h"
 
-#include <pthread.h>
+#include <atomic>
 
-// glibc's own entry, under its older versioned name (the same function).
-extern "C" int brevalonRealMutexLock (pthread_mutex_t*);
-__asm__ (".symver brevalonRealMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+#include <dlfcn.h>
+#include <pthread.h>
 
 namespace
 {
+// The functions this one stands in front of: the C library's, or a sanitizer's
+// interceptors in front of those. Looked up at the first lock, without a
+// guarded static (whose guard would lock).
+using MutexFunction = int (*) (pthread_mutex_t*);
+std::atomic<MutexFunction> nextLock { nullptr }, nextTryLock { nullptr };
+
+MutexFunction next (std::atomic<MutexFunction>& function, const char* name)
+{
+    auto f = function.load (std::memory_order_acquire);
+    if (f == nullptr)
+    {
+        f = reinterpret_cast<MutexFunction> (dlsym (RTLD_NEXT, name));
+        function.store (f, std::memory_order_release);
+    }
+    return f;
+}
+
 thread_local bool countingThisThread = false;
 thread_local long acquisitionsOfThisThread = 0;
 thread_local long waitsOfThisThread = 0;
@@ -34,11 +50,11 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
     {
         ++acquisitionsOfThisThread;
         keep (mutex);
-        if (pthread_mutex_trylock (mutex) == 0)
+        if (next (nextTryLock, "pthread_mutex_trylock") (mutex) == 0)
             return 0;
         ++waitsOfThisThread;
     }
-    return brevalonRealMutexLock (mutex);
+    return next (nextLock, "pthread_mutex_lock") (mutex);
 }
 
 namespace brevalon::test
