@@ -1,0 +1,76 @@
+#include "../../editor/EditorTestSupport.h"
+
+#include "library/PatternStorage.h"
+#include "ui/controls/ParameterControl.h"
+#include "ui/editor/AuditReport.h"
+#include "ui/pages/pattern/PatternPage.h"
+
+namespace brevalon
+{
+class PatternInTheEditor : public test::EditorTest
+{
+protected:
+    ~PatternInTheEditor() override { PatternPage::forgetSharedViewSettings(); }
+
+    juce::StringArray shownControls (PatternPage& page)
+    {
+        juce::StringArray ids;
+        for (auto* child : page.getChildren())
+            if (auto* control = dynamic_cast<ParameterControl*> (child); control != nullptr && control->isVisible())
+                ids.add (control->parameterId());
+        return ids;
+    }
+};
+
+TEST_F (PatternInTheEditor, TheCaptureHookStagesTheSectionsAndShowsTheirControls)
+{
+    auto& e = open();
+    auto* page = e.getPatternPage();
+    ASSERT_NE (page, nullptr);
+    EXPECT_EQ (e.runCaptureCommand ("page 3"), "ok");
+    EXPECT_TRUE (page->isVisible()) << "the drawer shows the page";
+
+    EXPECT_EQ (e.runCaptureCommand ("pattern expand"), "ok");
+    EXPECT_TRUE (page->expanded);
+    EXPECT_TRUE (e.isDrawerRaised()) << "the page's expansion raises the drawer";
+    EXPECT_EQ (page->getHeight(), 587);
+    EXPECT_EQ (shownControls (*page), juce::StringArray ({ "seq-rate", "seq-swing", "seq-gate", "lane1-level",
+                                                           "lane1-rate", "lane1-length" }));
+
+    EXPECT_EQ (e.runCaptureCommand ("pattern arp"), "ok");
+    EXPECT_EQ (page->section, 5);
+    EXPECT_EQ (shownControls (*page).size(), 3 + 3 + 16);
+
+    EXPECT_EQ (e.runCaptureCommand ("pattern lane2"), "ok");
+    EXPECT_EQ (page->section, 2);
+    EXPECT_EQ (shownControls (*page), juce::StringArray ({ "seq-rate", "seq-swing", "seq-gate", "lane2-level",
+                                                           "lane2-rate", "lane2-length" }));
+}
+
+TEST_F (PatternInTheEditor, TheAuditFindsNoPatternParameterUnreached)
+{
+    auto& e = open();
+    const auto text = audit::reachabilityText (audit::controlIds (e.getContent()), audit::registeredIds (*processor));
+    for (const auto& id : patternstorage::settingIds())
+        EXPECT_FALSE (text.contains ("\r\n    " + id + "\r\n")) << id;
+}
+
+TEST_F (PatternInTheEditor, AnUndoShowsOnThePageAtTheNextFrame)
+{
+    auto& e = open();
+    auto* page = e.getPatternPage();
+    tick (BrevalonEditor::settleTicksAfterChange + 2); // the baseline snapshot
+    SequencerPattern pattern;
+    pattern.notes.push_back ({ 0, 1260, 60, 0.8f });
+    page->pattern = pattern;
+    page->pushPattern();
+    tick (BrevalonEditor::settleTicksAfterChange + 2);
+    ASSERT_GT (e.undoSteps(), 0);
+    e.undo();
+    page->onFrame();
+    EXPECT_TRUE (page->pattern.notes.empty());
+    e.redo();
+    page->onFrame();
+    EXPECT_EQ (page->pattern, pattern);
+}
+} // namespace brevalon

@@ -1,0 +1,8 @@
+// The pattern page's commands on notes and lanes.
+
+#include "ui/pages/pattern/PatternPage.h"
+
+namespace brevalon
+{
+void PatternPage::generate (int) {}
+} // namespace brevalon
