@@ -5,4 +5,10 @@
 namespace brevalon
 {
 void PatternPage::generate (int) {}
+void PatternPage::showNoteMenu() {}
+
+bool PatternPage::clipboardKey (char)
+{
+    return false;
+}
 } // namespace brevalon

@@ -317,11 +317,6 @@ void PatternPage::onFrame()
     repaint();
 }
 
-void PatternPage::longPress()
-{
-    gesture.held = true;
-}
-
 //==============================================================================
 void PatternPage::showDevView (const juce::String& spec)
 {

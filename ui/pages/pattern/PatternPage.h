@@ -223,6 +223,44 @@ public:
     void setParameter (const juce::String& id, float value);
     void generate (int kind);
 
+    //==== Notes ===============================================================
+    juce::Rectangle<float> noteRect (const PatternNote& note) const;
+    int noteAt (juce::Point<float> p) const;
+    bool isOnResizeHandle (int index, float x) const;
+    bool isSelected (int index) const;
+    void selectOnly (int index);
+    void deselectAll();
+    void selectAppended (int oldCount);
+    bool hasSelection() const;
+    void deleteSelected();
+    void sortNotes();
+    void auditionNote (const PatternNote& note);
+    void updateGesture (juce::Point<float> position, const juce::ModifierKeys& mods);
+
+    //==== Painting ============================================================
+    void paintRuler (juce::Graphics&);
+    void paintKeyboard (juce::Graphics&);
+    void paintNoteGrid (juce::Graphics&);
+    void paintLevelStrip (juce::Graphics&);
+    void paintTimeGrid (juce::Graphics&, juce::Rectangle<int> area);
+    void shadeBeyond (juce::Graphics&, juce::Rectangle<int> area, double tick);
+    void paintPlayhead (juce::Graphics&, juce::Rectangle<int> area, double tick);
+    void paintLaneArea (juce::Graphics&);
+    void paintRail (juce::Graphics&);
+    void paintOverviewAndPitchBar (juce::Graphics&);
+    void paintOverlays (juce::Graphics&); // the drag readout and the file-drag wash
+    void paintTools (juce::Graphics&);
+    juce::String toolText (const PageTool& tool) const;
+    juce::Colour laneColour (int lane) const;
+    bool isLaneBypassed (int lane) const;
+    juce::Rectangle<float> railRowArea (int row) const;
+    juce::Rectangle<float> railGripArea (int row) const;
+    juce::Rectangle<float> railBypassArea (int row) const;
+    static bool isCPitch (int pitch);
+    static bool isBlackKey (int pitch);
+    static juce::String noteLengthText (int ticks);
+    static void paintLaneToolGlyph (juce::Graphics&, int tool, juce::Rectangle<float> bounds, juce::Colour colour);
+
     //==== Geometry ============================================================
     int signatureIndex() const;
     int maxPatternTicks() const;
@@ -277,7 +315,14 @@ public:
     //==== juce::Component =====================================================
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     //==== juce::FileDragAndDropTarget =========================================
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
@@ -359,6 +404,7 @@ public:
     bool sourceDragFromRoute = false;
 
     std::unique_ptr<juce::FileChooser> fileChooser;
+    bool fileDragHover = false; // files are dragged over the page
 
     BrevalonProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;
@@ -379,6 +425,30 @@ private:
     void importPattern();
     void exportPattern();
     void longPress();
+    void takeSnapshot();
+    bool isTarget (int index) const; // the selected notes, or every note when none is
+    void clickNotes();
+
+    // The section rail, the lanes and the menus.
+    int railRowAt (juce::Point<float> p) const; // 0..5, -1 outside the six row boxes
+    void setHoveredLaneSource (int lane);
+    juce::Image laneDragImage (int lane) const;
+    void pressRail (const juce::MouseEvent& e);
+    void hoverRail (juce::Point<float> p);
+    juce::MouseCursor::StandardCursorType railCursorAt (juce::Point<float> p) const;
+    void clearHoveredLaneSource();
+    void armRouteDrag (juce::Point<float> p);
+    void dragSource (const juce::MouseEvent& e);
+    void releaseSource (const juce::MouseEvent& e);
+    void pressLane (const juce::MouseEvent& e);
+    void startLaneDrag (const juce::MouseEvent& e);
+    void updateLaneGesture (juce::Point<float> p, const juce::ModifierKeys& mods);
+    void clickLane();
+    void eraseLaneRange();
+    void longPressLane();
+    juce::MouseCursor::StandardCursorType laneCursorAt (juce::Point<float> p) const;
+    void showNoteMenu();
+    bool clipboardKey (char key);
 
     juce::RangedAudioParameter* findParameter (const juce::String& id) const;
 

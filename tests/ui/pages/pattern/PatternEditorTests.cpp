@@ -1,5 +1,6 @@
 #include "../../editor/EditorTestSupport.h"
 
+#include "library/FactorySounds.h"
 #include "library/PatternStorage.h"
 #include "ui/controls/ParameterControl.h"
 #include "ui/editor/AuditReport.h"
@@ -53,6 +54,36 @@ TEST_F (PatternInTheEditor, TheAuditFindsNoPatternParameterUnreached)
     const auto text = audit::reachabilityText (audit::controlIds (e.getContent()), audit::registeredIds (*processor));
     for (const auto& id : patternstorage::settingIds())
         EXPECT_FALSE (text.contains ("\r\n    " + id + "\r\n")) << id;
+}
+
+TEST_F (PatternInTheEditor, AFactorySequenceSoundShowsItsNotes)
+{
+    auto& e = open();
+    juce::String state;
+    for (const auto& sound : patchstorage::bakedInFactorySounds())
+        if (sound.path == "Factory/Sequence" && sound.name == "Acid Line")
+            if (auto xml = juce::parseXML (sound.text))
+                if (auto* holder = xml->getChildByName ("STATE"); holder != nullptr && holder->getFirstChildElement() != nullptr)
+                    state = holder->getFirstChildElement()->toString();
+    ASSERT_TRUE (state.isNotEmpty());
+    ASSERT_TRUE (processor->applyPatchXml (state));
+    EXPECT_EQ (e.runCaptureCommand ("page 3"), "ok");
+    auto* page = e.getPatternPage();
+    page->onFrame();
+    ASSERT_FALSE (page->pattern.notes.empty());
+    EXPECT_EQ (page->pattern, processor->getSequencerPattern());
+
+    // Its notes are drawn: the note colour fills part of the grid.
+    page->topPitch = juce::jlimit (24, 84, page->pattern.notes.front().pitch + 4);
+    page->resized();
+    const auto image = test::paintComponent (*page);
+    int warm = 0;
+    const auto grid = page->noteGridArea;
+    for (int y = grid.getY(); y < grid.getBottom(); ++y)
+        for (int x = grid.getX(); x < grid.getRight(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getRed() > 120 && c.getRed() > c.getBlue() + 50)
+                ++warm;
+    EXPECT_GT (warm, 40);
 }
 
 TEST_F (PatternInTheEditor, AnUndoShowsOnThePageAtTheNextFrame)

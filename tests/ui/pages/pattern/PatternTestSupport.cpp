@@ -4,6 +4,7 @@ namespace brevalon::test
 {
 PatternPageTest::PatternPageTest()
 {
+    PatternPage::clockMs = &PressClock::read;
     PatternPage::forgetSharedViewSettings();
     processor = std::make_unique<BrevalonProcessor>();
     processor->setRateAndBufferSizeDetails (48000.0, 256);
@@ -17,6 +18,7 @@ PatternPageTest::~PatternPageTest()
     processor->releaseResources();
     processor.reset();
     PatternPage::forgetSharedViewSettings();
+    PatternPage::clockMs = &juce::Time::getMillisecondCounterHiRes;
 }
 
 juce::RangedAudioParameter& PatternPageTest::parameter (const juce::String& id)
@@ -35,6 +37,43 @@ PatternPage& PatternPageTest::rebuild()
     styled (*page);
     page->setBounds (size);
     return *page;
+}
+
+juce::ModifierKeys PatternPageTest::buttonFor (juce::ModifierKeys mods) const
+{
+    return mods.isAnyMouseButtonDown() ? mods : mods.withFlags (juce::ModifierKeys::leftButtonModifier);
+}
+
+void PatternPageTest::press (juce::Point<float> at, juce::ModifierKeys mods)
+{
+    page->mouseDown (mouseAt (*page, at, buttonFor (mods)));
+}
+
+void PatternPageTest::dragTo (juce::Point<float> at, juce::ModifierKeys mods)
+{
+    page->mouseDrag (mouseAt (*page, at, buttonFor (mods)));
+}
+
+void PatternPageTest::releaseAt (juce::Point<float> at, juce::ModifierKeys mods)
+{
+    page->mouseUp (mouseAt (*page, at, buttonFor (mods)));
+}
+
+void PatternPageTest::clickAt (juce::Point<float> at, juce::ModifierKeys mods)
+{
+    press (at, mods);
+    releaseAt (at, mods);
+}
+
+bool PatternPageTest::key (int code, juce::ModifierKeys mods, juce::juce_wchar character)
+{
+    return page->keyPressed (juce::KeyPress (code, mods, character));
+}
+
+void PatternPageTest::usePattern (const SequencerPattern& pattern)
+{
+    processor->setSequencerPattern (pattern, false);
+    page->pullPattern();
 }
 
 SequencerPattern notesAt (std::initializer_list<int> pitches)

@@ -1,0 +1,134 @@
+// Gallery sheet of the pattern page on its own processor: its sections normal
+// and expanded, notes selected, playing and muted, a band, the readout bubble
+// at the edges, other meters, small rows and a narrow rail.
+
+#include "engine/processor/BrevalonProcessor.h"
+#include "tools/gallery/Gallery.h"
+#include "ui/lookandfeel/ComponentProps.h"
+#include "ui/pages/pattern/PatternPage.h"
+
+#include <functional>
+
+namespace brevalon::gallery
+{
+namespace
+{
+    // A few bars of a bass line and chords, with levels that vary.
+    SequencerPattern samplePattern()
+    {
+        SequencerPattern pattern;
+        const int bass[] { 36, 36, 43, 36, 39, 36, 43, 46 };
+        for (int i = 0; i < 16; ++i)
+            pattern.notes.push_back ({ i * 2520, i % 4 == 3 ? 1260 : 2200, bass[i % 8] + (i >= 8 ? 12 : 0),
+                                       0.35f + 0.6f * (float) ((i * 5) % 8) / 7.0f });
+        for (int bar = 0; bar < 4; ++bar)
+            for (int pitch : { 60, 63, 67 })
+                pattern.notes.push_back ({ bar * 20160, 7560, pitch + (bar % 2) * 2, 0.7f });
+        pattern.lanes[0] = { { 0, 0.2f, 0, 0.4f }, { 20160, 0.9f, 2, 0.0f }, { 60480, 0.4f, 1, 0.0f }, { 100800, 0.7f, 0, -0.5f } };
+        pattern.lanes[1] = { { 0, 0.8f, 2, 0.0f }, { 80640, 0.1f, 2, 0.0f } };
+        pattern.lanes[2] = { { 0, 0.5f, 0, 0.0f }, { 40320, 1.0f, 0, 0.6f }, { 80640, 0.0f, 0, 0.0f } };
+        return pattern;
+    }
+
+    // One page on a processor of its own (so that meters and switches can
+    // differ per cell), staged by a function.
+    class PatternCell : public juce::Component
+    {
+    public:
+        PatternCell (int width, int height, const std::function<void (BrevalonProcessor&)>& prepare,
+                     const std::function<void (PatternPage&)>& stage)
+        {
+            prepare (*processor);
+            processor->setSequencerPattern (samplePattern(), false);
+            page = std::make_unique<PatternPage> (*processor);
+            page->stopTimer();
+            setFlag (*page, props::drawerSurface, true);
+            setFlag (*page, props::lowerPanel, true);
+            addAndMakeVisible (*page);
+            setSize (width, height);
+            page->setBounds (getLocalBounds());
+            stage (*page);
+        }
+
+    private:
+        std::unique_ptr<BrevalonProcessor> processor = std::make_unique<BrevalonProcessor>();
+        std::unique_ptr<PatternPage> page;
+    };
+
+    void setValue (BrevalonProcessor& p, const char* id, float value)
+    {
+        if (auto* parameter = p.parameters.getParameter (id))
+            parameter->setValueNotifyingHost (value);
+    }
+
+    const auto nothing = [] (BrevalonProcessor&) {};
+
+    std::unique_ptr<juce::Component> patternSheet()
+    {
+        auto sheet = std::make_unique<Sheet> ("Pattern page");
+        const auto cell = [&sheet] (const juce::String& caption, int w, int h, std::function<void (BrevalonProcessor&)> prepare,
+                                    std::function<void (PatternPage&)> stage)
+        { sheet->add (caption, std::make_unique<PatternCell> (w, h, prepare, stage), Ground::drawer); };
+
+        // The editor's sizes: 1236 x 230 in the drawer, 1236 x 587 expanded.
+        sheet->row ("sections: the notes, a lane");
+        cell ("NOTES, 2 bars", 1236, 230, nothing, [] (PatternPage& p) { p.viewBarsIndex = 1; p.topPitch = 70; p.resized(); });
+        cell ("LANE 2", 1236, 230, nothing, [] (PatternPage& p) { p.selectSection (2); });
+        sheet->row ("the arpeggiator");
+        cell ("PLAY", 1236, 230, nothing, [] (PatternPage& p) { p.selectSection (5); });
+
+        sheet->row ("expanded: a lane, the arpeggiator");
+        cell ("expanded, LANE 1", 1236, 587, nothing, [] (PatternPage& p) { p.setExpanded (true); p.topPitch = 72; p.resized(); });
+        cell ("expanded, PLAY", 1236, 587, nothing, [] (PatternPage& p) { p.setExpanded (true); p.selectSection (5); });
+
+        sheet->row ("notes selected, playing, with NOTES off; a band");
+        cell ("selected, 4 bars", 600, 230, nothing, [] (PatternPage& p)
+        {
+            p.viewBarsIndex = 2;
+            p.topPitch = 70;
+            p.resized();
+            for (size_t i = 0; i < p.selection.size(); i += 3)
+                p.selection[i] = 1;
+        });
+        cell ("playing at bar 1.3", 600, 230, nothing, [] (PatternPage& p)
+        {
+            p.viewBarsIndex = 1;
+            p.topPitch = 70;
+            p.resized();
+            p.playTick = 10080.0 + 1260.0;
+        });
+        cell ("NOTES off", 600, 230, [] (BrevalonProcessor& b) { setValue (b, "seq-notes", 0.0f); },
+              [] (PatternPage& p) { p.viewBarsIndex = 1; p.topPitch = 70; p.resized(); });
+        cell ("a band", 600, 230, nothing, [] (PatternPage& p)
+        {
+            p.viewBarsIndex = 1;
+            p.topPitch = 70;
+            p.resized();
+            p.gesture.mode = GestureMode::BandSelect;
+            p.selectionBand = { 120.0f, 80.0f, 180.0f, 70.0f };
+        });
+
+        sheet->row ("the readout at the right and bottom edges; 3/4 and 6/8; 6 px rows; a rail under 12 px");
+        cell ("readout, right edge", 420, 230, nothing, [] (PatternPage& p)
+        {
+            p.dragReadout = "3.25 BARS";
+            p.dragReadoutPosition = { 415.0f, 60.0f };
+        });
+        cell ("readout, bottom edge", 420, 230, nothing, [] (PatternPage& p)
+        {
+            p.dragReadout = "96";
+            p.dragReadoutPosition = { 200.0f, 228.0f };
+        });
+        cell ("3/4", 420, 230, [] (BrevalonProcessor& b) { setValue (b, "seq-signature", 0.1f); },
+              [] (PatternPage& p) { p.viewBarsIndex = 1; p.resized(); });
+        cell ("6/8", 420, 230, [] (BrevalonProcessor& b) { setValue (b, "seq-signature", 0.9f); },
+              [] (PatternPage& p) { p.viewBarsIndex = 1; p.resized(); });
+        cell ("6 px rows", 420, 230, nothing, [] (PatternPage& p) { p.rowSizeIndex = 0; p.topPitch = 70; p.resized(); });
+        cell ("rail of 10 px", 10, 230, nothing, [] (PatternPage& p) { p.resized(); });
+        sheet->finish();
+        return sheet;
+    }
+
+    const Register patternEntry { "pattern-page", "Pattern page", patternSheet };
+} // namespace
+} // namespace brevalon::gallery
