@@ -125,6 +125,55 @@ namespace
               [] (PatternPage& p) { p.viewBarsIndex = 1; p.resized(); });
         cell ("6 px rows", 420, 230, nothing, [] (PatternPage& p) { p.rowSizeIndex = 0; p.topPitch = 70; p.resized(); });
         cell ("rail of 10 px", 10, 230, nothing, [] (PatternPage& p) { p.resized(); });
+        sheet->row ("lanes: curves with tension handles over the other lanes' ghosts, a bipolar lane, the erase wash, no overlay");
+        cell ("LANE 1 with ghosts", 600, 230, nothing, [] (PatternPage& p) { p.selectSection (1); p.viewBarsIndex = 2; p.resized(); });
+        cell ("LANE 3 bipolar", 600, 230, [] (BrevalonProcessor& b) { setValue (b, "lane3-bipolar", 1.0f); },
+              [] (PatternPage& p) { p.selectSection (3); });
+        cell ("erasing", 600, 230, nothing, [] (PatternPage& p)
+        {
+            p.selectSection (1);
+            p.gesture.mode = GestureMode::EraseRange;
+            p.selectionBand = { 200.0f, (float) p.laneArea.getY(), 120.0f, (float) p.laneArea.getHeight() };
+        });
+        cell ("overlay off, lane 2 bypassed", 600, 230, [] (BrevalonProcessor& b) { b.matrix.setSourceBypassed ("lane2", true); },
+              [] (PatternPage& p) { p.selectSection (2); p.laneOverlay = false; p.resized(); });
+
+        sheet->row ("each shape tool's preview under the pointer (Hold, Ramp down, Ramp up, Triangle, Sine), 1 bar, 1/8");
+        for (int tool = 2; tool <= 6; ++tool)
+            cell (juce::String ("tool ") + juce::String (tool), 460, 230, nothing, [tool] (PatternPage& p)
+            {
+                p.selectSection (1);
+                p.viewBarsIndex = 0;
+                p.snapIndex = 1;
+                p.laneTool = tool;
+                p.resized();
+                p.hoverPoint = { (float) p.laneArea.getX() + 0.42f * (float) p.laneArea.getWidth(),
+                                 (float) p.laneArea.getY() + 0.25f * (float) p.laneArea.getHeight() };
+            });
+
+        sheet->row ("tools hovered: the lane panel's INIT, the expanded header's RANDOM and the lane header's OVERLAY");
+        const auto hoverTool = [] (PatternPage& p, int command, int value)
+        {
+            for (size_t i = 0; i < p.tools.size(); ++i)
+                if (p.tools[i].command == command && p.tools[i].value == value)
+                    p.hoveredTool = (int) i;
+        };
+        cell ("INIT hovered", 600, 230, nothing, [hoverTool] (PatternPage& p)
+        {
+            p.selectSection (4);
+            p.laneTool = 3;
+            p.resized();
+            hoverTool (p, PatternPage::cmdInit, 0);
+        });
+        cell ("RANDOM, OVERLAY hovered, a note selected", 1236, 587, nothing, [hoverTool] (PatternPage& p)
+        {
+            p.setExpanded (true);
+            p.topPitch = 72;
+            p.laneTool = 6;
+            p.selection[16] = 1;
+            p.resized();
+            hoverTool (p, PatternPage::cmdGenerate, 5);
+        });
         sheet->finish();
         return sheet;
     }

@@ -114,16 +114,16 @@ void PatternPage::sortNotes()
     std::stable_sort (order.begin(), order.end(),
                       [this] (size_t a, size_t b) { return noteOrderLess (pattern.notes[a], pattern.notes[b]); });
     std::vector<PatternNote> notes;
-    std::vector<char> flags;
+    std::vector<char> marks;
     notes.reserve (order.size());
-    flags.reserve (order.size());
+    marks.reserve (order.size());
     for (auto i : order)
     {
         notes.push_back (pattern.notes[i]);
-        flags.push_back (selection[i]);
+        marks.push_back (selection[i]);
     }
     pattern.notes = std::move (notes);
-    selection = std::move (flags);
+    selection = std::move (marks);
 }
 
 void PatternPage::auditionNote (const PatternNote& note)
@@ -572,27 +572,27 @@ void PatternPage::mouseMove (const juce::MouseEvent& e)
         clearHoveredLaneSource();
     }
 
-    auto cursor = juce::MouseCursor::NormalCursor;
+    auto shape = juce::MouseCursor::NormalCursor;
     switch (region)
     {
-        case regionLane: cursor = laneCursorAt (p); break;
+        case regionLane: shape = laneCursorAt (p); break;
         case regionNotes:
         {
             const int note = noteAt (p);
-            cursor = isOnResizeHandle (note, p.x) ? juce::MouseCursor::LeftRightResizeCursor
+            shape = isOnResizeHandle (note, p.x) ? juce::MouseCursor::LeftRightResizeCursor
                      : note >= 0                  ? juce::MouseCursor::DraggingHandCursor
                                                   : juce::MouseCursor::CrosshairCursor;
             break;
         }
-        case regionLevels: cursor = juce::MouseCursor::CrosshairCursor; break;
+        case regionLevels: shape = juce::MouseCursor::CrosshairCursor; break;
         case regionRuler:
-            cursor = std::abs (p.x - xOfTick (patternLengthTicks())) <= 6.0f ? juce::MouseCursor::LeftRightResizeCursor
+            shape = std::abs (p.x - xOfTick (patternLengthTicks())) <= 6.0f ? juce::MouseCursor::LeftRightResizeCursor
                                                                               : juce::MouseCursor::NormalCursor;
             break;
-        case regionRail: cursor = railCursorAt (p); break;
+        case regionRail: shape = railCursorAt (p); break;
         default: break;
     }
-    setMouseCursor (cursor);
+    setMouseCursor (shape);
 
     const int tool = toolAt (e.getPosition());
     if (tool != hoveredTool)

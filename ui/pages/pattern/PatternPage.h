@@ -104,6 +104,17 @@ struct EditGesture
     GestureMode mode = GestureMode::None;
 };
 
+// The clipboard every pattern page of the process shares: notes with their
+// starts relative to the earliest, the span they cover, and a lane.
+struct PatternClipboard
+{
+    std::vector<PatternNote> notes;
+    int span = 0;
+    std::vector<LanePoint> lane;
+    bool hasLane = false;
+};
+PatternClipboard& patternClipboard();
+
 // The drawer's "PATTERN" page: the sequencer pattern as a piano roll over
 // eight bars with a level strip, the four automation lanes, and the
 // sequencer, lane and arpeggiator controls, with the header tools that set
@@ -214,6 +225,35 @@ public:
     bool isLaneSection() const noexcept { return section >= 1 && section <= 4; }
     int currentLane() const noexcept { return isLaneSection() ? section - 1 : lastLane; }
     std::vector<LanePoint>& currentLanePoints() { return pattern.lanes[(size_t) currentLane()]; }
+
+    //==== Note and lane commands ==============================================
+    bool hasLaneFocus() const;
+    void copy();
+    void cut();
+    void paste();
+    void duplicate();
+    void quantize();
+    void legato();
+    void copyLane();
+    void pasteLane();
+    // The menus, their results and the handlers their results go to (which
+    // do nothing for 0 or once the page is gone).
+    juce::PopupMenu noteMenu() const;
+    void runNoteMenuResult (int result);
+    std::function<void (int)> noteMenuHandler();
+    void showNoteMenu();
+    juce::PopupMenu laneMenu (int segment) const;
+    void runLaneMenuResult (int lane, int segment, int result);
+    std::function<void (int)> laneMenuHandler (int lane, int segment);
+    void showLaneMenu();
+
+    //==== Lanes ===============================================================
+    int lanePointAt (juce::Point<float> p) const;
+    int laneSegmentAt (double tick) const;
+    bool isNearLaneEnd (juce::Point<float> p) const;
+    std::pair<float, float> laneToolValues (float v) const; // low, high
+    void stampLaneShape (std::vector<LanePoint>& points, int tool, int from, int to, float low, float high) const;
+    juce::Path buildLanePath (const std::vector<LanePoint>& points, juce::Rectangle<float> v, int steps) const;
 
     //==== Commands ============================================================
     void runTool (int command, int value);
@@ -447,8 +487,8 @@ private:
     void eraseLaneRange();
     void longPressLane();
     juce::MouseCursor::StandardCursorType laneCursorAt (juce::Point<float> p) const;
-    void showNoteMenu();
     bool clipboardKey (char key);
+    void rebuildLane (int from, int to, const std::vector<LanePoint>& added);
 
     juce::RangedAudioParameter* findParameter (const juce::String& id) const;
 

@@ -521,9 +521,4 @@ void PatternPage::paintOverviewAndPitchBar (juce::Graphics& g)
     g.setColour (accent.withAlpha (gesture.mode == GestureMode::ScrollPitch ? 0.85f : 0.45f));
     g.fillRoundedRectangle (bar.getX() + 1.0f, top, bar.getWidth() - 2.0f, share * bar.getHeight(), 2.0f);
 }
-
-void PatternPage::paintLaneArea (juce::Graphics& g)
-{
-    draw::fieldBackdrop (g, laneArea.toFloat(), palette::get().controlCorner);
-}
 } // namespace brevalon
