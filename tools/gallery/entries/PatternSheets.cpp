@@ -174,6 +174,27 @@ namespace
             p.resized();
             hoverTool (p, PatternPage::cmdGenerate, 5);
         });
+        sheet->row ("the pattern list: one, two and three columns, a category chosen, a row selected and one hovered; the name field; the drop wash");
+        const auto listCell = [&cell] (const juce::String& caption, int w, std::function<void (PatternPage&)> stage)
+        {
+            cell (caption, w, 230, nothing, [stage] (PatternPage& p)
+            {
+                p.launchFileChooser = [] (juce::FileChooser&, const juce::File&, int, std::function<void (const juce::FileChooser&)>) {};
+                p.showDevView ("browse");
+                stage (p);
+            });
+        };
+        listCell ("one column", 460, [] (PatternPage& p) { p.selectCategory (2); p.resized(); });
+        listCell ("two columns, hovered", 800, [] (PatternPage& p)
+        {
+            p.selectedEntry = 4;
+            p.resized();
+            for (size_t i = 0; i < p.tools.size(); ++i)
+                if (p.tools[i].command == PatternPage::cmdPatternRow && p.tools[i].value == 6)
+                    p.hoveredTool = (int) i;
+        });
+        listCell ("three columns, name field", 1236, [] (PatternPage& p) { p.beginNameEdit (1); });
+        cell ("a pattern file dragged over", 600, 230, nothing, [] (PatternPage& p) { p.dropHover = true; });
         sheet->finish();
         return sheet;
     }

@@ -625,7 +625,7 @@ void PatternPage::mouseDoubleClick (const juce::MouseEvent& e)
         return;
     if (const int t = toolAt (e.getPosition()); t >= 0 && tools[(size_t) t].command == cmdPatternRow)
     {
-        list.selectedRow = tools[(size_t) t].value;
+        selectedEntry = tools[(size_t) t].value;
         loadSelectedPattern();
     }
 }

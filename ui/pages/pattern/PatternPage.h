@@ -255,6 +255,28 @@ public:
     void stampLaneShape (std::vector<LanePoint>& points, int tool, int from, int to, float low, float high) const;
     juce::Path buildLanePath (const std::vector<LanePoint>& points, juce::Rectangle<float> v, int steps) const;
 
+    //==== The pattern list and pattern files ==================================
+    void openPatternList();
+    void closePatternList();
+    void refreshPatternList();
+    void scrollPatternList (int rows);
+    void selectCategory (int index);
+    int listCapacity() const;
+    void loadSelectedPattern();
+    bool loadPatternFile (const juce::File& file);
+    void patternLoaded (const juce::String& name);
+    void beginNameEdit (int mode);
+    void commitNameEdit();
+    void cancelNameEdit();
+    void saveCurrentPatternAs (const juce::String& name);
+    void renameSelectedPattern (const juce::String& name);
+    void deleteSelectedPattern();
+    void exportPattern();
+    void importPattern();
+    // What the dialogs' results do (an empty file: cancelled).
+    void exportChosen (const juce::File& chosen);
+    void importChosen (const juce::File& chosen);
+
     //==== Commands ============================================================
     void runTool (int command, int value);
     bool isToolLit (const PageTool& tool) const;
@@ -423,17 +445,13 @@ public:
 
     // The pattern list over the body.
     bool patternListOpen = false;
-    struct PatternList
-    {
-        std::vector<patternstorage::PatternListEntry> entries;
-        juce::StringArray categories;
-        int categoryIndex = 0;
-        std::vector<int> visibleRows; // entry indices of the shown category
-        int scrollRow = 0;
-        int selectedRow = -1;
-        juce::String currentPatternName;
-    };
-    PatternList list;
+    std::vector<patternstorage::PatternListEntry> patternEntries; // built-in first, then the user's files
+    juce::StringArray patternCategories;                          // "ALL", the built-in categories, "USER"
+    int categoryIndex = 0;
+    std::vector<int> visibleEntries; // indexes into patternEntries under the chosen category
+    int listScrollRow = 0;           // index into visibleEntries of the first row shown
+    int selectedEntry = -1;          // index into patternEntries, -1 for none
+    juce::String currentPatternName; // of the pattern last loaded or saved
     juce::TextEditor nameEditor;
     int nameEditMode = 0; // 0 none, 1 save as, 2 rename
 
@@ -444,7 +462,13 @@ public:
     bool sourceDragFromRoute = false;
 
     std::unique_ptr<juce::FileChooser> fileChooser;
-    bool fileDragHover = false; // files are dragged over the page
+    bool dropHover = false; // pattern files are dragged over the page
+
+    // Opens a file dialog that starts at the file or folder given (tests put
+    // their own here: no dialog opens under a virtual display).
+    std::function<void (juce::FileChooser&, const juce::File& start, int mode, std::function<void (const juce::FileChooser&)>)>
+        launchFileChooser = [] (juce::FileChooser& chooser, const juce::File&, int mode, std::function<void (const juce::FileChooser&)> done)
+    { chooser.launchAsync (mode, std::move (done)); };
 
     BrevalonProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;
@@ -452,18 +476,6 @@ public:
 private:
     void addControlSection (const juce::String& title, const std::vector<SectionItemSpec>& specs);
     void layoutControlGrid (std::vector<std::unique_ptr<ParameterControl>>& controls, juce::Rectangle<int> area);
-    void commitNameEdit();
-    void cancelNameEdit();
-    void openPatternList();
-    void closePatternList();
-    void refreshPatternList();
-    void scrollPatternList (int rows);
-    void selectCategory (int index);
-    void loadSelectedPattern();
-    void startNameEdit (int mode);
-    void deleteSelectedPattern();
-    void importPattern();
-    void exportPattern();
     void longPress();
     void takeSnapshot();
     bool isTarget (int index) const; // the selected notes, or every note when none is

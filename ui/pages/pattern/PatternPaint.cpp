@@ -160,7 +160,7 @@ void PatternPage::paintOverlays (juce::Graphics& g)
         g.setColour (p.textPrimary);
         g.drawText (dragReadout, box, juce::Justification::centred, false);
     }
-    if (fileDragHover)
+    if (dropHover)
     {
         const auto accent = inheritedAccent (this);
         g.setColour (accent.withAlpha ((juce::uint8) 31));

@@ -151,8 +151,8 @@ void PatternPage::layoutTools()
         }
 
         auto categories = b.withWidth (std::min (b.getWidth(), 130));
-        for (int i = 0; i < list.categories.size(); ++i)
-            rows.add (cmdCategory, i, categories.removeFromTop (16), list.categories[i], 2);
+        for (int i = 0; i < patternCategories.size(); ++i)
+            rows.add (cmdCategory, i, categories.removeFromTop (16), patternCategories[i], 2);
         rows.endCluster();
 
         const int x = b.getX() + std::min (b.getWidth(), 134);
@@ -160,10 +160,10 @@ void PatternPage::layoutTools()
         const int perColumn = std::max (1, b.getHeight() / 16);
         const int columns = w < 300 ? 1 : std::min (w / 300, 4);
         const int columnWidth = w / columns;
-        for (int i = 0; i < perColumn * columns && list.scrollRow + i < (int) list.visibleRows.size(); ++i)
+        for (int i = 0; i < perColumn * columns && listScrollRow + i < (int) visibleEntries.size(); ++i)
         {
-            const int k = list.scrollRow + i;
-            const auto& entry = list.entries[(size_t) list.visibleRows[(size_t) k]];
+            const int k = visibleEntries[(size_t) (listScrollRow + i)];
+            const auto& entry = patternEntries[(size_t) k];
             rows.add (cmdPatternRow, k,
                       { x + (i / perColumn) * columnWidth, b.getY() + (i % perColumn) * 16,
                         columnWidth - (columns > 1 ? 8 : 0), 16 },
@@ -363,10 +363,10 @@ void PatternPage::runTool (int c, int v)
         case cmdLaneTab: selectSection (v + 1); return;
         case cmdOverlay: laneOverlay = ! laneOverlay; break;
         case cmdCategory: selectCategory (v); break;
-        case cmdPatternRow: list.selectedRow = v; break;
+        case cmdPatternRow: selectedEntry = v; break;
         case cmdLoad: loadSelectedPattern(); return;
-        case cmdSaveAs: startNameEdit (1); return;
-        case cmdRename: startNameEdit (2); return;
+        case cmdSaveAs: beginNameEdit (1); return;
+        case cmdRename: beginNameEdit (2); return;
         case cmdDelete: deleteSelectedPattern(); repaint(); return;
         default: return;
     }
@@ -396,8 +396,8 @@ bool PatternPage::isToolLit (const PageTool& tool) const
         case cmdLoop: return v == (on (laneParameter (lane, "-loop")) ? 0 : 1);
         case cmdLaneTab: return v == lane && section != 5;
         case cmdOverlay: return laneOverlay;
-        case cmdCategory: return v == list.categoryIndex;
-        case cmdPatternRow: return v == list.selectedRow;
+        case cmdCategory: return v == categoryIndex;
+        case cmdPatternRow: return v == selectedEntry;
         default: return false;
     }
 }

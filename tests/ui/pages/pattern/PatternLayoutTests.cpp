@@ -251,9 +251,13 @@ TEST_F (PatternLayout, ControlsShowPerSectionAndSectionsWrapAndAlignTheirSwitche
     const int line = knob->getY() + dynamic_cast<ParameterControl*> (knob)->valueFieldBounds().getCentreY();
     for (auto& s : sections)
         for (auto& item : s.items)
-            if (auto* c = dynamic_cast<ParameterControl*> (item.control);
-                c->getKnob() == nullptr && ! c->getCaptionLabel().isVisible())
+        {
+            auto* c = dynamic_cast<ParameterControl*> (item.control);
+            if (c->getKnob() == nullptr && ! c->getCaptionLabel().isVisible())
+            {
                 EXPECT_EQ (c->getY() + c->valueFieldBounds().getCentreY(), line) << c->parameterId();
+            }
+        }
 
     // Expanded: the sequencer controls in the side panel and no Pattern section.
     page->setExpanded (true);
