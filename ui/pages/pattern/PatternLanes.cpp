@@ -281,16 +281,9 @@ void PatternPage::updateLaneGesture (juce::Point<float> p, const juce::ModifierK
             return;
         }
         case GestureMode::DragLaneLength:
-        {
-            const double length = juce::jlimit (630.0, (double) lastTick, free ? std::round (t) : snapRound (t));
-            const auto id = "lane" + juce::String (currentLane() + 1) + "-length";
-            const float normalised = (float) (length / lastTick);
-            if (laneLengthParameters[(size_t) currentLane()] != nullptr
-                && laneLengthParameters[(size_t) currentLane()]->getValue() != normalised)
-                setParameter (id, normalised);
-            showReadout (juce::String (length / timing::ticksPerBar (signatureIndex()), 2) + " BARS");
+            dragLengthTo (laneLengthParameters[(size_t) currentLane()], "lane" + juce::String (currentLane() + 1) + "-length", t, free);
+            dragReadoutPosition = p;
             return;
-        }
         case GestureMode::None:
         case GestureMode::Pending:
         case GestureMode::DrawNote:

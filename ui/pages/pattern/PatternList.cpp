@@ -204,7 +204,11 @@ void PatternPage::deleteSelectedPattern()
 void PatternPage::exportPattern()
 {
     const auto base = currentPatternName.isNotEmpty() ? currentPatternName : juce::String ("Pattern");
-    const auto start = patternstorage::rootFolder().getChildFile (base + patternstorage::fileSuffix);
+    openExportDialog (patternstorage::rootFolder().getChildFile (base + patternstorage::fileSuffix));
+}
+
+void PatternPage::openExportDialog (const juce::File& start)
+{
     fileChooser = std::make_unique<juce::FileChooser> ("Export pattern", start, fileWildcard);
     launchFileChooser (*fileChooser, start, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                          | juce::FileBrowserComponent::warnAboutOverwriting,
@@ -224,14 +228,7 @@ void PatternPage::exportChosen (const juce::File& chosen)
     {
         // The dialog warned about the name it was given, not about the one
         // the extension makes: ask again, on that name.
-        fileChooser = std::make_unique<juce::FileChooser> ("Export pattern", file, fileWildcard);
-        launchFileChooser (*fileChooser, file, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                             | juce::FileBrowserComponent::warnAboutOverwriting,
-                           [page = juce::Component::SafePointer<PatternPage> (this)] (const juce::FileChooser& chooser)
-                           {
-                               if (page != nullptr)
-                                   page->exportChosen (chooser.getResult());
-                           });
+        openExportDialog (file);
         return;
     }
     pushPattern();

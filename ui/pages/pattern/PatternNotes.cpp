@@ -136,6 +136,16 @@ void PatternPage::auditionNote (const PatternNote& note)
     lastAuditionPitch = note.pitch;
 }
 
+void PatternPage::dragLengthTo (juce::RangedAudioParameter* parameter, const juce::String& id, double t, bool free)
+{
+    const int span = maxPatternTicks();
+    const double length = juce::jlimit (630.0, (double) span, free ? std::round (t) : snapRound (t));
+    const float normalised = (float) (length / span);
+    if (parameter != nullptr && parameter->getValue() != normalised)
+        setParameter (id, normalised);
+    dragReadout = juce::String (length / timing::ticksPerBar (signatureIndex()), 2) + " BARS";
+}
+
 void PatternPage::takeSnapshot()
 {
     gesture.snapshot = pattern;
@@ -422,16 +432,9 @@ void PatternPage::updateGesture (juce::Point<float> p, const juce::ModifierKeys&
         case GestureMode::ScrollOverview: dragOverviewTo (p.x, gesture.downPosition.x, gesture.downViewStartTick); break;
         case GestureMode::ScrollPitch: dragPitchBarTo (p.y, gesture.downPosition.y, gesture.downTopPitch); break;
         case GestureMode::DragPatternLength:
-        {
-            const double t = free ? std::round (tick) : snapRound (tick);
-            const int span = maxPatternTicks();
-            const double length = juce::jlimit (630.0, (double) span, t);
-            const float normalised = (float) (length / span);
-            if (lengthParameter != nullptr && lengthParameter->getValue() != normalised)
-                setParameter ("seq-length", normalised);
-            showReadout (juce::String (length / timing::ticksPerBar (signatureIndex()), 2) + " BARS");
+            dragLengthTo (lengthParameter, "seq-length", tick, free);
+            dragReadoutPosition = p;
             break;
-        }
         case GestureMode::MovePoint:
         case GestureMode::BendSegment:
         case GestureMode::DrawLine:

@@ -224,6 +224,24 @@ void PatternPage::computeLayout()
         return Columns { keyboard.getX(), keyboard.getWidth(), r.getX(), r.getWidth(), pitchBar.getX(), pitchBar.getWidth() };
     };
     const auto over = [] (int x, int w, juce::Rectangle<int> row) { return juce::Rectangle<int> { x, row.getY(), w, row.getHeight() }; };
+    // The ruler over the grid column at the top, the level row (when there is
+    // one) at the bottom with a gap above it, the keyboard, grid and pitch bar
+    // over the rest.
+    const auto layNotes = [&] (juce::Rectangle<int> part, const Columns& c, bool withLevels)
+    {
+        rulerArea = over (c.gx, c.gw, part.removeFromTop (16));
+        if (withLevels)
+        {
+            auto levelRow = part.removeFromBottom (40);
+            part.removeFromBottom (2);
+            levelCornerArea = over (c.kx, c.kw, levelRow);
+            levelStripArea = over (c.gx, c.gw, levelRow);
+        }
+        keyboardArea = over (c.kx, c.kw, part);
+        noteGridArea = over (c.gx, c.gw, part);
+        pitchBarArea = over (c.px, c.pw, part);
+        noteGridShown = true;
+    };
 
     if (expanded)
     {
@@ -239,16 +257,7 @@ void PatternPage::computeLayout()
         auto lower = b;
 
         const auto c = columnsOf (body, 36, 8);
-        auto rulerRow = notePart.removeFromTop (16);
-        auto levelRow = notePart.removeFromBottom (40);
-        notePart.removeFromBottom (2);
-        rulerArea = over (c.gx, c.gw, rulerRow);
-        keyboardArea = over (c.kx, c.kw, notePart);
-        noteGridArea = over (c.gx, c.gw, notePart);
-        pitchBarArea = over (c.px, c.pw, notePart);
-        levelCornerArea = over (c.kx, c.kw, levelRow);
-        levelStripArea = over (c.gx, c.gw, levelRow);
-        noteGridShown = true;
+        layNotes (notePart, c, true);
 
         laneHeaderArea = { c.gx, lower.getY(), c.gw, std::min (lower.getHeight(), 20) };
         lower.removeFromTop (20);
@@ -274,13 +283,7 @@ void PatternPage::computeLayout()
     {
         arpArea = body.removeFromBottom (82);
         body.removeFromBottom (4);
-        const auto c = columnsOf (body, 32, 8);
-        auto rulerRow = body.removeFromTop (16);
-        rulerArea = over (c.gx, c.gw, rulerRow);
-        keyboardArea = over (c.kx, c.kw, body);
-        noteGridArea = over (c.gx, c.gw, body);
-        pitchBarArea = over (c.px, c.pw, body);
-        noteGridShown = true;
+        layNotes (body, columnsOf (body, 32, 8), false);
         return;
     }
 
@@ -303,19 +306,9 @@ void PatternPage::computeLayout()
     }
 
     const auto c = columnsOf (body, 32, 8);
-    auto overviewRow = body.removeFromBottom (8);
+    overviewArea = over (c.gx, c.gw, body.removeFromBottom (8));
     body.removeFromBottom (2);
-    auto rulerRow = body.removeFromTop (16);
-    auto levelRow = body.removeFromBottom (40);
-    body.removeFromBottom (2);
-    rulerArea = over (c.gx, c.gw, rulerRow);
-    keyboardArea = over (c.kx, c.kw, body);
-    noteGridArea = over (c.gx, c.gw, body);
-    pitchBarArea = over (c.px, c.pw, body);
-    levelCornerArea = over (c.kx, c.kw, levelRow);
-    levelStripArea = over (c.gx, c.gw, levelRow);
-    overviewArea = over (c.gx, c.gw, overviewRow);
-    noteGridShown = true;
+    layNotes (body, c, true);
 }
 
 void PatternPage::layoutControlGrid (std::vector<std::unique_ptr<ParameterControl>>& controls, juce::Rectangle<int> area)

@@ -272,6 +272,7 @@ public:
     void renameSelectedPattern (const juce::String& name);
     void deleteSelectedPattern();
     void exportPattern();
+    void openExportDialog (const juce::File& start);
     void importPattern();
     // What the dialogs' results do (an empty file: cancelled).
     void exportChosen (const juce::File& chosen);
@@ -321,6 +322,8 @@ public:
     static bool isCPitch (int pitch);
     static bool isBlackKey (int pitch);
     static juce::String noteLengthText (int ticks);
+    // Each of R, G and B raised toward white: 255 - (255 - c) * num / den.
+    static juce::Colour raisedTowardWhite (juce::Colour c, int num, int den);
     static void paintLaneToolGlyph (juce::Graphics&, int tool, juce::Rectangle<float> bounds, juce::Colour colour);
 
     //==== Geometry ============================================================
@@ -478,6 +481,9 @@ private:
     void layoutControlGrid (std::vector<std::unique_ptr<ParameterControl>>& controls, juce::Rectangle<int> area);
     void longPress();
     void takeSnapshot();
+    // A length handle's drag to tick t: the parameter (a fraction of the eight
+    // bars, at least 630 ticks) set when it changes, and the readout in bars.
+    void dragLengthTo (juce::RangedAudioParameter* parameter, const juce::String& id, double t, bool free);
     bool isTarget (int index) const; // the selected notes, or every note when none is
     void clickNotes();
 

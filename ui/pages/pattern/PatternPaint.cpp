@@ -34,12 +34,6 @@ namespace
         draw::well (g, r, palette::get().chipCorner);
     }
 
-    // Each of R, G and B raised toward white: 255 - (255 - c) * num / den.
-    juce::Colour raisedToward (juce::Colour c, int num, int den)
-    {
-        const auto lift = [num, den] (juce::uint8 v) { return (juce::uint8) (255 - (255 - (int) v) * num / den); };
-        return juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), c.getAlpha());
-    }
 
     bool inside (juce::Rectangle<float> r, juce::Point<float> p)
     {
@@ -411,7 +405,7 @@ void PatternPage::paintNoteGrid (juce::Graphics& g)
             continue;
         const bool playing = playTick >= note.start && playTick < note.start + note.len && note.start < length;
         const float factor = on ? 1.0f : 0.4f;
-        const auto fill = (playing && on ? raisedToward (p.accentWarm, 5, 7) : p.accentWarm)
+        const auto fill = (playing && on ? raisedTowardWhite (p.accentWarm, 5, 7) : p.accentWarm)
                               .withAlpha ((note.level * 0.65f + 0.35f) * factor);
         const bool selected = isSelected ((int) i);
         if (fill != runFill || selected != runSelected)

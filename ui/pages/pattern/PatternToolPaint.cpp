@@ -20,13 +20,13 @@ namespace
     {
         return fonts::make (fonts::roleRow (fonts::Tab).height, true, 0.05f, 0);
     }
-
-    juce::Colour raisedToward (juce::Colour c, int num, int den)
-    {
-        const auto lift = [num, den] (juce::uint8 v) { return (juce::uint8) (255 - (255 - (int) v) * num / den); };
-        return juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), c.getAlpha());
-    }
 } // namespace
+
+juce::Colour PatternPage::raisedTowardWhite (juce::Colour c, int num, int den)
+{
+    const auto lift = [num, den] (juce::uint8 v) { return (juce::uint8) (255 - (255 - (int) v) * num / den); };
+    return juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), c.getAlpha());
+}
 
 juce::String PatternPage::noteLengthText (int ticks)
 {
@@ -211,7 +211,7 @@ void PatternPage::paintTools (juce::Graphics& g)
                     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 15));
                     g.drawRoundedRectangle (inner.getX() + 0.5f, inner.getY() + 0.5f, std::max (inner.getWidth() - 1.0f, 0.0f),
                                             std::max (inner.getHeight() - 1.0f, 0.0f), p.chipCorner, 1.0f);
-                    text = raisedToward (accent, 20, 23);
+                    text = raisedTowardWhite (accent, 20, 23);
                 }
                 else if (index == hovered)
                 {

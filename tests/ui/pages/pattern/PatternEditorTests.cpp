@@ -1,4 +1,5 @@
 #include "../../editor/EditorTestSupport.h"
+#include "PatternTestSupport.h"
 
 #include "library/FactorySounds.h"
 #include "library/PatternStorage.h"
@@ -12,15 +13,6 @@ class PatternInTheEditor : public test::EditorTest
 {
 protected:
     ~PatternInTheEditor() override { PatternPage::forgetSharedViewSettings(); }
-
-    juce::StringArray shownControls (PatternPage& page)
-    {
-        juce::StringArray ids;
-        for (auto* child : page.getChildren())
-            if (auto* control = dynamic_cast<ParameterControl*> (child); control != nullptr && control->isVisible())
-                ids.add (control->parameterId());
-        return ids;
-    }
 };
 
 TEST_F (PatternInTheEditor, TheCaptureHookStagesTheSectionsAndShowsTheirControls)
@@ -35,16 +27,16 @@ TEST_F (PatternInTheEditor, TheCaptureHookStagesTheSectionsAndShowsTheirControls
     EXPECT_TRUE (page->expanded);
     EXPECT_TRUE (e.isDrawerRaised()) << "the page's expansion raises the drawer";
     EXPECT_EQ (page->getHeight(), 587);
-    EXPECT_EQ (shownControls (*page), juce::StringArray ({ "seq-rate", "seq-swing", "seq-gate", "lane1-level",
+    EXPECT_EQ (test::shownControlIds (*page), juce::StringArray ({ "seq-rate", "seq-swing", "seq-gate", "lane1-level",
                                                            "lane1-rate", "lane1-length" }));
 
     EXPECT_EQ (e.runCaptureCommand ("pattern arp"), "ok");
     EXPECT_EQ (page->section, 5);
-    EXPECT_EQ (shownControls (*page).size(), 3 + 3 + 16);
+    EXPECT_EQ (test::shownControlIds (*page).size(), 3 + 3 + 16);
 
     EXPECT_EQ (e.runCaptureCommand ("pattern lane2"), "ok");
     EXPECT_EQ (page->section, 2);
-    EXPECT_EQ (shownControls (*page), juce::StringArray ({ "seq-rate", "seq-swing", "seq-gate", "lane2-level",
+    EXPECT_EQ (test::shownControlIds (*page), juce::StringArray ({ "seq-rate", "seq-swing", "seq-gate", "lane2-level",
                                                            "lane2-rate", "lane2-length" }));
 }
 

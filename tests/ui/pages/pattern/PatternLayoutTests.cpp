@@ -30,15 +30,6 @@ namespace
                 return &t;
         return nullptr;
     }
-
-    juce::StringArray shownControlIds (PatternPage& p)
-    {
-        juce::StringArray ids;
-        for (auto* child : p.getChildren())
-            if (auto* control = dynamic_cast<ParameterControl*> (child); control != nullptr && control->isVisible())
-                ids.add (control->parameterId());
-        return ids;
-    }
 } // namespace
 
 class PatternLayout : public test::PatternPageTest
@@ -199,7 +190,7 @@ TEST_F (PatternLayout, HeaderToolsSitWhereTheyBelong)
     EXPECT_EQ (firstLaneTool->bounds, Rect (830, 31 + 68, 170 / 7, 18));
     EXPECT_EQ (findTool (*page, PatternPage::cmdPolarity, 0)->bounds, Rect (830 + 56, 31 + 68 + 18 + 8, 57, 18));
     EXPECT_EQ (findTool (*page, PatternPage::cmdInit, 0)->bounds, Rect (830 + 56, 125 + 60, 170 - 56, 18));
-    EXPECT_EQ (shownControlIds (*page), juce::StringArray ({ "lane2-level", "lane2-rate", "lane2-length" }));
+    EXPECT_EQ (test::shownControlIds (*page), juce::StringArray ({ "lane2-level", "lane2-rate", "lane2-length" }));
 
     // Expanded on the arpeggiator: lane tabs but no lane tool and no lit tab.
     page->setExpanded (true);
@@ -223,10 +214,10 @@ TEST_F (PatternLayout, HeaderToolsSitWhereTheyBelong)
 TEST_F (PatternLayout, ControlsShowPerSectionAndSectionsWrapAndAlignTheirSwitches)
 {
     page->resized();
-    EXPECT_TRUE (shownControlIds (*page).isEmpty()) << "the sequencer section shows no parameter control";
+    EXPECT_TRUE (test::shownControlIds (*page).isEmpty()) << "the sequencer section shows no parameter control";
 
     page->selectSection (5);
-    const auto shown = shownControlIds (*page);
+    const auto shown = test::shownControlIds (*page);
     EXPECT_EQ (shown.size(), 21) << "Pattern, Arp, Time, Shift, Velocity";
     const auto& sections = page->controlSections;
     ASSERT_EQ (sections.size(), 5u);
@@ -269,7 +260,7 @@ TEST_F (PatternLayout, ControlsShowPerSectionAndSectionsWrapAndAlignTheirSwitche
     EXPECT_EQ (page->laneControls[0][0]->getBounds(), Rect (58, 384 + 23, 56, 64));
 
     page->runTool (PatternPage::cmdBrowse, 0);
-    EXPECT_TRUE (shownControlIds (*page).isEmpty()) << "the open list hides every control";
+    EXPECT_TRUE (test::shownControlIds (*page).isEmpty()) << "the open list hides every control";
 }
 
 TEST_F (PatternLayout, EveryParameterThePageReachesIsInTheLayoutAndTheAudit)

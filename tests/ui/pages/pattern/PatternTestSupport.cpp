@@ -1,5 +1,7 @@
 #include "PatternTestSupport.h"
 
+#include "ui/controls/ParameterControl.h"
+
 namespace brevalon::test
 {
 PatternPageTest::PatternPageTest()
@@ -74,6 +76,15 @@ void PatternPageTest::usePattern (const SequencerPattern& pattern)
 {
     processor->setSequencerPattern (pattern, false);
     page->pullPattern();
+}
+
+juce::StringArray shownControlIds (PatternPage& page)
+{
+    juce::StringArray ids;
+    for (auto* child : page.getChildren())
+        if (auto* control = dynamic_cast<ParameterControl*> (child); control != nullptr && control->isVisible())
+            ids.add (control->parameterId());
+    return ids;
 }
 
 SequencerPattern notesAt (std::initializer_list<int> pitches)

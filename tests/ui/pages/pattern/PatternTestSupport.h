@@ -52,6 +52,9 @@ protected:
     std::unique_ptr<PatternPage> page;
 };
 
+// The parameter IDs of the page's visible controls, in child order.
+juce::StringArray shownControlIds (PatternPage& page);
+
 // A pattern of notes at the given pitches, one sixteenth apart.
 SequencerPattern notesAt (std::initializer_list<int> pitches);
 } // namespace brevalon::test
