@@ -7,6 +7,7 @@
 
 #include "engine/modulation/Curves.h"
 #include "engine/processor/BrevalonProcessor.h"
+#include "ui/lookandfeel/DragHandCursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -595,7 +596,8 @@ void PatternPage::mouseMove (const juce::MouseEvent& e)
         case regionRail: shape = railCursorAt (p); break;
         default: break;
     }
-    setMouseCursor (shape);
+    // JUCE's own dragging hand reads its picture out of bounds on Linux.
+    setMouseCursor (shape == juce::MouseCursor::DraggingHandCursor ? draggingHandCursor() : juce::MouseCursor (shape));
 
     const int tool = toolAt (e.getPosition());
     if (tool != hoveredTool)

@@ -8,6 +8,7 @@
 #include "engine/processor/BrevalonProcessor.h"
 #include "ui/controls/ModRouteMenus.h"
 #include "ui/lookandfeel/ComponentProps.h"
+#include "ui/lookandfeel/DragHandCursor.h"
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Palette.h"
 
@@ -152,7 +153,7 @@ juce::Image PatternPage::laneDragImage (int lane) const
 
 void PatternPage::dragSource (const juce::MouseEvent& e)
 {
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    setMouseCursor (draggingHandCursor());
     if (sourceDragStarted || e.position.getDistanceFrom (sourceDragStart) < 4.0f || onStartDrag == nullptr)
         return;
     sourceDragStarted = true;
