@@ -15,6 +15,8 @@ launcher=""
 if command -v ccache >/dev/null 2>&1; then
     # Build trees of the same sources share compiled objects.
     export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+    # Files compiled with a precompiled header are cached too.
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
     launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
 fi
 
