@@ -62,7 +62,7 @@ stage "Release tests"
 run_tests "$root/build/release"
 
 stage "Sanitizer build (address, undefined)"
-"$root/scripts/build.sh" "$root/build/sanitize" \
+BREVALON_BUILD_TARGET=brevalon_tests "$root/scripts/build.sh" "$root/build/sanitize" \
     -DBREVALON_SANITIZE=address,undefined -DBREVALON_BUILD_BENCH=OFF
 stage "Sanitizer tests"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1" \
@@ -70,10 +70,11 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0" \
     run_tests "$root/build/sanitize"
 
-stage "ThreadSanitizer builds and tests (concurrency stress tests)"
+stage "ThreadSanitizer build (concurrency stress tests)"
+BREVALON_BUILD_TARGET="brevalon_tests_modulation brevalon_tests_effects" "$root/scripts/build.sh" "$root/build/tsan" \
+    -DBREVALON_SANITIZE=thread -DBREVALON_BUILD_BENCH=OFF
+stage "ThreadSanitizer tests"
 for suite in modulation effects; do
-    BREVALON_BUILD_TARGET=brevalon_tests_$suite "$root/scripts/build.sh" "$root/build/tsan" \
-        -DBREVALON_SANITIZE=thread -DBREVALON_BUILD_BENCH=OFF
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
         "$root/build/tsan/tests/brevalon_tests_$suite" --gtest_filter='Concurrency*'
 done
