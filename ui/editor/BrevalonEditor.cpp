@@ -19,6 +19,7 @@
 #include "ui/pages/modulation/ModulatorPanel.h"
 #include "ui/pages/pattern/PatternPage.h"
 #include "ui/pages/routing/ModulationAssignmentPanel.h"
+#include "ui/pages/sources/PlayPage.h"
 #include "ui/pages/sources/StandingPanel.h"
 
 #include <cmath>

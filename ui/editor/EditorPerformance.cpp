@@ -12,7 +12,7 @@
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/pages/browser/PatchBrowser.h"
 #include "ui/pages/routing/ModulationAssignmentPanel.h"
-#include "ui/pages/sources/StandingPanel.h"
+#include "ui/pages/sources/PlayPage.h"
 
 void BrevalonEditor::buildPerformanceControls()
 {
