@@ -35,6 +35,24 @@ namespace
         return audio.getNumChannels() > 1 ? 0.5f * (audio.getSample (0, i) + audio.getSample (1, i)) : audio.getSample (0, i);
     }
 
+    // The level (dB) of the mid signal in frames every hop samples, each the
+    // power of the window of half samples either side of the frame.
+    std::vector<float> framedLevelDb (const juce::AudioBuffer<float>& audio, int count, int hop, int half)
+    {
+        std::vector<float> db ((size_t) std::max (0, count));
+        for (int f = 0; f < count; ++f)
+        {
+            double sum = 0.0;
+            for (int i = f * hop - half; i < f * hop + half; ++i)
+            {
+                const double x = mid (audio, i);
+                sum += x * x;
+            }
+            db[(size_t) f] = powerDb (sum / (2 * half));
+        }
+        return db;
+    }
+
     float percentile (std::vector<float> values, float p)
     {
         if (values.empty())
@@ -156,17 +174,7 @@ const std::vector<float>& RenderAnalysis::levelDb() const
         lowest = std::min (lowest, n);
     const double window = std::clamp (1.0 / noteHz (lowest), 0.01, 0.04);
     const int hop = hopSamples(), half = (int) (0.5 * window * Audition::sampleRate);
-    level.resize ((size_t) frameCount);
-    for (int f = 0; f < frameCount; ++f)
-    {
-        double sum = 0.0;
-        for (int i = f * hop - half; i < f * hop + half; ++i)
-        {
-            const double x = mid (audition.audio, i);
-            sum += x * x;
-        }
-        level[(size_t) f] = powerDb (sum / (2 * half));
-    }
+    level = framedLevelDb (audition.audio, frameCount, hop, half);
     return level;
 }
 
@@ -286,18 +294,7 @@ std::vector<double> RenderAnalysis::fineOnsets (double untilSeconds) const
 {
     const int hop = (int) (0.001 * Audition::sampleRate), half = hop;
     const int count = std::min (audition.audio.getNumSamples(), (int) (untilSeconds * Audition::sampleRate)) / hop;
-    std::vector<float> db ((size_t) std::max (0, count));
-    for (int f = 0; f < count; ++f)
-    {
-        double sum = 0.0;
-        for (int i = f * hop - half; i < f * hop + half; ++i)
-        {
-            const double x = mid (audition.audio, i);
-            sum += x * x;
-        }
-        db[(size_t) f] = powerDb (sum / (2 * half));
-    }
-    return findOnsets (db, 0.001, 10, 5, 6.0f, 4.0f, 30.0f);
+    return findOnsets (framedLevelDb (audition.audio, count, hop, half), 0.001, 10, 5, 6.0f, 4.0f, 30.0f);
 }
 
 std::vector<float> RenderAnalysis::spectrum (double fromSeconds, double toSeconds) const

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace brevalon::sounddesign
@@ -430,18 +431,34 @@ namespace
         return { found >= share, number (found * 100.0, 0) + " % of the energy over " + number (hz / 1000.0, 0) + " kHz" };
     }
 
-    CueVerdict octave (const CueRender& r)
+    // The averaged spectrum of the held part and the lowest note played: what
+    // the octave and the fifth are measured against.
+    struct HeldSpectrum
     {
-        const auto& a = r.analysis;
+        std::vector<float> power;
+        double binHz = 0.0, noteHz = 0.0;
+
+        float near (double hz) const { return powerNear (power, binHz, hz); }
+    };
+
+    std::optional<HeldSpectrum> heldSpectrum (const CueRender& r)
+    {
         const auto notes = playedNotes (r.audition);
         if (notes.empty())
+            return std::nullopt;
+        const auto s = heldSpan (r.analysis);
+        return HeldSpectrum { r.analysis.spectrum (s.from, s.to), r.analysis.binHz(), noteHz (notes.front()) };
+    }
+
+    CueVerdict octave (const CueRender& r)
+    {
+        const auto h = heldSpectrum (r);
+        if (! h)
             return { false, "no note" };
-        const double f = noteHz (notes.front());
-        const auto s = heldSpan (a);
-        const auto power = a.spectrum (s.from, s.to);
-        const float below = f / 2.0 >= 30.0 ? powerNear (power, a.binHz(), f / 2.0) - powerNear (power, a.binHz(), f) : -200.0f;
-        const float even = powerSum ({ powerNear (power, a.binHz(), 2 * f), powerNear (power, a.binHz(), 4 * f) });
-        const float odd = powerSum ({ powerNear (power, a.binHz(), 3 * f), powerNear (power, a.binHz(), 5 * f) });
+        const double f = h->noteHz;
+        const float below = f / 2.0 >= 30.0 ? h->near (f / 2.0) - h->near (f) : -200.0f;
+        const float even = powerSum ({ h->near (2 * f), h->near (4 * f) });
+        const float odd = powerSum ({ h->near (3 * f), h->near (5 * f) });
         return { below >= -10.0f || even - odd >= 8.0f,
                  "the octave partials " + number (even - odd) + " dB over the odd ones"
                      + (below > -200.0f ? ", the octave below " + number (below) + " dB against the note" : juce::String()) };
@@ -449,17 +466,14 @@ namespace
 
     CueVerdict fifth (const CueRender& r)
     {
-        const auto& a = r.analysis;
-        const auto notes = playedNotes (r.audition);
-        if (notes.empty())
+        const auto h = heldSpectrum (r);
+        if (! h)
             return { false, "no note" };
-        const double f = noteHz (notes.front());
-        const auto s = heldSpan (a);
-        const auto power = a.spectrum (s.from, s.to);
+        const double f = h->noteHz;
         float strongest = -200.0f;
         for (int n = 1; n <= 6; ++n)
-            strongest = std::max (strongest, powerNear (power, a.binHz(), n * f));
-        const float atFifth = std::max (powerNear (power, a.binHz(), 1.5 * f), powerNear (power, a.binHz(), 0.75 * f));
+            strongest = std::max (strongest, h->near (n * f));
+        const float atFifth = std::max (h->near (1.5 * f), h->near (0.75 * f));
         return { atFifth >= strongest - 25.0f, "the fifth " + number (atFifth - strongest) + " dB against the strongest partial" };
     }
 
