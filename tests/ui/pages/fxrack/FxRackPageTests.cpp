@@ -206,9 +206,7 @@ TEST_F (FxRackPageTest, ThePageOwnsTheRacksParameters)
     root.removeChildComponent (page.get());
     juce::StringArray unreached;
     for (const auto& id : audit::registeredIds (*processor))
-        if ((id.startsWith ("fx-") || id.startsWith ("eq-") || id.startsWith ("multiband-") || id.startsWith ("compressor-")
-             || id.startsWith ("transient-") || id == "sidechain-mix" || id == "dyn-on")
-            && reached.count (id) == 0)
+        if (test::isFxRackParameterId (id) && reached.count (id) == 0)
             unreached.add (id);
     EXPECT_TRUE (unreached.isEmpty()) << unreached.joinIntoString (", ");
     EXPECT_EQ (reached.count ("<missing>"), 0u);
@@ -233,5 +231,20 @@ TEST_F (FxRackPageInTheEditor, TheCaptureHookShowsEachTailTab)
     }
     EXPECT_EQ (e.runCaptureCommand ("fxtail 9"), "ok");
     EXPECT_EQ (page->getTailTab(), 3);
+}
+
+TEST_F (FxRackPageInTheEditor, TheAuditFindsNoFxRackParameterUnreached)
+{
+    auto& e = open();
+    const auto registered = audit::registeredIds (*processor);
+    const auto text = audit::reachabilityText (audit::controlIds (e.getContent()), registered);
+    int fxIds = 0;
+    for (const auto& id : registered)
+        if (test::isFxRackParameterId (id))
+        {
+            ++fxIds;
+            EXPECT_FALSE (text.contains ("\r\n    " + id + "\r\n")) << id;
+        }
+    EXPECT_GT (fxIds, 6 * 159);
 }
 } // namespace brevalon

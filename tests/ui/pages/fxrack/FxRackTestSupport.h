@@ -36,6 +36,13 @@ protected:
     std::unique_ptr<FxRackPage> page;
 };
 
+// The parameters of the FX rack, its bus and its tail section.
+inline bool isFxRackParameterId (const juce::String& id)
+{
+    return id.startsWith ("fx-") || id.startsWith ("eq-") || id.startsWith ("multiband-") || id.startsWith ("compressor-")
+           || id.startsWith ("transient-") || id == "sidechain-mix" || id == "dyn-on";
+}
+
 inline float typeValue (int type)
 {
     return ((float) type + 0.5f) / 26.0f;
