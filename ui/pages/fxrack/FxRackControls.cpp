@@ -43,12 +43,6 @@ namespace
             c->setBounds (b.getX() + b.getWidth() / 2 - (b.getWidth() - 2) / 2, b.getY() + centre - 14, b.getWidth() - 2, 28);
         }
     }
-
-    bool isSwitchOff (juce::AudioProcessorValueTreeState& tree, const char* id)
-    {
-        auto* p = tree.getParameter (id);
-        return p != nullptr && p->getValue() <= 0.5f;
-    }
 } // namespace
 
 void FxRackPage::resized()
@@ -104,8 +98,8 @@ bool FxRackPage::refreshControlStates()
     bool changed = false;
 
     // Each tab's power switch dims its controls; the DYN tab's never.
-    const bool busOff = isSwitchOff (parameters, "fx-bus-on");
-    const bool eqOff = isSwitchOff (parameters, "eq-on");
+    const bool busOff = isSwitchOff ("fx-bus-on");
+    const bool eqOff = isSwitchOff ("eq-on");
     for (auto& tc : tailControls)
     {
         const bool off = tc.tab == TailTab::eq ? eqOff : (tc.tab == TailTab::dyn ? false : busOff);

@@ -4,6 +4,7 @@
 #include "ui/pages/fxrack/FxRackPage.h"
 
 #include "ui/lookandfeel/Palette.h"
+#include "ui/pages/fxrack/FxRackHelpers.h"
 
 namespace brevalon
 {
@@ -130,5 +131,104 @@ juce::Rectangle<int> FxRackPage::tailSectionBounds() const
     const int m = margin(), g = gap();
     const int rh = contentBounds().getHeight() - g - stripHeight();
     return { m + contentBounds().getWidth() - tailWidth, m + stripHeight() + g + 28, tailWidth, rh > 28 ? rh - 28 : 0 };
+}
+} // namespace brevalon
+
+namespace brevalon
+{
+FxRackPage::CardParts FxRackPage::cardParts (juce::Rectangle<int> s, bool perNote)
+{
+    const int x = s.getX(), y = s.getY(), w = s.getWidth();
+    CardParts parts;
+    parts.grip = { x + 1, y + 2, 15, 18 };
+    parts.badge = { x + 17, y + 4, perNote ? 30 : 14, 14 };
+    parts.laneHit = parts.badge.expanded (2);
+    parts.titleRow = { x, y + 3, w, 17 };
+    parts.previous = { x + w - 70, y + 4, 12, 14 };
+    parts.next = { x + w - 61, y + 4, 12, 14 };
+    parts.remove = { x + w - 46, y + 5, 12, 12 };
+    parts.power = { x + w - 30, y + 4, 24, 14 };
+    return parts;
+}
+
+namespace
+{
+    // The inline palette's rows per column for the page's height.
+    int paletteRows (int contentHeight, int gap, int strip)
+    {
+        return std::max (1, (contentHeight - gap - strip - 23) / 27);
+    }
+
+    int columnsFor (int items, int rows)
+    {
+        return std::max (1, (items + rows - 1) / rows);
+    }
+} // namespace
+
+juce::Rectangle<int> FxRackPage::paletteGroupBounds (int group) const
+{
+    const auto area = paletteArea();
+    if (area.isEmpty())
+        return {};
+    const int g = gap();
+    const int rows = paletteRows (contentBounds().getHeight(), g, stripHeight());
+    const int c0 = columnsFor ((int) fxrack::perNoteEffectList().size(), rows);
+    const int c1 = columnsFor ((int) fxrack::mixEffectList().size(), rows);
+    const int cw = (area.getWidth() - 5 * c1 - 5 * c0 - g - 14) / (c0 + c1);
+    const int first = c0 * (cw + 5) + 7;
+    if (group == 0)
+        return { area.getX(), area.getY(), first, area.getHeight() };
+    return { area.getX() + first + g, area.getY(), std::max (area.getWidth() - (first + g), 0), area.getHeight() };
+}
+
+std::vector<FxRackPage::PaletteItem> FxRackPage::paletteItems() const
+{
+    std::vector<PaletteItem> items;
+    if (paletteArea().isEmpty())
+        return items;
+    const int rows = paletteRows (contentBounds().getHeight(), gap(), stripHeight());
+    for (int group = 0; group < 2; ++group)
+    {
+        const auto& list = group == 0 ? fxrack::perNoteEffectList() : fxrack::mixEffectList();
+        const auto box = paletteGroupBounds (group);
+        const int n = (int) list.size();
+        const int c = columnsFor (n, rows);
+        const int inner = std::max (box.getWidth() - 12, 0);
+        const int l = (inner - 5 * c + 5) / c;
+        const int used = (n + c - 1) / c;
+        const int y0 = box.getY() + 22 + (std::max (box.getHeight() - 28, 0) - 27 * rows + 5) / 2;
+        for (int j = 0; j < n; ++j)
+        {
+            const int column = j / used, row = j % used;
+            const int x = box.getX() + 6 + column * (l + 5);
+            const int width = column == c - 1 ? box.getX() + 6 + inner - x : l;
+            items.push_back ({ list[(size_t) j], group == 0, { x, y0 + 27 * row, width, 22 } });
+        }
+    }
+    return items;
+}
+
+juce::Rectangle<int> FxRackPage::dropTargetBounds (int lane) const
+{
+    const auto row = routingLayout().rowBounds[(size_t) juce::jlimit (0, 2, lane)];
+    return lane == 0 ? row.expanded (3, 2) : row.expanded (2);
+}
+
+int FxRackPage::slotAt (int x) const
+{
+    for (int s = 0; s < slotCount; ++s)
+        if (slotBounds (s).getRight() > x)
+            return s;
+    return slotCount - 1;
+}
+
+int FxRackPage::dropLaneAt (juce::Point<int> p) const
+{
+    if (! signalArea().contains (p))
+        return -1;
+    for (int lane = 0; lane < 3; ++lane)
+        if (dropTargetBounds (lane).contains (p))
+            return lane;
+    return -1;
 }
 } // namespace brevalon

@@ -3,6 +3,7 @@
 #include "engine/effects/EffectTable.h"
 #include "engine/processor/FxRackLayout.h"
 #include "engine/voice/dsp/SlotHelpers.h"
+#include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/pages/fxrack/FxPictures.h"
 
@@ -146,5 +147,10 @@ void layoutSegments (std::vector<draw::Segment>& segments, juce::Rectangle<int>&
         segments[(size_t) i].bounds = { area.getX(), area.getY(), w, area.getHeight() };
         area.setLeft (area.getX() + w);
     }
+}
+juce::Font roleFont (int role)
+{
+    const auto& row = fonts::roleRow (role);
+    return fonts::make (row.height, row.medium, row.kerning, 0);
 }
 } // namespace brevalon::fxrack

@@ -51,6 +51,9 @@ void drawDashedRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> r, fl
 // A small head pointing right with its tip at (x, y).
 void paintArrowHead (juce::Graphics& g, float x, float y, juce::Colour colour);
 
+// A font role at its current height, on face 0.
+juce::Font roleFont (int role);
+
 // Shares area's width among the segments left to right, each taking the
 // remaining width divided by the segments left (so the last ones get the
 // remainder); area is consumed.
