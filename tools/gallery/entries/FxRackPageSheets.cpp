@@ -1,5 +1,6 @@
-// Gallery sheet of the FX page on processors of its own: the tail section on
-// each of its tabs with the tab's power on and off.
+// Gallery sheets of the FX page on processors of its own: the tail section on
+// each of its tabs with the tab's power on and off; the slot cards, the inline
+// palette, the signal diagram and a drag.
 
 #include "engine/processor/BrevalonProcessor.h"
 #include "tools/gallery/Gallery.h"
@@ -66,6 +67,84 @@ namespace
             [=] (FxRackPage& page) { page.showTailTab (tab); });
     }
 
+    void setSlot (BrevalonProcessor& p, int slot, int type, int lane, bool note = false)
+    {
+        const juce::String n = "fx-slot" + juce::String (slot + 1);
+        setValue (p, n.toRawUTF8(), ((float) type + 0.5f) / 26.0f);
+        setValue (p, (n + "-lane").toRawUTF8(), ((float) lane + 0.5f) / 3.0f);
+        setValue (p, (n + "-on").toRawUTF8(), 1.0f);
+        setValue (p, (n + "-note").toRawUTF8(), note ? 1.0f : 0.0f);
+    }
+
+    // STRING per note, then DRIVE, DELAY on Series, CHORUS and REVERB on lane
+    // A, FILTER on lane B; the bus as given.
+    void sixSlots (BrevalonProcessor& p, bool busOn)
+    {
+        setSlot (p, 0, 21, 0);
+        setSlot (p, 1, 1, 0);
+        setSlot (p, 2, 9, 0);
+        setSlot (p, 3, 4, 1);
+        setSlot (p, 4, 10, 1);
+        setSlot (p, 5, 17, 2);
+        setValue (p, "fx-bus-on", busOn ? 1.0f : 0.0f);
+    }
+
+    std::unique_ptr<juce::Component> wholePage (int height, const std::function<void (BrevalonProcessor&)>& prepare,
+                                                const std::function<void (FxRackPage&)>& stage = [] (FxRackPage&) {})
+    {
+        return std::make_unique<FxPageCell> (0, pageWidth, height, prepare, stage);
+    }
+
+    std::unique_ptr<juce::Component> slotsSheet()
+    {
+        auto sheet = std::make_unique<Sheet> ("FX rack slots");
+        constexpr int compact = 230, tall = 406;
+
+        sheet->row ("empty rack with its palette: compact and tall");
+        sheet->add ("compact", wholePage (compact, [] (BrevalonProcessor&) {}), Ground::drawer);
+        sheet->add ("tall", wholePage (tall, [] (BrevalonProcessor&) {}), Ground::drawer);
+
+        sheet->row ("six slots across the lanes, one per note, slot 3 selected");
+        sheet->add ("compact", wholePage (compact, [] (BrevalonProcessor& p) { sixSlots (p, true); },
+                                          [] (FxRackPage& page) { page.selectSlot (2); }),
+                    Ground::drawer);
+        sheet->add ("tall, lanes chained", wholePage (tall, [] (BrevalonProcessor& p)
+                                                      {
+                                                          sixSlots (p, true);
+                                                          setValue (p, "fx-chain-ab", 1.0f);
+                                                      }),
+                    Ground::drawer);
+
+        sheet->row ("the FX bus off: the lane slots are silent");
+        sheet->add ("compact", wholePage (compact, [] (BrevalonProcessor& p) { sixSlots (p, false); }), Ground::drawer);
+
+        sheet->row ("dragging slot 2: drop targets and the insertion mark before slot 5, then over BUS B");
+        const auto dragTo = [] (juce::Point<float> to)
+        {
+            return [to] (FxRackPage& page)
+            {
+                const auto from = page.slotBounds (1).toFloat().getTopLeft() + juce::Point<float> (40.0f, 11.0f);
+                page.mouseDown (mouseAt (page, from));
+                page.mouseDrag (mouseAt (page, from + juce::Point<float> (10.0f, 0.0f)));
+                page.mouseDrag (mouseAt (page, to));
+            };
+        };
+        sheet->add ("into the strip", wholePage (compact, [] (BrevalonProcessor& p) { sixSlots (p, true); },
+                                                 [dragTo] (FxRackPage& page)
+                                                 {
+                                                     dragTo (page.slotBounds (4).toFloat().getTopLeft()
+                                                             + juce::Point<float> (20.0f, 30.0f)) (page);
+                                                 }),
+                    Ground::drawer);
+        sheet->add ("onto BUS B", wholePage (compact, [] (BrevalonProcessor& p) { sixSlots (p, true); },
+                                             [dragTo] (FxRackPage& page)
+                                             { dragTo (page.dropTargetBounds (2).toFloat().getCentre()) (page); }),
+                    Ground::drawer);
+
+        sheet->finish();
+        return sheet;
+    }
+
     std::unique_ptr<juce::Component> pageSheet()
     {
         auto sheet = std::make_unique<Sheet> ("FX rack page");
@@ -83,5 +162,6 @@ namespace
     }
 
     const Register sheet { "fx-rack-page", "FX rack page", pageSheet };
+    const Register slots { "fx-rack-slots", "FX rack slots", slotsSheet };
 } // namespace
 } // namespace brevalon::gallery
