@@ -274,6 +274,21 @@ private:
     static CardParts cardParts (juce::Rectangle<int> s, bool perNote);
 
     void makeTailControl (TailTab tab, ControlSpec spec);
+    // The page fill and the surfaces of the occupied cards and the regions,
+    // which change only with the size, the rack's occupancy and the theme:
+    // kept in an image at the display's scale.
+    struct BackgroundKey
+    {
+        int width = 0, height = 0, strip = 0, occupied = 0;
+        float scale = 0.0f;
+        std::array<juce::uint32, 4> colours {};
+        bool operator== (const BackgroundKey& o) const noexcept
+        {
+            return width == o.width && height == o.height && strip == o.strip && occupied == o.occupied
+                   && scale == o.scale && colours == o.colours;
+        }
+    };
+    void paintBackground (juce::Graphics&);
     void paintSlotCard (juce::Graphics&, int slot);
     void paintSlotTrace (juce::Graphics&, int slot);
     void paintEmptyRackPalette (juce::Graphics&);
@@ -297,6 +312,8 @@ private:
     int traceWriteIndex = 0;
     std::array<float, slotCount> pictureSignature {};
     bool tallLayout = false;
+    juce::Image backgroundCache;
+    BackgroundKey backgroundKey;
 
     MoreGlyph moreGlyph { "fx" };
 

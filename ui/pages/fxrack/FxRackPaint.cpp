@@ -17,17 +17,49 @@ namespace brevalon
 {
 using fxrack::roleFont;
 
-void FxRackPage::paint (juce::Graphics& g)
+void FxRackPage::paintBackground (juce::Graphics& g)
 {
     const auto& pal = palette::get();
     g.fillAll (pal.editorBackdrop);
-
     for (int s = 0; s < slotCount; ++s)
-        paintSlotCard (g, s);
-
+        if (slotType (s) != 0)
+            draw::surface (g, slotBounds (s).toFloat(), pal.popupCorner);
     for (int r = 0; r < 3; ++r)
         if (const auto region = regionBounds (r); ! region.isEmpty())
             draw::surface (g, region.toFloat(), pal.popupCorner);
+}
+
+void FxRackPage::paint (juce::Graphics& g)
+{
+    const auto& pal = palette::get();
+
+    BackgroundKey key;
+    key.width = getWidth();
+    key.height = getHeight();
+    key.strip = stripHeight();
+    for (int s = 0; s < slotCount; ++s)
+        key.occupied |= slotType (s) != 0 ? 1 << s : 0;
+    key.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    key.colours = { pal.editorBackdrop.getARGB(), pal.surface.getARGB(), pal.surfaceTop.getARGB(),
+                    palette::edgeColour().getARGB() };
+    if (! (key == backgroundKey) || ! backgroundCache.isValid())
+    {
+        backgroundCache = {};
+        const int w = (int) std::ceil ((float) key.width * key.scale), h = (int) std::ceil ((float) key.height * key.scale);
+        if (w > 0 && h > 0)
+        {
+            backgroundCache = juce::Image (juce::Image::RGB, w, h, false);
+            juce::Graphics cache (backgroundCache);
+            cache.addTransform (juce::AffineTransform::scale ((float) w / (float) key.width, (float) h / (float) key.height));
+            paintBackground (cache);
+        }
+        backgroundKey = key;
+    }
+    if (backgroundCache.isValid())
+        g.drawImage (backgroundCache, getLocalBounds().toFloat());
+
+    for (int s = 0; s < slotCount; ++s)
+        paintSlotCard (g, s);
 
     const auto titleFont = roleFont (fonts::Title);
     if (const auto editor = regionBounds (0); ! editor.isEmpty())
@@ -120,8 +152,7 @@ void FxRackPage::paintSlotCard (juce::Graphics& g, int slot)
     const auto parts = cardParts (card, perNote);
     const float x = s.getX(), y = s.getY(), w = s.getWidth(), h = s.getHeight();
 
-    draw::surface (g, s, corner);
-
+    // Its surface is in the background image.
     const float selection = ease::follow (this, 400 + slot, slot == activeSlot() ? 1.0f : 0.0f, 0.2f);
     if (selection > 0.01f)
     {
