@@ -168,7 +168,7 @@ void planDelay (const PlanInput& in, FxBusSlotSettings& s) noexcept
     {
         const int division = std::min (15, static_cast<int> (16.0f * v[0]));
         const double tempo = in.tempo > 0.0 && std::isfinite (in.tempo) ? in.tempo : 120.0;
-        seconds = delayDivisionBeats[division] * 60.0 / tempo;
+        seconds = delayDivisions[division].beats * 60.0 / tempo;
     }
     else
     {

@@ -173,8 +173,18 @@ struct NodePass
 // last block to the plan's target, and the lanes are written sample by sample.
 void runNodePass (NodePass& pass) noexcept;
 
-// The tempo divisions of DELAY's synced times, in quarter notes.
-inline constexpr float delayDivisionBeats[16] = { 0.125f, 0.16666667f, 0.25f, 0.33333334f, 0.375f, 0.5f,
-                                                  0.6666667f, 0.75f, 1.0f, 1.3333334f, 1.5f, 2.0f,
-                                                  2.6666667f, 3.0f, 4.0f, 8.0f };
+// The tempo divisions of DELAY's synced times: length in quarter notes and the
+// name the editor shows and reads back.
+struct DelayDivision
+{
+    float beats;
+    const char* name;
+};
+
+inline constexpr DelayDivision delayDivisions[16] = {
+    { 0.125f, "1/32" },     { 0.16666667f, "1/16T" }, { 0.25f, "1/16" }, { 0.33333334f, "1/8T" },
+    { 0.375f, "1/16." },    { 0.5f, "1/8" },          { 0.6666667f, "1/4T" }, { 0.75f, "1/8." },
+    { 1.0f, "1/4" },        { 1.3333334f, "1/2T" },   { 1.5f, "1/4." },  { 2.0f, "1/2" },
+    { 2.6666667f, "1/1T" }, { 3.0f, "1/2." },         { 4.0f, "1/1" },   { 8.0f, "2/1" },
+};
 } // namespace brevalon::fxbus
