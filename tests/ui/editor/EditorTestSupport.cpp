@@ -31,8 +31,11 @@ void EditorTest::tick (int ticks)
 
 std::vector<juce::MidiMessage> EditorTest::takeEditorMidi()
 {
+    // No audio callback runs in these tests, so the time since the last take
+    // can be long on a busy machine; a block of that length holds everything
+    // posted since (a short one keeps only its last 32 blocks' worth).
     juce::MidiBuffer buffer;
-    processor->keyboardQueue.take (buffer, 512);
+    processor->keyboardQueue.take (buffer, 1 << 16);
     std::vector<juce::MidiMessage> messages;
     for (const auto event : buffer)
         messages.push_back (event.getMessage());
