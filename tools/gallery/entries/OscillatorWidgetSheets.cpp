@@ -1,0 +1,143 @@
+// Gallery sheet of the oscillator widgets: the wave selector and the morph
+// field at rest, with an arrow or the name hovered, a long wave name, the
+// pressed and the modulated amount, a source dragged over the amount on the
+// standing and the drawer surface, the pulse of a hovered route and the
+// narrowest fields.
+
+#include "engine/params/ModulationTables.h"
+#include "engine/processor/BrevalonProcessor.h"
+#include "tools/gallery/Gallery.h"
+#include "ui/pages/sources/MorphField.h"
+#include "ui/pages/sources/OscillatorToolbar.h"
+#include "ui/shared/HoveredRoute.h"
+
+namespace brevalon::gallery
+{
+namespace
+{
+    constexpr int toolbarWidth = 177, toolbarHeight = 26;
+    constexpr int morphWidth = 173, morphHeight = 24;
+
+    // Paints its child while a route into a destination is hovered on the
+    // routing page, as that page would have it.
+    class HoveredRouteCell : public juce::Component
+    {
+    public:
+        HoveredRouteCell (std::unique_ptr<juce::Component> child, HoveredRoute route)
+            : content (std::move (child)), hovered (std::move (route))
+        {
+            addAndMakeVisible (*content);
+            setSize (content->getWidth(), content->getHeight());
+        }
+        void paint (juce::Graphics&) override
+        {
+            saved = hoveredRoute;
+            hoveredRoute = hovered;
+        }
+        void paintOverChildren (juce::Graphics&) override { hoveredRoute = saved; }
+
+    private:
+        std::unique_ptr<juce::Component> content;
+        HoveredRoute hovered, saved;
+    };
+
+    void set (BrevalonProcessor& processor, const char* id, float value)
+    {
+        if (auto* p = processor.parameters.getParameter (id))
+            p->setValueNotifyingHost (value);
+    }
+
+    std::unique_ptr<OscillatorToolbar> toolbar (BrevalonProcessor& processor, int oscillator, int width = toolbarWidth)
+    {
+        auto t = std::make_unique<OscillatorToolbar> (processor.parameters, waveformDisplaySpecFor (oscillator));
+        t->setSize (width, toolbarHeight);
+        return t;
+    }
+
+    std::unique_ptr<MorphField> morph (BrevalonProcessor& processor, int oscillator, int width = morphWidth)
+    {
+        const auto spec = waveformDisplaySpecFor (oscillator);
+        auto m = std::make_unique<MorphField> (processor.parameters, spec.morphTypeId, spec.morphAmountId);
+        m->stopTimer();
+        m->setSize (width, morphHeight);
+        return m;
+    }
+
+    juce::DragAndDropTarget::SourceDetails sourceAt (juce::Component& c, const juce::String& source, juce::Point<float> at)
+    {
+        return { source, &c, at.toInt() };
+    }
+
+    std::unique_ptr<juce::Component> oscillatorWidgetSheet()
+    {
+        auto sheet = std::make_unique<Sheet> ("Oscillator widgets");
+        auto processor = std::make_shared<BrevalonProcessor>();
+        processor->selectedModSource = -1;
+        sheet->keep (processor);
+        auto& p = *processor;
+
+        // Oscillator 1 on its default wave; 2 on a long name with an amount and
+        // a route; 3 on the last mode.
+        set (p, "osc2-wave", 25.5f / 73.0f); // "Triangle To Square"
+        set (p, "osc2-morph-type", 14.5f / 19.0f);
+        set (p, "osc2-morph-amount", 0.4f);
+        set (p, "osc3-morph-type", 18.5f / 19.0f);
+        set (p, "osc3-morph-amount", 1.0f);
+        const auto destination = modDestinationForParameter ("osc2-morph-amount");
+        p.matrix.setRouteAmount ("lfo2", destination, 0.6f);
+
+        sheet->row ("wave selector: at rest, back arrow, forward arrow and name hovered, a long name at 177, 100 and 60 px");
+        sheet->add ("osc 1", toolbar (p, 1));
+        auto back = toolbar (p, 1);
+        hover (*back, back->zones().back.toFloat().getCentre());
+        sheet->add ("back arrow hovered", std::move (back));
+        auto forward = toolbar (p, 1);
+        hover (*forward, forward->zones().forward.toFloat().getCentre());
+        sheet->add ("forward arrow hovered", std::move (forward));
+        auto named = toolbar (p, 1);
+        hover (*named, named->zones().text.toFloat().getCentre());
+        sheet->add ("name hovered (rim)", std::move (named));
+        sheet->add ("osc 2, long name", toolbar (p, 2));
+        sheet->add ("100 px", toolbar (p, 2, 100));
+        sheet->add ("60 px", toolbar (p, 2, 60));
+        sheet->add ("on the drawer", toolbar (p, 2), Ground::drawer);
+
+        sheet->row ("morph field: at rest, arrows and name hovered, the amount hovered and pressed");
+        sheet->add ("osc 1", morph (p, 1));
+        auto previous = morph (p, 1);
+        hover (*previous, previous->arrowBounds (false).getCentre());
+        sheet->add ("back arrow hovered", std::move (previous));
+        auto next = morph (p, 3);
+        hover (*next, next->arrowBounds (true).getCentre());
+        sheet->add ("forward arrow hovered", std::move (next));
+        auto name = morph (p, 2);
+        hover (*name, name->selectorBounds().getCentre());
+        sheet->add ("name hovered (rim)", std::move (name));
+        auto hovered = morph (p, 2);
+        hover (*hovered, hovered->amountBounds().getCentre());
+        sheet->add ("amount hovered", std::move (hovered));
+        auto pressed = morph (p, 2);
+        pressed->mouseDown (mouseAt (*pressed, pressed->amountBounds().getCentre()));
+        sheet->add ("amount pressed", std::move (pressed));
+
+        sheet->row ("morph field: modulated, a source over the amount, the pulse of a hovered route, narrow");
+        p.matrix.globalModulation[(size_t) modulationIndex (destination, modulationDestinations)].store (0.25f);
+        sheet->add ("40% modulated +25%", morph (p, 2));
+        auto standing = morph (p, 2);
+        standing->itemDragEnter (sourceAt (*standing, "lfo2", standing->amountBounds().getCentre()));
+        sheet->add ("drop hover, standing", std::move (standing));
+        auto drawer = morph (p, 2);
+        drawer->itemDragEnter (sourceAt (*drawer, "lfo2", drawer->amountBounds().getCentre()));
+        sheet->add ("drop hover, drawer", std::move (drawer), Ground::drawer);
+        sheet->add ("pulse (lfo 2 hovered)",
+                    std::make_unique<HoveredRouteCell> (morph (p, 2), HoveredRoute { "lfo2", destination }));
+        sheet->add ("60 px", morph (p, 2, 60));
+        sheet->add ("29 px (no amount)", morph (p, 2, 29));
+
+        sheet->finish();
+        return sheet;
+    }
+
+    const Register oscillatorWidgetEntry { "oscillator-widgets", "Oscillator widgets", oscillatorWidgetSheet };
+} // namespace
+} // namespace brevalon::gallery
