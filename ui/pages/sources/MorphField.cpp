@@ -39,6 +39,8 @@ MorphField::MorphField (juce::AudioProcessorValueTreeState& tree, const char* ty
             ownedIds.add (id);
     if (amountParameterId != nullptr)
         destinationId = modDestinationForParameter (amountParameterId);
+    if (destinationId.isNotEmpty())
+        destinationIndex = modulationIndex (destinationId, modulationDestinations);
 
     start();
     if (typeParameter != nullptr)
@@ -157,8 +159,8 @@ float MorphField::amountValue() const
 float MorphField::shownAmount() const
 {
     float a = amountValue();
-    if (processor != nullptr && destinationId.isNotEmpty())
-        a += processor->matrix.getModulatedValue (destinationId);
+    if (processor != nullptr && destinationIndex >= 0)
+        a += processor->matrix.getModulatedValueAt (destinationIndex);
     return juce::jlimit (0.0f, 1.0f, a);
 }
 

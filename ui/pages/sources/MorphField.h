@@ -107,6 +107,7 @@ private:
     std::unique_ptr<ParameterFollower> typeFollower, amountFollower;
     BrevalonProcessor* processor = nullptr;
     juce::String destinationId;
+    int destinationIndex = -1;
     SourcePulseState pulse;
     juce::StringArray ownedIds;
     float lastShownAmount = 0.0f;
