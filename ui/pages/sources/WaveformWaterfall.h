@@ -162,7 +162,10 @@ public:
 private:
     struct WaterfallRow
     {
-        juce::Path curve, underCurve, band, zeroLine;
+        // The wave line, its area down to the baseline, the band between the
+        // curve and the zero line where the curve lies above it (the lit
+        // lobes), the zero line and the line's 1 px outline.
+        juce::Path curve, underCurve, band, zeroLine, thinOutline;
         float left = 0.0f, right = 0.0f, top = 0.0f, bottomRight = 0.0f;
     };
 

@@ -130,25 +130,44 @@ void WaveformWaterfall::buildGeometry (juce::Rectangle<float> plot)
         const int step = place.width > 128.0f ? 1 : place.width > 64.0f ? 2 : 4;
         auto& row = rows[(size_t) i];
         row = {};
+        // The band follows the curve where it lies above the zero line and the
+        // zero line elsewhere, with the crossings between points: the area
+        // between curve and zero line clipped to the area under the curve,
+        // made once here instead of clipped on every paint.
+        const auto zeroAt = [&place] (float f) { return place.y + f * place.slant - place.amplitude; };
+        row.band.startNewSubPath (place.x, zeroAt (0.0f));
+        float previousX = 0.0f, previousLift = 0.0f;
         for (int s = 0; s <= waterfall::samplesPerRow; s += step)
         {
             const float f = (float) s / (float) waterfall::samplesPerRow;
             const float x = place.x + f * place.width;
-            const float y = place.y + f * place.slant - place.amplitude
-                            - place.amplitude * samples[(size_t) (s % waterfall::samplesPerRow)];
+            const float zero = zeroAt (f);
+            const float lift = place.amplitude * samples[(size_t) (s % waterfall::samplesPerRow)];
+            const float y = zero - lift;
             if (s == 0)
+            {
                 row.curve.startNewSubPath (x, y);
+            }
             else
+            {
                 row.curve.lineTo (x, y);
+                if ((previousLift > 0.0f) != (lift > 0.0f) && previousLift != lift)
+                {
+                    const float cross = previousLift / (previousLift - lift);
+                    const float cx = previousX + cross * (x - previousX);
+                    row.band.lineTo (cx, zeroAt ((cx - place.x) / std::max (place.width, 1.0e-6f)));
+                }
+            }
+            row.band.lineTo (x, lift > 0.0f ? y : zero);
+            previousX = x;
+            previousLift = lift;
         }
+        row.band.closeSubPath();
+        juce::PathStrokeType (1.0f).createStrokedPath (row.thinOutline, row.curve);
         row.underCurve = row.curve;
         row.underCurve.lineTo (place.x + place.width, place.y + place.slant);
         row.underCurve.lineTo (place.x, place.y);
         row.underCurve.closeSubPath();
-        row.band = row.curve;
-        row.band.lineTo (place.x + place.width, place.y + place.slant - place.amplitude);
-        row.band.lineTo (place.x, place.y - place.amplitude);
-        row.band.closeSubPath();
         row.zeroLine.startNewSubPath (place.x, place.y - place.amplitude);
         row.zeroLine.lineTo (place.x + place.width, place.y + place.slant - place.amplitude);
         row.left = place.x;
@@ -276,17 +295,16 @@ void WaveformWaterfall::paintWaterfallRows (juce::Graphics& g, juce::Rectangle<f
         float bandAlpha = 0.12f + 0.12f * (1.0f - t);
         if (lit)
             bandAlpha += (0.35f - bandAlpha) * d;
-        {
-            juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (row.underCurve);
-            g.setGradientFill (rowGradient (row.left, row.right,
-                                            p.graphBackground.interpolatedWith (colour, 0.35f).withAlpha (bandAlpha)));
-            g.fillPath (row.band);
-        }
+        g.setGradientFill (rowGradient (row.left, row.right,
+                                        p.graphBackground.interpolatedWith (colour, 0.35f).withAlpha (bandAlpha)));
+        g.fillPath (row.band);
 
         g.setGradientFill (rowGradient (row.left, row.right,
                                         colour.withAlpha (lit ? 1.0f : juce::jlimit (0.0f, 1.0f, 0.35f + 0.4f * (1.0f - t)))));
-        g.strokePath (row.curve, juce::PathStrokeType (lit ? 2.0f : 1.0f));
+        if (lit)
+            g.strokePath (row.curve, juce::PathStrokeType (2.0f));
+        else
+            g.fillPath (row.thinOutline);
         g.setGradientFill (rowGradient (row.left, row.right,
                                         colour.withAlpha (lit ? 0.55f : juce::jlimit (0.0f, 1.0f, 0.12f + 0.18f * (1.0f - t)))));
         g.strokePath (row.zeroLine, juce::PathStrokeType (lit ? 1.0f : 0.7f));
@@ -295,7 +313,7 @@ void WaveformWaterfall::paintWaterfallRows (juce::Graphics& g, juce::Rectangle<f
     // The lit row once more, seen through the rows in front of it.
     const auto& lit = rows[(size_t) juce::jlimit (0, rowCount - 1, highlightRow)];
     g.setGradientFill (rowGradient (lit.left, lit.right, highlightColour.withAlpha ((juce::uint8) 140)));
-    g.strokePath (lit.curve, juce::PathStrokeType (1.0f));
+    g.fillPath (lit.thinOutline);
 }
 
 //==============================================================================
