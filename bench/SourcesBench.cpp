@@ -84,39 +84,49 @@ void playPagePaint (benchmark::State& state)
     state.counters["budget_ms"] = 2.0;
 }
 
-// The oscillator-1 picture in the 3-D view at the card's size, its table built.
-std::unique_ptr<brevalon::WaveformWaterfall> waterfallFor (BrevalonProcessor& processor)
+// The oscillator-1 picture in the 3-D view at the card's size, its table
+// built, and the image it paints into at the benchmark's scale.
+struct WaterfallBench
 {
-    brevalon::WavetableBank::instance().buildNow (2);
-    auto& tree = processor.parameters;
-    tree.getParameter ("osc1-wave")->setValueNotifyingHost (2.5f / 73.0f);
-    tree.getParameter ("osc1-morph-type")->setValueNotifyingHost (14.5f / 19.0f);
-    tree.getParameter ("osc1-morph-amount")->setValueNotifyingHost (0.3f);
-    auto waterfall = std::make_unique<brevalon::WaveformWaterfall> (tree, brevalon::waveformDisplaySpecFor (1));
-    waterfall->stopTimer();
-    waterfall->setSize (247, 120);
-    waterfall->setWaterfallView (true);
-    waterfall->followLiveState();
-    return waterfall;
-}
+    explicit WaterfallBench (const benchmark::State& state) : scale ((float) state.range (0) / 100.0f)
+    {
+        brevalon::WavetableBank::instance().buildNow (2);
+        auto& tree = processor.parameters;
+        tree.getParameter ("osc1-wave")->setValueNotifyingHost (2.5f / 73.0f);
+        tree.getParameter ("osc1-morph-type")->setValueNotifyingHost (14.5f / 19.0f);
+        tree.getParameter ("osc1-morph-amount")->setValueNotifyingHost (0.3f);
+        waterfall.stopTimer();
+        waterfall.setSize (247, 120);
+        waterfall.setWaterfallView (true);
+        waterfall.followLiveState();
+        image = imageFor (waterfall, scale);
+    }
+
+    void paint()
+    {
+        paintInto (image, waterfall, scale);
+        benchmark::DoNotOptimize (image.getPixelAt (100, 60));
+    }
+
+    float scale;
+    BrevalonProcessor processor;
+    brevalon::WaveformWaterfall waterfall { processor.parameters, brevalon::waveformDisplaySpecFor (1) };
+    juce::Image image;
+};
 
 // A position sweep: each frame moves the position, the frame reads it and the
 // widget paints (the strip and a held or new row image).
 void waterfallPositionFrame (benchmark::State& state)
 {
-    const float scale = (float) state.range (0) / 100.0f;
-    BrevalonProcessor processor;
-    auto waterfall = waterfallFor (processor);
-    auto* position = processor.parameters.getParameter ("osc1-position");
-    auto image = imageFor (*waterfall, scale);
+    WaterfallBench bench (state);
+    auto* position = bench.processor.parameters.getParameter ("osc1-position");
     int step = 0;
     for (auto _ : state)
     {
         step = (step + 1) % 512;
         position->setValueNotifyingHost ((float) std::abs (step - 256) / 256.0f);
-        waterfall->followLiveState();
-        paintInto (image, *waterfall, scale);
-        benchmark::DoNotOptimize (image.getPixelAt (100, 60));
+        bench.waterfall.followLiveState();
+        bench.paint();
     }
     state.counters["budget_ms"] = 2.0;
 }
@@ -124,21 +134,17 @@ void waterfallPositionFrame (benchmark::State& state)
 // A morph change: 64 x 256 morphed reads, the rows' geometry and one image.
 void waterfallResample (benchmark::State& state)
 {
-    const float scale = (float) state.range (0) / 100.0f;
-    BrevalonProcessor processor;
-    auto waterfall = waterfallFor (processor);
-    auto* amount = processor.parameters.getParameter ("osc1-morph-amount");
-    auto image = imageFor (*waterfall, scale);
+    WaterfallBench bench (state);
+    auto* amount = bench.processor.parameters.getParameter ("osc1-morph-amount");
     int step = 0;
     for (auto _ : state)
     {
         step = (step + 1) % 64;
         amount->setValueNotifyingHost (0.2f + (float) step / 128.0f);
         // Two frames: a 3-D morph sweep resamples every second one.
-        waterfall->followLiveState();
-        waterfall->followLiveState();
-        paintInto (image, *waterfall, scale);
-        benchmark::DoNotOptimize (image.getPixelAt (100, 60));
+        bench.waterfall.followLiveState();
+        bench.waterfall.followLiveState();
+        bench.paint();
     }
 }
 } // namespace

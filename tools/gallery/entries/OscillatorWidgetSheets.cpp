@@ -10,10 +10,10 @@
 #include "engine/processor/BrevalonProcessor.h"
 #include "support/ParameterOnlyProcessor.h"
 #include "tools/gallery/Gallery.h"
+#include "tools/gallery/entries/HoveredRouteCell.h"
 #include "ui/pages/sources/MorphField.h"
 #include "ui/pages/sources/OscillatorToolbar.h"
 #include "ui/pages/sources/PitchField.h"
-#include "ui/shared/HoveredRoute.h"
 
 namespace brevalon::gallery
 {
@@ -22,29 +22,6 @@ namespace
     constexpr int toolbarWidth = 177, toolbarHeight = 26;
     constexpr int morphWidth = 173, morphHeight = 24;
     constexpr int pitchWidth = 144, pitchHeight = 22;
-
-    // Paints its child while a route into a destination is hovered on the
-    // routing page, as that page would have it.
-    class HoveredRouteCell : public juce::Component
-    {
-    public:
-        HoveredRouteCell (std::unique_ptr<juce::Component> child, HoveredRoute route)
-            : content (std::move (child)), hovered (std::move (route))
-        {
-            addAndMakeVisible (*content);
-            setSize (content->getWidth(), content->getHeight());
-        }
-        void paint (juce::Graphics&) override
-        {
-            saved = hoveredRoute;
-            hoveredRoute = hovered;
-        }
-        void paintOverChildren (juce::Graphics&) override { hoveredRoute = saved; }
-
-    private:
-        std::unique_ptr<juce::Component> content;
-        HoveredRoute hovered, saved;
-    };
 
     void set (BrevalonProcessor& processor, const char* id, float value)
     {

@@ -11,9 +11,9 @@
 #include "engine/wavetables/WavetableBank.h"
 #include "engine/wavetables/WavetableBuilding.h"
 #include "tools/gallery/Gallery.h"
+#include "tools/gallery/entries/HoveredRouteCell.h"
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/pages/sources/WaveformWaterfall.h"
-#include "ui/shared/HoveredRoute.h"
 
 #include <cmath>
 
@@ -22,28 +22,6 @@ namespace brevalon::gallery
 namespace
 {
     constexpr int pictureWidth = 240, pictureHeight = 118;
-
-    // Paints its child while a route is hovered on the routing page.
-    class RouteHoverCell : public juce::Component
-    {
-    public:
-        RouteHoverCell (std::unique_ptr<juce::Component> child, HoveredRoute route)
-            : content (std::move (child)), hovered (std::move (route))
-        {
-            addAndMakeVisible (*content);
-            setSize (content->getWidth(), content->getHeight());
-        }
-        void paint (juce::Graphics&) override
-        {
-            saved = hoveredRoute;
-            hoveredRoute = hovered;
-        }
-        void paintOverChildren (juce::Graphics&) override { hoveredRoute = saved; }
-
-    private:
-        std::unique_ptr<juce::Component> content;
-        HoveredRoute hovered, saved;
-    };
 
     // A table of a few frames that morph from a sine toward a bright pulse.
     struct FewFrames
@@ -162,7 +140,7 @@ namespace
         overDrawer->itemDragEnter ({ "lfo2", overDrawer.get(), { 80, 50 } });
         sheet->add ("drop hover, drawer", std::move (overDrawer), Ground::drawer);
         sheet->add ("pulse (lfo 1 hovered)",
-                    std::make_unique<RouteHoverCell> (picture (r, 1, true), HoveredRoute { "lfo1", rDestination }));
+                    std::make_unique<HoveredRouteCell> (picture (r, 1, true), HoveredRoute { "lfo1", rDestination }));
 
         // Sizes and row counts.
         auto one = std::make_shared<FewFrames> (1);

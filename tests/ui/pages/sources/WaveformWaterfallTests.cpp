@@ -660,18 +660,19 @@ TEST_F (WaveformWaterfallTest, TheImageCacheHoldsSixteenAndKeepsToItsBudget)
 
 TEST_F (WaveformWaterfallTest, TheRowCountMayChangeUnderTheSameImageKey)
 {
-    // Tables of 64, 1 and 2 frames under one plot area and one scale.
+    // Tables of 1, 64 and 2 frames under one plot area and one scale.
+    // The first images are keyed while one row shows; then the rows grow.
     const SmallTable many (64), one (1), two (2);
-    const WaveTable* shown = &many.table;
+    const WaveTable* shown = &one.table;
     waterfall.setTableSource ([&] (int) { return shown; });
     waterfall.setWaterfallView (true);
     position.setValueNotifyingHost (1.0f);
     waterfall.followLiveState();
     test::paintComponent (waterfall);
-    EXPECT_EQ (waterfall.getRowCount(), 64);
-    EXPECT_EQ (waterfall.getHighlightRow(), 63);
+    EXPECT_EQ (waterfall.getRowCount(), 1);
+    EXPECT_EQ (waterfall.getHighlightRow(), 0);
 
-    for (const auto* table : { &one.table, &two.table, &many.table, &one.table })
+    for (const auto* table : { &many.table, &two.table, &one.table, &many.table })
     {
         shown = table;
         phase.setValueNotifyingHost (phase.getValue() < 0.5f ? 0.7f : 0.2f); // forces a resample
@@ -683,6 +684,9 @@ TEST_F (WaveformWaterfallTest, TheRowCountMayChangeUnderTheSameImageKey)
         EXPECT_EQ (waterfall.heldImageCount(), 1);
     }
     // One frame: no slice label and no entry.
+    shown = &one.table;
+    phase.setValueNotifyingHost (0.45f);
+    waterfall.followLiveState();
     EXPECT_EQ (waterfall.getFrameCount(), 1);
     waterfall.openSliceEntry();
     EXPECT_EQ (waterfall.getValueEntry(), nullptr);
