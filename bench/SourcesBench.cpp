@@ -2,11 +2,15 @@
 // and 200 % (the argument): one frame of the zone editor with sixteen voices
 // sounding (the snapshot read, the marks and the last note found) and the
 // repaint it asks for, and one paint of the whole play page at the editor's
-// width. The budget is 2 ms each.
-//     build/release/bench/brevalon_bench --benchmark_filter='zoneEditorFrame|playPagePaint'
+// width; one frame of an oscillator's wave picture during a position sweep
+// (the strip or, on a new row, the held 3-D image) and one 3-D resample of a
+// morph change with the paint that follows. The budget is 2 ms each.
+//     build/release/bench/brevalon_bench --benchmark_filter='zoneEditorFrame|playPagePaint|waterfall'
 
 #include "engine/processor/BrevalonProcessor.h"
+#include "engine/wavetables/WavetableBank.h"
 #include "ui/pages/sources/PlayPage.h"
+#include "ui/pages/sources/WaveformWaterfall.h"
 #include "ui/pages/sources/ZoneEditor.h"
 
 #include <benchmark/benchmark.h>
@@ -79,7 +83,73 @@ void playPagePaint (benchmark::State& state)
     }
     state.counters["budget_ms"] = 2.0;
 }
+
+// The oscillator-1 picture in the 3-D view at the card's size, its table
+// built, and the image it paints into at the benchmark's scale.
+struct WaterfallBench
+{
+    explicit WaterfallBench (const benchmark::State& state) : scale ((float) state.range (0) / 100.0f)
+    {
+        brevalon::WavetableBank::instance().buildNow (2);
+        auto& tree = processor.parameters;
+        tree.getParameter ("osc1-wave")->setValueNotifyingHost (2.5f / 73.0f);
+        tree.getParameter ("osc1-morph-type")->setValueNotifyingHost (14.5f / 19.0f);
+        tree.getParameter ("osc1-morph-amount")->setValueNotifyingHost (0.3f);
+        waterfall.stopTimer();
+        waterfall.setSize (247, 120);
+        waterfall.setWaterfallView (true);
+        waterfall.followLiveState();
+        image = imageFor (waterfall, scale);
+    }
+
+    void paint()
+    {
+        paintInto (image, waterfall, scale);
+        benchmark::DoNotOptimize (image.getPixelAt (100, 60));
+    }
+
+    float scale;
+    BrevalonProcessor processor;
+    brevalon::WaveformWaterfall waterfall { processor.parameters, brevalon::waveformDisplaySpecFor (1) };
+    juce::Image image;
+};
+
+// A position sweep: each frame moves the position, the frame reads it and the
+// widget paints (the strip and a held or new row image).
+void waterfallPositionFrame (benchmark::State& state)
+{
+    WaterfallBench bench (state);
+    auto* position = bench.processor.parameters.getParameter ("osc1-position");
+    int step = 0;
+    for (auto _ : state)
+    {
+        step = (step + 1) % 512;
+        position->setValueNotifyingHost ((float) std::abs (step - 256) / 256.0f);
+        bench.waterfall.followLiveState();
+        bench.paint();
+    }
+    state.counters["budget_ms"] = 2.0;
+}
+
+// A morph change: 64 x 256 morphed reads, the rows' geometry and one image.
+void waterfallResample (benchmark::State& state)
+{
+    WaterfallBench bench (state);
+    auto* amount = bench.processor.parameters.getParameter ("osc1-morph-amount");
+    int step = 0;
+    for (auto _ : state)
+    {
+        step = (step + 1) % 64;
+        amount->setValueNotifyingHost (0.2f + (float) step / 128.0f);
+        // Two frames: a 3-D morph sweep resamples every second one.
+        bench.waterfall.followLiveState();
+        bench.waterfall.followLiveState();
+        bench.paint();
+    }
+}
 } // namespace
 
 BENCHMARK (zoneEditorFrame)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (playPagePaint)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (waterfallPositionFrame)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (waterfallResample)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
