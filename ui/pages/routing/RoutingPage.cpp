@@ -303,8 +303,7 @@ void RoutingPage::resized()
         }
         else
         {
-            valueEntry.reset();
-            valueEntryRegionId = -1;
+            closeValueEntry();
         }
     }
 }
@@ -351,6 +350,12 @@ void RoutingPage::openTypedValue (int index)
         if (v.has_value())
             applyValue (id, binding, *v);
     });
+}
+
+void RoutingPage::closeValueEntry()
+{
+    valueEntry.reset();
+    valueEntryRegionId = -1;
 }
 
 void RoutingPage::resetRegionAt (juce::Point<float> position)

@@ -173,6 +173,7 @@ protected:
     // Typed entry over the value region at an index; reset of the value region
     // under a point.
     void openTypedValue (int index);
+    void closeValueEntry();
     void resetRegionAt (juce::Point<float> position);
 
     //==== Painting helpers ======================================================
