@@ -142,7 +142,7 @@ TEST_F (EditorDrawer, ShowingASourceFindsItsPage)
     e.getDrawerTabs()->onShowSource ("modenv3");
     EXPECT_EQ (e.getEnvelopePanel()->entry (e.getEnvelopePanel()->currentPage()).id, "modenv3");
     e.getDrawerTabs()->onShowSource ("lane2");
-    EXPECT_EQ (e.getPatternPage()->getSection(), "lane2");
+    EXPECT_EQ (e.getPatternPage()->section, 2);
 }
 
 TEST_F (EditorDrawer, PickingASourceShowsItsRoutesAndAssigningOpensThePanel)
