@@ -228,10 +228,14 @@ ModRoutingPage::RowCells ModRoutingPage::columnCells (float top, float height) c
     RowCells cells {};
     if (columnEdges.size() < 2)
         return cells;
+    // A narrow table keeps its value columns at their least width, so the last
+    // of them can run past the table: every cell ends at the table's right
+    // edge, so that none lies over the detail panel.
+    const float end = columnEdges.back();
     const auto span = [&] (size_t from)
     {
-        const float left = columnEdges[from];
-        const float right = from + 1 < columnEdges.size() ? columnEdges[from + 1] : left;
+        const float left = std::min (columnEdges[from], end);
+        const float right = std::min (from + 1 < columnEdges.size() ? columnEdges[from + 1] : left, end);
         return juce::Rectangle<float> (left, top, std::max (right - left, 0.0f), height);
     };
     cells[0] = span (0);
@@ -355,6 +359,8 @@ void ModRoutingPage::layoutRegions (const juce::Rectangle<float>& area)
         const auto ids = globalParameterIds();
         for (int i = 0; i < 4; ++i)
         {
+            if (! hasArea (g[(size_t) (5 + i)]))
+                continue;
             const int index = addParameterRegion (inset (g[(size_t) (5 + i)], 1.0f, 1.0f), bindingFor (ids[i]), colours[i],
                                                   globalAmountBar + i, ValueFormat::bipolarPercent);
             setTextInside (index);
@@ -379,16 +385,20 @@ void ModRoutingPage::layoutRegions (const juce::Rectangle<float>& area)
         rowAreas.push_back ({ tx, rt + rowPitch * (float) k, tw, rowPitch });
         const auto c = columnCells (rt + rowPitch * (float) k + 1.0f, 22.0f);
 
-        setPlain (addChipRegion (inset (c[10], 2.0f, 1.0f), juce::String (juce::CharPointer_UTF8 ("\xc3\x97")), removeChipBase + k, false, {}));
+        if (hasArea (c[10]))
+            setPlain (addChipRegion (inset (c[10], 2.0f, 1.0f), juce::String (juce::CharPointer_UTF8 ("\xc3\x97")), removeChipBase + k, false, {}));
         addCommandRegion (c[0], bypassCellBase + k);
         if (showSourceColumn && hasArea (c[3]))
             addCommandRegion (c[3], sourceCellBase + k);
         addCommandRegion (c[1], polarityCellBase + k);
-        setPlain (addChipRegion (inset (c[9], 3.0f, 1.0f), row.via >= 0 ? sourceId (row.via).toUpperCase() : juce::String ("VIA"),
-                                 viaChipBase + k, row.via >= 0, p.accentCool));
+        if (hasArea (c[9]))
+            setPlain (addChipRegion (inset (c[9], 3.0f, 1.0f), row.via >= 0 ? sourceId (row.via).toUpperCase() : juce::String ("VIA"),
+                                     viaChipBase + k, row.via >= 0, p.accentCool));
 
         const auto bar = [&] (juce::Rectangle<float> cell, float value, juce::Colour colour, int id, int format, bool centred)
         {
+            if (! hasArea (cell))
+                return;
             const int index = addValueRegion (inset (cell, 1.0f, 1.0f), value, colour, id, format);
             setTextInside (index);
             setPlain (index);

@@ -119,7 +119,8 @@ public:
 
     //==== Layout =================================================================
     // The eleven cells of a table row: BYP, polarity, grip, SOURCE, DESTINATION,
-    // AMOUNT, MIN, MAX, CURVE, VIA, remove; all empty without columns.
+    // AMOUNT, MIN, MAX, CURVE, VIA, remove; all empty without columns, and none
+    // past the table's right edge.
     RowCells columnCells (float top, float height) const;
     const std::vector<float>& getColumnEdges() const noexcept { return columnEdges; }
     juce::Rectangle<float> getSourceArea() const noexcept { return sourceArea; }

@@ -199,6 +199,19 @@ TEST_F (MatrixPageTest, LayoutCases)
               EXPECT_EQ (c[8].getWidth(), 0.0f) << "no CURVE cell";
               EXPECT_FLOAT_EQ (c[5].getWidth(), 54.0f) << "the value columns keep 54 px";
               EXPECT_FLOAT_EQ (c[4].getWidth(), 150.0f);
+              // Nothing of the rows lies past the table (over the detail panel),
+              // and a cell without width holds no region.
+              const float right = p.getColumnEdges().back();
+              for (const auto& cell : c)
+                  EXPECT_LE (cell.getRight(), right);
+              EXPECT_EQ (c[7].getWidth(), 0.0f) << "MAX starts past the table";
+              for (int i = 0; i < p.regionCount(); ++i)
+              {
+                  const auto* r = p.regionAtIndex (i);
+                  EXPECT_LE (r->area.getRight(), right) << r->id;
+                  EXPECT_GT (r->area.getWidth(), 0.0f) << r->id;
+                  EXPECT_LT (r->area.getRight(), p.getDetailArea().getX()) << r->id;
+              }
           } },
         { "a table under 120 px", 150 + 1 + 140 + 1 + 300, pageHeight, 3, 0,
           [] (const Page& p)
