@@ -43,8 +43,13 @@ namespace
         using RoutingPage::setPlain;
         using RoutingPage::setTextInside;
 
-        // The centre of the first region, where a state is brought about.
-        juce::Point<float> firstCentre() const { return regionAtIndex (0)->area.getCentre(); }
+        // The centre of the first region, where a state is brought about (the
+        // sample's centre when it has none).
+        juce::Point<float> firstCentre() const
+        {
+            const auto* first = regionAtIndex (0);
+            return first != nullptr ? first->area.getCentre() : getLocalBounds().toFloat().getCentre();
+        }
 
     protected:
         void layoutRegions (const juce::Rectangle<float>& area) override { layout (*this, area.reduced (inset)); }
