@@ -27,13 +27,26 @@ void addRoutes (BrevalonProcessor& processor, int count)
     }
 }
 
+// A processor holding 200 routes and its matrix page at the drawer's size,
+// with the page's own timer stopped.
+struct MatrixPageWithRoutes
+{
+    MatrixPageWithRoutes()
+    {
+        addRoutes (processor, 200);
+        page.rebuildRows();
+        page.stopTimer();
+        page.setSize (1232, 318);
+    }
+
+    BrevalonProcessor processor;
+    brevalon::ModRoutingPage page { processor };
+};
+
 void matrixPageIdleTick (benchmark::State& state)
 {
-    BrevalonProcessor processor;
-    addRoutes (processor, 200);
-    brevalon::ModRoutingPage page (processor);
-    page.stopTimer();
-    page.setSize (1232, 318);
+    MatrixPageWithRoutes bench;
+    auto& page = bench.page;
     page.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     page.setVisible (true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
@@ -47,15 +60,11 @@ void matrixPageIdleTick (benchmark::State& state)
 
 void matrixPageRebuild (benchmark::State& state)
 {
-    BrevalonProcessor processor;
-    addRoutes (processor, 200);
-    brevalon::ModRoutingPage page (processor);
-    page.stopTimer();
-    page.setSize (1232, 318);
+    MatrixPageWithRoutes bench;
     for (auto _ : state)
     {
-        page.rebuildRows();
-        benchmark::DoNotOptimize (page.getRows().data());
+        bench.page.rebuildRows();
+        benchmark::DoNotOptimize (bench.page.getRows().data());
     }
     state.counters["budget_ms"] = 2.0;
 }

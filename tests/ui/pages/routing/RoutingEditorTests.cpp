@@ -3,10 +3,7 @@
 
 #include "../../editor/EditorTestSupport.h"
 
-#include "platform/Platform.h"
-#include "support/TestEnvironment.h"
 #include "ui/editor/AuditReport.h"
-#include "ui/editor/CaptureHook.h"
 #include "ui/editor/DrawerTabs.h"
 #include "ui/editor/PageRail.h"
 #include "ui/lookandfeel/ComponentProps.h"
@@ -14,37 +11,9 @@
 
 namespace brevalon
 {
-class RoutingPagesInEditor : public test::EditorTest
+class RoutingPagesInEditor : public test::CaptureEditorTest
 {
 protected:
-    RoutingPagesInEditor()
-    {
-        folder = temp.folder().getChildFile ("capture");
-        const auto path = folder.getFullPathName();
-        platform::testing::setEnvironmentLookup ([path] (const juce::String& name) -> std::optional<juce::String>
-                                                 {
-                                                     if (name == "BREVALON_CAPTURE")
-                                                         return path;
-                                                     return std::nullopt;
-                                                 });
-    }
-
-    ~RoutingPagesInEditor() override
-    {
-        close();
-        platform::testing::setEnvironmentLookup ({});
-    }
-
-    // One command file through the hook; the reply's lines.
-    juce::StringArray send (const juce::String& commands, int sequence)
-    {
-        EXPECT_TRUE (folder.getChildFile ("command.txt").replaceWithText (juce::String (sequence) + "\n" + commands));
-        editor->getCapturePoll()->timerCallback();
-        juce::StringArray lines;
-        lines.addTokens (folder.getChildFile ("reply-" + juce::String (sequence) + ".txt").loadFileAsString(), "\n", {});
-        return lines;
-    }
-
     // Every id is reached by a control of the open editor, and the audit does
     // not list it as unreached.
     void expectReached (const juce::StringArray& ids)
@@ -60,9 +29,6 @@ protected:
     }
 
     ModRoutingPage* matrixPage() { return dynamic_cast<ModRoutingPage*> (editor->getModRoutesBridge()->page (0)); }
-
-    test::ScopedTempFolder temp;
-    juce::File folder;
 };
 
 TEST_F (RoutingPagesInEditor, TheMatrixPageShowsItsRoutesAndTheAuditReachesItsParameters)
