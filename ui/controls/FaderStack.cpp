@@ -7,6 +7,7 @@
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/shared/ColoursAndNames.h"
+#include "ui/shared/HoveredRoute.h"
 
 #include <cmath>
 
@@ -314,10 +315,12 @@ void FaderStack::update()
     {
         const auto revision = routeRevisionOf (processor);
         const auto focus = pickedModSourceName (processor);
-        if (! routesSeen || revision != routeRevisionSeen || focus != focusSourceSeen)
+        if (! routesSeen || revision != routeRevisionSeen || focus != focusSourceSeen
+            || hoveredRoute.changes != hoverChangesSeen)
         {
             routesSeen = true;
             routeRevisionSeen = revision;
+            hoverChangesSeen = hoveredRoute.changes;
             focusSourceSeen = focus;
             for (auto& f : faders)
                 f.routes = collectIncomingModRoutes (processor, f.destination);

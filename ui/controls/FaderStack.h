@@ -92,6 +92,7 @@ private:
     juce::Point<int> bubbleAnchor (const juce::MouseEvent& e) const;
 
     std::uint64_t routeRevisionSeen = 0;
+    std::uint64_t hoverChangesSeen = 0;
     bool routesSeen = false;
     juce::String focusSourceSeen;
     int pressColumn = -1;

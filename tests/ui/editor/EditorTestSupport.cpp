@@ -1,6 +1,8 @@
 #include "EditorTestSupport.h"
 
 #include "platform/InputState.h"
+#include "platform/Platform.h"
+#include "ui/editor/CaptureHook.h"
 
 namespace brevalon::test
 {
@@ -27,6 +29,33 @@ void EditorTest::tick (int ticks)
 {
     for (int i = 0; i < ticks; ++i)
         editor->timerCallback();
+}
+
+CaptureEditorTest::CaptureEditorTest()
+{
+    folder = temp.folder().getChildFile ("capture");
+    const auto path = folder.getFullPathName();
+    platform::testing::setEnvironmentLookup ([path] (const juce::String& name) -> std::optional<juce::String>
+                                             {
+                                                 if (name == "BREVALON_CAPTURE")
+                                                     return path;
+                                                 return std::nullopt;
+                                             });
+}
+
+CaptureEditorTest::~CaptureEditorTest()
+{
+    close();
+    platform::testing::setEnvironmentLookup ({});
+}
+
+juce::StringArray CaptureEditorTest::send (const juce::String& commands, int sequence)
+{
+    EXPECT_TRUE (folder.getChildFile ("command.txt").replaceWithText (juce::String (sequence) + "\n" + commands));
+    editor->getCapturePoll()->timerCallback();
+    juce::StringArray lines;
+    lines.addTokens (folder.getChildFile ("reply-" + juce::String (sequence) + ".txt").loadFileAsString(), "\n", {});
+    return lines;
 }
 
 std::vector<juce::MidiMessage> EditorTest::takeEditorMidi()

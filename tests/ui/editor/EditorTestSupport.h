@@ -5,6 +5,7 @@
 #include "engine/processor/BrevalonProcessor.h"
 #include "engine/processor/SettingsFile.h"
 #include "platform/InputState.h"
+#include "support/TestEnvironment.h"
 #include "ui/editor/BrevalonEditor.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,21 @@ protected:
 
     std::unique_ptr<BrevalonProcessor> processor;
     std::unique_ptr<BrevalonEditor> editor;
+};
+
+// Editor tests that drive the open editor through its capture hook, from a
+// capture folder of their own (BREVALON_CAPTURE names it while the test runs).
+class CaptureEditorTest : public EditorTest
+{
+protected:
+    CaptureEditorTest();
+    ~CaptureEditorTest() override;
+
+    // One command file through the hook; the reply's lines.
+    juce::StringArray send (const juce::String& commands, int sequence);
+
+    ScopedTempFolder temp;
+    juce::File folder;
 };
 
 // The standalone program's flag and settings file for the life of the object.

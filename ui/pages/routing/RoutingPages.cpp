@@ -4,17 +4,6 @@
 
 namespace brevalon
 {
-ModRoutingPage::ModRoutingPage (BrevalonProcessor& processor)
-    : PlaceholderPage (processor.parameters, "MODULATION MATRIX")
-{
-}
-
-void ModRoutingPage::handleRegionCommand (int command)
-{
-    if (command >= 300 && command < 352)
-        onlySource = command - 300;
-}
-
 PatchRoutingPage::PatchRoutingPage (BrevalonProcessor& processor)
     : PlaceholderPage (processor.parameters, "PATCH ROUTING")
 {

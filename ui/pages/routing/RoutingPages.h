@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/pages/PlaceholderPage.h"
+#include "ui/pages/routing/ModRoutingPage.h"
 
 #include <functional>
 
@@ -11,23 +12,6 @@ class BrevalonProcessor;
 // pages.
 namespace brevalon
 {
-class ModRoutingPage : public PlaceholderPage
-{
-public:
-    explicit ModRoutingPage (BrevalonProcessor& processor);
-
-    // 300 + s shows only the routes of source s.
-    void handleRegionCommand (int command);
-    // The source whose routes alone are shown, -1 for all.
-    int shownSource() const noexcept { return onlySource; }
-
-    std::function<void (const juce::String& description, juce::Component& source, const juce::Image& image)> onStartDrag;
-    std::function<void (const juce::String& sourceId)> onShowSource;
-
-private:
-    int onlySource = -1;
-};
-
 class PatchRoutingPage : public PlaceholderPage
 {
 public:

@@ -3,8 +3,6 @@
 
 #include "../../editor/EditorTestSupport.h"
 
-#include "platform/Platform.h"
-#include "support/TestEnvironment.h"
 #include "ui/editor/AuditReport.h"
 #include "ui/editor/CaptureHook.h"
 #include "ui/pages/sources/PlayPage.h"
@@ -26,39 +24,8 @@ namespace
     }
 } // namespace
 
-class PlayPageInEditor : public test::EditorTest
+class PlayPageInEditor : public test::CaptureEditorTest
 {
-protected:
-    PlayPageInEditor()
-    {
-        folder = temp.folder().getChildFile ("capture");
-        const auto path = folder.getFullPathName();
-        platform::testing::setEnvironmentLookup ([path] (const juce::String& name) -> std::optional<juce::String>
-                                                 {
-                                                     if (name == "BREVALON_CAPTURE")
-                                                         return path;
-                                                     return std::nullopt;
-                                                 });
-    }
-
-    ~PlayPageInEditor() override
-    {
-        close();
-        platform::testing::setEnvironmentLookup ({});
-    }
-
-    // One command file through the hook; the reply's lines.
-    juce::StringArray send (const juce::String& commands, int sequence)
-    {
-        EXPECT_TRUE (folder.getChildFile ("command.txt").replaceWithText (juce::String (sequence) + "\n" + commands));
-        editor->getCapturePoll()->timerCallback();
-        juce::StringArray lines;
-        lines.addTokens (folder.getChildFile ("reply-" + juce::String (sequence) + ".txt").loadFileAsString(), "\n", {});
-        return lines;
-    }
-
-    test::ScopedTempFolder temp;
-    juce::File folder;
 };
 
 TEST_F (PlayPageInEditor, TheAuditReachesEveryParameterOfThePageAndTheStrip)
