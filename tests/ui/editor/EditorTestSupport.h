@@ -6,6 +6,7 @@
 #include "engine/processor/SettingsFile.h"
 #include "platform/InputState.h"
 #include "ui/editor/BrevalonEditor.h"
+#include "ui/pages/browser/PatchBrowser.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,14 @@ protected:
     std::vector<juce::MidiMessage> takeEditorMidi();
 
     juce::ValueTree state() { return processor->parameters.state; }
+
+    // The shelf of this test's own sounds in a bank ("User/<test name>"); it
+    // is removed from the disk when the test ends.
+    juce::String testShelf (const juce::String& bank) const;
+    // Writes a sound with the patch XML into the shelf on disk, re-reads the
+    // browser's library and lists that shelf alone.
+    PatchBrowser& writeSound (const juce::String& shelf, const juce::String& name, const juce::String& patchXml,
+                              int rating = 0);
     juce::RangedAudioParameter* parameter (const char* id) { return processor->parameters.getParameter (id); }
 
     std::unique_ptr<BrevalonProcessor> processor;
