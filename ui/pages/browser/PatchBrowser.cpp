@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 namespace brevalon
 {
@@ -50,24 +51,57 @@ namespace
         return false;
     }
 
-    // Whether the needle (not empty) occurs, ignoring case, in the name, the
-    // author, the category or the tags joined by single spaces.
-    bool matchesNeedle (const PatchEntry& e, const juce::String& needle, bool needleHasSpace)
+    // Appends the text folded character by character to upper case, the way
+    // JUCE's comparisons that ignore case fold it; ASCII letters are folded
+    // here as the C locale folds them, without a library call per character.
+    void appendFolded (const juce::String& text, std::u32string& into)
     {
-        if (e.name.containsIgnoreCase (needle) || e.author.containsIgnoreCase (needle)
-            || e.category.containsIgnoreCase (needle))
-            return true;
-        // Without a space the needle cannot reach across the joins, so the tags
-        // can be searched one by one without building the joined text.
-        if (! needleHasSpace)
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
         {
-            for (const auto& tag : e.tags)
-                if (tag.containsIgnoreCase (needle))
-                    return true;
-            return false;
+            const auto c = p.getAndAdvance();
+            if (c < 128)
+                into.push_back ((char32_t) (c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c));
+            else
+                into.push_back ((char32_t) juce::CharacterFunctions::toUpperCase (c));
         }
-        return e.tags.joinIntoString (" ").containsIgnoreCase (needle);
     }
+
+    // The search of the list: whether a needle (not empty) occurs, ignoring
+    // case, in an entry's name, author, category or tags joined by single
+    // spaces. Folds into a buffer it keeps, so a search over the whole library
+    // builds no text per entry.
+    class NeedleSearch
+    {
+    public:
+        explicit NeedleSearch (const juce::String& needle) { appendFolded (needle, folded); }
+
+        bool matches (const PatchEntry& e)
+        {
+            return foundIn (e.name) || foundIn (e.author) || foundIn (e.category) || foundInTags (e.tags);
+        }
+
+    private:
+        bool foundIn (const juce::String& text)
+        {
+            scratch.clear();
+            appendFolded (text, scratch);
+            return scratch.find (folded) != std::u32string::npos;
+        }
+
+        bool foundInTags (const juce::StringArray& tags)
+        {
+            scratch.clear();
+            for (int i = 0; i < tags.size(); ++i)
+            {
+                if (i > 0)
+                    scratch.push_back (U' ');
+                appendFolded (tags[i], scratch);
+            }
+            return scratch.find (folded) != std::u32string::npos;
+        }
+
+        std::u32string folded, scratch;
+    };
 } // namespace
 
 bool SoundOrder::operator() (int a, int b) const
@@ -434,7 +468,7 @@ void PatchBrowser::applyFilter()
     visible.clear();
 
     const auto needle = searchField.getText().trim();
-    const bool needleHasSpace = needle.containsChar (' ');
+    NeedleSearch search (needle);
     const auto& sounds = library.sounds;
     for (int i = 0; i < (int) sounds.size(); ++i)
     {
@@ -445,7 +479,7 @@ void PatchBrowser::applyFilter()
             continue;
         if (! std::all_of (filterTags.begin(), filterTags.end(), [&e] (const juce::String& tag) { return containsTag (e.tags, tag); }))
             continue;
-        if (needle.isNotEmpty() && ! matchesNeedle (e, needle, needleHasSpace))
+        if (needle.isNotEmpty() && ! search.matches (e))
             continue;
         visible.push_back (i);
     }
