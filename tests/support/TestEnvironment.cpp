@@ -1,5 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include "library/PatchStorage.h"
+
 #include <cstdlib>
 #include <unistd.h>
 
@@ -44,6 +46,13 @@ void isolateHome()
     unsetenv ("BREVALON_LOG");
     unsetenv ("BREVALON_AUDIT");
     unsetenv ("BREVALON_CAPTURE");
+
+    // The factory bank counts as installed in the test home, so that the patch
+    // browser of every editor a test opens does not write the whole bank first
+    // (each file is synced to the disk). Tests of the bank, and tests that need
+    // its sounds, give themselves a Documents folder of their own.
+    patchstorage::factoryFolder().createDirectory();
+    patchstorage::factoryFolder().getChildFile (".installed").replaceWithText (patchstorage::installedBankVersion());
 }
 
 ScopedTempFolder::ScopedTempFolder()

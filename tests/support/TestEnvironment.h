@@ -8,8 +8,9 @@ namespace brevalon::test
 // the XDG folders point beneath it for the whole run.
 juce::File testRoot();
 
-// Points HOME and the XDG variables at a fresh folder below the test root. Called
-// by the test main before anything else runs.
+// Points HOME and the XDG variables at a fresh folder below the test root, where
+// the factory bank counts as installed (its shelf holds no sounds). Called by
+// the test main before anything else runs.
 void isolateHome();
 
 // A new empty folder below the test root, removed when the object goes.

@@ -4,6 +4,7 @@
 //
 //     brevalon_gallery <folder> [sheet name...]
 
+#include "platform/Platform.h"
 #include "tools/gallery/Gallery.h"
 #include "ui/lookandfeel/BrevalonLookAndFeel.h"
 #include "ui/lookandfeel/Palette.h"
@@ -32,12 +33,14 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    // The gallery keeps its process markers out of the user's folders.
+    // The gallery keeps its process markers and the patch library that the
+    // editor sheets' browser installs out of the user's folders.
     const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
                              .getNonexistentChildFile ("brevalon-gallery", "", false);
     scratch.createDirectory();
     setenv ("XDG_CONFIG_HOME", scratch.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DATA_HOME", scratch.getFullPathName().toRawUTF8(), 1);
+    brevalon::platform::testing::setDocumentsFolder (scratch.getChildFile ("Documents"));
 
     const juce::ScopedJuceInitialiser_GUI juce;
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);

@@ -165,21 +165,21 @@ void BrevalonEditor::buildDrawerPages()
     selectionPanel = std::make_unique<SelectionPanel>();
     content.addAndMakeVisible (*selectionPanel);
 
-    patchBrowser = std::make_unique<PatchBrowser> (tree);
+    patchBrowser = std::make_unique<PatchBrowser>();
     patchBrowser->onSoundLoaded = [this] (juce::String name)
     {
         presetChip.setPresetName (name);
         markPatchClean();
     };
     patchBrowser->onSoundSaved = [this] { markPatchClean(); };
-    patchBrowser->getPatchText = [this] { return processor.capturePatchXml(); };
+    patchBrowser->capturePatch = [this] { return processor.capturePatchXml(); };
     patchBrowser->onPatchRead = [this] (const juce::String& text)
     {
         processor.applyPatchXml (text);
         reloadEnvelopeCurves();
         repaint();
     };
-    patchBrowser->onAuditionNote = [this] (int note, int milliseconds) { auditionNote (note, milliseconds); };
+    patchBrowser->onPreviewNote = [this] (int note, int milliseconds) { auditionNote (note, milliseconds); };
 
     sheetHider.onVisibilityChanged = [this] (bool shown) { sheetVisibilityChanged (shown); };
     patchBrowser->addComponentListener (&sheetHider);
@@ -189,8 +189,8 @@ void BrevalonEditor::buildDrawerPages()
         PatchInfo identity = processor.getPatchIdentity();
         identity.have = patchBrowser->hasLoadedSound();
         identity.name = identity.have ? patchBrowser->currentSoundName() : juce::String();
-        identity.bank = patchBrowser->loadedShelfPath();
-        identity.folder = patchBrowser->loadedFolder();
+        identity.bank = patchBrowser->loadedBank;
+        identity.folder = patchBrowser->loadedFolder;
         processor.setPatchIdentity (identity);
         if (identity.have)
             presetChip.setOrigin (identity.bank, identity.folder);
@@ -215,7 +215,7 @@ void BrevalonEditor::buildDrawerPages()
     };
     if (identity.have)
     {
-        patchBrowser->setLoadedSound (identity.bank, identity.folder, identity.name);
+        patchBrowser->setLoadedSound (identity.bank, identity.folder, PatchEntry { .name = identity.name });
         presetChip.setPresetName (identity.name);
         restoreEdited();
     }

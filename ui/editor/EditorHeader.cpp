@@ -69,7 +69,7 @@ void BrevalonEditor::buildHeader()
     saveButton.onClick = [this]
     {
         if (patchBrowser != nullptr)
-            patchBrowser->keepEditedFactorySound();
+            patchBrowser->saveEditedSound();
     };
     saveAsButton.onClick = [this]
     {
@@ -219,7 +219,7 @@ void BrevalonEditor::loadInitPatch()
     identity.folder.clear();
     processor.setPatchIdentity (identity);
     if (patchBrowser != nullptr)
-        patchBrowser->forgetLoadedSound();
+        patchBrowser->clearLoadedSoundAsEdited();
     refreshRatingStars();
     refreshSaveButtons();
     content.repaint();
@@ -233,13 +233,7 @@ void BrevalonEditor::reloadEnvelopeCurves()
 
 void BrevalonEditor::refreshRatingStars()
 {
-    int shown = -1;
-    if (patchBrowser != nullptr)
-    {
-        const int index = patchBrowser->indexOfLoadedSound();
-        if (index >= 0 && index < (int) patchBrowser->entries.size())
-            shown = juce::jlimit (-1, 5, patchBrowser->entries[(size_t) index].rating);
-    }
+    const int shown = patchBrowser != nullptr ? juce::jlimit (-1, 5, patchBrowser->loadedSoundRating()) : -1;
     if (shown != ratingStars.getRating())
         ratingStars.setRating (shown);
 }
@@ -248,44 +242,18 @@ void BrevalonEditor::refreshSaveButtons()
 {
     if (patchBrowser == nullptr)
         return;
-    saveButton.setEnabled (patchBrowser->isEditedFactorySound());
+    saveButton.setEnabled (patchBrowser->isEditedUserSound());
     saveAsButton.setEnabled (true);
 }
 
 void BrevalonEditor::stepPreset (int delta)
 {
-    if (patchBrowser == nullptr || patchBrowser->visibleList.empty())
-        return;
-    auto& browser = *patchBrowser;
-    const auto& list = browser.visibleList;
-    const int n = (int) list.size();
-    const int loaded = browser.indexOfLoadedSound();
-    const auto found = std::find (list.begin(), list.end(), loaded);
-    const int row = loaded >= 0 && found != list.end() ? (((int) (found - list.begin()) + n + delta) % n + n) % n : 0;
-
-    browser.selectedRow = row;
-    browser.selection.clear();
-    browser.selection.addRange ({ row, row + 1 });
-    browser.selectionAnchor = row;
-    browser.ensureRowVisible (row);
-    browser.refreshInfoPanel();
-    browser.loadSelectedSound();
+    if (patchBrowser != nullptr)
+        patchBrowser->stepSound (delta);
 }
 
 void BrevalonEditor::rateLoadedSound (int stars)
 {
-    if (patchBrowser == nullptr)
-        return;
-    auto& browser = *patchBrowser;
-    const int index = browser.indexOfLoadedSound();
-    if (index < 0 || index >= (int) browser.entries.size())
-        return;
-    auto& entry = browser.entries[(size_t) index];
-    const int b = juce::jlimit (0, 5, stars);
-    entry.rating = b == entry.rating ? 0 : b;
-    browser.storeSoundInfo (index);
-    browser.applyFilter();
-    browser.repaint();
-    browser.refreshLists();
-    refreshRatingStars();
+    if (patchBrowser != nullptr)
+        patchBrowser->rateLoadedSound (stars);
 }

@@ -203,6 +203,13 @@ TEST_F (CaptureHook, NotesPlayThroughTheKeyboardStateAndDestructiveBrowserComman
     ASSERT_TRUE (reply);
     EXPECT_EQ (reply->joinIntoString ("|"), "2|refused delete|ok|ok|missing");
     EXPECT_FALSE (browser.isVisible());
+
+    writeSound (testShelf ("Factory"), "Hooked", processor->initPatch);
+    reply = send ("3\npatch " + testShelf ("Factory") + "|Hooked", 3);
+    ASSERT_TRUE (reply);
+    EXPECT_EQ (reply->joinIntoString ("|"), "3|ok");
+    EXPECT_EQ (processor->getPatchIdentity().name, "Hooked");
+    EXPECT_EQ (processor->getPatchIdentity().bank, "Factory");
 }
 
 TEST_F (CaptureHook, AnOversizedCommandFileIsDeletedUnread)

@@ -24,17 +24,23 @@ protected:
         trailsEnabled = true;
     }
 
-    // A library of three sounds, all listed.
+    // Three user sounds on disk, rated 3, the only ones listed.
     PatchBrowser& withLibrary()
     {
-        auto& browser = *editor->getPatchBrowser();
-        for (auto [name, cutoff] : { std::pair { "One", 0.2f }, std::pair { "Two", 0.4f }, std::pair { "Three", 0.6f } })
+        for (auto [name, cutoff] : { std::pair { "First", 0.2f }, std::pair { "Second", 0.4f }, std::pair { "Third", 0.6f } })
         {
             parameter ("cutoff")->setValueNotifyingHost (cutoff);
-            browser.entries.push_back ({ name, "User", {}, processor->capturePatchXml(), 3 });
+            writeSound (testShelf ("User"), name, processor->capturePatchXml(), 3);
         }
-        browser.applyFilter();
-        return browser;
+        return *editor->getPatchBrowser();
+    }
+
+    int ratingOf (const juce::String& name)
+    {
+        for (const auto& sound : editor->getPatchBrowser()->library.sounds)
+            if (sound.name == name && sound.shelfPath() == testShelf ("User"))
+                return sound.rating;
+        return -1;
     }
 
     void clickOn (juce::Component& c, juce::Point<float> at = { 2.0f, 2.0f })
@@ -115,26 +121,30 @@ TEST_F (EditorHeader, ThePresetArrowsStepThroughTheListedSoundsAndWrap)
 {
     open();
     auto& browser = withLibrary();
-    std::vector<juce::String> loaded;
     const auto loadedName = [&] { return browser.currentSoundName(); };
 
     editor->stepPreset (1);
-    EXPECT_EQ (loadedName(), "One") << "with nothing loaded, the first listed sound";
+    EXPECT_EQ (loadedName(), "First") << "with nothing loaded, the first listed sound";
     editor->stepPreset (1);
     editor->stepPreset (1);
-    EXPECT_EQ (loadedName(), "Three");
+    EXPECT_EQ (loadedName(), "Third");
     EXPECT_FLOAT_EQ (parameter ("cutoff")->getValue(), 0.6f);
     editor->stepPreset (1);
-    EXPECT_EQ (loadedName(), "One") << "forward from the last wraps to the first";
+    EXPECT_EQ (loadedName(), "First") << "forward from the last wraps to the first";
     editor->stepPreset (-1);
-    EXPECT_EQ (loadedName(), "Three");
+    EXPECT_EQ (loadedName(), "Third");
     EXPECT_EQ (browser.selectedRow, 2);
-    EXPECT_TRUE (browser.selection.contains (2));
-    EXPECT_EQ (browser.selectionAnchor, 2);
+    EXPECT_EQ (browser.picked, (std::vector<int> { browser.visible[2] }));
+    EXPECT_EQ (browser.anchorRow, 2);
+    editor->stepPreset (-8);
+    EXPECT_EQ (loadedName(), "First") << "a long step back wraps too";
 
-    browser.visibleList = { 0, 1 }; // the filter hides the loaded sound
+    editor->stepPreset (2);
+    browser.searchField.setText ("econ", false); // the filter hides the loaded sound
+    browser.applyFilter();
+    ASSERT_EQ (browser.visible.size(), 1u);
     editor->stepPreset (1);
-    EXPECT_EQ (loadedName(), "One");
+    EXPECT_EQ (loadedName(), "Second");
     EXPECT_FALSE (editor->isPatchEdited()) << "a loaded sound is clean";
 }
 
@@ -144,18 +154,19 @@ TEST_F (EditorHeader, ClickingTheShownRatingClearsItAndTheStarsFollowTheLoadedSo
     auto& browser = withLibrary();
     EXPECT_EQ (editor->getRatingStars().getRating(), -1) << "nothing loaded, nothing to rate";
     editor->rateLoadedSound (4);
-    EXPECT_EQ (browser.entries[0].rating, 3) << "no sound loaded: no rating changes";
+    EXPECT_EQ (ratingOf ("First"), 3) << "no sound loaded: no rating changes";
 
     browser.selectedRow = 1;
     browser.loadSelectedSound();
     EXPECT_EQ (editor->getRatingStars().getRating(), 3);
     editor->rateLoadedSound (3);
-    EXPECT_EQ (browser.entries[1].rating, 0);
+    EXPECT_EQ (ratingOf ("Second"), 0);
     EXPECT_EQ (editor->getRatingStars().getRating(), 0);
     editor->rateLoadedSound (3);
-    EXPECT_EQ (browser.entries[1].rating, 3);
+    EXPECT_EQ (ratingOf ("Second"), 3);
     editor->rateLoadedSound (9);
-    EXPECT_EQ (browser.entries[1].rating, 5) << "clamped to five stars";
+    EXPECT_EQ (ratingOf ("Second"), 5) << "clamped to five stars";
+    EXPECT_EQ (editor->getRatingStars().getRating(), 5);
 }
 
 TEST_F (EditorHeader, ClicksBelowTheHeaderCloseTheUnpinnedBrowserButNotOnTheChipOrStars)
@@ -172,10 +183,10 @@ TEST_F (EditorHeader, ClicksBelowTheHeaderCloseTheUnpinnedBrowserButNotOnTheChip
     clickOn (browser, { 100.0f, 100.0f });
     EXPECT_TRUE (browser.isVisible()) << "clicks inside the browser";
 
-    browser.setPinned (true);
+    browser.pinned = true;
     clickOn (editor->getKeyboard());
     EXPECT_TRUE (browser.isVisible()) << "a pinned browser stays";
-    browser.setPinned (false);
+    browser.pinned = false;
     clickOn (editor->getKeyboard());
     EXPECT_FALSE (browser.isVisible()) << "a click on the strip closes it";
 
@@ -187,12 +198,11 @@ TEST_F (EditorHeader, ClicksBelowTheHeaderCloseTheUnpinnedBrowserButNotOnTheChip
     EXPECT_FALSE (browser.isVisible()) << "the chip toggles the browser";
 }
 
-TEST_F (EditorHeader, SaveKeepsAnEditedFactorySoundAndTheButtonsFollowTheSound)
+TEST_F (EditorHeader, SaveIsForAnEditedUserSoundAndTheButtonsFollowTheSound)
 {
     open();
-    auto& browser = *editor->getPatchBrowser();
-    browser.entries.push_back ({ "Brass", "Factory", {}, processor->initPatch, 0 });
-    browser.applyFilter();
+    writeSound (testShelf ("User"), "Brass Copy", processor->initPatch);
+    auto& browser = writeSound (testShelf ("Factory"), "Brass", processor->initPatch);
     browser.selectedRow = 0;
     browser.loadSelectedSound();
     EXPECT_FALSE (editor->getSaveButton().isEnabled());
@@ -201,12 +211,19 @@ TEST_F (EditorHeader, SaveKeepsAnEditedFactorySoundAndTheButtonsFollowTheSound)
     tick();
     parameter ("res")->setValueNotifyingHost (0.8f);
     tick();
-    EXPECT_TRUE (editor->getSaveButton().isEnabled()) << "an edited factory sound can be kept";
-    editor->getSaveButton().triggerClick();
-    test::pumpMessages (20);
-    EXPECT_EQ (browser.loadedShelfPath(), "User");
-    EXPECT_FALSE (editor->isPatchEdited()) << "keeping it declares the patch clean";
-    EXPECT_FALSE (editor->getSaveButton().isEnabled());
+    EXPECT_TRUE (editor->isPatchEdited());
+    EXPECT_FALSE (editor->getSaveButton().isEnabled()) << "factory sounds are never written over";
+
+    EXPECT_TRUE (browser.loadSoundAt (testShelf ("User"), "Brass Copy"));
+    EXPECT_FALSE (editor->getSaveButton().isEnabled()) << "a loaded sound is clean";
+    tick();
+    parameter ("res")->setValueNotifyingHost (0.3f);
+    tick();
+    EXPECT_TRUE (editor->getSaveButton().isEnabled()) << "an edited user sound can be saved over";
+    EXPECT_TRUE (editor->getSaveAsButton().isEnabled());
+
+    editor->loadInitPatch();
+    EXPECT_FALSE (editor->getSaveButton().isEnabled()) << "the init patch is no library sound";
 }
 
 TEST_F (EditorHeader, TheLevelSliderAndTheKeysButtonAreBound)

@@ -17,11 +17,11 @@ namespace
 {
     // What a preset chip of that size shows with a name and an origin.
     juce::Image chipShowing (juce::LookAndFeel& lookAndFeel, const juce::String& name, const juce::String& bank,
-                             juce::Rectangle<int> bounds)
+                             juce::Rectangle<int> bounds, const juce::String& folder = {})
     {
         PresetChip chip;
         chip.setLookAndFeel (&lookAndFeel);
-        chip.setOrigin (bank, {});
+        chip.setOrigin (bank, folder);
         chip.setPresetName (name);
         chip.setSize (bounds.getWidth(), bounds.getHeight());
         auto image = test::paintComponent (chip);
@@ -48,9 +48,7 @@ protected:
     // the baseline snapshot taken.
     PatchBrowser& loadRatedFactorySound()
     {
-        auto& browser = *editor->getPatchBrowser();
-        browser.entries.push_back ({ "Rubber Floor", "Factory", {}, processor->capturePatchXml(), 4 });
-        browser.applyFilter();
+        auto& browser = writeSound (testShelf ("Factory"), "Rubber Floor", processor->capturePatchXml(), 4);
         browser.selectedRow = 0;
         browser.loadSelectedSound();
         tick();
@@ -285,7 +283,8 @@ TEST_F (EditorLifetime, LoadInitValuesWithoutAnInitPatchReportsNothingLoaded)
     EXPECT_TRUE (processor->getPatchIdentity().have);
     EXPECT_EQ (e.getRatingStars().getRating(), 4);
     EXPECT_TRUE (sameImage (test::paintComponent (e.getPresetChip()),
-                            chipShowing (e.getBrevalonLookAndFeel(), "Rubber Floor", "Factory", e.getPresetChip().getBounds())))
+                            chipShowing (e.getBrevalonLookAndFeel(), "Rubber Floor", "Factory", e.getPresetChip().getBounds(),
+                                         browser.loadedFolder)))
         << "the preset chip does not claim the init patch";
 }
 

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "library/PatchStorage.h"
 #include "platform/InputState.h"
 #include "platform/Platform.h"
 #include "ui/editor/CaptureHook.h"
@@ -16,6 +17,33 @@ EditorTest::~EditorTest()
 {
     editor.reset();
     processor.reset();
+    for (const auto* bank : { "Factory", "User" })
+        patchstorage::folderFile (testShelf (bank)).deleteRecursively();
+}
+
+juce::String EditorTest::testShelf (const juce::String& bank) const
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return bank + "/" + (info != nullptr ? juce::String (info->test_suite_name()) + " " + info->name() : juce::String ("Tests"));
+}
+
+PatchBrowser& EditorTest::writeSound (const juce::String& shelf, const juce::String& name, const juce::String& patchXml,
+                                      int rating)
+{
+    juce::XmlElement document ("BREVALONPATCH");
+    document.setAttribute ("version", 1);
+    document.setAttribute ("name", name);
+    document.setAttribute ("rating", rating);
+    document.createNewChildElement ("STATE")->addChildElement (juce::parseXML (patchXml).release());
+    const auto file = patchstorage::folderFile (shelf).getChildFile (name + patchstorage::patchFileExtension);
+    file.getParentDirectory().createDirectory();
+    EXPECT_TRUE (document.writeTo (file));
+
+    auto& browser = *editor->getPatchBrowser();
+    browser.reloadLibrary();
+    browser.shelfPath = shelf;
+    browser.applyFilter();
+    return browser;
 }
 
 BrevalonEditor& EditorTest::open()

@@ -7,6 +7,7 @@
 #include "platform/InputState.h"
 #include "support/TestEnvironment.h"
 #include "ui/editor/BrevalonEditor.h"
+#include "ui/pages/browser/PatchBrowser.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,14 @@ protected:
     std::vector<juce::MidiMessage> takeEditorMidi();
 
     juce::ValueTree state() { return processor->parameters.state; }
+
+    // The shelf of this test's own sounds in a bank ("User/<test name>"); it
+    // is removed from the disk when the test ends.
+    juce::String testShelf (const juce::String& bank) const;
+    // Writes a sound with the patch XML into the shelf on disk, re-reads the
+    // browser's library and lists that shelf alone.
+    PatchBrowser& writeSound (const juce::String& shelf, const juce::String& name, const juce::String& patchXml,
+                              int rating = 0);
     juce::RangedAudioParameter* parameter (const char* id) { return processor->parameters.getParameter (id); }
 
     std::unique_ptr<BrevalonProcessor> processor;

@@ -167,9 +167,7 @@ TEST_F (EditorUndo, HostAutomationFromAnotherThreadIsAnEditToo)
 // the processor's patch record.
 TEST_F (EditorUndo, EditedFollowsChangesAndLoadsButNotUndo)
 {
-    auto& browser = *editor->getPatchBrowser();
-    browser.entries.push_back ({ "Glass Bell", "Factory/Keys", "Keys", processor->initPatch, 0 });
-    browser.applyFilter();
+    auto& browser = writeSound (testShelf ("Factory"), "Glass Bell", processor->initPatch);
 
     settledEdit (0.4f);
     EXPECT_TRUE (editor->isPatchEdited());
@@ -197,7 +195,7 @@ TEST_F (EditorUndo, EditedFollowsChangesAndLoadsButNotUndo)
 TEST_F (EditorUndo, AReopenedEditorTakesTheEditedFlagFromTheProcessor)
 {
     auto& browser = *editor->getPatchBrowser();
-    browser.setLoadedSound ("User", {}, "Night Pad");
+    browser.setLoadedSound ("User", {}, PatchEntry { .name = "Night Pad" });
     settledEdit (0.4f);
     close();
 

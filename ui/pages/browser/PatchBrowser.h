@@ -1,91 +1,216 @@
 #pragma once
 
-#include "ui/pages/PlaceholderPage.h"
+#include "library/PatchLibrary.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <vector>
 
-// The patch browser: a sheet over the editor's middle that lists the sounds of
-// the library, loads, saves and rates them. It is hidden until presented.
+// The patch browser: the library window of the editor. It owns a copy of the
+// patch library on disk, lists its sounds filtered by shelf, favourites, tags
+// and search text and sorted by a column, shows the shelf tree, and loads the
+// chosen sound by handing its patch text to the editor's callbacks. It starts
+// hidden; the editor presents and dismisses it.
 namespace brevalon
 {
-class PatchBrowser : public PlaceholderPage
+// The columns the sound list sorts by.
+enum class SortColumn
+{
+    Name = 0,
+    Category,
+    Author,
+    Rating
+};
+
+// The modes of the action bar.
+enum class ActionMode
+{
+    None = 0,
+    SaveAs,
+    RenameSound,
+    DeleteSounds,
+    NewFolder,
+    RenameFolder,
+    DeleteFolder,
+    AddTag
+};
+
+// One shown row of the shelf tree.
+struct TreeRow
+{
+    juce::String name;  // the folder's own name
+    juce::String path;  // its shelf path
+    int depth = 0;      // 0 for a top-level shelf
+    bool hasChildren = false;
+    bool expanded = false;
+
+    bool operator== (const TreeRow&) const = default;
+};
+
+// The areas of the browser that the list and the tree scroll in.
+struct BrowserLayout
+{
+    juce::Rectangle<int> treeArea, rowsArea;
+};
+
+// The order of the sound list: whether entry a sorts before entry b by the
+// column (names break ties, both ignoring case); descending is the exact
+// reverse of ascending.
+struct SoundOrder
+{
+    const std::vector<PatchEntry>& sounds;
+    int column = (int) SortColumn::Name;
+    bool ascending = true;
+
+    bool operator() (int a, int b) const;
+};
+
+class PatchBrowser : public juce::Component
 {
 public:
-    // One sound of the library.
-    struct Entry
-    {
-        juce::String name;
-        juce::String shelfPath; // "Factory", "User" or a shelf and a folder joined by "/"
-        juce::String folder;
-        juce::String patchText;
-        int rating = 0; // 0..5
-    };
-
-    explicit PatchBrowser (juce::AudioProcessorValueTreeState& state);
+    PatchBrowser();
+    ~PatchBrowser() override;
 
     //==== Callbacks the editor sets ===========================================
+    // The selection, the library content or the loaded sound changed; a
+    // change of the edited flag alone goes to onEditedChanged.
     std::function<void()> onSelectionChanged;
     std::function<void()> onLibraryChanged;
-    std::function<juce::String()> getPatchText;
+    // The current state as patch XML (for saving).
+    std::function<juce::String()> capturePatch;
+    // The patch XML of the sound just read; the editor applies it.
     std::function<void (const juce::String& text)> onPatchRead;
+    // The name of the sound just loaded or saved; the state is clean.
     std::function<void (juce::String name)> onSoundLoaded;
     std::function<void()> onSoundSaved;
-    std::function<void (int note, int milliseconds)> onAuditionNote;
+    // (MIDI note, milliseconds) of an audition.
+    std::function<void (int note, int milliseconds)> onPreviewNote;
+    // The loaded sound's identity changed.
     std::function<void()> onLoadedSoundChanged;
     std::function<void()> onEditedChanged;
 
-    //==== Showing =============================================================
+    //==== The editor's operations =============================================
     void present();
     void dismiss();
-    bool isPinned() const noexcept { return pinned; }
-    void setPinned (bool shouldBePinned) { pinned = shouldBePinned; }
-    // The save-as mode: the browser is shown over the editor as a save bar.
+    // Shown over the whole editor with only the action bar, to save as.
     void openForSaveAs();
-    bool isSaveAsOpen() const noexcept { return saveAsOpen; }
-
-    //==== Library =============================================================
+    // Re-reads the library from disk and rebuilds what depends on it.
     void reloadLibrary();
-    void runCommand (const juce::String& command);
+    // Loads the first sound with this shelf path and name; false when there
+    // is none or its patch does not read.
     bool loadSoundAt (const juce::String& shelfPath, const juce::String& name);
+    void setLoadedSound (const juce::String& bank, const juce::String& folder, const PatchEntry& entry);
+    void setLoadedSound (const PatchEntry& entry);
+    void clearLoadedSound();
+    // The init patch: nothing loaded, and the state counts as edited.
+    void clearLoadedSoundAsEdited();
+    void setEdited (bool isEdited);
+    // The loaded sound's name, "Init Patch" when none.
+    juce::String currentSoundName() const;
+    // An edited user sound of the library is loaded (what the save button needs).
+    bool isEditedUserSound() const;
+    // Stores the current state over the loaded user sound.
+    void saveEditedSound();
+    // Selects and loads the listed sound that many rows from the loaded one,
+    // wrapping both ways; the first listed when the loaded one is not listed.
+    void stepSound (int step);
+    // Sets the loaded sound's rating, or clears it when it already has it.
+    void rateLoadedSound (int stars);
+    // The loaded sound's rating, -1 when none is loaded or it is not in the library.
+    int loadedSoundRating() const;
+    // Runs a named command ("saveas", "delete", "tags", "factory", "pick", "filter").
+    void runCommand (const juce::String& command);
 
-    std::vector<Entry> entries;   // the library
-    std::vector<int> visibleList; // entry indices the filter lets through, in list order
-    int selectedRow = -1;
-    juce::SparseSet<int> selection;
-    int selectionAnchor = -1;
+    bool isPinned() const noexcept { return pinned; }
+    bool isSaveAsOpen() const noexcept { return saveAsOverlay; }
+    bool isEdited() const noexcept { return edited; }
+    bool hasLoadedSound() const noexcept { return loaded; }
 
-    void storeSoundInfo (int entryIndex);
+    //==== The list, the tree and loading ======================================
+    // Rebuilds the list from the filters and the sort, keeping the selection
+    // and the picks that are still listed.
     void applyFilter();
-    void refreshLists();
+    void rebuildTree();
+    // The tree row of the chosen shelf, -1 when none.
+    int selectedTreeRow() const;
+    // The sound of the selected row, null when none.
+    const PatchEntry* selectedSound() const;
+    // Reads the selected sound and hands it to the editor.
+    void loadSelectedSound();
+    // The entry of the loaded sound, -1 when none is loaded or none matches.
+    int indexOfLoadedSound() const;
+    // Shows the chosen shelf's folder (else the patch folder) in the desktop's
+    // file browser.
+    void revealSelectedFolder();
+    // The number of list rows and tree rows the areas show.
+    int shownListRows() const;
+    int shownTreeRows() const;
+
+    // The two browser settings, in the settings file.
+    void loadBrowserSettings();
+    void storeBrowserSettings() const;
+    // Plays the audition note of the preview settings.
+    void audition();
+
+    //==== Operations whose behaviour the browser's window adds ================
     void ensureRowVisible (int row);
     void refreshInfoPanel();
-    // Loads the sound of the selected row: the patch text and then the name go
-    // to the editor's callbacks.
-    void loadSelectedSound();
+    void commitInfoEdits();
+    void selectRow (int row, const juce::ModifierKeys& modifiers);
+    void openAction (ActionMode mode);
+    void closeActionBar();
+    void commitAction();
+    void saveSound (const juce::String& name, bool asNew);
+    void storeSoundInfo (int entryIndex);
+    void openTagManager();
 
-    //==== The loaded sound ====================================================
-    void setLoadedSound (const juce::String& shelfPath, const juce::String& folder, const juce::String& name);
-    void forgetLoadedSound();
-    bool hasLoadedSound() const noexcept { return loaded; }
-    const juce::String& loadedShelfPath() const noexcept { return loadedShelf; }
-    const juce::String& loadedFolder() const noexcept { return loadedFolderName; }
-    // The loaded sound's name ("Init Patch" when none).
-    juce::String currentSoundName() const;
-    // Index of the loaded sound in entries, -1 when none.
-    int indexOfLoadedSound() const;
+    void paint (juce::Graphics& g) override;
 
-    void setEdited (bool edited);
-    bool isEdited() const noexcept { return editedFlag; }
-    bool isEditedFactorySound() const;
-    // Stores the edited factory sound as a user sound.
-    void keepEditedFactorySound();
+    //==== State ===============================================================
+    PatchLibrary library;
+    BrowserLayout layout;
+    juce::TextEditor searchField, actionField, notesEditor;
+    std::vector<TreeRow> treeRows;
+    juce::StringArray expandedPaths;
+    juce::String shelfPath;        // chosen in the tree; empty lists every shelf
+    juce::StringArray filterTags;  // every listed sound wears all of them
+    bool favouritesOnly = false;
+    int treeFirstRow = 0;
+    int tagScroll = 0;
+    int tagRowCount = 0;
+    int sortColumn = (int) SortColumn::Name;
+    bool sortAscending = true;
+    std::vector<int> visible;      // entry indices of the list, in display order
+    int selectedRow = -1;          // a row of visible, -1 for none
+    int firstVisibleRow = 0;
+    std::vector<int> picked;       // entry indices, in picking order
+    int anchorRow = -1;
+    int infoEntry = -1;
+    bool infoDirty = false;
+    bool loaded = false;
+    juce::String loadedBank, loadedFolder, loadedName;
+    bool busy = false;             // a load is running
+    bool edited = false;
+    int actionMode = (int) ActionMode::None;
+    bool saveAsOverlay = false;
+    juce::Rectangle<int> savedBounds;
+    std::vector<juce::Component*> hiddenSiblings;
+    bool saveFromLoaded = false;
+    int hoveredStar = -1;
+    bool previewOn = true;
+    int previewOctave = 4;         // 0..8
+    float previewSeconds = 3.0f;   // 0.5..10
+    bool pinned = false;
+    bool infoShown = true;
+    int infoWidth = 220;
+    int dragMode = 0;
+    int dragOffset = 0;
 
 private:
-    bool pinned = false;
-    bool saveAsOpen = false;
-    bool loaded = false;
-    bool editedFlag = false;
-    juce::String loadedShelf, loadedFolderName, loadedName;
+    // Runs a selection with the audition held off.
+    void selectQuietly (int row, const juce::ModifierKeys& modifiers);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchBrowser)
 };
 } // namespace brevalon
