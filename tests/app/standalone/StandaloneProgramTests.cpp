@@ -4,6 +4,8 @@
 #include "ChildProgram.h"
 #include "VirtualDesktop.h"
 #include "app/standalone/WindowPlacement.h"
+#include "library/PatchStorage.h"
+#include "platform/Platform.h"
 #include "support/TestEnvironment.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -55,6 +57,16 @@ protected:
                         const std::map<std::string, std::optional<std::string>>& moreEnvironment = {})
     {
         const auto path = [&home] (const char* relative) { return home.getChildFile (relative).getFullPathName().toStdString(); };
+
+        // The factory bank counts as installed in that home, as in the tests' own
+        // (writing and syncing the whole bank at the first start takes seconds).
+        const auto factory = home.getChildFile ("Documents").getChildFile (
+            patchstorage::factoryFolder().getRelativePathFrom (platform::documentsFolder()));
+        if (! factory.getChildFile (".installed").existsAsFile())
+        {
+            factory.createDirectory();
+            factory.getChildFile (".installed").replaceWithText (patchstorage::installedBankVersion());
+        }
 
         ChildProgram::Options options;
         options.arguments = { BREVALON_STANDALONE_PROGRAM };
