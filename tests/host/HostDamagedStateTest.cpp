@@ -6,9 +6,6 @@
 #include "support/BufferChecks.h"
 #include "tests/host/HostHarness.h"
 
-#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
-#include <juce_audio_processors/format_types/juce_VST3Headers.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -46,19 +43,6 @@ juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const 
     return result;
 }
 
-// The plug-in's VST3 component, which a host hands the component state of a
-// project; the host's own wrapper around it is not needed to restore one.
-Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
-{
-    struct Finder : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-        Steinberg::Vst::IComponent* component = nullptr;
-    } finder;
-    plugin.getExtensions (finder);
-    return finder.component;
-}
-
 // Offset of the 8-byte private-data size in front of the marker at the end of
 // a component state; -1 when the state does not end with the marker.
 int privateSizeOffset (const juce::MemoryBlock& chunk)
@@ -82,24 +66,6 @@ bool playsFiniteBlock (juce::AudioPluginInstance& plugin, juce::AudioBuffer<floa
     block.clear();
     plugin.processBlock (block, midi);
     return brevalon::test::allFinite (block);
-}
-
-// Peak of the main output over a held note of the given length.
-float notePeak (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& block, int blocks)
-{
-    float peak = 0.0f;
-    for (int b = 0; b < blocks; ++b)
-    {
-        juce::MidiBuffer midi;
-        if (b == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-        if (b == blocks - 1)
-            midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
-        block.clear();
-        plugin.processBlock (block, midi);
-        peak = std::max (peak, block.getMagnitude (0, 0, block.getNumSamples()));
-    }
-    return peak;
 }
 
 class HostDamagedState : public ::testing::Test
@@ -134,10 +100,7 @@ protected:
     // the host's wrapper calls with those bytes.
     void restoreComponentAndPlay (const juce::MemoryBlock& damaged, const juce::String& what)
     {
-        auto* component = componentOf (loaded.plugin());
-        ASSERT_NE (component, nullptr);
-        Steinberg::MemoryStream stream (const_cast<void*> (damaged.getData()), (Steinberg::TSize) damaged.getSize());
-        component->setState (&stream);
+        ASSERT_TRUE (brevalon::host::restoreComponentState (loaded.plugin(), damaged));
         ASSERT_TRUE (playsFiniteBlock (loaded.plugin(), block)) << what;
     }
 
@@ -147,8 +110,8 @@ protected:
         auto& p = loaded.plugin();
         p.setStateInformation (intact.getData(), (int) intact.getSize());
         for (int b = 0; b < 8; ++b) // let the previous notes end
-            notePeak (p, block, 1);
-        EXPECT_GT (notePeak (p, block, 16), 0.01f);
+            brevalon::host::heldNotePeak (p, block, 1);
+        EXPECT_GT (brevalon::host::heldNotePeak (p, block, 16), 0.01f);
     }
 
     static constexpr int blockSize = 128;
