@@ -1,5 +1,7 @@
 #include "library/UntrustedInput.h"
 
+#include "platform/Files.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -454,13 +456,10 @@ std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t numBytes)
 
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes, bool documentElementOnly)
 {
-    if (! file.existsAsFile() || file.getSize() > maxBytes)
+    const auto bytes = platform::readRegularFile (file, maxBytes);
+    if (! bytes.has_value() || bytes->isEmpty())
         return nullptr;
-
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || bytes.isEmpty() || (juce::int64) bytes.getSize() > maxBytes)
-        return nullptr;
-    const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    const auto text = juce::String::createStringFromData (bytes->getData(), (int) bytes->getSize());
     return documentElementOnly ? parseDocumentElement (text) : parseXml (text);
 }
 

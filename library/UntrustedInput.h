@@ -35,8 +35,8 @@ std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t numBytes);
 // checked as parseXml does, but nothing below the element is built.
 std::unique_ptr<juce::XmlElement> parseDocumentElement (const juce::String& text);
 
-// The same for a file (decoded as for bytes); null when it is missing or
-// larger than maxBytes.
+// The same for a file (decoded as for bytes); null when it is missing, is not
+// a regular file or holds more than maxBytes.
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes,
                                                 bool documentElementOnly = false);
 
