@@ -1,6 +1,7 @@
-// Replaces the program's allocation functions with counting ones. Link this
-// file only into the test programs that check the real-time rules; counting is
-// off unless a thread holds an AllocationCount.
+// Replaces the program's allocation functions, and its blocking lock calls,
+// with counting ones. Link this file only into the test programs that check
+// the real-time rules; counting is off unless a thread holds an
+// AllocationCount or a LockCount.
 
 #include "support/AllocationCounting.h"
 
@@ -8,6 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <new>
+
+#include <dlfcn.h>
+#include <pthread.h>
 
 // Without a sanitizer (which brings its own allocator) the C allocation
 // functions are counted too: JUCE's containers grow through realloc, not
@@ -33,6 +37,14 @@ namespace
 // threads of the program allocate as they please.
 thread_local bool countingThisThread = false;
 thread_local long allocationsOfThisThread = 0;
+thread_local bool countingLocksOfThisThread = false;
+thread_local long locksOfThisThread = 0;
+
+void countLock() noexcept
+{
+    if (countingLocksOfThisThread)
+        ++locksOfThisThread;
+}
 
 void countAllocation() noexcept
 {
@@ -79,6 +91,16 @@ void* allocateOrNull (std::size_t size) noexcept
 } // namespace
 
 #if BREVALON_COUNTS_MALLOC
+namespace
+{
+// The definition a call of the name would reach without this file.
+template <typename Function>
+Function nextDefinition (const char* name) noexcept
+{
+    return reinterpret_cast<Function> (::dlsym (RTLD_NEXT, name));
+}
+} // namespace
+
 extern "C"
 {
     void* __libc_malloc (std::size_t);
@@ -122,6 +144,27 @@ extern "C"
         return 0;
     }
     void free (void* p) { __libc_free (p); }
+
+    // The lock calls, passed on to the C library's own (a sanitizer that
+    // intercepts them is never built with this counting).
+    int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
+    {
+        countLock();
+        static const auto next = nextDefinition<int (*) (pthread_mutex_t*)> ("pthread_mutex_lock");
+        return next (mutex);
+    }
+    int pthread_rwlock_rdlock (pthread_rwlock_t* lock) noexcept
+    {
+        countLock();
+        static const auto next = nextDefinition<int (*) (pthread_rwlock_t*)> ("pthread_rwlock_rdlock");
+        return next (lock);
+    }
+    int pthread_rwlock_wrlock (pthread_rwlock_t* lock) noexcept
+    {
+        countLock();
+        static const auto next = nextDefinition<int (*) (pthread_rwlock_t*)> ("pthread_rwlock_wrlock");
+        return next (lock);
+    }
 }
 #endif
 
@@ -156,5 +199,26 @@ AllocationCount::~AllocationCount()
 long AllocationCount::count() const noexcept
 {
     return allocationsOfThisThread - start;
+}
+
+LockCount::LockCount() noexcept
+    : start (locksOfThisThread), wasCounting (countingLocksOfThisThread)
+{
+    countingLocksOfThisThread = true;
+}
+
+LockCount::~LockCount()
+{
+    countingLocksOfThisThread = wasCounting;
+}
+
+long LockCount::count() const noexcept
+{
+    return locksOfThisThread - start;
+}
+
+bool LockCount::counts() noexcept
+{
+    return BREVALON_COUNTS_MALLOC != 0;
 }
 } // namespace brevalon::test
