@@ -17,7 +17,6 @@ namespace
 using brevalon::host::LoadedPlugin;
 
 constexpr const char* privateDataMarker = "JUCEPrivateData";
-const juce::String componentTag ("IComponent");
 
 // Private data written the way the wrapper writes its tree: strings with a
 // terminating zero, counts as JUCE's compressed integers, values with their
@@ -132,17 +131,6 @@ void PrintTo (const CraftedTrailer& row, std::ostream* out)
     *out << row.name;
 }
 
-// The host keeps the plug-in's component state as base64 text inside its own
-// XML document.
-juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
-{
-    juce::MemoryBlock chunk;
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (auto* component = xml->getChildByName (componentTag))
-            chunk.fromBase64Encoding (component->getAllSubText());
-    return chunk;
-}
-
 // The plug-in's own state at the front of a component state, without the
 // wrapper's trailer (zero word, private data, its size and the marker).
 juce::MemoryBlock withoutTrailer (const juce::MemoryBlock& chunk)
@@ -179,11 +167,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (loaded.ok()) << loaded.error().toStdString();
-        auto& p = loaded.plugin();
-        p.setRateAndBufferSizeDetails (48000.0, blockSize);
-        p.prepareToPlay (48000.0, blockSize);
-        block.setSize (std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), blockSize);
-        pluginState = withoutTrailer (componentState (brevalon::host::saveState (p)));
+        brevalon::host::prepareForBlocks (loaded.plugin(), block, blockSize);
+        pluginState = withoutTrailer (brevalon::host::componentStateOf (brevalon::host::saveState (loaded.plugin())));
         ASSERT_GT (pluginState.getSize(), 64u) << "the component state ends with the wrapper's private data";
     }
 

@@ -18,16 +18,7 @@ constexpr const char* privateDataMarker = "JUCEPrivateData";
 const juce::String componentTag ("IComponent");
 
 // The host keeps the plug-in's component state as base64 text inside its own
-// XML document; these take it out and put a changed one back.
-juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
-{
-    juce::MemoryBlock chunk;
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (auto* component = xml->getChildByName (componentTag))
-            chunk.fromBase64Encoding (component->getAllSubText());
-    return chunk;
-}
-
+// XML document; this puts a changed one back.
 juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk)
 {
     juce::MemoryBlock result;
@@ -74,13 +65,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (loaded.ok()) << loaded.error().toStdString();
-        auto& p = loaded.plugin();
-        p.setRateAndBufferSizeDetails (48000.0, blockSize);
-        p.prepareToPlay (48000.0, blockSize);
-        block.setSize (std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), blockSize);
+        brevalon::host::prepareForBlocks (loaded.plugin(), block, blockSize);
 
-        intact = brevalon::host::saveState (p);
-        chunk = componentState (intact);
+        intact = brevalon::host::saveState (loaded.plugin());
+        chunk = brevalon::host::componentStateOf (intact);
         ASSERT_GT (chunk.getSize(), 64u);
         sizeOffset = privateSizeOffset (chunk);
         ASSERT_GT (sizeOffset, 0) << "the component state ends with the wrapper's private data";

@@ -138,4 +138,20 @@ float heldNotePeak (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>&
     }
     return peak;
 }
+
+void prepareForBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& block, int blockSize)
+{
+    plugin.setRateAndBufferSizeDetails (48000.0, blockSize);
+    plugin.prepareToPlay (48000.0, blockSize);
+    block.setSize (std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+}
+
+juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock chunk;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            chunk.fromBase64Encoding (component->getAllSubText());
+    return chunk;
+}
 } // namespace brevalon::host

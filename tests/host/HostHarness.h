@@ -66,4 +66,12 @@ bool restoreComponentState (juce::AudioPluginInstance& plugin, const juce::Memor
 // Peak of the main output over a note held for the given number of blocks
 // (pressed in the first, released in the last).
 float heldNotePeak (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& block, int blocks);
+
+// Prepares the plug-in for blocks of blockSize at 48 kHz, as a host does, and
+// sizes the block for all of its channels.
+void prepareForBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& block, int blockSize);
+
+// The plug-in's component state, which the host keeps as base64 text inside
+// its own saved state (an XML document); empty when there is none.
+juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState);
 } // namespace brevalon::host
