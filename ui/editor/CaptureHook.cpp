@@ -4,6 +4,7 @@
 #include "engine/processor/DiagnosticsLog.h"
 #include "engine/processor/SettingsFile.h"
 #include "platform/Desktop.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 #include "ui/editor/BrevalonEditor.h"
 #include "ui/lookandfeel/Ease.h"
@@ -140,27 +141,20 @@ namespace
 {
 using namespace brevalon;
 
-// Reads the command file whole, unless it is larger than the cap or not a
-// plain file; either way the file is gone afterwards.
+// Reads the command file whole, unless it is a link, not a regular file (a
+// FIFO would hold the message thread until someone writes to it) or larger
+// than the cap; either way the file is gone afterwards.
 std::optional<juce::String> takeCommandFile (const juce::File& file)
 {
-    if (file.isSymbolicLink() || file.getSize() > capture::maxCommandFileBytes)
-    {
-        DiagnosticsLog::writeLine ("Capture hook: ignored " + file.getFullPathName()
-                                   + " (a link, or larger than " + juce::String (capture::maxCommandFileBytes) + " bytes)");
-        file.deleteFile();
-        return std::nullopt;
-    }
-    juce::MemoryBlock bytes;
-    {
-        juce::FileInputStream in (file);
-        if (in.openedOk())
-            in.readIntoMemoryBlock (bytes, (ssize_t) capture::maxCommandFileBytes + 1);
-    }
+    const auto bytes = file.isSymbolicLink() ? std::nullopt : platform::readRegularFile (file, capture::maxCommandFileBytes);
     file.deleteFile();
-    if ((juce::int64) bytes.getSize() > capture::maxCommandFileBytes)
+    if (! bytes)
+    {
+        DiagnosticsLog::writeLine ("Capture hook: ignored " + file.getFullPathName() + " (a link, not a regular file, or larger than "
+                                   + juce::String (capture::maxCommandFileBytes) + " bytes)");
         return std::nullopt;
-    return juce::String::fromUTF8 ((const char*) bytes.getData(), (int) bytes.getSize());
+    }
+    return juce::String::fromUTF8 ((const char*) bytes->getData(), (int) bytes->getSize());
 }
 
 void writeReply (const juce::File& folder, int sequence, const juce::String& text)

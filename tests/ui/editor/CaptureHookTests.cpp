@@ -179,6 +179,18 @@ TEST_F (CaptureHook, AnOversizedCommandFileIsDeletedUnread)
     EXPECT_TRUE (send ("1\nzoom 100", 1)) << "the number was not taken";
 }
 
+TEST_F (CaptureHook, ACommandFileThatIsAFifoIsDeletedUnreadWithoutWaiting)
+{
+    // Opening a FIFO to read it waits for a writer: the poll would hold the
+    // message thread until one came.
+    open();
+    const auto command = folder.getChildFile ("command.txt");
+    ASSERT_EQ (::mkfifo (command.getFullPathName().toRawUTF8(), 0600), 0);
+    editor->getCapturePoll()->timerCallback();
+    EXPECT_FALSE (command.exists());
+    EXPECT_TRUE (send ("1\nzoom 100", 1));
+}
+
 TEST_F (CaptureHook, OnlyAPrivateFolderOfTheUserStartsTheHook)
 {
     ASSERT_TRUE (folder.createDirectory().wasOk());
