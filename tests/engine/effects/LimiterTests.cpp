@@ -130,9 +130,6 @@ float reconstructedPeak (const juce::AudioBuffer<float>& b, int channel, int sta
 }
 
 // A +6 dBFS tone burst: eight cycles at full level between a fade-in and a
-// fade-out of eight cycles each (raised cosines), after 2000 samples of
-// silence, in 6000 samples.
-// A +6 dBFS tone burst: eight cycles at full level between a fade-in and a
 // fade-out of sixteen cycles each (raised cosines, which keep what the burst
 // holds near its frequency), after 2000 samples of silence, in 6000 samples.
 juce::AudioBuffer<float> toneBurst (double hz, double rate, double phase)
