@@ -1,7 +1,6 @@
-// Replaces the program's allocation functions, and its blocking lock calls,
-// with counting ones. Link this file only into the test programs that check
-// the real-time rules; counting is off unless a thread holds an
-// AllocationCount or a LockCount.
+// Replaces the program's allocation functions with counting ones. Link this
+// file only into the test programs that check the real-time rules; counting is
+// off unless a thread holds an AllocationCount.
 
 #include "support/AllocationCounting.h"
 
@@ -9,9 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <new>
-
-#include <dlfcn.h>
-#include <pthread.h>
 
 // Without a sanitizer (which brings its own allocator) the C allocation
 // functions are counted too: JUCE's containers grow through realloc, not
@@ -37,14 +33,6 @@ namespace
 // threads of the program allocate as they please.
 thread_local bool countingThisThread = false;
 thread_local long allocationsOfThisThread = 0;
-thread_local bool countingLocksOfThisThread = false;
-thread_local long locksOfThisThread = 0;
-
-void countLock() noexcept
-{
-    if (countingLocksOfThisThread)
-        ++locksOfThisThread;
-}
 
 void countAllocation() noexcept
 {
@@ -91,16 +79,6 @@ void* allocateOrNull (std::size_t size) noexcept
 } // namespace
 
 #if BREVALON_COUNTS_MALLOC
-namespace
-{
-// The definition a call of the name would reach without this file.
-template <typename Function>
-Function nextDefinition (const char* name) noexcept
-{
-    return reinterpret_cast<Function> (::dlsym (RTLD_NEXT, name));
-}
-} // namespace
-
 extern "C"
 {
     void* __libc_malloc (std::size_t);
@@ -144,27 +122,6 @@ extern "C"
         return 0;
     }
     void free (void* p) { __libc_free (p); }
-
-    // The lock calls, passed on to the C library's own (a sanitizer that
-    // intercepts them is never built with this counting).
-    int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
-    {
-        countLock();
-        static const auto next = nextDefinition<int (*) (pthread_mutex_t*)> ("pthread_mutex_lock");
-        return next (mutex);
-    }
-    int pthread_rwlock_rdlock (pthread_rwlock_t* lock) noexcept
-    {
-        countLock();
-        static const auto next = nextDefinition<int (*) (pthread_rwlock_t*)> ("pthread_rwlock_rdlock");
-        return next (lock);
-    }
-    int pthread_rwlock_wrlock (pthread_rwlock_t* lock) noexcept
-    {
-        countLock();
-        static const auto next = nextDefinition<int (*) (pthread_rwlock_t*)> ("pthread_rwlock_wrlock");
-        return next (lock);
-    }
 }
 #endif
 
@@ -199,26 +156,5 @@ AllocationCount::~AllocationCount()
 long AllocationCount::count() const noexcept
 {
     return allocationsOfThisThread - start;
-}
-
-LockCount::LockCount() noexcept
-    : start (locksOfThisThread), wasCounting (countingLocksOfThisThread)
-{
-    countingLocksOfThisThread = true;
-}
-
-LockCount::~LockCount()
-{
-    countingLocksOfThisThread = wasCounting;
-}
-
-long LockCount::count() const noexcept
-{
-    return locksOfThisThread - start;
-}
-
-bool LockCount::counts() noexcept
-{
-    return BREVALON_COUNTS_MALLOC != 0;
 }
 } // namespace brevalon::test

@@ -20,28 +20,4 @@ private:
     long start;
     bool wasCounting;
 };
-
-// Counts the blocking lock calls (pthread_mutex_lock, pthread_rwlock_rdlock
-// and pthread_rwlock_wrlock, which JUCE's critical sections and std::mutex
-// use) the calling thread makes while it lives; try-locks are not counted.
-// Counted where no sanitizer intercepts the lock calls itself; elsewhere the
-// count stays 0.
-class LockCount
-{
-public:
-    LockCount() noexcept;
-    ~LockCount();
-
-    LockCount (const LockCount&) = delete;
-    LockCount& operator= (const LockCount&) = delete;
-
-    long count() const noexcept;
-
-    // Whether lock calls are counted in this build.
-    static bool counts() noexcept;
-
-private:
-    long start;
-    bool wasCounting;
-};
 } // namespace brevalon::test

@@ -2,6 +2,8 @@
 
 #include "engine/processor/BrevalonProcessor.h"
 #include "tools/sound-design/Recipes.h"
+#include "tools/sound-design/Structure.h"
+#include "ui/editor/AuditReport.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -66,7 +68,10 @@ namespace
 
             for (const auto event : processor.finalMidi)
                 if (event.getMessage().isNoteOn())
+                {
                     ++result.notesStarted;
+                    result.notes.push_back (event.getMessage().getNoteNumber());
+                }
             result.preLimiterPeak = std::max (result.preLimiterPeak, processor.limiter.inputPeak.load());
 
             for (int ch = 0; ch < 2; ++ch)
@@ -142,6 +147,46 @@ Audition auditionPatch (const juce::String& patchXml, const juce::String& catego
     return render (processor, plan);
 }
 
+Audition auditionWithMacro (const juce::String& patchXml, const juce::String& category, int macro, double seconds)
+{
+    BrevalonProcessor processor;
+    prepare (processor);
+    if (! processor.applyPatchXml (patchXml))
+        return {};
+    if (auto* p = processor.parameters.getParameter ("macro" + juce::String (macro + 1)))
+        p->setValueNotifyingHost (p->getValue() < 0.5f ? 1.0f : 0.0f);
+    auto plan = auditionPlanFor (category);
+    plan.totalSeconds = seconds;
+    plan.holdSeconds = std::min (plan.holdSeconds, seconds);
+    return render (processor, plan);
+}
+
+MacroDeltas macroDeltas (const juce::String& patchXml, const juce::String& category, const Audition& reference)
+{
+    MacroDeltas result;
+    const double seconds = reference.plan.totalSeconds;
+    result.floorDb = audit::differenceDb (reference.audio, auditionPatch (patchXml, category, seconds).audio);
+    const auto picture = fingerprint (reference);
+    for (const auto& m : namedMacros (patchXml))
+    {
+        MacroDelta delta { m.name };
+        if (m.routes > 0)
+        {
+            const auto moved = auditionWithMacro (patchXml, category, m.index, seconds);
+            delta.deltaDb = audit::differenceDb (reference.audio, moved.audio);
+            delta.spectralDb = spectralDistance (picture, fingerprint (moved));
+        }
+        result.macros.push_back (delta);
+    }
+    return result;
+}
+
+bool movesAudibly (const MacroDelta& macro, float floorDb, float marginDb)
+{
+    return macro.deltaDb > floorDb + 6.0f + marginDb
+           && (macro.deltaDb >= audibleMacroDb + marginDb || macro.spectralDb >= audibleMacroSpectralDb + 0.25f * marginDb);
+}
+
 Audition auditionDesign (const Design& design, float levelScale)
 {
     BrevalonProcessor processor;
@@ -215,7 +260,7 @@ float spectralDistance (const std::vector<float>& a, const std::vector<float>& b
 float calibratedScale (const Measures& m, float targetLoudnessDb)
 {
     const float byLoudness = targetLoudnessDb - m.loudnessDb;
-    const float byPeak = -1.0f - m.peakDb;
+    const float byPeak = -2.0f - m.peakDb;
     return (float) std::pow (10.0, std::min (byLoudness, byPeak) / 20.0);
 }
 } // namespace brevalon::sounddesign

@@ -603,7 +603,12 @@ const std::vector<FactoryEntry>& factoryCatalogue()
         std::vector<FactoryEntry> list;
         for (const auto& category : categoryNames())
             for (const auto* name : category.names)
-                list.push_back (describeEntry (juce::String (name), juce::String (category.category)));
+            {
+                FactoryEntry entry;
+                entry.name = name;
+                entry.category = category.category;
+                list.push_back (entry);
+            }
         return list;
     }();
     return entries;

@@ -22,11 +22,9 @@ struct FactoryEntry
 
 inline const juce::String factoryAuthor { "Tarwick DSP" };
 
-// Every factory sound, by category folder and within it by file name, both
-// in ascending byte order (the order of the embedded resources).
+// Every factory sound's name and category, by category folder and within it
+// by file name, both in ascending byte order (the order of the embedded
+// resources). The rest of an entry comes from the sound's design
+// (designSound, Recipes.h).
 const std::vector<FactoryEntry>& factoryCatalogue();
-
-// The entry's tags, rating and description, decided from its name and
-// category (Recipes.cpp).
-FactoryEntry describeEntry (const juce::String& name, const juce::String& category);
 } // namespace brevalon::sounddesign

@@ -20,27 +20,26 @@ struct Route
 };
 
 // A factory sound's recipe as concrete settings: parameter values (normalised,
-// applied in order over the init sound), modulation routes and, for sequence
-// sounds, the pattern.
+// applied in order over the init sound; an ID beginning with "=" takes a
+// number in the parameter's own unit), modulation routes, the names of the
+// macros it sets and, for sequence sounds, the pattern.
 struct Design
 {
     FactoryEntry entry;
     std::vector<std::pair<juce::String, float>> values;
     std::vector<Route> routes;
+    std::vector<juce::String> macroNames;
     SequencerPattern pattern;
     // The loudness the level calibration aims the sound at (dB, see Audition.h).
     float targetLoudnessDb = -18.0f;
-    int variant = 0;
 };
 
-// The recipe of a sound: its category's voice refined by the cues of its name
-// and tags, with a generator seeded from the name for the remaining choices.
-// The same name, category and variant always give the same design; a later
-// variant is drawn when a sound came out too close to another one.
-Design designSound (const juce::String& name, const juce::String& category, int variant = 0);
+// The recipe of a sound: its own design, written on its category's voice
+// (Designs*.cpp). The same name and category always give the same design.
+Design designSound (const juce::String& name, const juce::String& category);
 
 // Sets the processor to the design: the init sound first, then every value
-// through the parameter tree, the routes, the pattern. Values whose IDs the
+// through the parameter tree, the routes, the macro names, the pattern. Values whose IDs the
 // processor lacks fail loudly (a recipe must only name real parameters).
 // levelScale multiplies the master level (the loudness calibration).
 void applyDesign (BrevalonProcessor& processor, const Design& design, float levelScale = 1.0f);

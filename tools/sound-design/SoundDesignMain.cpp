@@ -1,21 +1,28 @@
 // The sound-design program.
 //
-//     brevalon_sound_design write <folder>            writes every factory sound into <folder>/<Category>/
+//     brevalon_sound_design write <folder> [category...] writes the factory sounds into <folder>/<Category>/
 //     brevalon_sound_design listen <folder> [name...]  renders the embedded bank: a WAV file and a
 //                                                     spectrogram per sound, a contact sheet per category
-//     brevalon_sound_design probe <name> [id=value...] measures one designed sound (recipe tuning)
+//     brevalon_sound_design probe <name...> [id=value...] designs, renders and checks sounds (recipe tuning)
+//     brevalon_sound_design cues [--detail] [name...]   checks the cues of the embedded sounds' names
+//     brevalon_sound_design params [word...]           prints the texts of parameters across their range
 //
 // "write" designs each sound from its recipe, renders it, scales its level to
 // its category's loudness, sets the processor to it and writes the
-// processor's own patch XML in the patch document. scripts/sound-design.sh
-// runs it on resources/factory.
+// processor's own patch XML in the patch document; it checks each sound as
+// the render tests do (its cues, its macros, its distance from the others of
+// its category, its structure and description) and exits with 1 when a check
+// fails. scripts/sound-design.sh runs it on resources/factory.
 
 #include "engine/processor/BrevalonProcessor.h"
 #include "library/FactorySounds.h"
 #include "library/PatchStorage.h"
+#include "tools/sound-design/Analysis.h"
 #include "tools/sound-design/Audition.h"
 #include "tools/sound-design/Catalogue.h"
+#include "tools/sound-design/Cues.h"
 #include "tools/sound-design/Recipes.h"
+#include "tools/sound-design/Structure.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
@@ -57,88 +64,195 @@ void parallelFor (int count, Work&& work)
         thread.join();
 }
 
-// The patch text of a designed sound with its calibrated level.
-juce::String designedPatch (const Design& design, juce::String& report)
+// A few measures of a render, for tuning a recipe by ear and eye.
+juce::String renderDetail (const Audition& audition)
 {
-    float scale = 1.0f;
-    Measures m;
-    // Loudness follows the gain nearly in proportion (drives and dynamics
-    // bend it a little): one measured step, one check and a last correction.
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        m = measure (auditionDesign (design, scale));
-        scale *= calibratedScale (m, design.targetLoudnessDb);
-    }
-    if (std::abs (m.loudnessDb - design.targetLoudnessDb) > 1.5f)
-        report << "MISSES ITS LOUDNESS ";
-    report += design.entry.category + "/" + design.entry.name + ": loudness " + juce::String (m.loudnessDb, 1) + " dB, peak "
-             + juce::String (m.peakDb, 1) + " dB, scale " + juce::String (toDb (scale), 1) + " dB";
-
-    BrevalonProcessor processor;
-    applyDesign (processor, design, scale);
-    return processor.capturePatchXml();
+    const RenderAnalysis a (audition);
+    juce::String text;
+    text << "    loudest " << juce::String (a.loudestDb(), 1) << " dB at " << juce::String (a.loudestSeconds(), 2) << " s; onsets";
+    for (auto t : a.onsets())
+        text << " " << juce::String (t, 3);
+    text << "\n    level (dB, every 0.1 s):";
+    for (double t = 0.0; t < a.totalSeconds(); t += 0.1)
+        text << " " << juce::String (a.meanLevelDb (t, t + 0.1) - a.loudestDb(), 0);
+    text << "\n    centroid (Hz, every 0.1 s):";
+    for (double t = 0.0; t < a.totalSeconds(); t += 0.1)
+        text << " " << juce::String (a.centroidHz()[(size_t) a.frameAt (t + 0.05)], 0);
+    text << "\n    pitch (Hz, every 0.1 s):";
+    for (double t = 0.0; t < a.totalSeconds(); t += 0.1)
+        text << " " << juce::String (a.pitchHz()[(size_t) a.frameAt (t + 0.05)], 1);
+    text << "\n    side " << juce::String (a.sideDb(), 1) << " dB; band flatness "
+         << juce::String (a.bandFlatness (300.0, 12000.0, 0.0, a.totalSeconds()), 3) << "; notes";
+    for (int n : audition.notes)
+        text << " " << n;
+    return text;
 }
 
-// The length of the renders that tell sounds apart, and the least spectral
-// distance two sounds of a category keep (the render tests check the same).
-constexpr double distinctSeconds = 0.75;
-constexpr float distinctFloorDb = 1.0f;
-
-int writeBank (const juce::File& folder)
+// One designed sound, written and checked: its patch with the calibrated
+// level, what its renders show, and what the checks found wrong.
+struct Written
 {
-    const auto& catalogue = factoryCatalogue();
-    const int count = (int) catalogue.size();
-    std::vector<Design> designs ((size_t) count);
-    std::vector<juce::String> patches ((size_t) count), reports ((size_t) count);
-    std::vector<std::vector<float>> pictures ((size_t) count);
-    std::vector<int> variants ((size_t) count, 0);
+    Design design;
+    juce::String patch, report, structure;
+    std::vector<float> picture;
+    juce::StringArray problems;
+    MacroDeltas macros;
+};
+
+// The margin by which the writer asks a macro to pass the render tests' rule
+// of audibility, so that a small change in the engine does not fail them.
+constexpr float audibleMarginDb = 2.0f;
+
+Written designAndCheck (const FactoryEntry& entry)
+{
+    Written w;
+    w.design = designSound (entry.name, entry.category);
+    const auto& design = w.design;
+
+    float scale = 1.0f;
+    Measures m;
+    Audition last;
+    // Loudness follows the gain nearly in proportion (drives and dynamics
+    // bend it): measured steps until the loudness is within a quarter of a dB
+    // (or the peak holds it back), at most four.
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        last = auditionDesign (design, scale);
+        m = measure (last);
+        const float step = calibratedScale (m, design.targetLoudnessDb);
+        scale *= step;
+        if (pass > 0 && std::abs (toDb (step)) < 0.25f)
+            break;
+    }
+    if (std::abs (m.loudnessDb - design.targetLoudnessDb) > 1.5f)
+        w.problems.add ("misses its loudness (" + juce::String (m.loudnessDb, 1) + " dB)");
+    w.report = design.entry.category + "/" + design.entry.name + ": loudness " + juce::String (m.loudnessDb, 1) + " dB, peak "
+               + juce::String (m.peakDb, 1) + " dB, tail " + juce::String (m.tailDb, 1) + " dB, sustain " + juce::String (m.sustainDb, 1)
+               + " dB, scale " + juce::String (toDb (scale), 1) + " dB";
+    for (const auto& miss : missedCues (entry.name, entry.category, last))
+        w.problems.add ("cue " + miss);
+
+    {
+        BrevalonProcessor processor;
+        applyDesign (processor, design, scale);
+        w.patch = processor.capturePatchXml();
+    }
+    const auto full = auditionPatch (w.patch, entry.category);
+    const auto fm = measure (full);
+    if (! full.finite)
+        w.problems.add ("a sample is not finite");
+    if (fm.peakDb >= -0.5f)
+        w.problems.add ("peaks at " + juce::String (fm.peakDb, 1) + " dB before the limiter");
+    if ((entry.category == "Pluck" || entry.category == "Percussion") && fm.tailDb >= -40.0f)
+        w.problems.add ("does not die away within 3 s (" + juce::String (fm.tailDb, 1) + " dB)");
+    if ((entry.category == "Pad" || entry.category == "Texture") && fm.sustainDb <= -10.0f)
+        w.problems.add ("does not hold (" + juce::String (fm.sustainDb, 1) + " dB)");
+    if ((entry.category == "Arp" || entry.category == "Sequence") && full.notesStarted <= (int) full.plan.notes.size())
+        w.problems.add ("its player does not play");
+
+    const auto reference = auditionPatch (w.patch, entry.category, shortRenderSeconds);
+    w.picture = fingerprint (reference);
+    w.macros = macroDeltas (w.patch, entry.category, reference);
+    int audible = 0;
+    juce::StringArray deltas;
+    for (const auto& macro : w.macros.macros)
+    {
+        audible += movesAudibly (macro, w.macros.floorDb, audibleMarginDb) ? 1 : 0;
+        deltas.add (macro.name + " " + juce::String (macro.deltaDb, 1) + " dB / " + juce::String (macro.spectralDb, 1) + " dB");
+    }
+    w.report << "; macros " << deltas.joinIntoString (", ") << " (floor " << juce::String (w.macros.floorDb, 1) << " dB)";
+    if (audible < 2)
+        w.problems.add ("only " + juce::String (audible) + " macros move it audibly with a margin (" + deltas.joinIntoString (", ") + ")");
+    w.structure = structureOf (w.patch);
+    return w;
+}
+
+// The least spectral distance two sounds of a category keep when written:
+// the render tests ask for 2 dB, the writer for a margin above it.
+constexpr float distinctFloorDb = 2.5f;
+
+// Writes the factory sounds (all, or those of the named categories) into the
+// folder and reports every check that fails; the files are written even then,
+// so that they can be heard.
+int writeBank (const juce::File& folder, const juce::StringArray& only)
+{
+    std::vector<FactoryEntry> entries;
+    for (const auto& entry : factoryCatalogue())
+        if (only.isEmpty() || only.contains (entry.category))
+            entries.push_back (entry);
+    const int count = (int) entries.size();
+    std::vector<Written> written ((size_t) count);
     std::atomic<int> failures { 0 };
 
-    const auto build = [&] (int i)
+    parallelFor (count, [&] (int i)
     {
-        const auto& entry = catalogue[(size_t) i];
         try
         {
-            designs[(size_t) i] = designSound (entry.name, entry.category, variants[(size_t) i]);
-            patches[(size_t) i] = designedPatch (designs[(size_t) i], reports[(size_t) i]);
-            pictures[(size_t) i] = fingerprint (auditionPatch (patches[(size_t) i], entry.category, distinctSeconds));
+            written[(size_t) i] = designAndCheck (entries[(size_t) i]);
         }
         catch (const std::exception& e)
         {
-            reports[(size_t) i] = "FAILED " + entry.name + ": " + e.what();
+            written[(size_t) i].report = "FAILED " + entries[(size_t) i].name + ": " + e.what();
             ++failures;
         }
-    };
-    parallelFor (count, build);
+    });
 
-    // A sound that renders too close to an earlier one of its category takes
-    // its next variant, until every pair stands apart.
-    for (int round = 0; round < 8; ++round)
-    {
-        std::vector<int> again;
-        for (int i = 0; i < count; ++i)
-            for (int j = 0; j < i; ++j)
-                if (catalogue[(size_t) i].category == catalogue[(size_t) j].category
-                    && spectralDistance (pictures[(size_t) i], pictures[(size_t) j]) < distinctFloorDb)
-                {
-                    std::printf ("%s renders like %s: variant %d\n", catalogue[(size_t) i].name.toRawUTF8(),
-                                 catalogue[(size_t) j].name.toRawUTF8(), variants[(size_t) i] + 1);
-                    ++variants[(size_t) i];
-                    again.push_back (i);
-                    break;
-                }
-        if (again.empty())
-            break;
-        parallelFor ((int) again.size(), [&] (int k) { build (again[(size_t) k]); });
-    }
-
+    // Checks between the sounds.
+    std::map<juce::String, juce::String> descriptions, settings;
     for (int i = 0; i < count; ++i)
     {
-        std::printf ("%s\n", reports[(size_t) i].toRawUTF8());
-        if (patches[(size_t) i].isEmpty())
+        auto& w = written[(size_t) i];
+        if (w.patch.isEmpty())
             continue;
-        const auto& entry = catalogue[(size_t) i];
-        const auto text = patchDocument (designs[(size_t) i].entry, patches[(size_t) i]);
+        const auto& entry = entries[(size_t) i];
+        for (int j = 0; j < i; ++j)
+        {
+            const auto& other = written[(size_t) j];
+            if (other.patch.isEmpty() || entries[(size_t) j].category != entry.category)
+                continue;
+            const auto d = spectralDistance (w.picture, other.picture);
+            if (d < distinctFloorDb)
+                w.problems.add ("renders like " + entries[(size_t) j].name + " (" + juce::String (d, 2) + " dB)");
+            if (w.structure == other.structure)
+                w.problems.add ("has the structure of " + entries[(size_t) j].name);
+        }
+        if (const auto [at, fresh] = descriptions.emplace (w.design.entry.description, entry.name); ! fresh)
+            w.problems.add ("has the description of " + at->second);
+        if (const auto [at, fresh] = settings.emplace (untouchedSettings (w.patch), entry.name); ! fresh)
+            w.problems.add ("differs from " + at->second + " only in its touch");
+    }
+
+    // By category: the sounds, their distinct structures, the cue rows their
+    // names carry and those met.
+    struct Tally
+    {
+        int sounds = 0, rows = 0, missed = 0;
+        std::set<juce::String> structures;
+    };
+    std::map<juce::String, Tally> tallies;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& w = written[(size_t) i];
+        auto& t = tallies[entries[(size_t) i].category];
+        ++t.sounds;
+        t.structures.insert (w.structure);
+        t.rows += (int) cuesOf (entries[(size_t) i].name, entries[(size_t) i].category).size();
+        for (const auto& problem : w.problems)
+            t.missed += problem.startsWith ("cue ") ? 1 : 0;
+    }
+
+    int problems = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        auto& w = written[(size_t) i];
+        std::printf ("%s\n", w.report.toRawUTF8());
+        for (const auto& problem : w.problems)
+            std::printf ("    PROBLEM: %s\n", problem.toRawUTF8());
+        problems += w.problems.size();
+        if (w.patch.isEmpty())
+            continue;
+        const auto& entry = entries[(size_t) i];
+        const auto text = patchDocument (w.design.entry, w.patch);
         const auto file = folder.getChildFile (entry.category).getChildFile (entry.fileName());
         file.getParentDirectory().createDirectory();
         // The document's own line ends (CR LF), byte for byte.
@@ -150,38 +264,118 @@ int writeBank (const juce::File& folder)
     }
 
     // Files of sounds the bank no longer carries go.
-    std::set<juce::String> wanted;
-    for (const auto& entry : catalogue)
-        wanted.insert (folder.getChildFile (entry.category).getChildFile (entry.fileName()).getFullPathName());
-    for (const auto& item : juce::RangedDirectoryIterator (folder, true, "*.brevalonpatch"))
-        if (wanted.count (item.getFile().getFullPathName()) == 0)
-            item.getFile().deleteFile();
+    if (only.isEmpty())
+    {
+        std::set<juce::String> wanted;
+        for (const auto& entry : factoryCatalogue())
+            wanted.insert (folder.getChildFile (entry.category).getChildFile (entry.fileName()).getFullPathName());
+        for (const auto& item : juce::RangedDirectoryIterator (folder, true, "*.brevalonpatch"))
+            if (wanted.count (item.getFile().getFullPathName()) == 0)
+                item.getFile().deleteFile();
+    }
 
-    std::printf ("wrote %d factory sounds into %s\n", count - failures.load(), folder.getFullPathName().toRawUTF8());
-    return failures.load() == 0 ? 0 : 1;
+    for (const auto& [category, t] : tallies)
+        std::printf ("%s: %d sounds, %d structures, %d cue rows, %d met\n", category.toRawUTF8(), t.sounds, (int) t.structures.size(),
+                     t.rows, t.rows - t.missed);
+    std::printf ("wrote %d factory sounds into %s; %d problems\n", count - failures.load(), folder.getFullPathName().toRawUTF8(), problems);
+    return failures.load() == 0 && problems == 0 ? 0 : 1;
 }
 
-// Prints the measures of one designed sound, with parameters overridden
-// ("id=value", normalised): for tuning a recipe.
-int probe (const juce::String& name, const juce::StringArray& overrides)
+// Designs, renders and checks the named sounds and prints what it found,
+// with parameters overridden ("id=value", normalised): for tuning a recipe.
+int probe (const juce::StringArray& arguments)
 {
+    juce::StringArray names, overrides;
+    for (const auto& a : arguments)
+        (a.contains ("=") ? overrides : names).add (a);
+    int found = 0;
     for (const auto& entry : factoryCatalogue())
     {
-        if (entry.name != name)
+        if (! names.contains (entry.name) && ! names.contains (entry.category))
             continue;
-        auto design = designSound (entry.name, entry.category);
-        for (const auto& o : overrides)
-            design.values.emplace_back (o.upToFirstOccurrenceOf ("=", false, false), o.fromFirstOccurrenceOf ("=", false, false).getFloatValue());
-        const auto a = auditionDesign (design);
-        const auto m = measure (a);
-        std::printf ("%s: rms %.1f loudness %.1f peak %.1f tail %.1f sustain %.1f notes %d\n", name.toRawUTF8(), m.rmsDb, m.loudnessDb,
-                     m.peakDb, m.tailDb, m.sustainDb, a.notesStarted);
-        for (const auto& [id, value] : design.values)
-            std::printf ("  %s %.4f\n", id.toRawUTF8(), value);
-        return 0;
+        ++found;
+        auto w = designAndCheck (entry);
+        if (! overrides.isEmpty())
+        {
+            for (const auto& o : overrides)
+                w.design.values.emplace_back (o.upToFirstOccurrenceOf ("=", false, false), o.fromFirstOccurrenceOf ("=", false, false).getFloatValue());
+            BrevalonProcessor processor;
+            applyDesign (processor, w.design, 1.0f);
+            w.patch = processor.capturePatchXml();
+        }
+        const auto full = auditionPatch (w.patch, entry.category);
+        std::printf ("%s\n%s\n    %s\n    structure: %s\n", w.report.toRawUTF8(), renderDetail (full).toRawUTF8(),
+                     w.design.entry.description.toRawUTF8(), w.structure.toRawUTF8());
+        for (const auto& cue : cuesOf (entry.name, entry.category))
+            std::printf ("    cue %s\n", cue->name.toRawUTF8());
+        for (const auto& problem : w.problems)
+            std::printf ("    PROBLEM: %s\n", problem.toRawUTF8());
     }
-    std::fprintf (stderr, "no factory sound %s\n", name.toRawUTF8());
-    return 1;
+    if (found == 0)
+        std::fprintf (stderr, "no factory sound %s\n", names.joinIntoString (", ").toRawUTF8());
+    return found > 0 ? 0 : 1;
+}
+
+// The texts of parameters across their range (every parameter whose ID
+// contains one of the given words), for writing recipes.
+int describeParameters (const juce::StringArray& words)
+{
+    BrevalonProcessor processor;
+    for (auto* p : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr)
+            continue;
+        bool wanted = words.isEmpty();
+        for (const auto& w : words)
+            wanted = wanted || ranged->paramID.contains (w);
+        if (! wanted)
+            continue;
+        juce::String line = ranged->paramID + " (default " + ranged->getText (ranged->getDefaultValue(), 32) + "):";
+        for (float v : { 0.0f, 0.1f, 0.25f, 0.5f, 0.75f, 0.9f, 1.0f })
+            line << "  " << juce::String (v, 2) << "=" << ranged->getText (v, 32);
+        std::printf ("%s\n", line.toRawUTF8());
+    }
+    return 0;
+}
+
+// Checks the cues of the embedded sounds (every one, or those named, or
+// those of the named categories) and prints each verdict.
+int checkCues (juce::StringArray only)
+{
+    const bool detail = only.contains ("--detail");
+    only.removeString ("--detail");
+    const auto sounds = patchstorage::bakedInFactorySounds();
+    std::vector<juce::String> lines (sounds.size());
+    std::atomic<int> misses { 0 }, checked { 0 };
+    parallelFor ((int) sounds.size(), [&] (int i)
+    {
+        const auto& sound = sounds[(size_t) i];
+        const auto category = sound.path.fromFirstOccurrenceOf ("/", false, false);
+        if (! only.isEmpty() && ! only.contains (sound.name) && ! only.contains (category))
+            return;
+        if (cuesOf (sound.name, category).empty() && ! (detail && only.contains (sound.name)))
+            return;
+        const auto document = juce::parseXML (sound.text);
+        const auto* patch = document != nullptr ? patchstorage::storedPatch (*document) : nullptr;
+        if (patch == nullptr)
+            return;
+        const auto audition = auditionPatch (patch->toString(), category);
+        const auto missed = missedCues (sound.name, category, audition);
+        juce::StringArray names;
+        for (const auto* cue : cuesOf (sound.name, category))
+            names.add (cue->name);
+        checked += names.size();
+        misses += missed.size();
+        lines[(size_t) i] = category + "/" + sound.name + " [" + names.joinIntoString (", ") + "]"
+                            + (missed.isEmpty() ? juce::String (": met") : ": MISSES " + missed.joinIntoString ("; "))
+                            + (detail ? "\n" + renderDetail (audition) : juce::String());
+    });
+    for (const auto& line : lines)
+        if (line.isNotEmpty())
+            std::printf ("%s\n", line.toRawUTF8());
+    std::printf ("%d cue rows checked, %d missed\n", checked.load(), misses.load());
+    return 0;
 }
 
 //==== Listening ===============================================================
@@ -313,11 +507,14 @@ int listen (const juce::File& folder, const juce::StringArray& only)
 int main (int argc, char** argv)
 {
     const juce::String command (argc > 1 ? argv[1] : "");
-    if (argc < 3 || (command != "write" && command != "listen" && command != "probe"))
+    if (argc < 2 || (command != "write" && command != "listen" && command != "probe" && command != "cues" && command != "params")
+        || (argc < 3 && command != "cues" && command != "params"))
     {
-        std::fprintf (stderr, "usage: brevalon_sound_design write <folder>\n"
+        std::fprintf (stderr, "usage: brevalon_sound_design write <folder> [category...]\n"
                               "       brevalon_sound_design listen <folder> [sound or category name...]\n"
-                              "       brevalon_sound_design probe <sound name> [parameter=value...]\n");
+                              "       brevalon_sound_design probe <sound or category name...> [parameter=value...]\n"
+                              "       brevalon_sound_design cues [--detail] [sound or category name...]\n"
+                              "       brevalon_sound_design params [part of a parameter ID...]\n");
         return 2;
     }
 
@@ -329,19 +526,36 @@ int main (int argc, char** argv)
     setenv ("XDG_DATA_HOME", scratch.getFullPathName().toRawUTF8(), 1);
 
     juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
+    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 2 ? argv[2] : ".");
     int result = 0;
-    if (juce::String (argv[1]) == "probe")
+    if (command == "params")
     {
-        juce::StringArray overrides;
-        for (int i = 3; i < argc; ++i)
-            overrides.add (argv[i]);
-        result = probe (argv[2], overrides);
+        juce::StringArray words;
+        for (int i = 2; i < argc; ++i)
+            words.add (argv[i]);
+        result = describeParameters (words);
+    }
+    else if (command == "cues")
+    {
+        juce::StringArray only;
+        for (int i = 2; i < argc; ++i)
+            only.add (argv[i]);
+        result = checkCues (only);
+    }
+    else if (juce::String (argv[1]) == "probe")
+    {
+        juce::StringArray arguments;
+        for (int i = 2; i < argc; ++i)
+            arguments.add (argv[i]);
+        result = probe (arguments);
     }
     else if (juce::String (argv[1]) == "write")
     {
+        juce::StringArray only;
+        for (int i = 3; i < argc; ++i)
+            only.add (argv[i]);
         folder.createDirectory();
-        result = writeBank (folder);
+        result = writeBank (folder, only);
     }
     else
     {

@@ -70,7 +70,7 @@ Card::PowerSwitch::PowerSwitch (Card& card, juce::RangedAudioParameter& paramete
 {
     button->setClickingTogglesState (true);
     card.addChildComponent (*button);
-    attachment = std::make_unique<juce::ButtonParameterAttachment> (parameter, *button);
+    follower = std::make_unique<ButtonFollower> (parameter, *button);
 }
 
 //==============================================================================
@@ -108,6 +108,46 @@ ParameterControl& Card::add (const ControlSpec& spec, juce::Component* parent)
     control.onPressed = [this] { flashPower(); };
     control.ownerTag = spec.ownerTag;
     (parent != nullptr ? *parent : static_cast<juce::Component&> (*this)).addAndMakeVisible (control);
+    return control;
+}
+
+ParameterControl& Card::addKnobControl (const ControlSpec& spec, juce::Component* parent)
+{
+    auto copy = spec;
+    if (copy.kind == 1 || copy.kind == 5 || copy.kind == 7)
+        copy.kind = 0;
+    else if (copy.kind == 4)
+        copy.kind = 3;
+    copy.keepCaption = true;
+    copy.hoverCaption = false;
+    copy.valueBar = false;
+    copy.compact = true;
+    copy.fillPie = false;
+    copy.bottomRow = false;
+    auto& control = add (copy, parent);
+    control.captionBelow = true;
+    control.getCaptionLabel().setColour (juce::Label::textColourId, palette::mutedInk());
+    control.resized();
+    return control;
+}
+
+ParameterControl& Card::addRowControl (const ControlSpec& spec, juce::Component* parent)
+{
+    auto copy = spec;
+    copy.compact = copy.keepCaption;
+    copy.fillPie = false;
+    copy.bottomRow = false;
+    auto& control = add (copy, parent);
+    if (copy.keepCaption)
+    {
+        control.captionBelow = true;
+        control.getCaptionLabel().setColour (juce::Label::textColourId, palette::mutedInk());
+    }
+    else
+    {
+        control.rowMode = true;
+    }
+    control.resized();
     return control;
 }
 
@@ -412,21 +452,7 @@ juce::Component* PopoverCard::addComponent (std::unique_ptr<juce::Component> com
 
 ParameterControl& PopoverCard::addKnobTo (const ControlSpec& spec, juce::Component* parent)
 {
-    auto copy = spec;
-    if (copy.kind == 1 || copy.kind == 5 || copy.kind == 7)
-        copy.kind = 0;
-    else if (copy.kind == 4)
-        copy.kind = 3;
-    copy.keepCaption = true;
-    copy.hoverCaption = false;
-    copy.valueBar = false;
-    copy.compact = true;
-    copy.fillPie = false;
-    auto& control = add (copy, parent);
-    control.captionBelow = true;
-    control.getCaptionLabel().setColour (juce::Label::textColourId, palette::get().textSecondary);
-    control.resized();
-    return control;
+    return addKnobControl (spec, parent);
 }
 
 ParameterControl& PopoverCard::addKnob (const ControlSpec& spec)
@@ -439,27 +465,13 @@ ParameterControl& PopoverCard::addKnob (const ControlSpec& spec)
 ParameterControl& PopoverCard::addSwitchTo (const ControlSpec& spec, juce::Component* parent)
 {
     auto copy = spec;
-    auto* parameter = parameterOf (spec);
     const bool labelled = spec.label != nullptr && *spec.label != 0;
-    if (labelled && dynamic_cast<juce::AudioParameterBool*> (parameter) == nullptr)
+    if (labelled && dynamic_cast<juce::AudioParameterBool*> (parameterOf (spec)) == nullptr)
     {
         copy.keepCaption = true;
         copy.captionShowsValue = false;
     }
-    copy.compact = copy.keepCaption;
-    copy.fillPie = false;
-    auto& control = add (copy, parent);
-    if (copy.keepCaption)
-    {
-        control.captionBelow = true;
-        control.getCaptionLabel().setColour (juce::Label::textColourId, palette::get().textSecondary);
-    }
-    else
-    {
-        control.rowMode = true;
-    }
-    control.resized();
-    return control;
+    return addRowControl (copy, parent);
 }
 
 ParameterControl& PopoverCard::addSwitch (const ControlSpec& spec)

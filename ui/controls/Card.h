@@ -2,6 +2,7 @@
 
 #include "ui/controls/ControlSpec.h"
 #include "ui/controls/ParameterControl.h"
+#include "ui/controls/ParameterFollower.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -73,14 +74,14 @@ public:
     void timerCallback() override;
 
     // A hidden "ON" button bound to the parameter; its click handler (which the
-    // attachment also runs when the parameter moves) sets the target's
+    // follower also runs when the parameter moves) sets the target's
     // "moduleOff".
     struct PowerSwitch
     {
         PowerSwitch (Card& owner, juce::RangedAudioParameter& parameter, juce::Component& target);
 
         std::unique_ptr<juce::TextButton> button;
-        std::unique_ptr<juce::ButtonParameterAttachment> attachment;
+        std::unique_ptr<ButtonFollower> follower;
         juce::Component* target;
     };
 
@@ -97,6 +98,15 @@ protected:
     ParameterControl& add (const ControlSpec& spec, juce::Component* parent = nullptr);
     // The control specification's parameter in the card's tree, or null.
     juce::RangedAudioParameter* parameterOf (const ControlSpec& spec) const;
+
+    // The two ways the cards add a control of their tables, each laid out at
+    // once. A knob: pie and field kinds become plain knobs, a stepped pie a
+    // stepped knob; the compact caption below, in the muted ink.
+    ParameterControl& addKnobControl (const ControlSpec& spec, juce::Component* parent = nullptr);
+    // A switch, stepper or field as a bottom row holds it: with the spec's
+    // keepCaption its compact caption below in the muted ink, otherwise its
+    // value strip across the top (row mode).
+    ParameterControl& addRowControl (const ControlSpec& spec, juce::Component* parent = nullptr);
 
     int addPower (const char* paramId, juce::Component& target);
     void applyPower (PowerSwitch& power);

@@ -158,6 +158,6 @@ int macroIndexOf (const juce::String& parameterId)
 
 std::uint64_t routeRevisionOf (const BrevalonProcessor* processor)
 {
-    return processor != nullptr ? processor->revisions.modulationRevision.load() : 0;
+    return processor != nullptr ? processor->revisions.routeRevision.load() : 0;
 }
 } // namespace brevalon

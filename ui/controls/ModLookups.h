@@ -65,6 +65,8 @@ float modAmountFromDrag (float start, float pixels, float span);
 // 0..7 for "macro1".."macro8" (and "macro3-bipolar"), -1 otherwise.
 int macroIndexOf (const juce::String& parameterId);
 
-// The route revision of the processor's matrix (0 without one).
+// The processor's route revision (0 without one): it moves with every route,
+// bypass or matrix reset, not with pattern edits. Every page that rebuilds what
+// it shows of the routes follows this one number.
 std::uint64_t routeRevisionOf (const BrevalonProcessor* processor);
 } // namespace brevalon

@@ -17,6 +17,7 @@
 #include "ui/pages/pattern/PatternPage.h"
 #include "ui/pages/routing/ModulationAssignmentPanel.h"
 #include "ui/pages/routing/RoutingPages.h"
+#include "ui/pages/sources/PlayPage.h"
 #include "ui/pages/sources/StandingPanel.h"
 
 namespace

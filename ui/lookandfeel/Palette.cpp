@@ -82,6 +82,9 @@ void palette::resetOverrides()
     p.offSaturation = 0.06f;
     p.scrimAlpha = 0.55f;
     p.offBrightness = 0.7f;
+    p.toneOverride = juce::Colours::transparentBlack;
+    p.inkOverride = juce::Colours::transparentBlack;
+    p.secondInkOverride = juce::Colours::transparentBlack;
 }
 
 void theme::applyDark()
@@ -144,6 +147,18 @@ juce::Colour palette::tinted (int slot, juce::Colour c)
     if (o.amount <= 0.001f)
         return c;
     return c.interpolatedWith (o.colour, juce::jlimit (0.0f, 1.0f, o.amount)).withAlpha (c.getAlpha());
+}
+
+juce::Colour palette::brightInk()
+{
+    const auto& p = get();
+    return isPresent (p.inkOverride) ? p.inkOverride : p.textPrimary;
+}
+
+juce::Colour palette::mutedInk()
+{
+    const auto& p = get();
+    return isPresent (p.inkOverride) && isPresent (p.secondInkOverride) ? p.secondInkOverride : p.textSecondary;
 }
 
 juce::Colour palette::surfaceColour()

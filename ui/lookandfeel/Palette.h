@@ -137,6 +137,15 @@ struct Palette
     juce::Colour wheelShade { 0xFF000000 };
     float wheelShadeAlpha = 0.0f;
 
+    // Optional theme colours, present while their alpha is not zero; the reset
+    // clears them and no theme sets them. toneOverride makes lookAdjustedColour
+    // adjust and drops the bright core of glowing curves; while inkOverride is
+    // present, palette::brightInk and palette::mutedInk give it and
+    // secondInkOverride in place of the bright and the muted text colour.
+    juce::Colour toneOverride { 0x00000000 };
+    juce::Colour inkOverride { 0x00000000 };
+    juce::Colour secondInkOverride { 0x00000000 };
+
     // The accent components inherit when no ancestor sets one (a copy of
     // accentWarm taken by theme::apply).
     juce::Colour accentDefault { 0xFFFFA133 };
@@ -166,6 +175,14 @@ namespace palette
     juce::Colour edgeColour();
     juce::Colour surfaceColour();
     juce::Colour tinted (int slot, juce::Colour c);
+
+    // Whether an optional colour (toneOverride, inkOverride...) is set.
+    inline bool isPresent (juce::Colour optional) { return optional.getAlpha() != 0; }
+    // The bright text colour (textPrimary), or inkOverride while it is present.
+    juce::Colour brightInk();
+    // The muted text colour (textSecondary), or secondInkOverride while it and
+    // inkOverride are present.
+    juce::Colour mutedInk();
 
     // A palette colour entry's position in the record (for references that must
     // survive a theme change); -1 when the reference is not a palette colour.

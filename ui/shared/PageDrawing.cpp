@@ -15,9 +15,9 @@ void paintGridWell (juce::Graphics& g, juce::Rectangle<float> area, int columns,
         return;
     const auto& p = palette::get();
     const float corner = p.controlCorner;
-    const auto panel = lighten (palette::wellColour(), 1.0f / (1.0f + p.gridWellLift));
-    g.setGradientFill (juce::ColourGradient (lighten (panel, 1.0f / 1.04f), area.getX(), area.getY(),
-                                             darken (panel, 1.0f / 1.04f), area.getX(), area.getBottom(), false));
+    const auto top = p.graphBackground.interpolatedWith (p.wellLight, 0.35f);
+    const auto bottom = p.wellLight.darker (0.18f);
+    g.setGradientFill (juce::ColourGradient (top, area.getX(), area.getY(), bottom, area.getX(), area.getBottom(), false));
     g.fillRoundedRectangle (area, corner);
 
     {
@@ -26,23 +26,37 @@ void paintGridWell (juce::Graphics& g, juce::Rectangle<float> area, int columns,
         clip.addRoundedRectangle (area, corner);
         g.reduceClipRegion (clip);
 
-        g.setColour (p.gridLine.withAlpha (juce::jlimit (0.0f, 1.0f, p.gridWellAlpha)));
+        // Lines where the divisions fall, not snapped to pixels; the dark theme
+        // lifts them by nothing, so it shows none.
+        g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, p.gridWellLift)));
         for (int c = 1; c < columns; ++c)
-            g.fillRect (juce::Rectangle<float> (std::round (area.getX() + area.getWidth() * (float) c / (float) columns), area.getY(),
+            g.fillRect (juce::Rectangle<float> (area.getX() + (float) c * area.getWidth() / (float) columns, area.getY(),
                                                 1.0f, area.getHeight()));
         for (int r = 1; r < rows; ++r)
-            g.fillRect (juce::Rectangle<float> (area.getX(), std::round (area.getY() + area.getHeight() * (float) r / (float) rows),
+            g.fillRect (juce::Rectangle<float> (area.getX(), area.getY() + (float) r * area.getHeight() / (float) rows,
                                                 area.getWidth(), 1.0f));
 
-        const float shade = std::min (7.0f, area.getHeight());
-        g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.22f), area.getX(), area.getY(),
-                                                 juce::Colours::transparentBlack, area.getX(), area.getY() + shade, false));
-        g.fillRect (area.withHeight (shade));
-    }
+        g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (p.gridWellAlpha), area.getX(), area.getY(),
+                                                 juce::Colours::transparentBlack, area.getX(), area.getY() + 7.0f, false));
+        g.fillRect (area.withHeight (7.0f));
 
-    g.setColour (p.outline);
-    g.drawRoundedRectangle (area.reduced (0.5f), corner, 1.0f);
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 89));
+        g.drawRoundedRectangle ({ area.getX() + 0.5f, area.getY() + 0.5f, std::max (area.getWidth() - 1.0f, 0.0f),
+                                  std::max (area.getHeight() - 1.0f, 0.0f) },
+                                corner, 1.0f);
+    }
 }
+
+namespace
+{
+    // Strokes nothing where nothing would show.
+    void strokeCurve (juce::Graphics& g, const juce::Path& curve, float width)
+    {
+        if (curve.isEmpty() || g.isClipEmpty())
+            return;
+        g.strokePath (curve, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+} // namespace
 
 void paintFilledCurve (juce::Graphics& g, const juce::Path& curve, const juce::Path& area, juce::Rectangle<float> plot,
                        juce::Colour colour, float width)
@@ -52,11 +66,39 @@ void paintFilledCurve (juce::Graphics& g, const juce::Path& curve, const juce::P
                                              colour.withAlpha ((juce::uint8) 5), plot.getX(), plot.getBottom(), false));
     g.fillPath (area);
 
-    const juce::PathStrokeType::JointStyle joint = juce::PathStrokeType::curved;
     g.setColour (colour.withAlpha (juce::jlimit (0.0f, 1.0f, p.curveLineAlpha)));
-    g.strokePath (curve, juce::PathStrokeType (4.0f * width, joint, juce::PathStrokeType::rounded));
+    strokeCurve (g, curve, 4.0f * width);
     g.setColour (colour);
-    g.strokePath (curve, juce::PathStrokeType (width, joint, juce::PathStrokeType::rounded));
+    strokeCurve (g, curve, width);
+}
+
+void paintGlowingCurve (juce::Graphics& g, const juce::Path& curve, const juce::Path& area, juce::Rectangle<float> bounds,
+                        juce::Colour colour)
+{
+    const juce::Graphics::ScopedSaveState save (g);
+    // Rounding the edges, not the width, keeps the clip inside the bounds.
+    const int left = juce::roundToInt (bounds.getX());
+    const int top = juce::roundToInt (bounds.getY());
+    g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom (left, top, std::max (left, juce::roundToInt (bounds.getRight())),
+                                                                  std::max (top, juce::roundToInt (bounds.getBottom()))));
+
+    g.setGradientFill (draw::contrastGradient (colour.withAlpha ((juce::uint8) 82), bounds.getTopLeft(),
+                                               colour.withAlpha ((juce::uint8) 4), bounds.getBottomLeft()));
+    g.fillPath (area);
+
+    g.setColour (colour.withAlpha ((juce::uint8) juce::roundToInt (0.06f * 255.0f)));
+    strokeCurve (g, curve, 7.0f);
+    g.setColour (colour.withAlpha ((juce::uint8) juce::roundToInt (0.15f * 255.0f)));
+    strokeCurve (g, curve, 3.5f);
+    g.setColour (colour);
+    strokeCurve (g, curve, 1.6f);
+
+    const auto& p = palette::get();
+    if (! palette::isPresent (p.toneOverride))
+    {
+        g.setColour (colour.interpolatedWith (p.traceLight, 0.65f));
+        strokeCurve (g, curve, 0.65f);
+    }
 }
 
 void paintRailTab (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, int state, bool dimmed,
@@ -68,13 +110,13 @@ void paintRailTab (juce::Graphics& g, juce::Rectangle<float> area, const juce::S
     if (dimmed && state != 3)
     {
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 71));
-        g.fillRoundedRectangle (box, p.controlCorner);
+        g.fillRoundedRectangle (box, p.chipCorner);
     }
     draw::chipButton (g, box, {}, state == 3, state == 1, false, accent, juce::Justification::centred, fillWhenOn);
     if (state == 2)
     {
         g.setColour (accent.withAlpha ((juce::uint8) 26));
-        g.fillRoundedRectangle (box, p.controlCorner);
+        g.fillRoundedRectangle (box, p.chipCorner);
     }
 
     juce::Colour ink;
@@ -97,11 +139,11 @@ void paintRailHighlight (juce::Graphics& g, juce::Component& component, juce::Re
     const juce::Rectangle<float> box (target.getX() + 1.0f, target.getY(), std::max (target.getWidth() - 2.0f, 0.0f),
                                       target.getHeight());
     const auto r = ease::bounds (&component, box);
-    g.setColour (palette::isLight() ? p.raised : p.surface.interpolatedWith (juce::Colours::white, 0.12f));
-    g.fillRoundedRectangle (r, p.controlCorner);
+    g.setColour (palette::isLight() ? p.raised : p.surface.interpolatedWith (juce::Colours::white, p.chipLift));
+    g.fillRoundedRectangle (r, p.chipCorner);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 15));
     g.drawRoundedRectangle ({ r.getX() + 0.5f, r.getY() + 0.5f, std::max (r.getWidth() - 1.0f, 0.0f),
                               std::max (r.getHeight() - 1.0f, 0.0f) },
-                            p.controlCorner, 1.0f);
+                            p.chipCorner, 1.0f);
 }
 } // namespace brevalon

@@ -5,6 +5,7 @@
 
 #include "tests/engine/processor/CallbackTestSupport.h"
 #include "support/AllocationCounting.h"
+#include "support/LockCounting.h"
 #include "support/BufferChecks.h"
 #include "support/HeldOnAnotherThread.h"
 #include "tests/engine/voice/dsp/DspTestSupport.h"
@@ -369,14 +370,12 @@ TEST (CallbackRealtime, AnArmedLearnHearingControllersPostsNothingAllocatesNothi
             rig.buffer.clear();
             const test::LockCount locking;
             allocations += countedBlock (rig.p(), rig.buffer, copy);
-            locks[r] = locking.count();
+            locks[r] = locking.acquisitions();
         }
         EXPECT_EQ (locks[1], locks[0]) << "the armed learn took a lock on the audio thread";
     }
     EXPECT_EQ (allocations, 0);
     EXPECT_FALSE (armed.p().isUpdatePending()) << "the audio thread posted a message";
-    if (! test::LockCount::counts())
-        GTEST_LOG_ (INFO) << "lock calls are not counted in this build";
 
     // The message thread's poll turns the learn heard first into the slot's controller.
     auto& p = armed.p();

@@ -94,6 +94,27 @@ TEST (ModLookups, IncomingRoutesAndTheShownSource)
     EXPECT_TRUE (pickedModSourceName (&processor).isEmpty());
 }
 
+// The controls rebuild their routes on the route revision, which a pattern
+// edit (no route changed) leaves alone.
+TEST (ModLookups, RouteRevisionMovesWithRoutesNotWithPatternEdits)
+{
+    BrevalonProcessor processor;
+    EXPECT_EQ (routeRevisionOf (nullptr), 0u);
+    const auto start = routeRevisionOf (&processor);
+
+    const auto patternEdits = processor.revisions.modulationRevision.load();
+    auto pattern = processor.getSequencerPattern();
+    pattern.notes.push_back ({});
+    processor.setSequencerPattern (pattern, false);
+    ASSERT_GT (processor.revisions.modulationRevision.load(), patternEdits) << "the pattern edit was taken";
+    EXPECT_EQ (routeRevisionOf (&processor), start);
+
+    processor.matrix.setRouteAmount ("lfo1", "filter1-cutoff", 0.4f);
+    EXPECT_EQ (routeRevisionOf (&processor), start + 1);
+    processor.matrix.setRouteBypassed ("lfo1", "filter1-cutoff", true);
+    EXPECT_EQ (routeRevisionOf (&processor), start + 2);
+}
+
 //==============================================================================
 TEST (ControlPaintingHelpers, ValueTextsStopsAndColours)
 {

@@ -7,6 +7,7 @@
 #include "ui/pages/pattern/PatternPage.h"
 #include "ui/pages/routing/ModulationAssignmentPanel.h"
 #include "ui/pages/routing/RoutingPages.h"
+#include "ui/pages/sources/PlayPage.h"
 #include "ui/pages/sources/StandingPanel.h"
 
 namespace brevalon
@@ -129,7 +130,7 @@ TEST_F (EditorDrawer, ShowingASourceFindsItsPage)
 {
     auto& e = open();
     e.getDrawerTabs()->selectTab (4);
-    showSourceHook() ("track2");
+    EXPECT_TRUE (showSourceHook().call (*e.getStandingPanel(), "track2"));
     EXPECT_EQ (e.getDrawerPage(), 0) << "the hook shows MOD SOURCES";
     EXPECT_EQ (e.getTrackerPanel()->entry (e.getTrackerPanel()->currentPage()).id, "track2")
         << "and finds the page in the tracker panel too";
@@ -141,7 +142,7 @@ TEST_F (EditorDrawer, ShowingASourceFindsItsPage)
     e.getDrawerTabs()->onShowSource ("modenv3");
     EXPECT_EQ (e.getEnvelopePanel()->entry (e.getEnvelopePanel()->currentPage()).id, "modenv3");
     e.getDrawerTabs()->onShowSource ("lane2");
-    EXPECT_EQ (e.getPatternPage()->getSection(), "lane2");
+    EXPECT_EQ (e.getPatternPage()->section, 2);
 }
 
 TEST_F (EditorDrawer, PickingASourceShowsItsRoutesAndAssigningOpensThePanel)
@@ -220,11 +221,7 @@ protected:
         if (! test::ensureWindowManager())
             GTEST_SKIP() << "no display";
         open();
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setVisible (true);
-        test::pumpMessages (300);
-        if (! editor->isShowing())
-            GTEST_SKIP() << "the window did not show";
+        ASSERT_TRUE (test::showOnDesktop (*editor, juce::ComponentPeer::windowHasTitleBar)) << "the window did not show";
     }
 
     void TearDown() override

@@ -5,6 +5,7 @@
 #include "ui/pages/browser/PatchBrowser.h"
 #include "ui/pages/modulation/ModulatorPanel.h"
 #include "ui/pages/routing/ModulationAssignmentPanel.h"
+#include "ui/pages/sources/PlayPage.h"
 #include "ui/pages/sources/StandingPanel.h"
 
 namespace brevalon

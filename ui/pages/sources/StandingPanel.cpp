@@ -16,19 +16,4 @@ void StandingPanel::setFilterRowVisible (bool visible)
 {
     filterRowVisible = visible;
 }
-
-PlayPage::PlayPage (juce::AudioProcessorValueTreeState& state)
-    : PlaceholderPage (state, "PLAY")
-{
-}
-
-std::unique_ptr<PlayPage> makePlayPage (juce::AudioProcessorValueTreeState& state)
-{
-    return std::make_unique<PlayPage> (state);
-}
-
-PlayStrip::PlayStrip (juce::AudioProcessorValueTreeState& state)
-    : PlaceholderPage (state, "VOICE")
-{
-}
 } // namespace brevalon

@@ -2,11 +2,7 @@
 
 #include "ui/pages/PlaceholderPage.h"
 
-#include <memory>
-
-// The sound-source panel that the editor always shows above the drawer, the
-// play page of the drawer's "VOICE" tab and the play strip of the performance
-// row.
+// The sound-source panel that the editor always shows above the drawer.
 namespace brevalon
 {
 class StandingPanel : public PlaceholderPage
@@ -24,19 +20,5 @@ public:
 private:
     bool oscRowVisible = true;
     bool filterRowVisible = true;
-};
-
-class PlayPage : public PlaceholderPage
-{
-public:
-    explicit PlayPage (juce::AudioProcessorValueTreeState& state);
-};
-
-std::unique_ptr<PlayPage> makePlayPage (juce::AudioProcessorValueTreeState& state);
-
-class PlayStrip : public PlaceholderPage
-{
-public:
-    explicit PlayStrip (juce::AudioProcessorValueTreeState& state);
 };
 } // namespace brevalon

@@ -1,0 +1,226 @@
+// The live response curve of a filter.
+
+#include "../controls/ControlTestSupport.h"
+
+#include "engine/params/ModulationTables.h"
+#include "engine/processor/BrevalonProcessor.h"
+#include "engine/voice/dsp/FilterModels.h"
+#include "ui/lookandfeel/ComponentProps.h"
+#include "ui/lookandfeel/Palette.h"
+#include "ui/shared/FilterCaptions.h"
+#include "ui/shared/FilterCurve.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace brevalon
+{
+using standing::FilterCurve;
+
+namespace
+{
+    constexpr int vowelModel = 42;
+
+    float modelValue (int m)
+    {
+        return ((float) m + 0.5f) / (float) filterModelCount;
+    }
+
+    void set (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float value)
+    {
+        tree.getParameter (id)->setValueNotifyingHost (value);
+    }
+
+    // The y of 0 dB on a curve of height h.
+    float zeroDbY (float h)
+    {
+        return 6.0f + (h - 12.0f) / 3.0f;
+    }
+
+    class FilterCurveTest : public test::UiTest
+    {
+    protected:
+        BrevalonProcessor processor;
+        juce::AudioProcessorValueTreeState& tree = processor.parameters;
+    };
+
+    // Counts its paints.
+    struct CountedCurve : FilterCurve
+    {
+        using FilterCurve::FilterCurve;
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            FilterCurve::paint (g);
+        }
+        int paints = 0;
+    };
+} // namespace
+
+TEST_F (FilterCurveTest, MarkerRunsFrom20HzTo18kHzForEveryFilter)
+{
+    for (int n = 1; n <= 4; ++n)
+    {
+        FilterCurve curve (tree, n);
+        curve.setSize (120, 60);
+        const float pw = 116.0f;
+        const auto cutoff = filterParameterId (n, "cutoff");
+
+        set (tree, cutoff, 0.0f);
+        auto plot = curve.plot();
+        ASSERT_TRUE (plot.has_value()) << "filter " << n;
+        EXPECT_FLOAT_EQ (plot->response.cutoffHz, 20.0f);
+        EXPECT_NEAR (plot->marker.x, 2.0f, 1.0e-4f) << "filter " << n;
+
+        set (tree, cutoff, 1.0f);
+        plot = curve.plot();
+        EXPECT_NEAR (plot->response.cutoffHz, 18000.0f, 1.0f);
+        EXPECT_NEAR (plot->marker.x, 2.0f + pw * std::log (900.0f) / std::log (1000.0f), 1.0e-3f) << "filter " << n;
+        EXPECT_EQ (plot->points.size(), 117u);
+        EXPECT_FLOAT_EQ (plot->points.front().x, 2.0f);
+        EXPECT_FLOAT_EQ (plot->points.back().x, 2.0f + pw);
+    }
+}
+
+TEST_F (FilterCurveTest, NarrowCurvesStillEvaluate33Points)
+{
+    FilterCurve curve (tree, 2);
+    for (int width : { 36, 10, 0 })
+    {
+        curve.setSize (width, 30);
+        const auto plot = curve.plot();
+        ASSERT_TRUE (plot.has_value());
+        EXPECT_EQ (plot->points.size(), 33u) << "width " << width;
+    }
+}
+
+TEST_F (FilterCurveTest, VowelAndNoteCombDrawAFlatLineWithTheMarkerOnIt)
+{
+    for (int model : { vowelModel, 41 })
+    {
+        set (tree, "filter3-type", modelValue (model));
+        set (tree, "filter3-cutoff", 0.37f);
+        FilterCurve curve (tree, 3);
+        curve.setSize (90, 48);
+        const auto plot = curve.plot();
+        ASSERT_TRUE (plot.has_value());
+        EXPECT_EQ (plot->response.model, model);
+        for (const auto& point : plot->points)
+            ASSERT_FLOAT_EQ (point.y, zeroDbY (48.0f)) << "model " << model << " at x " << point.x;
+        EXPECT_FLOAT_EQ (plot->marker.y, zeroDbY (48.0f));
+    }
+}
+
+TEST_F (FilterCurveTest, WithoutAnAmountParameterTheAmountIsOneHalf)
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (const char* id : { "cutoff", "res", "filter-type" })
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id,
+                                                                 juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f));
+    test::LayoutHolder holder (std::move (layout));
+    set (holder.tree, "filter-type", modelValue (10)); // Furnace: four stages with drive
+    FilterCurve curve (holder.tree, 1);
+    curve.setSize (100, 50);
+    const auto plot = curve.plot();
+    ASSERT_TRUE (plot.has_value());
+    EXPECT_EQ (plot->response.amount, 0.5f);
+    EXPECT_EQ (plot->response.drive, 0.0f) << "amount 0.5 adds no drive";
+    EXPECT_EQ (plot->response.stages, 4);
+    EXPECT_EQ (plot->response.q, filters::stageQ (0.5f, 0.0f, 10, 4));
+
+    set (tree, "filter-type", modelValue (10));
+    set (tree, "filter-amount", 0.9f);
+    FilterCurve full (tree, 1);
+    full.setSize (100, 50);
+    EXPECT_NEAR (full.plot()->response.amount, 0.9f, 1.0e-6f);
+    EXPECT_GT (full.plot()->response.drive, 0.0f);
+
+    // Without a resonance parameter only the well is drawn.
+    juce::AudioProcessorValueTreeState::ParameterLayout partial;
+    partial.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "cutoff", 1 }, "cutoff",
+                                                              juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f));
+    test::LayoutHolder lacking (std::move (partial));
+    FilterCurve bare (lacking.tree, 1);
+    bare.setSize (100, 50);
+    EXPECT_FALSE (bare.plot().has_value());
+    EXPECT_GT (test::paintComponent (bare).getPixelAt (50, 25).getAlpha(), 0) << "the well";
+}
+
+TEST_F (FilterCurveTest, RepaintsFromItsTimerOnlyWhenModulationMoves)
+{
+    set (tree, "filter-type", 0.0f);
+    set (tree, "cutoff", 0.5f);
+    set (tree, "res", 0.2f);
+    CountedCurve curve (tree, 1);
+    curve.setBounds (0, 0, 120, 60);
+    test::OnScreen screen (curve);
+    test::pumpMessages (100);
+    ASSERT_GT (curve.paints, 0) << "shown";
+
+    auto& global = processor.matrix.globalModulation;
+    const auto cutoffDestination = (size_t) modulationIndex ("filter1-cutoff", modulationDestinations);
+    const auto resDestination = (size_t) modulationIndex ("filter1-res", modulationDestinations);
+    // Paints are counted once the window has settled (a loaded machine can
+    // deliver an expose late), and a paint that is due may take a while to
+    // arrive, so a wanted paint is waited for and an unwanted one is looked for
+    // in a short window.
+    const auto settle = [&]
+    {
+        for (int quiet = 0, waited = 0; quiet < 100 && waited < 2000; waited += 20)
+        {
+            const int before = curve.paints;
+            test::pumpMessages (20);
+            quiet = curve.paints == before ? quiet + 20 : 0;
+        }
+    };
+    const auto paintsAfter = [&] (auto&& change, bool paintWanted)
+    {
+        settle();
+        curve.paints = 0;
+        change();
+        curve.onFrame();
+        test::pumpMessages (60);
+        for (int waited = 60; paintWanted && curve.paints == 0 && waited < 2000; waited += 20)
+            test::pumpMessages (20);
+        return curve.paints;
+    };
+    const auto nothing = [] {};
+
+    EXPECT_EQ (paintsAfter (nothing, false), 0) << "nothing moved";
+    EXPECT_EQ (paintsAfter ([&] { global[cutoffDestination].store (0.00008f); }, false), 0) << "below 1e-4";
+    EXPECT_GT (paintsAfter ([&] { global[cutoffDestination].store (0.25f); }, true), 0);
+    EXPECT_NEAR (curve.plot()->response.cutoffHz, filters::cutoffHz (0.75f), 0.5f) << "the modulation is drawn";
+    EXPECT_EQ (paintsAfter (nothing, false), 0);
+    EXPECT_GT (paintsAfter ([&] { processor.matrix.displayVoiceModulation[resDestination].store (0.3f); }, true), 0)
+        << "the voice bank counts too";
+    EXPECT_GT (paintsAfter ([&] { set (tree, "filter-type", modelValue (8)); }, true), 0) << "a parameter edit";
+    EXPECT_EQ (paintsAfter (nothing, false), 0);
+
+    global[cutoffDestination].store (0.0f);
+    processor.matrix.displayVoiceModulation[resDestination].store (0.0f);
+}
+
+TEST_F (FilterCurveTest, DrawsInTheDimmedAccentWhileTheFilterIsOff)
+{
+    set (tree, "filter2-type", modelValue (vowelModel));
+    juce::Component card;
+    card.setSize (100, 48);
+    FilterCurve curve (tree, 2);
+    curve.setBounds (0, 0, 100, 48);
+    card.addAndMakeVisible (curve);
+
+    const auto lineColour = [&]
+    {
+        const auto image = test::paintComponent (curve);
+        return image.getPixelAt (50, (int) zeroDbY (48.0f));
+    };
+    EXPECT_GT (lineColour().getSaturation(), 0.5f);
+    EXPECT_EQ (curve.plot()->colour, palette::get().accent);
+
+    card.getProperties().set (props::moduleOff, true);
+    EXPECT_LT (lineColour().getSaturation(), 0.2f);
+    EXPECT_EQ (curve.plot()->colour, dimIfModuleOff (&curve, palette::get().accent));
+    EXPECT_NE (curve.plot()->colour, palette::get().accent);
+}
+} // namespace brevalon

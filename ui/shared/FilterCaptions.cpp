@@ -1,0 +1,77 @@
+#include "ui/shared/FilterCaptions.h"
+
+#include "engine/voice/dsp/FilterModels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brevalon
+{
+namespace
+{
+    // The captions read filter 2, 3 or 4, and filter 1 for any other number.
+    int captionedFilter (int filter)
+    {
+        return filter >= 2 && filter <= 4 ? filter : 1;
+    }
+
+    std::atomic<float>* rawValue (juce::AudioProcessorValueTreeState& state, int filter, const char* control)
+    {
+        return state.getRawParameterValue (filterParameterId (captionedFilter (filter), control));
+    }
+
+    float unit (const std::atomic<float>& value)
+    {
+        return juce::jlimit (0.0f, 1.0f, value.load (std::memory_order_relaxed));
+    }
+} // namespace
+
+juce::String filterParameterId (int filter, const char* control)
+{
+    const juce::String name (control);
+    if (filter != 1)
+        return "filter" + juce::String (filter) + "-" + name;
+    if (name == "cutoff" || name == "res")
+        return name;
+    return "filter-" + name;
+}
+
+int filterModelFamily (int model)
+{
+    if (model < 0)
+        return 0;
+    return (int) filters::modelAt (model).family;
+}
+
+int filterModelIndex (int filter, juce::AudioProcessorValueTreeState& state)
+{
+    const auto* type = rawValue (state, filter, "type");
+    if (type == nullptr)
+        return -1;
+    return std::min ((int) (unit (*type) * (float) filterModelCount), filterModelCount - 1);
+}
+
+juce::String filterCutoffVowelText (int filter, juce::AudioProcessorValueTreeState& state)
+{
+    const auto* cutoff = rawValue (state, filter, "cutoff");
+    const int model = filterModelIndex (filter, state);
+    if (cutoff == nullptr || model < 0 || filters::modelAt (model).kind != 2)
+        return {};
+
+    static const char* const vowels[] = { "U", "O", "A", "E", "I" };
+    const float a = juce::jlimit (0.0f, 4.0f, unit (*cutoff) * 5.0f - 0.5f);
+    const int nearest = juce::roundToInt (a);
+    if (std::abs (a - (float) nearest) < 0.15f)
+        return vowels[nearest];
+    const int below = juce::jlimit (0, 3, (int) a);
+    return juce::String (vowels[below]) + juce::String::fromUTF8 (" \xc2\xb7 ") + vowels[below + 1];
+}
+
+juce::String filterAmountLabel (int filter, juce::AudioProcessorValueTreeState& state)
+{
+    const int model = filterModelIndex (filter, state);
+    if (model < 0)
+        return {};
+    return juce::String::fromUTF8 (filters::modelAt (model).knobLabel);
+}
+} // namespace brevalon
