@@ -3,7 +3,9 @@
 #include "library/PatchStorageDetail.h"
 #include "library/SafeNames.h"
 #include "library/UntrustedInput.h"
+#include "platform/Files.h"
 
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -37,6 +39,16 @@ namespace
     {
         return factoryFolder().getChildFile (".installed");
     }
+
+    // The text of a small file of the library, decoded as JUCE reads a text
+    // file; nothing when it is not a regular file or holds more than maxBytes.
+    std::optional<juce::String> readSmallText (const juce::File& file, juce::int64 maxBytes)
+    {
+        const auto bytes = platform::readRegularFile (file, maxBytes);
+        if (! bytes.has_value())
+            return std::nullopt;
+        return juce::String::createStringFromData (bytes->getData(), (int) bytes->getSize());
+    }
 } // namespace
 
 juce::String installedBankVersion()
@@ -66,10 +78,9 @@ juce::String factoryNoteKey (const PatchEntry& entry)
 
 bool isFactoryBankInstalled()
 {
-    const auto marker = markerFile();
     // The marker holds a version text; anything long is not one.
-    return marker.existsAsFile() && marker.getSize() <= 1024
-        && marker.loadFileAsString().trim() == installedBankVersion();
+    const auto marker = readSmallText (markerFile(), 1024);
+    return marker.has_value() && marker->trim() == installedBankVersion();
 }
 
 void removeRetiredFactorySounds (const std::vector<FactorySound>& sounds)
@@ -82,7 +93,7 @@ void removeRetiredFactorySounds (const std::vector<FactorySound>& sounds)
     const auto factory = factoryFolder();
     PatchFolder scratch;
     std::vector<juce::File> files;
-    detail::scanTree (factory, scratch, &files);
+    detail::scanTree (factory, factory, scratch, &files);
 
     int removed = 0;
     for (const auto& file : files)
@@ -219,6 +230,12 @@ bool storeFactoryNotes (const PatchEntry& entry)
 {
     const auto file = factoryNotesFile();
     std::unique_ptr<juce::XmlElement> notes;
+    if (file.exists() && ! platform::isRegularFile (file))
+    {
+        // A device or a FIFO in its place can be neither read nor kept as a copy.
+        log ("The factory notes " + file.getFullPathName() + " are not a regular file; they are left as they are");
+        return false;
+    }
     if (file.existsAsFile())
     {
         notes = untrusted::parseXmlFile (file, detail::maxPatchFileBytes);
@@ -282,9 +299,9 @@ bool saveTags (const juce::StringArray& tags)
 
 juce::StringArray readTagsFile()
 {
-    const auto file = tagsFile();
-    if (! file.existsAsFile() || file.getSize() > detail::maxPatchFileBytes)
+    const auto text = readSmallText (tagsFile(), detail::maxPatchFileBytes);
+    if (! text.has_value())
         return {};
-    return parseTags (file.loadFileAsString().replaceCharacters ("\r\n", "||"));
+    return parseTags (text->replaceCharacters ("\r\n", "||"));
 }
 } // namespace brevalon::patchstorage

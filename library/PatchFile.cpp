@@ -3,6 +3,7 @@
 #include "library/PatchStorageDetail.h"
 #include "library/SafeNames.h"
 #include "library/UntrustedInput.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 
@@ -28,8 +29,8 @@ namespace
         return nullptr;
     }
 
-    void scanTreeBelow (const juce::File& directory, PatchFolder& into, std::vector<juce::File>* files,
-                        std::vector<juce::String>& chain)
+    void scanTreeBelow (const juce::File& directory, const juce::File& within, PatchFolder& into,
+                        std::vector<juce::File>* files, std::vector<juce::String>& chain)
     {
         const auto real = safenames::resolved (directory).getFullPathName();
         if (real.isEmpty() || std::find (chain.begin(), chain.end(), real) != chain.end())
@@ -39,10 +40,23 @@ namespace
         std::vector<juce::File> subfolders;
         for (const auto& item : juce::RangedDirectoryIterator (directory, false, "*", juce::File::findFilesAndDirectories))
         {
+            const auto& file = item.getFile();
             if (item.isDirectory())
-                subfolders.push_back (item.getFile());
-            else if (files != nullptr && item.getFile().getFileName().endsWithIgnoreCase (patchFileExtension))
-                files->push_back (item.getFile());
+            {
+                // A folder below a folder inside is inside, unless it is a link.
+                if (file.isSymbolicLink() && ! safenames::liesInside (within, file))
+                    log ("Not following the folder link " + file.getFullPathName() + ": it leads outside "
+                         + within.getFullPathName());
+                else
+                    subfolders.push_back (file);
+            }
+            else if (files != nullptr && file.getFileName().endsWithIgnoreCase (patchFileExtension))
+            {
+                if (platform::isRegularFile (file))
+                    files->push_back (file);
+                else
+                    log ("Skipping " + file.getFullPathName() + ": it is not a regular file");
+            }
         }
         std::sort (subfolders.begin(), subfolders.end(), [] (const juce::File& a, const juce::File& b)
         {
@@ -56,14 +70,14 @@ namespace
         for (const auto& sub : subfolders)
             into.children.push_back ({ sub.getFileName(), {} });
         for (size_t i = 0; i < subfolders.size(); ++i)
-            scanTreeBelow (subfolders[i], into.children[first + i], files, chain);
+            scanTreeBelow (subfolders[i], within, into.children[first + i], files, chain);
 
         chain.pop_back();
     }
 
     bool writeBytes (const juce::File& file, const juce::MemoryOutputStream& bytes)
     {
-        return detail::writeThroughTemporary (file, bytes.getData(), bytes.getDataSize());
+        return platform::replaceFileDurably (file, bytes.getData(), bytes.getDataSize());
     }
 } // namespace
 
@@ -113,32 +127,17 @@ namespace detail
         return result;
     }
 
-    void scanTree (const juce::File& directory, PatchFolder& into, std::vector<juce::File>* files)
+    void scanTree (const juce::File& directory, const juce::File& within, PatchFolder& into, std::vector<juce::File>* files)
     {
+        if (! safenames::liesInside (within, directory))
+        {
+            log ("Not scanning " + directory.getFullPathName() + ": it leads outside " + within.getFullPathName());
+            return;
+        }
         std::vector<juce::String> chain;
-        scanTreeBelow (directory, into, files, chain);
+        scanTreeBelow (directory, within, into, files, chain);
     }
 
-    bool writeThroughTemporary (const juce::File& target, const void* data, size_t size)
-    {
-        const auto temporary = temporarySibling (target, "." + target.getFileName());
-        bool ok = false;
-        {
-            juce::FileOutputStream out (temporary);
-            if (out.openedOk())
-            {
-                ok = out.write (data, size);
-                out.flush();
-                ok = ok && out.getStatus().wasOk();
-            }
-        }
-        // A short write is not always reported by the stream; the size is.
-        ok = ok && temporary.getSize() == (juce::int64) size;
-        ok = ok && temporary.replaceFileIn (target);
-        if (! ok)
-            temporary.deleteFile();
-        return ok;
-    }
 } // namespace detail
 
 bool replaceWithText (const juce::File& file, const juce::String& text)

@@ -297,7 +297,7 @@ bool readEntry (const juce::File& file, PatchEntry& entry)
 
 void scanFolders (const juce::File& directory, PatchFolder& into)
 {
-    detail::scanTree (directory, into, nullptr);
+    detail::scanTree (directory, directory, into, nullptr);
 }
 
 PatchLibrary load (const juce::StringArray& keepShelves)
@@ -321,7 +321,7 @@ PatchLibrary load (const juce::StringArray& keepShelves)
         if (! kept.contains (shelf.getFileName()))
             continue;
         PatchFolder node { shelf.getFileName(), {} };
-        detail::scanTree (shelf, node, &files);
+        detail::scanTree (shelf, root, node, &files);
         library.folders.push_back (std::move (node));
     }
 

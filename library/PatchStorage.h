@@ -70,7 +70,8 @@ bool readEntry (const juce::File& file, PatchEntry& entry);
 
 // Reads the directory tree below directory into the node's children, sorted
 // naturally by name, hidden folders included; a folder reached again through
-// a symbolic link is not entered twice.
+// a symbolic link is not entered twice, and a link that leads outside the
+// directory is not followed.
 void scanFolders (const juce::File& directory, PatchFolder& into);
 
 // Builds the library from the disk: default shelves, the factory install when

@@ -25,11 +25,9 @@ std::vector<juce::File> sortedSubfolders (const juce::File& directory);
 
 // Fills the node's children from the directory tree below it and, when files
 // is given, appends every patch file found at any depth. A folder reached again
-// through a symbolic link below itself is not entered a second time.
-void scanTree (const juce::File& directory, PatchFolder& into, std::vector<juce::File>* files);
-
-// Writes the bytes to a temporary file beside the target, checks that all of
-// them reached the disk and then puts it in the target's place in one step.
-// On any failure the temporary file is removed and the target is untouched.
-bool writeThroughTemporary (const juce::File& target, const void* data, size_t size);
+// through a symbolic link below itself is not entered a second time, a folder
+// link that leads outside the folder within is not followed, and a patch file
+// that is not a regular file (a device, a FIFO, a broken link) is skipped;
+// each such skip is logged.
+void scanTree (const juce::File& directory, const juce::File& within, PatchFolder& into, std::vector<juce::File>* files);
 } // namespace brevalon::patchstorage::detail

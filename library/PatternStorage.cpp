@@ -4,6 +4,7 @@
 #include "engine/processor/BrevalonProcessor.h"
 #include "library/SafeNames.h"
 #include "library/UntrustedInput.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -171,26 +172,16 @@ bool writeDocument (const juce::var& document, const juce::File& file)
         previous = *p;
     }
 
-    const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile(), 16384);
-        if (out.failedToOpen())
-            return false;
-        if (! out.write (encoded.getData(), encoded.getDataSize()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    return platform::replaceFileDurably (file, encoded.getData(), encoded.getDataSize());
 }
 
 juce::var readDocument (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile() || file.getSize() > maxDocumentBytes)
+    const auto bytes = platform::readRegularFile (file, maxDocumentBytes);
+    if (! bytes.has_value())
         return {};
 
-    return untrusted::parseJson (file.loadFileAsString());
+    return untrusted::parseJson (juce::String::createStringFromData (bytes->getData(), (int) bytes->getSize()));
 }
 
 juce::File saveUserPattern (const juce::var& document, const juce::String& name)
@@ -249,7 +240,8 @@ std::vector<PatternListEntry> list()
         return entries;
 
     auto files = folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileSuffix);
-    files.removeIf ([&folder] (const juce::File& file) { return ! safenames::liesBelow (folder, file); });
+    files.removeIf ([&folder] (const juce::File& file)
+                    { return ! platform::isRegularFile (file) || ! safenames::liesBelow (folder, file); });
     std::sort (files.begin(), files.end(), pathBefore);
 
     for (const auto& file : files)

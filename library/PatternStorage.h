@@ -58,12 +58,13 @@ juce::var factoryDocument (const FactoryPattern& row);
 bool applyDocument (BrevalonProcessor& processor, const juce::var& document);
 
 // Writes the document as multi-line JSON with CR LF line ends, through a
-// temporary file beside the target. True when the target now holds it; on
-// failure the target is left as it was.
+// temporary file beside the target that is checked to hold it whole and
+// flushed to the disk before it takes the target's place (and its mode).
+// True when the target now holds it; on failure the target is left as it was.
 bool writeDocument (const juce::var& document, const juce::File& file);
 
-// The parsed document of a file; a void var when the file is missing, a
-// folder, larger than maxDocumentBytes or not JSON.
+// The parsed document of a file; a void var when the file is missing, is not
+// a regular file, holds more than maxDocumentBytes or is not JSON.
 juce::var readDocument (const juce::File& file);
 
 // Saves a document as a user pattern under a typed name (cleaned to one safe
@@ -79,7 +80,8 @@ juce::File saveUserPattern (const juce::var& document, const juce::String& name)
 juce::File renameUserPattern (const PatternListEntry& entry, const juce::String& newName);
 
 // The built-in rows in table order, then the pattern files of the folder
-// sorted by path without regard to letter case.
+// (regular files lying in it, not links leading elsewhere) sorted by path
+// without regard to letter case.
 std::vector<PatternListEntry> list();
 
 // The document of a list entry; a void var when there is none.

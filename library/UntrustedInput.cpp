@@ -1,5 +1,7 @@
 #include "library/UntrustedInput.h"
 
+#include "platform/Files.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -7,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace brevalon::untrusted
@@ -94,7 +97,7 @@ namespace
             // The open elements; those not built keep only their names.
             struct Open
             {
-                const juce::Identifier* name;
+                const Name* name;
                 juce::XmlElement* element;
                 std::vector<juce::XmlElement*> children;
             };
@@ -197,9 +200,7 @@ namespace
                     const auto* nameStart = p;
                     while (p < end && isNameByte (*p))
                         ++p;
-                    const auto& tag = open.back().name->toString();
-                    const bool matches = (size_t) tag.getNumBytesAsUTF8() == (size_t) (p - nameStart)
-                                      && std::memcmp (tag.toRawUTF8(), nameStart, (size_t) (p - nameStart)) == 0;
+                    const bool matches = open.back().name->bytes == std::string_view (nameStart, (size_t) (p - nameStart));
                     while (p < end && isSpace (*p))
                         ++p;
                     if (p == end || *p != '>' || ! matches)
@@ -262,9 +263,26 @@ namespace
             }
         }
 
+        // A name of the document: its bytes, and the identifier JUCE's
+        // elements hold it by, made only once an element or attribute of that
+        // name is built (every identifier goes into JUCE's process-wide pool).
+        struct Name
+        {
+            std::string_view bytes;
+            juce::Identifier identifier;
+        };
+
+        const juce::Identifier& identifierOf (Name& name)
+        {
+            if (name.identifier.isNull())
+                name.identifier = juce::Identifier (juce::String::fromUTF8 (name.bytes.data(), (int) name.bytes.size()));
+            return name.identifier;
+        }
+
         // A name, checked once per document: a document repeats a handful of
-        // names many times.
-        const juce::Identifier* readName()
+        // names many times. Null when it is not a name, or when the document
+        // holds more distinct names than any document the program reads.
+        Name* readName()
         {
             const auto* start = p;
             while (p < end && isNameByte (*p))
@@ -273,22 +291,22 @@ namespace
             if (const auto found = names.find (bytes); found != names.end())
                 return &found->second;
 
-            const auto name = juce::String::fromUTF8 (start, (int) bytes.size());
-            if (! juce::XmlElement::isValidXmlName (name))
+            if ((int) names.size() >= maxNames
+                || ! juce::XmlElement::isValidXmlName (juce::String::fromUTF8 (start, (int) bytes.size())))
                 return nullptr;
             // The key views the document's own bytes, which outlive the reader.
-            return &names.emplace (bytes, juce::Identifier (name)).first->second;
+            return &names.emplace (bytes, Name { bytes, {} }).first->second;
         }
 
         // After "<": the name, the attributes and ">" or "/>". When built, the
         // element is left in current. Null when the tag is not well formed.
-        const juce::Identifier* readStartTag (bool built, bool& closed)
+        const Name* readStartTag (bool built, bool& closed)
         {
-            const auto* name = readName();
+            auto* name = readName();
             if (name == nullptr)
                 return nullptr;
             if (built)
-                current = std::make_unique<juce::XmlElement> (*name);
+                current = std::make_unique<juce::XmlElement> (identifierOf (*name));
 
             seen.clear();
             for (;;)
@@ -310,7 +328,7 @@ namespace
                     return name;
                 }
 
-                const auto* attribute = readName();
+                auto* attribute = readName();
                 if (attribute == nullptr)
                     return nullptr;
                 while (p < end && isSpace (*p))
@@ -349,7 +367,7 @@ namespace
                     return nullptr;
                 seen.push_back (attribute);
                 if (current != nullptr)
-                    current->setAttribute (*attribute, juce::String::fromUTF8 (attributeValue.data(), (int) attributeValue.size()));
+                    current->setAttribute (identifierOf (*attribute), juce::String::fromUTF8 (attributeValue.data(), (int) attributeValue.size()));
             }
         }
 
@@ -419,16 +437,54 @@ namespace
         const bool build;
         std::unique_ptr<juce::XmlElement> current;
         // Kept between tags so that their storage is reused.
-        std::vector<const juce::Identifier*> seen;
+        std::vector<const Name*> seen;
         std::string attributeValue;
-        std::unordered_map<std::string_view, juce::Identifier> names;
+        std::unordered_map<std::string_view, Name> names;
     };
 } // namespace
+
+bool isValidUtf8 (const char* bytes, size_t numBytes) noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (bytes);
+    const auto* const end = p + numBytes;
+    const auto continuation = [] (unsigned char c) { return (c & 0xc0) == 0x80; };
+
+    while (p < end)
+    {
+        const auto lead = *p;
+        if (lead < 0x80)
+        {
+            ++p;
+            continue;
+        }
+
+        // The lead byte gives the length and the range of the second byte
+        // that keeps the form shortest, off the surrogates and at most U+10FFFF.
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xbf;
+        if (lead >= 0xc2 && lead <= 0xdf)      length = 2;
+        else if (lead == 0xe0)                 { length = 3; low = 0xa0; }
+        else if (lead == 0xed)                 { length = 3; high = 0x9f; }
+        else if (lead >= 0xe1 && lead <= 0xef) length = 3;
+        else if (lead == 0xf0)                 { length = 4; low = 0x90; }
+        else if (lead == 0xf4)                 { length = 4; high = 0x8f; }
+        else if (lead >= 0xf1 && lead <= 0xf3) length = 4;
+        else                                   return false;
+
+        if ((size_t) (end - p) < length || p[1] < low || p[1] > high)
+            return false;
+        for (size_t i = 2; i < length; ++i)
+            if (! continuation (p[i]))
+                return false;
+        p += length;
+    }
+    return true;
+}
 
 bool isValidUtf8 (const juce::String& text)
 {
     const char* s = text.toRawUTF8();
-    return juce::CharPointer_UTF8::isValidString (s, (int) std::min<size_t> (std::strlen (s), (size_t) std::numeric_limits<int>::max()));
+    return isValidUtf8 (s, std::strlen (s));
 }
 
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
@@ -454,13 +510,10 @@ std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t numBytes)
 
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes, bool documentElementOnly)
 {
-    if (! file.existsAsFile() || file.getSize() > maxBytes)
+    const auto bytes = platform::readRegularFile (file, maxBytes);
+    if (! bytes.has_value() || bytes->isEmpty())
         return nullptr;
-
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || bytes.isEmpty() || (juce::int64) bytes.getSize() > maxBytes)
-        return nullptr;
-    const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    const auto text = juce::String::createStringFromData (bytes->getData(), (int) bytes->getSize());
     return documentElementOnly ? parseDocumentElement (text) : parseXml (text);
 }
 
@@ -490,8 +543,22 @@ juce::var parseJson (const juce::String& text)
     constexpr int maxIntegerDigits = 18;
     constexpr int maxExponentDigits = 9;
 
-    int depth = 0;
+    // The open objects and arrays, with the members each object has so far.
+    struct Open
+    {
+        bool object;
+        int members;
+    };
+    std::vector<Open> open;
+    // The member names, as their bytes in the text: JUCE's parser makes each
+    // name an identifier, which stays in its process-wide pool, and searches
+    // an object's members one by one for every member it adds.
+    std::unordered_set<std::string_view> names;
+    bool expectName = false;
+
     juce::juce_wchar quote = 0;
+    const char* stringStart = nullptr;
+    bool stringIsName = false;
     enum class Number { none, integer, fraction, exponent } number = Number::none;
     int digits = 0;
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
@@ -506,7 +573,17 @@ juce::var parseJson (const juce::String& text)
                     break;
             }
             else if (c == quote)
+            {
                 quote = 0;
+                if (stringIsName)
+                {
+                    if (++open.back().members > maxObjectMembers)
+                        return {};
+                    names.insert (std::string_view (stringStart, (size_t) (p.getAddress() - stringStart)));
+                    if ((int) names.size() > maxNames)
+                        return {};
+                }
+            }
             continue;
         }
 
@@ -540,14 +617,29 @@ juce::var parseJson (const juce::String& text)
         number = Number::none;
 
         if (c == '"' || c == '\'')
+        {
             quote = c;
+            stringStart = p.getAddress() + 1;
+            stringIsName = expectName && ! open.empty() && open.back().object;
+            expectName = false;
+        }
         else if (c == '[' || c == '{')
         {
-            if (++depth > maxNesting)
+            if ((int) open.size() >= maxNesting)
                 return {};
+            open.push_back ({ c == '{', 0 });
+            expectName = c == '{';
         }
         else if (c == ']' || c == '}')
-            depth = std::max (0, depth - 1);
+        {
+            if (! open.empty())
+                open.pop_back();
+            expectName = false;
+        }
+        else if (c == ',')
+            expectName = ! open.empty() && open.back().object;
+        else if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            expectName = false;
     }
 
     juce::var result;

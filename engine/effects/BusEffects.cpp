@@ -523,8 +523,10 @@ float delay (FxSlotState& slot, const FxBusSlotSettings& s, NodeBlock& node, int
         a1 += (f - a1) * c;
         a2 += (a1 - a2) * c;
         e = a2;
+        // Bit reduction toward zero: rounding to the nearest step would hold
+        // an echo of a step or two for ever once the feedback passes 0.5.
         if (const float q = s.quantisationStep; q > 0.0f)
-            e = std::round (e / q) * q;
+            e = std::trunc (e / q) * q;
         if (const float g = s.diffusion; g > 0.0f)
         {
             auto& z = state.diffusion[hi];

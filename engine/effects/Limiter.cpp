@@ -1,90 +1,196 @@
 #include "engine/effects/Limiter.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+ #include <emmintrin.h>
+ #define BREVALON_LIMITER_SSE2 1
+#else
+ #define BREVALON_LIMITER_SSE2 0
+#endif
 
 namespace brevalon
 {
 namespace
 {
-using TapTable = std::array<std::array<float, 4>, LimiterState::historyLength>;
+using TapTable = masterchain::TruePeakFilters;
 
-// The modified Bessel function of order 0 by its power series, to a relative
-// 1e-12 (at most 64 terms).
-double besselI0Series (double x) noexcept
+// Solves the symmetric positive definite system a x = b in place (Cholesky).
+template <size_t n>
+void solveSymmetric (std::array<std::array<double, n>, n>& a, std::array<double, n>& b) noexcept
 {
-    double sum = 1.0;
-    double term = 1.0;
-    for (int k = 1; k < 64; ++k)
+    for (size_t j = 0; j < n; ++j)
     {
-        const double factor = x * 0.5 / static_cast<double> (k);
-        term *= factor * factor;
-        sum += term;
-        if (term < 1.0e-12 * sum)
-            break;
+        double d = a[j][j];
+        for (size_t k = 0; k < j; ++k)
+            d -= a[j][k] * a[j][k];
+        a[j][j] = std::sqrt (std::max (d, 1.0e-300));
+        for (size_t i = j + 1; i < n; ++i)
+        {
+            double v = a[i][j];
+            for (size_t k = 0; k < j; ++k)
+                v -= a[i][k] * a[j][k];
+            a[i][j] = v / a[j][j];
+        }
     }
-    return sum;
+    for (size_t i = 0; i < n; ++i)
+    {
+        double v = b[i];
+        for (size_t k = 0; k < i; ++k)
+            v -= a[i][k] * b[k];
+        b[i] = v / a[i][i];
+    }
+    for (size_t i = n; i-- > 0;)
+    {
+        double v = b[i];
+        for (size_t k = i + 1; k < n; ++k)
+            v -= a[k][i] * b[k];
+        b[i] = v / a[i][i];
+    }
 }
 
-// Kaiser-windowed sinc (beta 8) at positions 15 + p/4 between the 32 taps,
-// each phase normalised to unit sum.
-TapTable designTruePeakTaps() noexcept
+double sincOf (double x) noexcept
 {
     constexpr double pi = 3.14159265358979323846;
-    constexpr double beta = 8.0;
-    const double windowScale = 1.0 / besselI0Series (beta);
+    return x == 0.0 ? 1.0 : std::sin (pi * x) / (pi * x);
+}
 
+// The interpolating filters of a 4x polyphase reconstruction in the manner
+// of ITU-R BS.1770: for each phase p (1 to 3) the 48 taps that, in the
+// least-squares sense, give the signal at 31 + p/4 (16 - p/4 samples before
+// the newest) for every frequency up to truePeakBand of the rate, each phase
+// scaled to unit sum. With 32 taps up to the point and the 16 after it that
+// the latency allows, they stay within 0.07 dB below and 0.1 dB above every
+// tone up to 0.47 of the rate.
+TapTable designTruePeakTaps() noexcept
+{
+    constexpr size_t n = LimiterState::truePeakTaps;
+    constexpr double band = LimiterState::truePeakBand;
+    constexpr double centre = (double) (LimiterState::truePeakTaps - LimiterState::centring - 2);
     TapTable table {};
     for (int p = 1; p <= 3; ++p)
     {
-        double weights[LimiterState::historyLength] {};
-        double sum = 0.0;
-        for (int j = 0; j < LimiterState::historyLength; ++j)
+        std::array<std::array<double, n>, n> gram {};
+        std::array<double, n> weights {};
+        const double position = centre + p / 4.0;
+        for (size_t j = 0; j < n; ++j)
         {
-            const double x = 15.0 + p / 4.0 - j;
-            const double sinc = x == 0.0 ? 1.0 : std::sin (pi * x) / (pi * x);
-            const double r = x / 16.0;
-            weights[j] = sinc * besselI0Series (beta * std::sqrt (std::max (0.0, 1.0 - r * r))) * windowScale;
-            sum += weights[j];
+            for (size_t k = 0; k < n; ++k)
+                gram[j][k] = 2.0 * band * sincOf (2.0 * band * ((double) j - (double) k)) + (j == k ? 1.0e-9 : 0.0);
+            weights[j] = 2.0 * band * sincOf (2.0 * band * ((double) j - position));
         }
-        for (int j = 0; j < LimiterState::historyLength; ++j)
-            table[(size_t) j][(size_t) (p - 1)] = static_cast<float> (weights[j] / sum);
+        solveSymmetric (gram, weights);
+        double sum = 0.0;
+        for (const double w : weights)
+            sum += w;
+        for (size_t j = 0; j < n; ++j)
+            table[(size_t) (p - 1)][j] = static_cast<float> (weights[j] / sum);
     }
     return table;
 }
 
-// Designed when the program loads, so that no block builds it or waits for it;
-// each row is one SIMD register.
+// Designed when the program loads, so that no block builds it or waits for it.
 alignas (16) const TapTable designedTruePeakTaps = designTruePeakTaps();
 
-// The three interpolated points (and a zero) of the 32 most recent samples,
-// oldest first: for each sample its row of weights, scaled by the sample and
-// summed, four lanes at a time where the platform's registers hold four floats.
-std::array<float, 4> interpolatedPoints (const TapTable& taps, const float* recent) noexcept
+// The largest magnitude of the reconstruction from 16 to 15 samples back,
+// from the newest history samples (oldest first): the two samples, the three
+// points between them (each phase's taps against the samples) and, where one
+// of the four points from 16 back is a crest, the vertex of the parabola
+// through it and its neighbours (the crest of a tone lies between the points;
+// the vertex is within 0.08 dB of it for every tone below half the rate).
+// before is the last point of the previous sample, a quarter of a sample
+// before the older one; it is replaced by this sample's last point. The
+// result is exact whenever it is above floor, and at most floor otherwise.
+float reconstructedPeak (const TapTable& taps, const float* recent, float& before, float floor) noexcept
 {
-    using Register = juce::dsp::SIMDRegister<float>;
-    std::array<float, 4> points {};
-    if constexpr (Register::size() == 4)
+    constexpr int n = LimiterState::truePeakTaps;
+    constexpr int older = n - LimiterState::centring - 2; // 16 back
+    static_assert (n % 8 == 0);
+#if BREVALON_LIMITER_SSE2
+    // Each phase in eight running sums (two sets of lanes), so that the
+    // additions do not wait on each other.
+    __m128 sums[3][2] {};
+    for (int k = 0; k < n; k += 8)
     {
-        // Four partial sums keep the additions from waiting on each other.
-        Register sums[4] { Register::expand (0.0f), Register::expand (0.0f), Register::expand (0.0f),
-                           Register::expand (0.0f) };
-        for (int k = 0; k < LimiterState::historyLength; k += 4)
-            for (int j = 0; j < 4; ++j)
-                sums[j] += Register::fromRawArray (taps[(size_t) (k + j)].data()) * recent[k + j];
-        alignas (16) float lanes[4];
-        ((sums[0] + sums[1]) + (sums[2] + sums[3])).copyToRawArray (lanes);
-        std::copy (lanes, lanes + 4, points.begin());
+        const __m128 first = _mm_loadu_ps (recent + k);
+        const __m128 second = _mm_loadu_ps (recent + k + 4);
+        for (size_t p = 0; p < 3; ++p)
+        {
+            sums[p][0] = _mm_add_ps (sums[p][0], _mm_mul_ps (_mm_load_ps (taps[p].data() + k), first));
+            sums[p][1] = _mm_add_ps (sums[p][1], _mm_mul_ps (_mm_load_ps (taps[p].data() + k + 4), second));
+        }
     }
-    else
+    // The lanes of each phase added up, the three points in one register: {p1, p2, p3, 0}.
+    const __m128 s0 = _mm_add_ps (sums[0][0], sums[0][1]);
+    const __m128 s1 = _mm_add_ps (sums[1][0], sums[1][1]);
+    const __m128 s2 = _mm_add_ps (sums[2][0], sums[2][1]);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 low01 = _mm_add_ps (_mm_unpacklo_ps (s0, s1), _mm_unpackhi_ps (s0, s1)); // {a0+a2, b0+b2, a1+a3, b1+b3}
+    const __m128 low23 = _mm_add_ps (_mm_unpacklo_ps (s2, zero), _mm_unpackhi_ps (s2, zero));
+    const __m128 points = _mm_add_ps (_mm_movelh_ps (low01, low23), _mm_movehl_ps (low23, low01));
+
+    // The centres {older, p1, p2, p3}, their left and right neighbours.
+    const __m128 centres = _mm_move_ss (_mm_shuffle_ps (points, points, _MM_SHUFFLE (2, 1, 0, 3)), _mm_set_ss (recent[older]));
+    const __m128 left = _mm_move_ss (_mm_shuffle_ps (centres, centres, _MM_SHUFFLE (2, 1, 0, 0)), _mm_set_ss (before));
+    const __m128 right = _mm_add_ps (points, _mm_set_ps (recent[older + 1], 0.0f, 0.0f, 0.0f));
+    before = _mm_cvtss_f32 (_mm_shuffle_ps (points, points, _MM_SHUFFLE (2, 2, 2, 2)));
+
+    const __m128 sign = _mm_set1_ps (-0.0f);
+    const auto magnitude = [sign] (__m128 x) { return _mm_andnot_ps (sign, x); };
+    const auto largestLane = [] (__m128 x)
     {
-        for (int k = 0; k < LimiterState::historyLength; ++k)
-            for (int p = 0; p < 4; ++p)
-                points[(size_t) p] += taps[(size_t) k][(size_t) p] * recent[k];
+        x = _mm_max_ps (x, _mm_movehl_ps (x, x));
+        return _mm_cvtss_f32 (_mm_max_ss (x, _mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 1, 1, 1))));
+    };
+    const __m128 size = magnitude (centres);
+    const float plain = largestLane (_mm_max_ps (size, magnitude (right)));
+
+    // A crest's vertex lies b + d^2 / (8 |curvature|) from the axis (b its
+    // centre, d the difference of its neighbours): it rises above a level l
+    // when d^2 > 8 |curvature| (l - |b|), which needs no division. Only then
+    // (seldom) is it computed.
+    const __m128 curvature = _mm_add_ps (_mm_sub_ps (left, _mm_add_ps (centres, centres)), right);
+    const __m128 crest = _mm_and_ps (_mm_cmplt_ps (_mm_mul_ps (centres, curvature), zero),
+                                     _mm_and_ps (_mm_cmpge_ps (size, magnitude (left)), _mm_cmpge_ps (size, magnitude (right))));
+    const __m128 difference = _mm_sub_ps (left, right);
+    const __m128 squared = _mm_mul_ps (difference, difference);
+    const __m128 eightfold = _mm_mul_ps (_mm_set1_ps (8.0f), magnitude (curvature));
+    const __m128 level = _mm_set1_ps (std::max (plain, floor));
+    const __m128 above = _mm_and_ps (crest, _mm_cmpgt_ps (squared, _mm_mul_ps (eightfold, _mm_sub_ps (level, size))));
+    if (_mm_movemask_ps (above) == 0)
+        return plain;
+    return std::max (plain, largestLane (_mm_and_ps (above, _mm_add_ps (size, _mm_div_ps (squared, eightfold)))));
+#else
+    float points[3] {};
+    for (size_t p = 0; p < 3; ++p)
+    {
+        float sums[2][4] {};
+        for (int k = 0; k < n; k += 8)
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                sums[0][lane] += taps[p][(size_t) (k + lane)] * recent[k + lane];
+                sums[1][lane] += taps[p][(size_t) (k + 4 + lane)] * recent[k + 4 + lane];
+            }
+        points[p] = ((sums[0][0] + sums[1][0]) + (sums[0][2] + sums[1][2])) + ((sums[0][1] + sums[1][1]) + (sums[0][3] + sums[1][3]));
     }
-    return points;
+
+    const float q[6] { before, recent[older], points[0], points[1], points[2], recent[older + 1] };
+    before = points[2];
+    (void) floor;
+    float peak = 0.0f;
+    for (int i = 1; i <= 4; ++i)
+    {
+        const float a = q[i - 1], b = q[i], c = q[i + 1];
+        const float curvature = a - 2.0f * b + c;
+        peak = std::max ({ peak, std::abs (b), std::abs (c) });
+        if (b * curvature < 0.0f && std::abs (b) >= std::abs (a) && std::abs (b) >= std::abs (c))
+            peak = std::max (peak, std::abs (b - (a - c) * (a - c) / (8.0f * curvature)));
+    }
+    return peak;
+#endif
 }
 
 std::uint32_t xorshift (std::uint32_t& s) noexcept
@@ -104,6 +210,7 @@ void LimiterState::prepare (double sampleRate, int channels)
     const int outputs = std::max (1, channels);
     delay.setSize (outputs, delayLength, false, true, false);
     history.assign ((size_t) outputs, {});
+    lastPoint.assign ((size_t) outputs, 0.0f);
     windowGains.assign ((size_t) lookahead + 2, 1.0f);
     windowTimes.assign ((size_t) lookahead + 2, 0);
     average.assign ((size_t) lookahead, 1.0f);
@@ -119,6 +226,7 @@ void LimiterState::reset() noexcept
     writePosition = 0;
     for (auto& ring : history)
         ring.fill (0.0f);
+    std::fill (lastPoint.begin(), lastPoint.end(), 0.0f);
     historyPosition = 0;
     std::fill (windowGains.begin(), windowGains.end(), 1.0f);
     std::fill (windowTimes.begin(), windowTimes.end(), std::int64_t { 0 });
@@ -160,7 +268,8 @@ float runLimiter (LimiterState& state, const LimiterSettings& settings, juce::Au
                   int numSamples, float blockPeak, double sampleRate) noexcept
 {
     const int samples = std::clamp (numSamples, 0, buffer.getNumSamples());
-    const int channels = std::min ({ state.delay.getNumChannels(), buffer.getNumChannels(), (int) state.history.size() });
+    const int channels = std::min ({ 2, state.delay.getNumChannels(), buffer.getNumChannels(), (int) state.history.size(),
+                                     (int) state.lastPoint.size() });
     const int lookahead = state.lookahead;
     const int delayLength = state.delayLength;
     const int windowCapacity = (int) state.windowGains.size();
@@ -214,109 +323,136 @@ float runLimiter (LimiterState& state, const LimiterSettings& settings, juce::Au
     for (int c = 0; c < channels; ++c)
         data[c] = buffer.getWritePointer (c);
 
-    float leveled[2] {};
     float lowest = 1.0f;      // the smallest applied gain of the block
     float outputPeak = 0.0f;
 
-    for (int j = 0; j < samples; ++j)
+    const auto slot = [windowCapacity, &state] (int offset)
     {
-        // Dither.
-        if (settings.dither)
+        const int index = state.windowHead + offset;
+        return index < windowCapacity ? index : index - windowCapacity;
+    };
+
+    // In chunks: the leveller runs through a chunk first, then the true peak
+    // of each of its samples (which depend on nothing but the leveled signal,
+    // so that the processor can work on several at once), then the gains.
+    constexpr int chunk = LimiterState::chunkLength;
+    for (int start = 0; start < samples; start += chunk)
+    {
+        const int count = std::min (chunk, samples - start);
+        float leveled[2][chunk];
+        float levellerGains[chunk];
+        float truePeaks[chunk];
+        const int firstPosition = state.historyPosition;
+
+        for (int i = 0; i < count; ++i)
         {
+            const int j = start + i;
+
+            // Dither.
+            if (settings.dither)
+            {
+                for (int c = 0; c < channels; ++c)
+                {
+                    const float u1 = static_cast<float> (xorshift (state.ditherState) >> 8) * (1.0f / 16777216.0f);
+                    const float u2 = static_cast<float> (xorshift (state.ditherState) >> 8) * (1.0f / 16777216.0f);
+                    data[c][j] += (u2 - u1) * 1.0e-5f;
+                }
+            }
+
+            // The input peak and the run of silent samples.
+            float peak = 0.0f;
+            for (int c = 0; c < channels; ++c)
+                peak = std::max (peak, std::abs (data[c][j]));
+            state.silentRun = peak < silenceThreshold ? std::min (delayLength, state.silentRun + 1) : 0;
+
+            // Leveller.
+            if (peak >= state.peakEnvelope)
+            {
+                state.peakEnvelope = peak;
+                state.holdCounter = hold;
+            }
+            else if (state.holdCounter < 1)
+            {
+                state.peakEnvelope *= envelopeDecay;
+            }
+            else
+            {
+                --state.holdCounter;
+            }
+            const float levelTarget = state.peakEnvelope > levellerThreshold ? levellerThreshold / state.peakEnvelope : 1.0f;
+            state.levellerGain = (state.levellerGain - levelTarget) * levellerSmoothing + levelTarget;
+            levellerGains[i] = state.levellerGain;
+
+            // The leveled samples, into the history.
+            const int position = state.historyPosition;
             for (int c = 0; c < channels; ++c)
             {
-                const float u1 = static_cast<float> (xorshift (state.ditherState) >> 8) * (1.0f / 16777216.0f);
-                const float u2 = static_cast<float> (xorshift (state.ditherState) >> 8) * (1.0f / 16777216.0f);
-                data[c][j] += (u2 - u1) * 1.0e-5f;
+                const float v = data[c][j] * state.levellerGain;
+                leveled[c][i] = v;
+                auto& ring = state.history[(size_t) c];
+                ring[(size_t) position] = v;
+                ring[(size_t) position + LimiterState::historyLength] = v;
             }
+            state.historyPosition = (position + 1) & (LimiterState::historyLength - 1);
         }
 
-        // The input peak and the run of silent samples.
-        float peak = 0.0f;
-        for (int c = 0; c < channels; ++c)
-            peak = std::max (peak, std::abs (data[c][j]));
-        state.silentRun = peak < silenceThreshold ? std::min (delayLength, state.silentRun + 1) : 0;
-
-        // Leveller.
-        if (peak >= state.peakEnvelope)
+        // True peaks of the leveled signal, each from the newest samples at
+        // its time (the history is long enough to hold them for a whole chunk).
+        for (int i = 0; i < count; ++i)
         {
-            state.peakEnvelope = peak;
-            state.holdCounter = hold;
+            const int position = (firstPosition + i) & (LimiterState::historyLength - 1);
+            const int oldest = position + 1 + (LimiterState::historyLength - LimiterState::truePeakTaps);
+            float truePeak = 0.0f;
+            for (int c = 0; c < channels; ++c)
+                truePeak = std::max (truePeak, reconstructedPeak (taps, state.history[(size_t) c].data() + oldest,
+                                                                  state.lastPoint[(size_t) c], truePeakTarget));
+            truePeaks[i] = truePeak;
         }
-        else if (state.holdCounter < 1)
+
+        for (int i = 0; i < count; ++i)
         {
-            state.peakEnvelope *= envelopeDecay;
+            const int j = start + i;
+
+            // The gain this sample needs, and the smallest over the window of
+            // the last F + 1 samples.
+            const float truePeak = truePeaks[i];
+            const float needed = truePeak > truePeakTarget ? truePeakTarget / truePeak : 1.0f;
+            while (state.windowSize > 0 && state.windowGains[(size_t) slot (state.windowSize - 1)] >= needed)
+                --state.windowSize;
+            state.windowGains[(size_t) slot (state.windowSize)] = needed;
+            state.windowTimes[(size_t) slot (state.windowSize)] = state.time;
+            ++state.windowSize;
+            while (state.windowSize > 0 && state.time - state.windowTimes[(size_t) state.windowHead] >= lookahead + 1)
+            {
+                state.windowHead = slot (1);
+                --state.windowSize;
+            }
+            const float minimum = state.windowGains[(size_t) state.windowHead];
+            ++state.time;
+
+            // Instant attack, smooth release.
+            state.gain = state.gain > minimum ? minimum : minimum + (state.gain - minimum) * release;
+
+            // Its moving average over the look-ahead is the gain applied.
+            auto& oldestGain = state.average[(size_t) state.averagePosition];
+            state.averageSum += static_cast<double> (state.gain) - static_cast<double> (oldestGain);
+            oldestGain = state.gain;
+            state.averagePosition = state.averagePosition + 1 < averageLength ? state.averagePosition + 1 : 0;
+            const float applied = std::min (1.0f, static_cast<float> (state.averageSum / averageLength));
+            lowest = std::min (lowest, applied * levellerGains[i]);
+
+            // Through the delay line.
+            for (int c = 0; c < channels; ++c)
+            {
+                float* slotSample = state.delay.getWritePointer (c, state.writePosition);
+                const float delayed = *slotSample;
+                *slotSample = leveled[c][i];
+                const float y = std::clamp (delayed * applied, -1.0f, 1.0f);
+                data[c][j] = y;
+                outputPeak = std::max (outputPeak, std::abs (y));
+            }
+            state.writePosition = state.writePosition + 1 < delayLength ? state.writePosition + 1 : 0;
         }
-        else
-        {
-            --state.holdCounter;
-        }
-        const float levelTarget = state.peakEnvelope > levellerThreshold ? levellerThreshold / state.peakEnvelope : 1.0f;
-        state.levellerGain = (state.levellerGain - levelTarget) * levellerSmoothing + levelTarget;
-
-        // True peak of the leveled signal.
-        float truePeak = 0.0f;
-        const int position = state.historyPosition;
-        for (int c = 0; c < channels; ++c)
-        {
-            const float v = data[c][j] * state.levellerGain;
-            leveled[c] = v;
-            auto& ring = state.history[(size_t) c];
-            ring[(size_t) position] = v;
-            ring[(size_t) position + LimiterState::historyLength] = v;
-            const float* recent = ring.data() + position + 1; // oldest first, the newest last
-
-            const auto points = interpolatedPoints (taps, recent);
-
-            const float centre = std::max (std::abs (recent[15]), std::abs (recent[16]));
-            const float between = std::max ({ std::abs (points[0]), std::abs (points[1]), std::abs (points[2]) });
-            truePeak = std::max ({ truePeak, centre, between });
-        }
-        state.historyPosition = (position + 1) & (LimiterState::historyLength - 1);
-
-        // The gain this sample needs, and the smallest over the window of the
-        // last F + 1 samples.
-        const float needed = truePeak > truePeakTarget ? truePeakTarget / truePeak : 1.0f;
-        const auto slot = [windowCapacity, &state] (int offset)
-        {
-            const int index = state.windowHead + offset;
-            return index < windowCapacity ? index : index - windowCapacity;
-        };
-        while (state.windowSize > 0 && state.windowGains[(size_t) slot (state.windowSize - 1)] >= needed)
-            --state.windowSize;
-        state.windowGains[(size_t) slot (state.windowSize)] = needed;
-        state.windowTimes[(size_t) slot (state.windowSize)] = state.time;
-        ++state.windowSize;
-        while (state.windowSize > 0 && state.time - state.windowTimes[(size_t) state.windowHead] >= lookahead + 1)
-        {
-            state.windowHead = slot (1);
-            --state.windowSize;
-        }
-        const float minimum = state.windowGains[(size_t) state.windowHead];
-        ++state.time;
-
-        // Instant attack, smooth release.
-        state.gain = state.gain > minimum ? minimum : minimum + (state.gain - minimum) * release;
-
-        // Its moving average over the look-ahead is the gain applied.
-        auto& oldest = state.average[(size_t) state.averagePosition];
-        state.averageSum += static_cast<double> (state.gain) - static_cast<double> (oldest);
-        oldest = state.gain;
-        state.averagePosition = state.averagePosition + 1 < averageLength ? state.averagePosition + 1 : 0;
-        const float applied = std::min (1.0f, static_cast<float> (state.averageSum / averageLength));
-        lowest = std::min (lowest, applied * state.levellerGain);
-
-        // Through the delay line.
-        for (int c = 0; c < channels; ++c)
-        {
-            float* slotSample = state.delay.getWritePointer (c, state.writePosition);
-            const float delayed = *slotSample;
-            *slotSample = leveled[c];
-            const float y = std::clamp (delayed * applied, -1.0f, 1.0f);
-            data[c][j] = y;
-            outputPeak = std::max (outputPeak, std::abs (y));
-        }
-        state.writePosition = state.writePosition + 1 < delayLength ? state.writePosition + 1 : 0;
     }
 
     // The running sum is rebuilt from its values, so that no rounding drifts.

@@ -4,12 +4,14 @@
 //
 // A look-ahead true-peak limiter: the leveller (a held peak envelope) first
 // brings loud passages towards 2.7 dB below the ceiling; then every sample's
-// true peak (the two samples around the centre of a 32-sample history and three
-// interpolated points between them) sets the gain it needs, the smallest such
+// true peak (the signal between the samples 16 and 15 back, reconstructed at
+// four times the rate in the manner of ITU-R BS.1770 and refined between the
+// reconstructed points) sets the gain it needs, the smallest such
 // gain over the look-ahead window is taken at once and released smoothly, and
 // its moving average over the look-ahead is applied to the signal leaving the
 // delay line, which holds look-ahead + 15 samples (the processor's latency).
-// Every output sample therefore stays 0.15 dB below the ceiling.
+// Every output sample, and the signal between the samples up to 0.47 of the
+// rate, therefore stays below the ceiling.
 //
 // Optional dither adds triangular noise of 1e-5 peak before everything else.
 
@@ -28,7 +30,17 @@ struct LimiterState
 {
     // Samples of true-peak filter centring beyond the look-ahead.
     static constexpr int centring = 15;
-    static constexpr int historyLength = 32;
+    // How many of the newest samples the true-peak filters read: the 16 after
+    // the point they reconstruct (the centring allows no more) and 32 up to
+    // it. The limiter works in chunks of up to chunkLength samples, and each
+    // channel keeps the recent leveled samples of a chunk and a filter's
+    // length (a power of two).
+    static constexpr int truePeakTaps = 48;
+    static constexpr int chunkLength = 32;
+    static constexpr int historyLength = 128;
+    static_assert (historyLength >= truePeakTaps + chunkLength && (historyLength & (historyLength - 1)) == 0);
+    // The filters reconstruct every frequency up to this share of the rate.
+    static constexpr double truePeakBand = 0.475;
 
     std::int32_t lookahead = 1;   // F
     std::int32_t delayLength = 16; // F + 15, the latency
@@ -38,9 +50,11 @@ struct LimiterState
     std::int32_t writePosition = 0;
 
     // Per channel the recent leveled samples, stored twice so that the newest
-    // 32 always lie in one piece, and the shared position.
+    // historyLength always lie in one piece, and the shared position.
     std::vector<std::array<float, 2 * historyLength>> history;
     std::int32_t historyPosition = 0;
+    // Per channel the last interpolated point of the previous sample.
+    std::vector<float> lastPoint;
 
     // The sliding minimum of the required gains: a circular deque of
     // capacity F + 2 (gains and sample times), its head and size, and the
@@ -103,10 +117,11 @@ LimiterSettings limiterSettings (float ceiling, float release, bool dither) noex
 float runLimiter (LimiterState& state, const LimiterSettings& settings, juce::AudioBuffer<float>& buffer,
                   int numSamples, float blockPeak, double sampleRate) noexcept;
 
-// The interpolating taps of the true-peak estimate: for each of the 32
-// history samples (oldest first) the weights of the points a quarter, a half
-// and three quarters of the way from 16 to 15 samples back (the fourth weight
-// is 0). Each point's weights sum to 1.
-const std::array<std::array<float, 4>, LimiterState::historyLength>& truePeakTaps() noexcept;
+// The filters of the true-peak estimate, a 4x polyphase reconstruction: for
+// the points a quarter, a half and three quarters of the way from 16 to 15
+// samples back, the weights of the 48 newest history samples (oldest first).
+// Each point's weights sum to 1.
+using TruePeakFilters = std::array<std::array<float, LimiterState::truePeakTaps>, 3>;
+const TruePeakFilters& truePeakTaps() noexcept;
 } // namespace masterchain
 } // namespace brevalon

@@ -473,11 +473,13 @@ private:
 
     std::atomic<bool> playbackResetPending { false };
 
-    // The audio thread only flags an impulse rebuild; this starts the
-    // asynchronous update from the message thread. Last, so that it stops first.
+    // The audio thread only flags an impulse rebuild or a heard MIDI learn;
+    // this starts the asynchronous update from the message thread. Last, so
+    // that it stops first.
     brevalon::MessagePoll rebuildPoll { [this]
                                         {
-                                            if (impulseRebuildPending.load (std::memory_order_acquire))
+                                            if (impulseRebuildPending.load (std::memory_order_acquire)
+                                                || midiLearn.isPending())
                                                 triggerAsyncUpdate();
                                         },
                                         25 };

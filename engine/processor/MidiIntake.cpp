@@ -81,12 +81,13 @@ void BrevalonProcessor::processMidiInput (const juce::MidiBuffer& input, juce::M
             }
 
             // Learn: the first slot in order whose learn switch is on takes
-            // the controller while no learn is pending; then the slots' values.
+            // the controller while no learn is pending (the message thread's
+            // poll sees it pending and applies it); then the slots' values.
             for (int i = 0; i < 4; ++i)
             {
                 const auto* learn = ccParameters.learn[(size_t) i];
-                if (readOr (learn, 0.0f) > 0.5f && midiLearn.publish (i, c))
-                    triggerAsyncUpdate();
+                if (readOr (learn, 0.0f) > 0.5f)
+                    midiLearn.publish (i, c);
                 const auto* number = ccParameters.number[(size_t) i];
                 if (ccValueToNumber (readOr (number, 0.0f)) == c)
                     ccValues[(size_t) i].exchange (static_cast<float> (v) / 127.0f);

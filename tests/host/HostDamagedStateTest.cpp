@@ -6,9 +6,6 @@
 #include "support/BufferChecks.h"
 #include "tests/host/HostHarness.h"
 
-#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
-#include <juce_audio_processors/format_types/juce_VST3Headers.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,16 +18,7 @@ constexpr const char* privateDataMarker = "JUCEPrivateData";
 const juce::String componentTag ("IComponent");
 
 // The host keeps the plug-in's component state as base64 text inside its own
-// XML document; these take it out and put a changed one back.
-juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
-{
-    juce::MemoryBlock chunk;
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (auto* component = xml->getChildByName (componentTag))
-            chunk.fromBase64Encoding (component->getAllSubText());
-    return chunk;
-}
-
+// XML document; this puts a changed one back.
 juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk)
 {
     juce::MemoryBlock result;
@@ -44,19 +32,6 @@ juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const 
     }
     juce::AudioProcessor::copyXmlToBinary (*xml, result);
     return result;
-}
-
-// The plug-in's VST3 component, which a host hands the component state of a
-// project; the host's own wrapper around it is not needed to restore one.
-Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
-{
-    struct Finder : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-        Steinberg::Vst::IComponent* component = nullptr;
-    } finder;
-    plugin.getExtensions (finder);
-    return finder.component;
 }
 
 // Offset of the 8-byte private-data size in front of the marker at the end of
@@ -84,37 +59,16 @@ bool playsFiniteBlock (juce::AudioPluginInstance& plugin, juce::AudioBuffer<floa
     return brevalon::test::allFinite (block);
 }
 
-// Peak of the main output over a held note of the given length.
-float notePeak (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& block, int blocks)
-{
-    float peak = 0.0f;
-    for (int b = 0; b < blocks; ++b)
-    {
-        juce::MidiBuffer midi;
-        if (b == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-        if (b == blocks - 1)
-            midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
-        block.clear();
-        plugin.processBlock (block, midi);
-        peak = std::max (peak, block.getMagnitude (0, 0, block.getNumSamples()));
-    }
-    return peak;
-}
-
 class HostDamagedState : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE (loaded.ok()) << loaded.error().toStdString();
-        auto& p = loaded.plugin();
-        p.setRateAndBufferSizeDetails (48000.0, blockSize);
-        p.prepareToPlay (48000.0, blockSize);
-        block.setSize (std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), blockSize);
+        brevalon::host::prepareForBlocks (loaded.plugin(), block, blockSize);
 
-        intact = brevalon::host::saveState (p);
-        chunk = componentState (intact);
+        intact = brevalon::host::saveState (loaded.plugin());
+        chunk = brevalon::host::componentStateOf (intact);
         ASSERT_GT (chunk.getSize(), 64u);
         sizeOffset = privateSizeOffset (chunk);
         ASSERT_GT (sizeOffset, 0) << "the component state ends with the wrapper's private data";
@@ -134,10 +88,7 @@ protected:
     // the host's wrapper calls with those bytes.
     void restoreComponentAndPlay (const juce::MemoryBlock& damaged, const juce::String& what)
     {
-        auto* component = componentOf (loaded.plugin());
-        ASSERT_NE (component, nullptr);
-        Steinberg::MemoryStream stream (const_cast<void*> (damaged.getData()), (Steinberg::TSize) damaged.getSize());
-        component->setState (&stream);
+        ASSERT_TRUE (brevalon::host::restoreComponentState (loaded.plugin(), damaged));
         ASSERT_TRUE (playsFiniteBlock (loaded.plugin(), block)) << what;
     }
 
@@ -147,8 +98,8 @@ protected:
         auto& p = loaded.plugin();
         p.setStateInformation (intact.getData(), (int) intact.getSize());
         for (int b = 0; b < 8; ++b) // let the previous notes end
-            notePeak (p, block, 1);
-        EXPECT_GT (notePeak (p, block, 16), 0.01f);
+            brevalon::host::heldNotePeak (p, block, 1);
+        EXPECT_GT (brevalon::host::heldNotePeak (p, block, 16), 0.01f);
     }
 
     static constexpr int blockSize = 128;

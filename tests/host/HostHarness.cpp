@@ -1,5 +1,8 @@
 #include "tests/host/HostHarness.h"
 
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+
 #include <cstdlib>
 
 namespace brevalon::host
@@ -96,5 +99,59 @@ juce::AudioBuffer<float> renderChordOffline (juce::AudioPluginInstance& plugin, 
 
     plugin.releaseResources();
     return result;
+}
+
+Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
+{
+    struct Finder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } finder;
+    plugin.getExtensions (finder);
+    return finder.component;
+}
+
+bool restoreComponentState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
+{
+    auto* component = componentOf (plugin);
+    if (component == nullptr)
+        return false;
+    Steinberg::MemoryStream stream (const_cast<void*> (state.getData()), (Steinberg::TSize) state.getSize());
+    component->setState (&stream);
+    return true;
+}
+
+float heldNotePeak (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& block, int blocks)
+{
+    float peak = 0.0f;
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        if (b == blocks - 1)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+        block.clear();
+        plugin.processBlock (block, midi);
+        peak = std::max (peak, block.getMagnitude (0, 0, block.getNumSamples()));
+    }
+    return peak;
+}
+
+void prepareForBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& block, int blockSize)
+{
+    plugin.setRateAndBufferSizeDetails (48000.0, blockSize);
+    plugin.prepareToPlay (48000.0, blockSize);
+    block.setSize (std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+}
+
+juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock chunk;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            chunk.fromBase64Encoding (component->getAllSubText());
+    return chunk;
 }
 } // namespace brevalon::host

@@ -5,6 +5,11 @@
 #include <memory>
 #include <vector>
 
+namespace Steinberg::Vst
+{
+class IComponent;
+}
+
 namespace brevalon::host
 {
 // Path of the built plug-in bundle (from BREVALON_VST3).
@@ -49,4 +54,24 @@ void randomiseSomeParameters (juce::AudioPluginInstance& plugin, juce::Random& r
 // render, whatever the block size), for totalSamples samples of the main bus.
 juce::AudioBuffer<float> renderChordOffline (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize,
                                              int totalSamples, const std::vector<int>& notes, int releaseAt);
+
+// The plug-in's VST3 component, to which a host hands the component state of a
+// project; the host's own wrapper around it is not needed to restore one.
+Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin);
+
+// Restores a component state straight through the component's setState, as a
+// host does when it loads a project; false when there is no component.
+bool restoreComponentState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state);
+
+// Peak of the main output over a note held for the given number of blocks
+// (pressed in the first, released in the last).
+float heldNotePeak (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& block, int blocks);
+
+// Prepares the plug-in for blocks of blockSize at 48 kHz, as a host does, and
+// sizes the block for all of its channels.
+void prepareForBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& block, int blockSize);
+
+// The plug-in's component state, which the host keeps as base64 text inside
+// its own saved state (an XML document); empty when there is none.
+juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState);
 } // namespace brevalon::host

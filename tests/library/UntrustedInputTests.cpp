@@ -193,6 +193,97 @@ TEST (UntrustedInput, TextThatIsNotUtf8IsRefused)
     EXPECT_NE (untrusted::parseXml (juce::String::fromUTF8 (whole)), nullptr);
 }
 
+TEST (UntrustedInput, Utf8IsCheckedAsRfc3629DefinesIt)
+{
+    const struct
+    {
+        const char* label;
+        const char* bytes;
+        bool valid;
+    } cases[] = {
+        { "ASCII", "plain /", true },
+        { "two bytes", "\xc3\xa4", true },
+        { "three bytes", "\xe2\x82\xac", true },
+        { "four bytes", "\xf0\x9f\x8e\xb9", true },
+        { "the last character", "\xf4\x8f\xbf\xbf", true },
+        { "below the surrogates", "\xed\x9f\xbf", true },
+        { "above the surrogates", "\xee\x80\x80", true },
+        { "shortest three bytes", "\xe0\xa0\x80", true },
+        { "shortest four bytes", "\xf0\x90\x80\x80", true },
+        { "overlong slash in two bytes", "\xc0\xaf", false },
+        { "overlong NUL in two bytes", "\xc0\x80", false },
+        { "overlong two bytes at C1", "\xc1\xbf", false },
+        { "overlong slash in three bytes", "\xe0\x80\xaf", false },
+        { "overlong three bytes at the edge", "\xe0\x9f\xbf", false },
+        { "overlong slash in four bytes", "\xf0\x80\x80\xaf", false },
+        { "overlong four bytes at the edge", "\xf0\x8f\xbf\xbf", false },
+        { "first high surrogate", "\xed\xa0\x80", false },
+        { "last low surrogate", "\xed\xbf\xbf", false },
+        { "a surrogate pair in six bytes", "\xed\xa0\xbd\xed\xb8\x80", false },
+        { "U+110000", "\xf4\x90\x80\x80", false },
+        { "lead byte F5", "\xf5\x80\x80\x80", false },
+        { "lead byte FF", "\xff", false },
+        { "five bytes", "\xf8\x88\x80\x80\x80", false },
+        { "continuation alone", "\x80", false },
+        { "two bytes cut short", "a\xc3", false },
+        { "three bytes cut short", "\xe2\x82", false },
+        { "four bytes cut short", "\xf0\x9f\x8e", false },
+        { "a cut sequence before ASCII", "\xe2\x82x", false },
+        { "a third byte that is no continuation", "\xe2\x82\xc3\xa4", false },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (untrusted::isValidUtf8 (c.bytes, std::strlen (c.bytes)), c.valid) << c.label;
+        const auto text = juce::String::fromUTF8 (c.bytes, (int) std::strlen (c.bytes));
+        EXPECT_EQ (untrusted::parseXml ("<A b=\"" + text + "\"/>") != nullptr, c.valid) << c.label;
+    }
+}
+
+TEST (UntrustedInput, ADocumentOfMoreNamesThanAnyFormatUsesIsRefused)
+{
+    // Distinct names, spread over elements of a few hundred attributes each.
+    const auto xmlWith = [] (int names)
+    {
+        juce::String text ("<A>");
+        for (int n = 0; n < names;)
+        {
+            text << "<B";
+            for (int a = 0; a < 200 && n < names; ++a, ++n)
+                text << " n" << n << "=\"\"";
+            text << "/>";
+        }
+        return text + "</A>";
+    };
+    // Two names (A and B) are the elements'.
+    EXPECT_NE (untrusted::parseXml (xmlWith (untrusted::maxNames - 2)), nullptr);
+    EXPECT_EQ (untrusted::parseXml (xmlWith (untrusted::maxNames - 1)), nullptr);
+    EXPECT_EQ (untrusted::parseDocumentElement (xmlWith (untrusted::maxNames - 1)), nullptr);
+    EXPECT_NE (untrusted::parseXml ("<A>" + repeated ("<B n=\"\" m=\"\"/>", 100000) + "</A>"), nullptr)
+        << "names repeated any number of times";
+
+    const auto jsonWith = [] (int names, int perObject)
+    {
+        juce::String text ("[");
+        for (int n = 0; n < names;)
+        {
+            text << (n > 0 ? ", {" : "{");
+            for (int m = 0; m < perObject && n < names; ++m, ++n)
+                text << (m > 0 ? ", " : "") << "\"n" << n << "\": " << n;
+            text << "}";
+        }
+        return text + "]";
+    };
+    EXPECT_TRUE (untrusted::parseJson (jsonWith (untrusted::maxNames, 100)).isArray());
+    EXPECT_TRUE (untrusted::parseJson (jsonWith (untrusted::maxNames + 1, 100)).isVoid());
+    EXPECT_TRUE (untrusted::parseJson (jsonWith (untrusted::maxObjectMembers, untrusted::maxObjectMembers)).isArray());
+    EXPECT_TRUE (untrusted::parseJson (jsonWith (untrusted::maxObjectMembers + 1, untrusted::maxObjectMembers + 1)).isVoid());
+    EXPECT_TRUE (untrusted::parseJson ("{" + repeated ("\"a\": 1, ", untrusted::maxObjectMembers) + "\"a\": 2}").isVoid())
+        << "one name repeated past the members an object can use";
+    EXPECT_TRUE (untrusted::parseJson ("{\"a\": \"" + repeated ("\\\"b\\\": 1, ", 100000) + "\"}").isObject())
+        << "names inside a string are text";
+    EXPECT_TRUE (untrusted::parseJson ("[" + repeated ("\"n\", ", 100000) + "1]").isArray()) << "strings in an array are values";
+}
+
 TEST (UntrustedJson, NestedTooDeeplyIsRefused)
 {
     EXPECT_TRUE (untrusted::parseJson ("{\"a\": [1, {\"b\": \"[[[[\"}]}").isObject());

@@ -1,5 +1,6 @@
 // DELAY measured: where a click comes back, free and synced to the tempo; how
-// its echoes decay, alternate in ping-pong and sound in each character.
+// its echoes decay (bit-reduced too), alternate in ping-pong and sound in each
+// character.
 
 #include "tests/engine/effects/BusTestSupport.h"
 
@@ -111,6 +112,29 @@ TEST (FxBusDelay, EchoesDecayBelowFullFeedback)
     EXPECT_LT (previous, 1.0e-4);
 }
 
+TEST (FxBusDelay, BitReducedEchoesAtFullFeedbackStayOnTheirStepsAndEnd)
+{
+    // "delay-bits" 0.7 is 8 bits: the echoes stay on steps of 2 / 128 while
+    // they sound, and end at 0 once they fall below one step.
+    const float step = 2.0f / 128.0f;
+    const int period = 4800; // 100 ms
+    {
+        BusRig rig;
+        auto settings = plainDelay (freeTime (0.1), 0.0f, 1.0f);
+        settings.push_back ({ "delay-bits", 0.7f });
+        rig.put (0, bus::delay, bus::series, settings);
+        const auto result = rig.run (test::click (60 * period));
+        EXPECT_GT (std::abs (result.out.getSample (0, period)), 0.5f) << "the first echo";
+        for (int k = 1; k < result.out.getNumSamples(); ++k)
+        {
+            const float steps = result.out.getSample (0, k) / step;
+            ASSERT_NEAR (steps, std::round (steps), 1.0e-3f) << k;
+        }
+        EXPECT_EQ (test::peakMagnitude (result.out, 50 * period, 10 * period), 0.0f) << "the echoes ended";
+    }
+
+}
+
 TEST (FxBusDelay, PingPongAlternatesTheChannels)
 {
     BusRig rig;
@@ -151,7 +175,12 @@ TEST (FxBusDelay, EachCharacterIsDistinctAndFiniteAtFullFeedback)
         const auto result = rig.run (input);
         EXPECT_TRUE (test::allFinite (result.out));
         EXPECT_LT (test::peakMagnitude (result.out), 64.0f);
-        EXPECT_GT (test::rms (result.out, 0, 48000, 48000), 1.0e-4); // still ringing after a second
+        // Tape and BBD still ring after a second; the bit-reduced Digital
+        // echoes have fallen below their last step and ended.
+        if (mode == 0.0f)
+            EXPECT_EQ (test::rms (result.out, 0, 48000, 48000), 0.0);
+        else
+            EXPECT_GT (test::rms (result.out, 0, 48000, 48000), 1.0e-4);
         outputs.push_back (result.out);
     }
     for (size_t i = 0; i < outputs.size(); ++i)

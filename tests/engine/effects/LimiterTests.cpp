@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <complex>
 #include <functional>
+#include <numeric>
 
 namespace
 {
@@ -99,6 +102,74 @@ TEST (Limiter, NoOutputSampleExceedsTheCeilingForAnyInputAtAnyRate)
     }
 }
 
+// The largest value of the band-limited signal between the samples of one
+// channel (a long windowed-sinc reconstruction at eight points per sample).
+float reconstructedPeak (const juce::AudioBuffer<float>& b, int channel, int start, int count)
+{
+    constexpr int half = 48;
+    float peak = 0.0f;
+    for (int i = start; i < start + count; ++i)
+    {
+        for (int k = 0; k < 8; ++k)
+        {
+            const double t = i + k / 8.0;
+            double sum = 0.0;
+            for (int j = i - half; j <= i + half; ++j)
+            {
+                if (j < 0 || j >= b.getNumSamples())
+                    continue;
+                const double x = t - j;
+                const double sinc = x == 0.0 ? 1.0 : std::sin (juce::MathConstants<double>::pi * x) / (juce::MathConstants<double>::pi * x);
+                const double w = 0.5 + 0.5 * std::cos (juce::MathConstants<double>::pi * x / (half + 1));
+                sum += b.getSample (channel, j) * sinc * w;
+            }
+            peak = std::max (peak, (float) std::abs (sum));
+        }
+    }
+    return peak;
+}
+
+// A +6 dBFS tone burst: eight cycles at full level between a fade-in and a
+// fade-out of sixteen cycles each (raised cosines, which keep what the burst
+// holds near its frequency), after 2000 samples of silence, in 6000 samples.
+juce::AudioBuffer<float> toneBurst (double hz, double rate, double phase)
+{
+    constexpr double fade = 16.0, full = 8.0;
+    const double period = rate / hz;
+    auto burst = test::sine (2, 6000, decibels (6.0f), hz, rate, phase);
+    for (int i = 0; i < 6000; ++i)
+    {
+        const double cycles = (i - 2000) / period; // into the burst
+        const double edge = std::min (cycles, 2.0 * fade + full - cycles);
+        const double gain = edge <= 0.0 ? 0.0 : edge >= fade ? 1.0 : 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * edge / fade);
+        for (int c = 0; c < 2; ++c)
+            burst.setSample (c, i, burst.getSample (c, i) * (float) gain);
+    }
+    return burst;
+}
+
+TEST (Limiter, BurstsNearNyquistStayUnderTheCeilingBetweenTheirSamples)
+{
+    // Between 0.40 and 0.47 of the rate, at phases that put the crests
+    // between samples, with a 0 dB ceiling: the output reconstructed at eight
+    // times the rate stays under it, and the bursts are limited, not silenced.
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int hundredths = 40; hundredths <= 47; ++hundredths)
+            for (double phase : { 0.0, 0.4, 0.8, 1.2, 1.6, 2.0, 2.4, 2.8 })
+            {
+                SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (hundredths) + "/100 of the rate, phase "
+                              + juce::String (phase));
+                LimiterState state;
+                state.prepare (rate, 2);
+                const auto run = limit (state, masterchain::limiterSettings (1.0f, 0.35f, false),
+                                        toneBurst (hundredths / 100.0 * rate, rate, phase), rate);
+                // The burst (the same on both channels), delayed by the limiter's latency.
+                const auto peak = reconstructedPeak (run.out, 0, 1950, 700);
+                EXPECT_LE (peak, 1.0f);
+                EXPECT_GT (peak, decibels (-1.0f));
+            }
+}
+
 TEST (Limiter, ItsLookAheadIsTheLatencyAndASpikeIsReducedFromLookAheadSamplesBeforeIt)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
@@ -134,33 +205,6 @@ TEST (Limiter, ItsLookAheadIsTheLatencyAndASpikeIsReducedFromLookAheadSamplesBef
             }
         }
     }
-}
-
-// The largest value of the band-limited signal between the samples of one
-// channel (a long windowed-sinc reconstruction at eight points per sample).
-float reconstructedPeak (const juce::AudioBuffer<float>& b, int channel, int start, int count)
-{
-    constexpr int half = 48;
-    float peak = 0.0f;
-    for (int i = start; i < start + count; ++i)
-    {
-        for (int k = 0; k < 8; ++k)
-        {
-            const double t = i + k / 8.0;
-            double sum = 0.0;
-            for (int j = i - half; j <= i + half; ++j)
-            {
-                if (j < 0 || j >= b.getNumSamples())
-                    continue;
-                const double x = t - j;
-                const double sinc = x == 0.0 ? 1.0 : std::sin (juce::MathConstants<double>::pi * x) / (juce::MathConstants<double>::pi * x);
-                const double w = 0.5 + 0.5 * std::cos (juce::MathConstants<double>::pi * x / (half + 1));
-                sum += b.getSample (channel, j) * sinc * w;
-            }
-            peak = std::max (peak, (float) std::abs (sum));
-        }
-    }
-    return peak;
 }
 
 TEST (Limiter, AFullScaleSquareIsBroughtToTheTruePeakTargetAfterTheLookAheadAndThenLevelled)
@@ -250,27 +294,36 @@ TEST (Limiter, ASilentBlockThroughASilentDelayLineIsLeftAsItIsAndTheGainRecovers
     EXPECT_NEAR (state.gain, 1.0f, 1e-4f);
 }
 
-TEST (Limiter, TheTruePeakTapsInterpolateBetweenTheCentreSamples)
+TEST (Limiter, TheTruePeakFiltersReconstructEveryToneUpToTheirBand)
 {
+    // The points a quarter, a half and three quarters of the way from 16 to 15
+    // samples back (filter taps 31 and 32).
     const auto& taps = masterchain::truePeakTaps();
     for (int p = 0; p < 3; ++p)
     {
-        double sum = 0.0;
-        int largest = 0;
-        for (int j = 0; j < LimiterState::historyLength; ++j)
-        {
-            sum += taps[(size_t) j][(size_t) p];
-            if (taps[(size_t) j][(size_t) p] > taps[(size_t) largest][(size_t) p])
-                largest = j;
-        }
+        const auto& phase = taps[(size_t) p];
+        const double sum = std::accumulate (phase.begin(), phase.end(), 0.0);
         EXPECT_NEAR (sum, 1.0, 1e-6) << p;
+        const auto largest = std::max_element (phase.begin(), phase.end()) - phase.begin();
         if (p != 1)
         {
-            EXPECT_EQ (largest, p == 0 ? 15 : 16) << p; // the nearer centre sample
+            EXPECT_EQ (largest, p == 0 ? 31 : 32) << p; // the nearer of the two samples
         }
-        EXPECT_EQ (taps[(size_t) p][3], 0.0f);
+
+        // Every tone up to 0.47 of the rate comes out at its level (at most
+        // 0.07 dB low, 0.1 dB high) and at the point's place.
+        const double position = 31.0 + (p + 1) / 4.0;
+        for (int thousandths = 1; thousandths <= 470; ++thousandths)
+        {
+            const double w = 2.0 * juce::MathConstants<double>::pi * thousandths / 1000.0;
+            std::complex<double> response;
+            for (int j = 0; j < LimiterState::truePeakTaps; ++j)
+                response += (double) phase[(size_t) j] * std::polar (1.0, -w * (j - position));
+            const double level = 20.0 * std::log10 (std::abs (response));
+            EXPECT_GT (level, -0.07) << p << " at " << thousandths;
+            EXPECT_LT (level, 0.1) << p << " at " << thousandths;
+            EXPECT_NEAR (std::arg (response), 0.0, 0.02) << p << " at " << thousandths;
+        }
     }
-    // The half-way point weighs the two centre samples alike.
-    EXPECT_NEAR (taps[15][1], taps[16][1], 1e-6f);
 }
 } // namespace

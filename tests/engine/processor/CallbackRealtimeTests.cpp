@@ -5,6 +5,7 @@
 
 #include "tests/engine/processor/CallbackTestSupport.h"
 #include "support/AllocationCounting.h"
+#include "support/LockCounting.h"
 #include "support/BufferChecks.h"
 #include "support/HeldOnAnotherThread.h"
 #include "tests/engine/voice/dsp/DspTestSupport.h"
@@ -330,6 +331,60 @@ TEST (CallbackRealtime, WithTheLogOnTheClicksAndDropoutsReportsAllocateNothing)
     // Both reports really were posted while the log ran.
     EXPECT_GT (test::ScopedLogging::countLinesContaining ("\"event\": \"clicks\""), 0);
     EXPECT_GT (test::ScopedLogging::countLinesContaining ("\"event\": \"dropouts\""), 0);
+}
+
+TEST (CallbackRealtime, AnArmedLearnHearingControllersPostsNothingAllocatesNothingAndTakesNoLock)
+{
+    // Two processors hear the same controllers, one with learns armed: the
+    // armed one must allocate nothing and call no lock more than the other
+    // (posting a message takes the message queue's lock and may grow it).
+    CallbackRig plain (48000.0, 256), armed (48000.0, 256);
+    for (auto* rig : { &plain, &armed })
+    {
+        rig->render(); // offline: the selected waves are built
+        rig->p().setNonRealtime (false);
+    }
+    armed.set ("cc1-learn", 1.0f);
+    armed.set ("cc3-learn", 1.0f);
+
+    // Controllers in every block, a new one first each time; a note now and then.
+    std::vector<juce::MidiBuffer> blocks;
+    for (int b = 0; b < 16; ++b)
+        blocks.push_back (blockMidi ([b] (juce::MidiBuffer& m)
+        {
+            m.addEvent (juce::MidiMessage::controllerEvent (1, 21 + b, 64), 0);
+            m.addEvent (juce::MidiMessage::controllerEvent (1, 1, b * 8), 10);
+            m.addEvent (juce::MidiMessage::controllerEvent (2, 74, 127 - b), 100);
+            if (b % 4 == 0)
+                m.addEvent (juce::MidiMessage::noteOn (1, 60 + b, (juce::uint8) 90), 20);
+        }));
+
+    long allocations = 0;
+    for (const auto& midi : blocks)
+    {
+        long locks[2] {};
+        for (int r = 0; r < 2; ++r)
+        {
+            auto& rig = r == 0 ? plain : armed;
+            auto copy = midi;
+            rig.buffer.clear();
+            const test::LockCount locking;
+            allocations += countedBlock (rig.p(), rig.buffer, copy);
+            locks[r] = locking.acquisitions();
+        }
+        EXPECT_EQ (locks[1], locks[0]) << "the armed learn took a lock on the audio thread";
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_FALSE (armed.p().isUpdatePending()) << "the audio thread posted a message";
+
+    // The message thread's poll turns the learn heard first into the slot's controller.
+    auto& p = armed.p();
+    const auto value = [&p] (const char* id) { return p.parameters.getParameter (id)->getValue(); };
+    for (int i = 0; i < 100 && value ("cc1-learn") > 0.5f; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (ccValueToNumber (value ("cc1-number")), 21);
+    EXPECT_EQ (value ("cc1-learn"), 0.0f);
+    EXPECT_EQ (value ("cc3-learn"), 1.0f) << "one learn at a time";
 }
 
 //==============================================================================
