@@ -93,6 +93,8 @@ void ModulatorPanel::selectPage (int index, bool notify)
     }
     focusNode = -1;
 
+    ensureTabVisible (current);
+
     if (page.model != nullptr)
         page.model->resetView();
     shownLfoPhase = -1.0f;
@@ -202,6 +204,14 @@ void ModulatorPanel::setSplitSlot (int edgeMode)
     repaint();
 }
 
+void ModulatorPanel::setEdgeModes (int left, int right)
+{
+    leftEdgeMode = left;
+    rightEdgeMode = right;
+    resized();
+    repaint();
+}
+
 void ModulatorPanel::refreshSelection()
 {
     repaint();
@@ -307,34 +317,16 @@ juce::Rectangle<int> ModulatorPanel::crossFadeArea() const
     return { x, a.getY(), std::max (0, c.getX() - a.getX()), a.getHeight() };
 }
 
-juce::Rectangle<int> ModulatorPanel::cardArea() const
+void ModulatorPanel::repaintArea (juce::Rectangle<int> area)
 {
-    return getLocalBounds();
-}
-
-juce::Rectangle<int> ModulatorPanel::pageColumnArea() const
-{
-    return {};
-}
-
-juce::Rectangle<int> ModulatorPanel::canvasBounds() const
-{
-    return {};
-}
-
-void ModulatorPanel::repaintCanvas()
-{
-    const auto area = canvasBounds().getIntersection (getLocalBounds());
+    area = area.getIntersection (getLocalBounds());
     if (! area.isEmpty())
         repaint (area);
 }
 
-void ModulatorPanel::updatePageVisibility()
+void ModulatorPanel::repaintCanvas()
 {
-}
-
-void ModulatorPanel::resized()
-{
+    repaintArea (canvasBounds());
 }
 
 void ModulatorPanel::paint (juce::Graphics& g)

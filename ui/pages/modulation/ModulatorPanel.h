@@ -86,6 +86,7 @@ public:
     int currentPage() const noexcept { return current; }
     const Entry& entry (int page) const { return pages[(size_t) page]->entry; }
     const Page& page (int index) const { return *pages[(size_t) index]; }
+    Page& page (int index) { return *pages[(size_t) index]; }
 
     // Shows a page (nothing for an index outside the pages); with notify the
     // page's modulation source becomes the processor's selected source.
@@ -100,6 +101,8 @@ public:
     // the other panel (the card stops short of the seam), -1 a plain edge.
     void setSplitSlot (int edgeMode);
     int getSplitSlot() const noexcept { return rightEdgeMode; }
+    // Both edge modes (a positive mode keeps that many pixels free at the edge).
+    void setEdgeModes (int left, int right);
     int getLeftEdgeMode() const noexcept { return leftEdgeMode; }
 
     // Refreshes the node readout and the tool strips after a selection change.
@@ -113,7 +116,7 @@ public:
     void setPageColumnRight (bool right);
     void setPageListColumns (int columns); // 1: a single tab column
     int getControlRowLimit() const noexcept { return defaultControlCells; }
-    bool hasSideColumn() const noexcept { return showActivity; }
+    bool showsActivity() const noexcept { return showActivity; }
     bool hasPageColumnRight() const noexcept { return pageColumnOnRight; }
     int getPageListColumns() const noexcept { return fixedTabColumns; }
 
@@ -133,9 +136,80 @@ public:
     std::function<void (int source)> onAssignSource;
     std::function<void (const juce::String& description, juce::Component& source, const juce::Image& image)> onStartDrag;
 
-    // Regions (panel coordinates).
+    //==== Regions ================================================================
+    // Computed on demand, never cached, in panel coordinates, for the current
+    // page (the page overloads for any page). Control positions lie on a 56-px
+    // grid measured in the parent: cell k covers parent x 56 k + 2 .. 56 k + 58.
+    static constexpr int cellWidth = 56;
+    // The local x where grid cell k starts.
+    int cellX (int cell) const;
+
     juce::Rectangle<int> cardArea() const;
+    juce::Rectangle<int> contentArea() const;
     juce::Rectangle<int> pageColumnArea() const;
+    int contentFirstCell() const;
+    juce::Rectangle<int> modeColumnArea() const;
+    int firstCell() const;
+    int stripCells() const;
+    int stripHeight() const;
+    int canvasHeight() const;
+    juce::Rectangle<int> canvasBounds() const;
+    juce::Rectangle<int> sideColumnArea() const;
+    bool hasSideColumn() const;
+    juce::Rectangle<int> sideGap() const;
+    juce::Rectangle<int> captionStripArea() const;
+    juce::Rectangle<int> controlStripArea() const;
+    int captionHeight() const;
+    juce::Rectangle<int> clampToCard (juce::Rectangle<int> area) const;
+
+    //==== Page layout ============================================================
+    // A row of the mode column: a component, its height, a companion that
+    // shares the row, and how far it reaches up into the row above.
+    struct ModeRow
+    {
+        juce::Component* component = nullptr;
+        int height = 0;
+        juce::Component* companion = nullptr;
+        int extension = 0;
+    };
+    std::vector<ModeRow> modeColumnRows (const Page& page) const;
+    static std::vector<int> rowHeights (juce::Rectangle<int> area, const std::vector<ModeRow>& rows);
+    static std::vector<int> rowTops (juce::Rectangle<int> area, const std::vector<ModeRow>& rows);
+    static void layoutColumn (juce::Rectangle<int> area, const std::vector<ModeRow>& rows);
+
+    //==== Page column =============================================================
+    // One tab per page, or per group of pages; tabs fill the grid column by column.
+    std::vector<int> visibleTabs() const;
+    juce::String tabLabel (int page) const;
+    bool tabHasSeparator (int page) const;
+    juce::Rectangle<int> tabGridArea() const;
+    int tabHeight() const;
+    int selectorSpace() const;
+    int tabColumns() const;
+    int tabRows() const;
+    int tabSlots() const;
+    int tabColumnX (int column) const;
+    juce::Rectangle<int> tabBounds (int page) const;
+    int tabAt (juce::Point<int> point) const;
+    int maxTabScroll() const;
+    int getTabScroll() const noexcept { return tabScroll; }
+    void scrollTabsBy (int delta);
+    void ensureTabVisible (int page);
+    juce::Rectangle<int> tabScrollTrack() const;
+    juce::Rectangle<int> tabScrollThumb() const;
+    void dragTabScroll (int thumbOffset);
+    juce::Rectangle<int> tabGripArea (int page) const;
+    juce::Rectangle<int> tabBypassArea (int page) const;
+    bool isSourceBypassed (int page) const;
+    void paintBypassBox (juce::Graphics& g, int page, bool hovered, bool bypassed) const;
+    void paintGrip (juce::Graphics& g, int page, bool highlighted) const;
+    juce::Image sourceDragImage (int page) const;
+    void startSourceDrag (int page);
+    // Moves an eased level one frame toward 1 (on) or 0; false once it is there.
+    static bool stepFade (float& value, bool on);
+
+    // The page's modulation source id when it is one of the 52 sources, else empty.
+    juce::String pageSource (int page) const;
 
     MoreGlyph& getMoreGlyph() noexcept { return moreGlyph; }
     SegmentRun& getMemberSelector() noexcept { return memberSelector; }
@@ -143,6 +217,7 @@ public:
     //==== juce::Component ======================================================
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
     //==== juce::DragAndDropTarget ==============================================
     bool isInterestedInDragSource (const SourceDetails&) override;
@@ -161,8 +236,33 @@ private:
     void updateMemberSelector();
     void updatePageVisibility();
     juce::Rectangle<int> crossFadeArea() const;
-    juce::Rectangle<int> canvasBounds() const;
     void repaintCanvas();
+    void repaintArea (juce::Rectangle<int> area);
+
+    // The regions of one page.
+    const Page* currentPagePointer() const;
+    int captionOf (const Page* page) const;
+    int cellsOf (const Page* page) const;
+    juce::Rectangle<int> contentAreaOf (const Page* page) const;
+    juce::Rectangle<int> pageColumnAreaOf (const Page* page) const;
+    int contentFirstCellOf (const Page* page) const;
+    juce::Rectangle<int> modeColumnAreaOf (const Page* page) const;
+    int firstCellOf (const Page* page) const;
+    int stripHeightOf (const Page* page) const;
+    int canvasHeightOf (const Page* page) const;
+    juce::Rectangle<int> canvasBoundsOf (const Page* page) const;
+    juce::Rectangle<int> sideColumnAreaOf (const Page* page) const;
+    bool hasSideColumnOf (const Page* page) const;
+    juce::Rectangle<int> captionStripAreaOf (const Page* page) const;
+    juce::Rectangle<int> controlStripAreaOf (const Page* page) const;
+    int cellHeightOf (const Page& page, int control) const;
+
+    void layoutPage (Page& page);
+    void layoutStrip (Page& page);
+    void layoutSideColumn (Page& page);
+    void layoutCaptionStrip (Page& page);
+    void layoutModeColumn (Page& page);
+    int tabPosition (int page) const;
 
     BrevalonProcessor& processor;
     juce::AudioProcessorValueTreeState& state;
