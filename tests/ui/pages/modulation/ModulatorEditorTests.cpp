@@ -93,6 +93,35 @@ TEST_F (ModulatorPanelsInEditor, CaptureCommandsSelectThePagesAndPublishTheirSou
     EXPECT_EQ (processor->selectedModSource.load(), 30);
 }
 
+// Both panels of the split view put their controls on one 56-px grid, at
+// either zoom.
+TEST_F (ModulatorPanelsInEditor, BothPanelsShareOneGridAtEveryZoom)
+{
+    open();
+    for (int zoom : { 100, 200 })
+    {
+        const auto reply = send ("page 0\nzoom " + juce::String (zoom) + "\nsnap grid" + juce::String (zoom) + ".png", zoom);
+        ASSERT_EQ (reply.size(), 4) << reply.joinIntoString ("|");
+        EXPECT_EQ (reply[1], "ok");
+        EXPECT_EQ (reply[2], "ok");
+        EXPECT_TRUE (folder.getChildFile ("grid" + juce::String (zoom) + ".png").existsAsFile());
+        int checked = 0;
+        for (auto* panel : { editor->getLfoPanel(), editor->getEnvelopePanel() })
+        {
+            ASSERT_TRUE (panel->isVisible());
+            const auto& page = panel->page (panel->currentPage());
+            for (const auto* list : { &page.controls, &page.modeControls })
+                for (const auto& c : *list)
+                {
+                    EXPECT_EQ ((panel->getX() + c->getX() - 2) % 56, 0) << zoom << " " << c->parameterId();
+                    EXPECT_GT (c->getWidth(), 0);
+                    ++checked;
+                }
+        }
+        EXPECT_EQ (checked, 6 + 4 + 7 + 1);
+    }
+}
+
 // Open and close a hundred times: every panel goes with its editor, with its
 // popover and the selected source left as the last editor published it.
 TEST_F (ModulatorPanelsInEditor, OpeningAndClosingAHundredTimesLeavesNoPanelBehind)

@@ -373,6 +373,9 @@ TEST_F (ModulatorPanelTest, TheLfoShapeSelectorShowsNamesInTheirOwnCaseFromTheSh
     EXPECT_EQ (shape.parameterId(), "lfo3-wave");
     EXPECT_TRUE (getFlag (shape, props::squareCorners));
     EXPECT_EQ (displayCase (&shape.getValueLabel(), "Sine"), "Sine") << "plain case";
+    ASSERT_NE (shape.getStepper(), nullptr);
+    EXPECT_EQ (displayCase (shape.getStepper(), "Sine"), "Sine") << "the row stepper's text";
+    EXPECT_EQ (displayCase (&shape.getCaptionLabel(), "Shape"), "SHAPE") << "its caption in capitals";
     EXPECT_EQ (displayCase (&p.modeControls[1]->getValueLabel(), "Free"), "FREE");
 
     const auto catalogue = shapeCatalogue();
