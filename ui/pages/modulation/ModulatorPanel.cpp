@@ -9,6 +9,7 @@
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Painters.h"
 #include "ui/lookandfeel/Palette.h"
+#include "ui/pages/modulation/EnvelopeCurveModel.h"
 #include "ui/pages/sources/ZoneEditor.h"
 
 namespace brevalon
@@ -28,6 +29,7 @@ ModulatorPanel::ModulatorPanel (BrevalonProcessor& owner, std::vector<Entry> ent
     {
         auto page = std::make_unique<Page>();
         page->entry = e;
+        page->model = makeModel (e);
         buildControls (*page, e);
         buildToolbar (*page, e);
         buildModeColumn (*page, e);
@@ -44,6 +46,13 @@ ModulatorPanel::~ModulatorPanel()
     stopTimer();
     if (auto* popover = Popover::forComponent (*this); popover != nullptr && popover->isShowing (&moreGlyph))
         popover->dismiss (false);
+}
+
+std::unique_ptr<CurveModel> ModulatorPanel::makeModel (const Entry& e)
+{
+    if (e.envelope >= 0)
+        return std::make_unique<EnvelopeCurveModel> (processor, state, e.envelope);
+    return nullptr;
 }
 
 int ModulatorPanel::sourceIndexOf (const Entry& e)

@@ -27,6 +27,7 @@ class BrevalonProcessor;
 // panel writes for other threads.
 namespace brevalon
 {
+class EnvelopeCurveModel;
 class GridStepper;
 class SwitchStack;
 class ZoneEditor;
@@ -128,6 +129,16 @@ public:
     // Every envelope page's time window back to its automatic span.
     void resetAllTimeViews();
 
+    // Rewrites an envelope's stage times, or an LFO's rate ("lfo1".."lfo6"), for
+    // the sync mode it switches to, so that its timing stays as near as the new
+    // mode allows; each changed parameter is one gesture.
+    void convertEnvelopeTiming (int envelope, bool toSync);
+    void convertLfoRate (const juce::String& lfoPrefix, bool toSync);
+
+    // The current page's model, and that model when it is an envelope's.
+    CurveModel* currentModel() const;
+    EnvelopeCurveModel* currentEnvelopeModel() const;
+
     // The modulation source index a page stands for, -1 for none.
     static int sourceIndexOf (const Entry& entry);
 
@@ -227,6 +238,7 @@ public:
     void onFrame() override;
 
 private:
+    std::unique_ptr<CurveModel> makeModel (const Entry& entry);
     void buildControls (Page& page, const Entry& entry);
     void buildToolbar (Page& page, const Entry& entry);
     void buildModeColumn (Page& page, const Entry& entry);

@@ -30,6 +30,9 @@ protected:
     juce::RangedAudioParameter* parameter (const juce::String& id) { return processor.parameters.getParameter (id); }
     void set (const juce::String& id, float value) { parameter (id)->setValueNotifyingHost (value); }
     float value (const juce::String& id) { return parameter (id)->getValue(); }
+    // The value a parameter holds after a write of v: a stepped parameter
+    // keeps the nearest step.
+    float held (const juce::String& id, float v) { return parameter (id)->convertTo0to1 (parameter (id)->convertFrom0to1 (v)); }
 
     // The page whose entry has the title, -1 when none has.
     static int pageTitled (const ModulatorPanel& panel, const juce::String& title);
