@@ -10,6 +10,7 @@
 #include "ui/lookandfeel/Painters.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/pages/modulation/EnvelopeCurveModel.h"
+#include "ui/pages/modulation/ShapeCurveModels.h"
 #include "ui/pages/sources/ZoneEditor.h"
 
 namespace brevalon
@@ -52,6 +53,10 @@ std::unique_ptr<CurveModel> ModulatorPanel::makeModel (const Entry& e)
 {
     if (e.envelope >= 0)
         return std::make_unique<EnvelopeCurveModel> (processor, state, e.envelope);
+    if (e.lfo >= 1)
+        return std::make_unique<LfoCurveModel> (processor, state, e.lfo);
+    if (e.tracker >= 1)
+        return std::make_unique<TrackerCurveModel> (processor, state, e.tracker);
     return nullptr;
 }
 
