@@ -5,6 +5,7 @@
 #include "ui/controls/Popover.h"
 #include "ui/lookandfeel/Ease.h"
 #include "ui/pages/modulation/CurveModel.h"
+#include "ui/pages/modulation/PlayheadSmoother.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -134,6 +135,14 @@ public:
     // mode allows; each changed parameter is one gesture.
     void convertEnvelopeTiming (int envelope, bool toSync);
     void convertLfoRate (const juce::String& lfoPrefix, bool toSync);
+
+    // The playhead of LFO 1..6 as its canvas shows it: the published phase,
+    // smoothed between display refreshes, then shifted back by the LFO's phase
+    // offset (in "One Shot" mode the raw phase); -1 for no LFO.
+    float lfoDisplayPhase (int lfo);
+    // The distinct input values (0.0001 apart) that tracker 1..4 reads from
+    // the sounding voices, written to out; returns how many.
+    int trackerVoiceValues (int tracker, float* out, int capacity) const;
 
     // The current page's model, and that model when it is an envelope's.
     CurveModel* currentModel() const;
@@ -282,6 +291,7 @@ private:
     MoreGlyph moreGlyph { "more" };
     SegmentRun memberSelector;
     std::vector<std::unique_ptr<Page>> pages;
+    PlayheadSmoother phaseSmoother;
 
     int fixedTabColumns = 0;
     std::map<juce::String, int> rememberedMember;
