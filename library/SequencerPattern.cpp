@@ -60,28 +60,52 @@ bool SequencerPattern::operator== (const SequencerPattern& other) const
 
 void SequencerPattern::sanitise()
 {
-    std::vector<PatternNote> kept;
+    sanitise (nullptr);
+}
+
+void SequencerPattern::sanitise (std::vector<char>* noteFlags)
+{
+    // Each kept note travels with its flag through the sort and the cap.
+    struct Kept
+    {
+        PatternNote note;
+        char flag;
+    };
+    std::vector<Kept> kept;
     kept.reserve (notes.size());
 
-    for (auto note : notes)
+    for (size_t i = 0; i < notes.size(); ++i)
     {
+        auto note = notes[i];
         if (note.pitch < 24 || note.pitch > 84 || note.start < 0 || note.start > spanTicks - 1 || note.len < 1)
             continue;
 
         note.len = std::min (note.len, spanTicks - note.start);
         note.level = juce::jlimit (0.0f, 1.0f, params::finiteOr (note.level, defaultNote.level));
-        kept.push_back (note);
+        const char flag = noteFlags != nullptr && i < noteFlags->size() ? (*noteFlags)[i] : 0;
+        kept.push_back ({ note, flag });
     }
 
-    std::stable_sort (kept.begin(), kept.end(), [] (const PatternNote& a, const PatternNote& b)
+    std::stable_sort (kept.begin(), kept.end(), [] (const Kept& a, const Kept& b)
     {
-        return a.start != b.start ? a.start < b.start : a.pitch < b.pitch;
+        return a.note.start != b.note.start ? a.note.start < b.note.start : a.note.pitch < b.note.pitch;
     });
 
     if ((int) kept.size() > maxNotes)
         kept.resize ((size_t) maxNotes);
 
-    notes = std::move (kept);
+    notes.clear();
+    notes.reserve (kept.size());
+    for (const auto& k : kept)
+        notes.push_back (k.note);
+
+    if (noteFlags != nullptr)
+    {
+        noteFlags->clear();
+        noteFlags->reserve (kept.size());
+        for (const auto& k : kept)
+            noteFlags->push_back (k.flag);
+    }
 
     for (auto& lane : lanes)
     {

@@ -46,6 +46,11 @@ public:
     // not finite take their defaults, so a sanitised pattern holds no NaN.
     void sanitise();
 
+    // The same, with one flag per note (a missing flag reads as 0) that follows
+    // its note: afterwards the flags hold one entry per kept note, in the new
+    // order.
+    void sanitise (std::vector<char>* noteFlags);
+
     // The JSON object form {"notes": [...], "lanes": [[...] x 4]}; does not sanitise.
     juce::var toVar() const;
 

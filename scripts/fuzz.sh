@@ -27,11 +27,13 @@ targets=${BREVALON_FUZZ_TARGETS:-$(cd "$root/fuzz/corpus" && ls)}
 coverage="-gline-tables-only -fsanitize-coverage-allowlist=$root/fuzz/coverage.txt -DBREVALON_COVERAGE_LIST=$(cksum < "$root/fuzz/coverage.txt" | cut -d' ' -f1)"
 
 echo "== Fuzz build (clang, fuzzer, address, undefined)"
+build_start=$(date +%s)
 BREVALON_BUILD_TARGET=brevalon_fuzzers "$root/scripts/build.sh" "$dir" \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_C_FLAGS="$coverage" -DCMAKE_CXX_FLAGS="$coverage" \
     -DBREVALON_FUZZ=ON -DBREVALON_BUILD_TESTS=OFF -DBREVALON_BUILD_BENCH=OFF \
     -DBREVALON_SANITIZE=fuzzer-no-link,address,undefined
+echo "== Fuzz build: $(( $(date +%s) - build_start )) s"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

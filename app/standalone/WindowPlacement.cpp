@@ -1,5 +1,7 @@
 #include "app/standalone/WindowPlacement.h"
 
+#include "ui/editor/BrevalonEditor.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,6 +14,9 @@ namespace brevalon::standalone
 namespace
 {
     constexpr double designAspect = (double) designWidth / (double) designHeight;
+    static_assert (designWidth == BrevalonEditor::designWidth && designHeight == BrevalonEditor::designHeight);
+    static_assert (smallestWidth == BrevalonEditor::minimumWidth && largestWidth == BrevalonEditor::maximumWidth,
+                   "the window restores the sizes the editor takes");
 
     // A stored whole number, read strictly: JUCE's own reading wraps values that
     // overflow an int into arbitrary ones, and ignores trailing text.
@@ -123,7 +128,7 @@ void keepStoredWindowOnScreen (juce::PropertySet& settings, const juce::Array<ju
         const auto widest = std::min<std::int64_t> (largestWidth, fitting);
         if (widest >= 1)
         {
-            editorWidth = std::clamp<std::int64_t> (size->first, std::min<std::int64_t> (designWidth, widest), widest);
+            editorWidth = std::clamp<std::int64_t> (size->first, std::min<std::int64_t> (smallestWidth, widest), widest);
             editorHeight = heightForWidth (editorWidth);
             // The editor derives the height from the width itself; a size it
             // restores as it is stays untouched.

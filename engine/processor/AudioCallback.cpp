@@ -86,7 +86,7 @@ void BrevalonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         copy.samplePosition = std::clamp (event.samplePosition, 0, n - 1);
         notes::addMidiMessage (incomingMidi, copy);
     }
-    keyboardQueue.take (keyboardMidi, incomingMidi, n);
+    keyboardQueue.take (incomingMidi, n);
 
     // Hosts never send more than the prepared block; should one do so, the
     // block is rendered in slices of the prepared length.

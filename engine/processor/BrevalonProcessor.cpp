@@ -305,7 +305,7 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     DiagnosticsLog::writeLine ("note fx lines: "
                                + juce::String ((double) noteFxStorage.size() * 4.0 / 1048576.0, 1) + " MB");
 
-    keyboardCollector.reset (sr);
+    keyboardQueue.reset (sr);
 
     modulationBuffer.setSize (voiceDestinationCount, block1, false, false, false);
     modulationBuffer.clear();

@@ -365,8 +365,7 @@ public:
     // 0, 1 the FX lanes' wet returns, 2 the finished output, 3 the master filter
     // bus, 4 the direct output, 5 and 6 the voices' sends to lanes A and B.
     std::array<juce::AudioBuffer<float>, 7> voiceLanes;
-    juce::MidiMessageCollector keyboardCollector;
-    brevalon::EditorMidiQueue keyboardQueue { keyboardCollector }; // what the editor posts into the collector
+    brevalon::EditorMidiQueue keyboardQueue; // what the editor posts for the audio thread
     juce::AudioBuffer<float> externalInput;
     std::atomic<float> inputLevel { 0.0f };
     std::array<brevalon::FxSlotState, 6> fxSlots;
@@ -384,12 +383,11 @@ public:
     juce::MidiBuffer finalMidi;
     juce::MidiBuffer chordMidi;
     // This block's incoming MIDI (the host's and the editor's), the events the
-    // voices could not take while another thread held the synthesiser, the
-    // slice of a host block longer than the prepared one, and the editor's events.
+    // voices could not take while another thread held the synthesiser, and the
+    // slice of a host block longer than the prepared one.
     juce::MidiBuffer incomingMidi;
     juce::MidiBuffer deferredMidi;
     juce::MidiBuffer sliceMidi;
-    juce::MidiBuffer keyboardMidi; // the editor's events as the collector hands them over
     bool deferredAllNotesOff = false;
     brevalon::CurveStore curveStore;
     brevalon::DisplaySnapshot display;

@@ -73,45 +73,101 @@ void postModWheel (EditorMidiQueue& queue, float amount)
 }
 
 //==============================================================================
-namespace
+void EditorMidiQueue::reset (double sampleRate) noexcept
 {
-    // What one event takes in a juce::MidiBuffer: its sample position, its size and its bytes.
-    int bufferedSize (int numBytes) noexcept
-    {
-        return numBytes + (int) sizeof (std::int32_t) + (int) sizeof (std::uint16_t);
-    }
-} // namespace
+    reset (sampleRate, juce::Time::getMillisecondCounterHiRes());
+}
 
-bool EditorMidiQueue::post (const juce::MidiMessage& message)
+void EditorMidiQueue::reset (double sampleRate, double nowMs) noexcept
 {
-    const int bytes = bufferedSize (message.getRawDataSize());
-    if (queuedBytes.fetch_add (bytes) + bytes > notes::midiBufferBytes)
-    {
-        queuedBytes.fetch_sub (bytes);
+    rate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    lastTakeMs = nowMs;
+    fifo.reset();
+}
+
+bool EditorMidiQueue::post (const juce::MidiMessage& message) noexcept
+{
+    return post (message, juce::Time::getMillisecondCounterHiRes());
+}
+
+bool EditorMidiQueue::post (const juce::MidiMessage& message, double postedMs) noexcept
+{
+    const int size = message.getRawDataSize();
+    if (size < 1 || size > 3)
         return false;
-    }
 
-    // The collector places a message by its time stamp, counted from the
-    // collector's last block: a message without one would be placed by the
-    // machine's whole uptime, a sample count beyond what an int holds.
-    auto stamped = message;
-    stamped.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
-    collector.addMessageToQueue (stamped);
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    fifo.prepareToWrite (1, start1, size1, start2, size2);
+    if (size1 + size2 != 1)
+        return false;
+    auto& event = events[(size_t) (size1 == 1 ? start1 : start2)];
+    event.postedMs = postedMs;
+    event.size = (std::uint8_t) size;
+    std::copy_n (message.getRawData(), size, event.bytes.begin());
+    fifo.finishedWrite (1);
     return true;
 }
 
-void EditorMidiQueue::take (juce::MidiBuffer& scratch, juce::MidiBuffer& destination, int numSamples) noexcept
+void EditorMidiQueue::take (juce::MidiBuffer& destination, int numSamples) noexcept
 {
-    scratch.clear();
-    collector.removeNextBlockOfMessages (scratch, numSamples);
-    queuedBytes.store (0);
-    for (const auto event : scratch)
-        notes::addMidiMessage (destination, event);
+    take (destination, numSamples, juce::Time::getMillisecondCounterHiRes());
 }
 
-void EditorMidiQueue::reserveScratch (juce::MidiBuffer& scratch)
+void EditorMidiQueue::take (juce::MidiBuffer& destination, int numSamples, double nowMs) noexcept
 {
-    scratch.ensureSize (2 * (size_t) notes::midiBufferBytes + 1024);
+    const double sinceMs = lastTakeMs;
+    lastTakeMs = nowMs;
+
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    fifo.prepareToRead (fifo.getNumReady(), start1, size1, start2, size2);
+    const int ready = size1 + size2;
+    if (ready == 0 || numSamples < 1)
+    {
+        fifo.finishedRead (ready);
+        return;
+    }
+
+    // A time since the last block in samples (a day's worth at most either way).
+    const auto samplesSince = [&] (double ms) { return std::clamp ((ms - sinceMs) * 0.001 * rate, -1.0e9, 1.0e9); };
+    // Where in that time an event was posted.
+    const auto postedAt = [&] (const Event& event) { return (int) samplesSince (event.postedMs); };
+    const auto& newest = events[(size_t) (size2 > 0 ? start2 + size2 - 1 : start1 + size1 - 1)];
+    const int newestAt = postedAt (newest);
+    const int oldestKept = newestAt > (int) rate ? newestAt - (int) rate : std::numeric_limits<int>::min();
+
+    // That time in samples: longer than the block, it is squeezed into it
+    // (at most 32 blocks of it, the latest); shorter, it ends with the block.
+    int sourceSamples = std::max (1, juce::roundToInt (samplesSince (nowMs)));
+    const bool squeeze = sourceSamples > numSamples;
+    int startSample = 0, scale = 1 << 10;
+    if (squeeze)
+    {
+        const int longest = numSamples << 5;
+        if (sourceSamples > longest)
+        {
+            startSample = sourceSamples - longest;
+            sourceSamples = longest;
+        }
+        scale = (numSamples << 10) / sourceSamples;
+    }
+    else
+    {
+        startSample = numSamples - sourceSamples;
+    }
+
+    const auto place = [&] (const Event& event)
+    {
+        const int at = postedAt (event);
+        if (at < oldestKept || (squeeze && startSample > 0 && at < startSample))
+            return;
+        const int position = squeeze ? (int) (((std::int64_t) (at - startSample) * scale) >> 10) : at + startSample;
+        notes::addMidiEvent (destination, event.bytes.data(), event.size, std::clamp (position, 0, numSamples - 1));
+    };
+    for (int i = 0; i < size1; ++i)
+        place (events[(size_t) (start1 + i)]);
+    for (int i = 0; i < size2; ++i)
+        place (events[(size_t) (start2 + i)]);
+    fifo.finishedRead (ready);
 }
 
 //==============================================================================

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "engine/processor/notes/NoteEvents.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -11,38 +12,60 @@
 #include <utility>
 
 // The live data the editor and the audio thread hand each other: notes and wheel
-// moves posted into the processor's MIDI collector, the scope and MIDI-activity
+// moves posted to the audio thread, the scope and MIDI-activity
 // feeds, the macro names and polarity switch, and MIDI learn.
 namespace brevalon
 {
 //==============================================================================
-// The editor's notes and wheel moves on their way to the audio thread, through
-// the processor's MIDI collector. At most one note buffer's worth of events
-// waits at once: beyond it the newest are dropped, as the host's events beyond
-// the block's buffer are, so that taking them never grows a buffer on the
-// audio thread.
+// The editor's notes and wheel moves on their way to the audio thread: one
+// writer (the message thread), one reader (the audio thread), no lock.
+//
+// Each event keeps the time it was posted. A block places the events posted
+// since the block before in proportion to when they were posted within that
+// time: at the block's end when the time was shorter than the block, squeezed
+// into the block when it was longer (at most the last 32 blocks' worth of time:
+// events posted before that are dropped, as are events posted more than a
+// second before the newest). At most one note buffer's worth of three-byte
+// events waits at once: beyond it the newest are dropped, as the host's events
+// beyond the block's buffer are, so that taking them never grows a buffer on
+// the audio thread.
 class EditorMidiQueue
 {
 public:
-    explicit EditorMidiQueue (juce::MidiMessageCollector& keyboardCollector) : collector (keyboardCollector) {}
+    // The most events that wait at once: as many three-byte events as one note
+    // buffer holds (each takes its sample position and size there too).
+    static constexpr int capacity = notes::midiBufferBytes / (3 + (int) sizeof (std::int32_t) + (int) sizeof (std::uint16_t));
 
-    // Message thread: queues the message, stamped with the time it is posted,
-    // unless the waiting events fill the buffer; false when it was dropped.
-    bool post (const juce::MidiMessage& message);
+    // While no block is taken (preparing to play): the rate blocks run at;
+    // what waits is forgotten and the time since the last block starts now.
+    void reset (double sampleRate) noexcept;
+    void reset (double sampleRate, double nowMs) noexcept;
 
-    // Audio thread: moves the events posted since the last block into
-    // destination (a reserved note buffer), through scratch, which must be
-    // reserved for twice a note buffer (reserveScratch).
-    void take (juce::MidiBuffer& scratch, juce::MidiBuffer& destination, int numSamples) noexcept;
+    // Message thread: queues a message of one to three bytes, stamped with the
+    // time it is posted (Time::getMillisecondCounterHiRes), unless the queue is
+    // full; false when it was dropped.
+    bool post (const juce::MidiMessage& message) noexcept;
+    bool post (const juce::MidiMessage& message, double postedMs) noexcept;
 
-    static void reserveScratch (juce::MidiBuffer& scratch);
+    // Audio thread: adds the events posted since the last block to destination
+    // (a reserved note buffer; an event that does not fit is dropped), placed
+    // in a block of numSamples taken now.
+    void take (juce::MidiBuffer& destination, int numSamples) noexcept;
+    void take (juce::MidiBuffer& destination, int numSamples, double nowMs) noexcept;
 
 private:
-    juce::MidiMessageCollector& collector;
-    // Bytes posted since the audio thread last took the block. A post that
-    // overlaps a take may go uncounted, so the collector can hold up to twice
-    // the limit, which the scratch buffer is sized for.
-    std::atomic<int> queuedBytes { 0 };
+    struct Event
+    {
+        double postedMs = 0.0;
+        std::uint8_t size = 0;
+        std::array<std::uint8_t, 3> bytes {};
+    };
+
+    juce::AbstractFifo fifo { capacity + 1 };
+    std::array<Event, (size_t) capacity + 1> events {};
+    // The audio thread's own (and reset's, while no block runs).
+    double rate = 44100.0;
+    double lastTakeMs = 0.0;
 };
 
 // Each builds one channel-1 message; posted, it sounds in the audio callback's

@@ -500,8 +500,6 @@ void BrevalonProcessor::reserveAudioStorage()
     // adding an event never allocates.
     for (auto* buffer : { &generatedMidi, &finalMidi, &chordMidi, &incomingMidi, &deferredMidi, &sliceMidi })
         notes::reserveMidiBuffer (*buffer);
-    EditorMidiQueue::reserveScratch (keyboardMidi);
-    keyboardCollector.ensureStorageAllocated ((size_t) notes::midiBufferBytes);
 }
 
 //==============================================================================

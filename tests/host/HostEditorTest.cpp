@@ -1,36 +1,19 @@
 // The editor through the built VST3, in a window on the (virtual) desktop, as a
 // host opens it: at each zoom step the plug-in state asks for, on each drawer
 // tab, resized by the host and closed again, many times over.
+#include "tests/host/HostDesktop.h"
 #include "tests/host/HostHarness.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <dlfcn.h>
 #include <memory>
 
 namespace
 {
+using brevalon::host::EditorWindow;
+using brevalon::host::haveDesktop;
 using brevalon::host::LoadedPlugin;
-
-void pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-// Runs every call posted so far. JUCE's embedding component posts calls that
-// reach back into itself when X reports a change of the embedded window, and
-// does not cancel them when it goes, so a host lets them run first.
-void runPostedCalls()
-{
-    for (int round = 0; round < 3; ++round)
-    {
-        auto done = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([done] { *done = true; });
-        for (int waited = 0; ! *done && waited < 2000; waited += 5)
-            pump (5);
-    }
-}
+using brevalon::host::pump;
 
 // The plug-in's own state document inside the host's saved state (the host
 // keeps what the plug-in's component wrote under "IComponent").
@@ -70,58 +53,6 @@ void restoreWithEditorSettings (juce::AudioPluginInstance& plugin, int zoom, int
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*outer, block);
     plugin.setStateInformation (block.getData(), (int) block.getSize());
-}
-
-// An editor window of the host's: the plug-in's view embedded in a desktop
-// component, gone when the object goes.
-struct EditorWindow
-{
-    explicit EditorWindow (juce::AudioPluginInstance& plugin)
-        : editor (plugin.createEditorIfNeeded())
-    {
-        if (editor == nullptr)
-            return;
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
-        editor->setTopLeftPosition (20, 20);
-        editor->setVisible (true);
-    }
-
-    ~EditorWindow()
-    {
-        if (editor != nullptr)
-        {
-            runPostedCalls();
-            editor->removeFromDesktop();
-            runPostedCalls();
-        }
-        editor.reset();
-    }
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-};
-
-// Like every host on this platform, the test lets X report a request on a
-// window that has just gone without ending the process (the embedded view and
-// its host window are torn down by two toolkits, in either order). JUCE does
-// the same in its own applications; a console program has to ask for it.
-int ignoreXError (void*, void*)
-{
-    return 0;
-}
-
-bool haveDesktop()
-{
-    if (std::getenv ("DISPLAY") == nullptr)
-        return false;
-    static const bool handlerSet = []
-    {
-        using Handler = int (*) (void*, void*);
-        if (void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NODELETE))
-            if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (dlsym (x11, "XSetErrorHandler")))
-                setHandler (&ignoreXError);
-        return true;
-    }();
-    return handlerSet;
 }
 } // namespace
 

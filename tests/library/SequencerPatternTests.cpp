@@ -90,6 +90,33 @@ TEST (SequencerPatternSanitise, SortsStablyByStartThenPitchAndKeeps2048)
     EXPECT_EQ (pattern.notes.back().start, 2047 * 10);
 }
 
+TEST (SequencerPatternSanitise, FlagsFollowTheirNotesThroughDropsSortingAndTheCap)
+{
+    // Flags mark the notes by their pitch parity; the short list's missing flags read as 0.
+    auto pattern = withNotes ({ { 5040, 100, 61, 0.5f }, { 0, 100, 20, 0.5f }, { 0, 100, 60, 0.5f },
+                                { 282240, 100, 62, 0.5f }, { 2520, 100, 63, 0.5f }, { 1260, 100, 64, 0.5f } });
+    std::vector<char> flags { 1, 1, 0, 1, 1 };
+    auto plain = pattern;
+    plain.sanitise();
+    pattern.sanitise (&flags);
+    EXPECT_EQ (pattern, plain) << "the flags change nothing of the notes";
+    ASSERT_EQ (flags.size(), pattern.notes.size());
+    EXPECT_EQ (flags, (std::vector<char> { 0, 0, 1, 1 })) << "pitches 60, 64, 63, 61 in start order";
+
+    // Over 2048 notes: the flags of the notes cut off go with them.
+    SequencerPattern many;
+    std::vector<char> manyFlags;
+    for (int i = SequencerPattern::maxNotes + 10; --i >= 0;)
+    {
+        many.notes.push_back ({ i * 10, 10, 60, 0.5f });
+        manyFlags.push_back ((char) (i % 3 == 0));
+    }
+    many.sanitise (&manyFlags);
+    ASSERT_EQ (manyFlags.size(), (size_t) SequencerPattern::maxNotes);
+    for (size_t i = 0; i < manyFlags.size(); ++i)
+        ASSERT_EQ (manyFlags[i], (char) ((many.notes[i].start / 10) % 3 == 0)) << i;
+}
+
 TEST (SequencerPatternSanitise, ClampsLanePointsWithoutDroppingThem)
 {
     SequencerPattern pattern;

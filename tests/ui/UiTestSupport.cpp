@@ -71,6 +71,16 @@ void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+bool showOnDesktop (juce::Component& c, int windowStyleFlags, int settleMs, int timeoutMs)
+{
+    c.addToDesktop (windowStyleFlags);
+    c.setVisible (true);
+    pumpMessages (settleMs);
+    for (int waited = settleMs; ! c.isShowing() && waited < timeoutMs; waited += 20)
+        pumpMessages (20);
+    return c.isShowing();
+}
+
 bool ensureWindowManager()
 {
     if (std::getenv ("DISPLAY") == nullptr)

@@ -67,4 +67,10 @@ void pumpMessages (int milliseconds);
 // does: JUCE needs one to put windows on the desktop. False when there is no
 // display to use.
 bool ensureWindowManager();
+
+// Puts a component on the desktop in a window of its own and runs the message
+// loop for settleMs, and on until the window shows; false when it has not
+// shown within timeoutMs. Where a display is set a window that does not show is
+// a fault, so callers fail on false (they skip only without a display).
+bool showOnDesktop (juce::Component& c, int windowStyleFlags, int settleMs = 300, int timeoutMs = 10000);
 } // namespace brevalon::test

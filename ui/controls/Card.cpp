@@ -70,7 +70,7 @@ Card::PowerSwitch::PowerSwitch (Card& card, juce::RangedAudioParameter& paramete
 {
     button->setClickingTogglesState (true);
     card.addChildComponent (*button);
-    attachment = std::make_unique<juce::ButtonParameterAttachment> (parameter, *button);
+    follower = std::make_unique<ButtonFollower> (parameter, *button);
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "ui/controls/ControlSpec.h"
 #include "ui/controls/ParameterControl.h"
+#include "ui/controls/ParameterFollower.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -73,14 +74,14 @@ public:
     void timerCallback() override;
 
     // A hidden "ON" button bound to the parameter; its click handler (which the
-    // attachment also runs when the parameter moves) sets the target's
+    // follower also runs when the parameter moves) sets the target's
     // "moduleOff".
     struct PowerSwitch
     {
         PowerSwitch (Card& owner, juce::RangedAudioParameter& parameter, juce::Component& target);
 
         std::unique_ptr<juce::TextButton> button;
-        std::unique_ptr<juce::ButtonParameterAttachment> attachment;
+        std::unique_ptr<ButtonFollower> follower;
         juce::Component* target;
     };
 

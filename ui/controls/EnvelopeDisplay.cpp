@@ -19,11 +19,11 @@ EnvelopeDisplay::EnvelopeDisplay (juce::AudioProcessorValueTreeState& tree, cons
     {
         parameters[i] = ids[i] != nullptr ? tree.getParameter (juce::String::fromUTF8 (ids[i])) : nullptr;
         if (parameters[i] != nullptr)
-            attachments[i] = std::make_unique<juce::ParameterAttachment> (*parameters[i], [this] (float) { repaint(); });
+            followers[i] = std::make_unique<ParameterFollower> (*parameters[i], [this] (float) { repaint(); });
     }
-    for (auto& a : attachments)
-        if (a != nullptr)
-            a->sendInitialUpdate();
+    for (auto& f : followers)
+        if (f != nullptr)
+            f->sendInitialUpdate();
 
     processor = dynamic_cast<BrevalonProcessor*> (&tree.processor);
     if (spec.attack != nullptr)
@@ -147,20 +147,20 @@ int EnvelopeDisplay::handleAt (juce::Point<float> p) const
 
 void EnvelopeDisplay::set (int s, float value)
 {
-    if (auto& a = attachments[(size_t) s])
-        a->setValueAsPartOfGesture (parameters[(size_t) s]->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, value)));
+    if (auto& f = followers[(size_t) s])
+        f->setValueAsPartOfGesture (parameters[(size_t) s]->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, value)));
 }
 
 void EnvelopeDisplay::begin (int s)
 {
-    if (auto& a = attachments[(size_t) s])
-        a->beginGesture();
+    if (auto& f = followers[(size_t) s])
+        f->beginGesture();
 }
 
 void EnvelopeDisplay::end (int s)
 {
-    if (auto& a = attachments[(size_t) s])
-        a->endGesture();
+    if (auto& f = followers[(size_t) s])
+        f->endGesture();
 }
 
 void EnvelopeDisplay::editAt (juce::Point<float> p)

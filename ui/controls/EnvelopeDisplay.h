@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/ParameterFollower.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -73,7 +75,7 @@ private:
     void timerCallback() override;
 
     std::array<juce::RangedAudioParameter*, 4> parameters {};
-    std::array<std::unique_ptr<juce::ParameterAttachment>, 4> attachments;
+    std::array<std::unique_ptr<ParameterFollower>, 4> followers;
     int hovered = 0;
     int dragged = 0;
     BrevalonProcessor* processor = nullptr;

@@ -40,6 +40,10 @@ FaderStack::FaderStack (juce::AudioProcessorValueTreeState& tree, const std::vec
 
 FaderStack::~FaderStack()
 {
+    // A fader dragged when the stack goes (the editor closed mid-drag) ends
+    // its host gesture.
+    if (dragging >= 0)
+        faders[(size_t) dragging].parameter->endChangeGesture();
     stopTimer();
     bubble.reset();
     entry.reset();

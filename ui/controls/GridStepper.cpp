@@ -45,9 +45,9 @@ GridStepper::GridStepper (juce::AudioProcessorValueTreeState& tree, const juce::
       gridDownParameter (tree.getParameter (gridDownId))
 {
     if (gridParameter != nullptr)
-        gridAttachment = std::make_unique<juce::ParameterAttachment> (*gridParameter, [this] (float) { repaint(); });
+        gridFollower = std::make_unique<ParameterFollower> (*gridParameter, [this] (float) { repaint(); });
     if (gridDownParameter != nullptr)
-        gridDownAttachment = std::make_unique<juce::ParameterAttachment> (*gridDownParameter, [this] (float) { repaint(); });
+        gridDownFollower = std::make_unique<ParameterFollower> (*gridDownParameter, [this] (float) { repaint(); });
     setUpCaption (*this, caption, std::move (captionText));
 }
 
@@ -73,9 +73,9 @@ juce::RangedAudioParameter* GridStepper::parameterOf (int field) const
     return field == 0 ? gridParameter : field == 1 ? gridDownParameter : nullptr;
 }
 
-juce::ParameterAttachment* GridStepper::attachmentOf (int field) const
+ParameterFollower* GridStepper::followerOf (int field) const
 {
-    return field == 0 ? gridAttachment.get() : field == 1 ? gridDownAttachment.get() : nullptr;
+    return field == 0 ? gridFollower.get() : field == 1 ? gridDownFollower.get() : nullptr;
 }
 
 int GridStepper::stepCount (int field) const
@@ -109,13 +109,13 @@ juce::String GridStepper::fieldText (int field) const
 void GridStepper::step (int field, int delta)
 {
     auto* p = parameterOf (field);
-    auto* attachment = attachmentOf (field);
-    if (p == nullptr || attachment == nullptr)
+    auto* follower = followerOf (field);
+    if (p == nullptr || follower == nullptr)
         return;
     const int n = stepCount (field);
     const int i = stepIndex (field);
     const int j = ((n + i + delta) % n + n) % n;
-    attachment->setValueAsCompleteGesture (p->convertFrom0to1 (((float) j + 0.5f) / (float) n));
+    follower->setValueAsCompleteGesture (p->convertFrom0to1 (((float) j + 0.5f) / (float) n));
     if (onStep != nullptr)
         onStep();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/ParameterFollower.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -62,9 +64,9 @@ public:
 private:
     bool lfoGrid() const;
     juce::RangedAudioParameter* parameterOf (int field) const;
-    juce::ParameterAttachment* attachmentOf (int field) const;
+    ParameterFollower* followerOf (int field) const;
 
-    std::unique_ptr<juce::ParameterAttachment> gridAttachment, gridDownAttachment;
+    std::unique_ptr<ParameterFollower> gridFollower, gridDownFollower;
     int dragField = -1;
     int dragSteps = 0;
 };

@@ -303,7 +303,7 @@ void ModRouteRowItem::paint (juce::Graphics& g)
 
 //==============================================================================
 ModRouteMenu buildModRouteMenu (BrevalonProcessor& processor, const juce::String& title, std::vector<ModRouteMenuRow> rows,
-                                bool withGoToSource, ModRouteMenuExtra extra)
+                                bool withGoToSource, ModRouteMenuExtra extra, juce::Component* asking)
 {
     ModRouteMenu result;
     const bool extraItems = extra.hasItems();
@@ -335,7 +335,7 @@ ModRouteMenu buildModRouteMenu (BrevalonProcessor& processor, const juce::String
         }
     }
 
-    const bool goTo = withGoToSource && (bool) showSourceHook() && ! rows.empty();
+    const bool goTo = withGoToSource && asking != nullptr && showSourceHook().isSetFor (*asking) && ! rows.empty();
     if (goTo)
     {
         juce::PopupMenu sources;
@@ -367,7 +367,8 @@ ModRouteMenu buildModRouteMenu (BrevalonProcessor& processor, const juce::String
     }
 
     // The handler acts on the routes the menu lists, by source and destination.
-    result.onResult = [&processor, rows = std::move (rows), invertAt, extraChoose = std::move (extra.onChoose)] (int r)
+    result.onResult = [&processor, rows = std::move (rows), invertAt, extraChoose = std::move (extra.onChoose),
+                       asker = juce::Component::SafePointer<juce::Component> (asking)] (int r)
     {
         auto& m = processor.matrix;
         const int count = (int) rows.size();
@@ -383,8 +384,8 @@ ModRouteMenu buildModRouteMenu (BrevalonProcessor& processor, const juce::String
         }
         else if (r >= goToSourceBase && r < goToSourceBase + count && r < invertBase)
         {
-            if (showSourceHook())
-                showSourceHook() (rows[(size_t) (r - goToSourceBase)].sourceId);
+            if (auto* from = asker.getComponent())
+                showSourceHook().call (*from, rows[(size_t) (r - goToSourceBase)].sourceId);
         }
         else if (r > extraBase && r < largeInvertBase)
         {
@@ -408,20 +409,21 @@ std::function<void (int)> guardedMenuResult (juce::Component& anchor, std::funct
 void showModRouteRows (juce::Component& anchor, BrevalonProcessor& processor, const juce::String& title,
                        std::vector<ModRouteMenuRow> rows, bool withGoToSource, ModRouteMenuExtra extra)
 {
-    auto built = buildModRouteMenu (processor, title, std::move (rows), withGoToSource, std::move (extra));
+    auto built = buildModRouteMenu (processor, title, std::move (rows), withGoToSource, std::move (extra), &anchor);
     if (built.isEmpty())
         return;
     showRegistered (std::move (built.menu), anchor, std::move (built.onResult));
 }
 
-ModRouteMenu buildModDestinationRouteMenu (BrevalonProcessor& processor, const juce::String& destinationId)
+ModRouteMenu buildModDestinationRouteMenu (BrevalonProcessor& processor, const juce::String& destinationId,
+                                           juce::Component* asking)
 {
     if (destinationId.isEmpty())
         return {};
     std::vector<ModRouteMenuRow> rows;
     for (const auto& route : collectIncomingModRoutes (&processor, destinationId))
         rows.push_back ({ route.source, destinationId, route.source.toUpperCase() });
-    return buildModRouteMenu (processor, "SOURCE", std::move (rows), true, {});
+    return buildModRouteMenu (processor, "SOURCE", std::move (rows), true, {}, asking);
 }
 
 ModRouteMenu buildModSourceRouteMenu (BrevalonProcessor& processor, const juce::String& sourceId, ModRouteMenuExtra extra)
@@ -449,7 +451,7 @@ void showModDestinationRouteMenu (juce::Component& anchor, BrevalonProcessor* pr
 {
     if (processor == nullptr)
         return;
-    auto built = buildModDestinationRouteMenu (*processor, destinationId);
+    auto built = buildModDestinationRouteMenu (*processor, destinationId, &anchor);
     if (! built.isEmpty())
         showRegistered (std::move (built.menu), anchor, std::move (built.onResult));
 }

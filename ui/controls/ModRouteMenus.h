@@ -86,16 +86,19 @@ struct ModRouteMenu
     bool isEmpty() const { return menu.getNumItems() == 0; }
 };
 
-// The menu showModRouteRows shows (empty when there is nothing to show).
+// The menu showModRouteRows shows (empty when there is nothing to show). Its
+// "Go to source" asks the drawer of the editor that holds `asking` (the
+// component the menu opens on), and is offered only while that editor has one.
 ModRouteMenu buildModRouteMenu (BrevalonProcessor& processor, const juce::String& title, std::vector<ModRouteMenuRow> rows,
-                                bool withGoToSource, ModRouteMenuExtra extra);
+                                bool withGoToSource, ModRouteMenuExtra extra, juce::Component* asking = nullptr);
 
 // Builds the menu and shows it at the pointer; returns at once.
 void showModRouteRows (juce::Component& anchor, BrevalonProcessor& processor, const juce::String& title,
                        std::vector<ModRouteMenuRow> rows, bool withGoToSource, ModRouteMenuExtra extra);
 
 // What the destination and source menus show (empty when nothing is shown).
-ModRouteMenu buildModDestinationRouteMenu (BrevalonProcessor& processor, const juce::String& destinationId);
+ModRouteMenu buildModDestinationRouteMenu (BrevalonProcessor& processor, const juce::String& destinationId,
+                                           juce::Component* asking = nullptr);
 ModRouteMenu buildModSourceRouteMenu (BrevalonProcessor& processor, const juce::String& sourceId, ModRouteMenuExtra extra);
 
 void showModDestinationRouteMenu (juce::Component& anchor, BrevalonProcessor* processor, const juce::String& destinationId);

@@ -108,13 +108,13 @@ ParameterControl::ParameterControl (juce::AudioProcessorValueTreeState& stateTre
 
     if (given (spec.syncParameterId))
         if (auto* sync = tree.getParameter (textOf (spec.syncParameterId)))
-            syncAttachment = std::make_unique<juce::ParameterAttachment> (*sync, [this] (float) { repaint(); });
+            syncFollower = std::make_unique<ParameterFollower> (*sync, [this] (float) { repaint(); });
 
     if (given (spec.steppedPartnerId) && spec.steppedCount > 1)
         if (auto* partner = tree.getParameter (textOf (spec.steppedPartnerId)))
         {
             steppedCount = spec.steppedCount;
-            steppedPartnerAttachment = std::make_unique<juce::ParameterAttachment> (
+            steppedPartnerFollower = std::make_unique<ParameterFollower> (
                 *partner, [this, partner] (float) { applyStepping (partner->getValue()); });
         }
 
@@ -170,7 +170,7 @@ ParameterControl::ParameterControl (juce::AudioProcessorValueTreeState& stateTre
         compute();
         if (given (spec.captionFollowsId))
             if (auto* follow = tree.getParameter (textOf (spec.captionFollowsId)))
-                captionFollowAttachment = std::make_unique<juce::ParameterAttachment> (*follow, [compute] (float) { compute(); });
+                captionFollower = std::make_unique<ParameterFollower> (*follow, [compute] (float) { compute(); });
     }
 
     if (textOf (spec.label).isEmpty() || hoverCaption)
@@ -240,14 +240,14 @@ ParameterControl::ParameterControl (juce::AudioProcessorValueTreeState& stateTre
         {
             const int count = spec.gateCount;
             const int mask = spec.moduleOffMask;
-            gateAttachment = std::make_unique<juce::ParameterAttachment> (*gate, [this, gate, count, mask] (float v)
+            gateFollower = std::make_unique<ParameterFollower> (*gate, [this, gate, count, mask] (float v)
             {
                 const float x = juce::jlimit (0.0f, 1.0f, gate->convertTo0to1 (v));
                 const int option = std::min ((int) ((float) count * x), count - 1);
                 setFlag (*this, props::moduleOff, ((mask >> option) & 1) != 0);
                 repaint();
             });
-            gateAttachment->sendInitialUpdate();
+            gateFollower->sendInitialUpdate();
         }
 
     if (spec.plainCase)
@@ -261,6 +261,10 @@ ParameterControl::ParameterControl (juce::AudioProcessorValueTreeState& stateTre
 
 ParameterControl::~ParameterControl()
 {
+    // A field dragged when the control goes (the editor closed mid-drag) ends
+    // its host gesture; the knob's follower ends the knob's.
+    if (valueDragActive && kind == 7 && parameter != nullptr)
+        parameter->endChangeGesture();
     ControlTicker::instance().remove (this);
     GhostTicker::instance().remove (this);
     if (knob != nullptr)
@@ -431,7 +435,7 @@ void ParameterControl::buildKnob()
     knob->onCommandClick = [this] { resetToDefault(); };
     knob->onValueChange = [this] { repaint(); };
 
-    sliderAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, parameter->getParameterID(), *knob);
+    sliderFollower = std::make_unique<SliderFollower> (*parameter, *knob);
     knob->setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()), juce::ModifierKeys::altModifier);
 
     if (stepPreference == 1 && dialStyle != 2 && stopNames.size() >= 2)
@@ -458,8 +462,8 @@ void ParameterControl::buildKnob()
         valueLabel.setVisible (false);
     }
 
-    if (steppedPartnerAttachment != nullptr)
-        steppedPartnerAttachment->sendInitialUpdate();
+    if (steppedPartnerFollower != nullptr)
+        steppedPartnerFollower->sendInitialUpdate();
 }
 
 void ParameterControl::applyStepping (float partnerValue)
@@ -490,7 +494,7 @@ void ParameterControl::buildStepper()
     captionLabel.setVisible (keepCaption && captionLabel.getText().isNotEmpty());
     valueLabel.setVisible (false);
 
-    stepperAttachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float v)
+    stepperFollower = std::make_unique<ParameterFollower> (*parameter, [this] (float v)
     {
         const int stop = nearestStopIndex (stopValues, parameter->convertTo0to1 (v));
         stepper->setSelectedId (stop + 1, juce::dontSendNotification);
@@ -501,9 +505,9 @@ void ParameterControl::buildStepper()
     {
         const int selected = stepper->getSelectedId();
         if (selected >= 1 && selected <= (int) stopValues.size())
-            stepperAttachment->setValueAsCompleteGesture (parameter->convertFrom0to1 (stopValues[(size_t) selected - 1]));
+            stepperFollower->setValueAsCompleteGesture (parameter->convertFrom0to1 (stopValues[(size_t) selected - 1]));
     };
-    stepperAttachment->sendInitialUpdate();
+    stepperFollower->sendInitialUpdate();
 }
 
 void ParameterControl::buildButton (const juce::String& text)
@@ -514,7 +518,7 @@ void ParameterControl::buildButton (const juce::String& text)
     bindColour (*button, juce::TextButton::buttonOnColourId, [] { return palette::get().accentWarm; });
     addAndMakeVisible (*button);
     button->addMouseListener (this, true);
-    buttonAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, parameter->getParameterID(), *button);
+    buttonFollower = std::make_unique<ButtonFollower> (*parameter, *button);
     valueLabel.setVisible (false);
 }
 

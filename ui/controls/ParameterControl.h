@@ -3,6 +3,7 @@
 #include "ui/controls/ControlPainting.h"
 #include "ui/controls/ControlSpec.h"
 #include "ui/controls/ModLookups.h"
+#include "ui/controls/ParameterFollower.h"
 #include "ui/controls/RoutableSlider.h"
 #include "ui/controls/SwitchStack.h"
 #include "ui/controls/ValueEntry.h"
@@ -168,7 +169,7 @@ private:
 
     std::function<juce::String()> valueTextFunction;
     std::function<float (const juce::String&)> textParserFunction;
-    std::unique_ptr<juce::ParameterAttachment> syncAttachment, captionFollowAttachment;
+    std::unique_ptr<ParameterFollower> syncFollower, captionFollower;
     bool captionShowsValue = false;
     bool knobHovered = false;
     std::unique_ptr<ValueEntryBox> valueEntry;
@@ -180,7 +181,7 @@ private:
     juce::String destinationId;
     std::int32_t destinationIndex = -1;
     std::int32_t steppedCount = 0;
-    std::unique_ptr<juce::ParameterAttachment> steppedPartnerAttachment;
+    std::unique_ptr<ParameterFollower> steppedPartnerFollower;
     bool dropHover = false;
     bool centred = false;
 
@@ -224,9 +225,9 @@ private:
     std::unique_ptr<SwitchStack> switchStack;
     std::unique_ptr<juce::ComboBox> stepper;
 
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachment;
-    std::unique_ptr<juce::ParameterAttachment> stepperAttachment, gateAttachment;
+    std::unique_ptr<SliderFollower> sliderFollower;
+    std::unique_ptr<ButtonFollower> buttonFollower;
+    std::unique_ptr<ParameterFollower> stepperFollower, gateFollower;
 
     juce::StringArray stopNames;
     std::vector<float> stopValues;

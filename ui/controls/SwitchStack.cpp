@@ -19,9 +19,9 @@ SwitchStack::SwitchStack (juce::AudioProcessorValueTreeState& tree, std::vector<
         auto* parameter = tree.getParameter (entry.parameterId);
         parameters.push_back (parameter);
         if (parameter != nullptr)
-            attachments.push_back (std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float) { repaint(); }));
+            followers.push_back (std::make_unique<ParameterFollower> (*parameter, [this] (float) { repaint(); }));
         else
-            attachments.push_back (nullptr);
+            followers.push_back (nullptr);
     }
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
@@ -68,12 +68,12 @@ int SwitchStack::rowAt (juce::Point<int> p) const
 void SwitchStack::mouseDown (const juce::MouseEvent& e)
 {
     const int row = rowAt (e.getEventRelativeTo (this).getPosition());
-    if (row < 0 || attachments[(size_t) row] == nullptr)
+    if (row < 0 || followers[(size_t) row] == nullptr)
         return;
     const bool on = ! isOn (row);
     if (onSwitch != nullptr)
         onSwitch (entries[(size_t) row].parameterId, on);
-    attachments[(size_t) row]->setValueAsCompleteGesture (on ? 1.0f : 0.0f);
+    followers[(size_t) row]->setValueAsCompleteGesture (on ? 1.0f : 0.0f);
 }
 
 void SwitchStack::paint (juce::Graphics& g)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/ParameterFollower.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +14,7 @@ namespace brevalon
 // On/off parameters as a vertical stack of two-position slide switches, each
 // with its off text on the left and its on text on the right; a click on a row
 // flips its parameter as one complete gesture. The stack keeps no state of its
-// own: every paint reads the parameters, and their attachments repaint it.
+// own: every paint reads the parameters, and their followers repaint it.
 class SwitchStack : public juce::Component
 {
 public:
@@ -40,7 +42,7 @@ public:
 
     std::vector<Entry> entries;
     std::vector<juce::RangedAudioParameter*> parameters;
-    std::vector<std::unique_ptr<juce::ParameterAttachment>> attachments;
+    std::vector<std::unique_ptr<ParameterFollower>> followers;
 };
 
 std::unique_ptr<SwitchStack> makeSwitchStack (juce::AudioProcessorValueTreeState& tree,

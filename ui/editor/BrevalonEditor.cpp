@@ -76,6 +76,7 @@ BrevalonEditor::BrevalonEditor (BrevalonProcessor& owner)
     if (storedWidth > 0 && storedHeight > 0
         && std::abs ((double) storedWidth / storedHeight - (double) designWidth / designHeight) < 0.02)
     {
+        storedWidth = juce::jlimit (minimumWidth, maximumWidth, storedWidth);
         juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<BrevalonEditor> (this), storedWidth]
                                          {
                                              if (safe != nullptr)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/HeaderChips.h"
+#include "ui/controls/ParameterFollower.h"
 #include "ui/controls/Popover.h"
 #include "ui/editor/DrawerTabs.h"
 #include "ui/editor/PageRail.h"
@@ -21,6 +22,10 @@ class BrevalonProcessor;
 
 namespace brevalon
 {
+namespace platform
+{
+    class PrivateFolder;
+} // namespace platform
 class CapturePoll;
 class FxRackPage;
 class ParameterControl;
@@ -53,6 +58,9 @@ class BrevalonEditor : public juce::AudioProcessorEditor,
 public:
     static constexpr int designWidth = 1236;
     static constexpr int designHeight = 736;
+    // The editor resizes from half to four times the design size.
+    static constexpr int minimumWidth = designWidth / 2, minimumHeight = designHeight / 2;
+    static constexpr int maximumWidth = designWidth * 4, maximumHeight = designHeight * 4;
     static constexpr int maxUndoSteps = 64;
     static constexpr int settleTicksAfterChange = 8;
     static constexpr int normalDrawerHeight = 280;
@@ -64,8 +72,12 @@ public:
 
     //==== Layout, zoom and the drawer's rise ==================================
     // Applies a zoom step (100, 125, 150, 175, 200; anything else gives 100)
-    // and, when store is set, keeps it in the plug-in state.
+    // and, when store is set, keeps it in the plug-in state and, in the
+    // standalone program (whose every start begins with a fresh state), in the
+    // settings file.
     void setZoom (int percent, bool store);
+    // The standalone program's stored zoom from the settings file, else the
+    // plug-in state's.
     int storedZoom() const;
     void startRiseSlide();
     void stepRiseSlide();
@@ -248,13 +260,13 @@ private:
     brevalon::GlyphButton redoButton { "redo", brevalon::GlyphButton::redo };
     brevalon::GlyphButton keysButton { "keys", brevalon::GlyphButton::keys };
     juce::Slider levelSlider { juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> levelAttachment;
+    std::unique_ptr<brevalon::SliderFollower> levelFollower;
     brevalon::TempoChip tempoChip;
     brevalon::CpuChip cpuChip;
     brevalon::HeaderMeter headerMeter;
     brevalon::OverflowButton menuButton { "menu" };
     std::unique_ptr<brevalon::SettingsDialog> settingsDialog;
-    std::vector<std::unique_ptr<juce::ParameterAttachment>> noiseTypeAttachments;
+    std::vector<std::unique_ptr<brevalon::ParameterFollower>> noiseTypeFollowers;
     std::unique_ptr<brevalon::SelectionPanel> selectionPanel;
     std::unique_ptr<brevalon::Popover> popover;
     std::unique_ptr<brevalon::PatchBrowser> patchBrowser;
@@ -300,7 +312,7 @@ private:
     juce::String lastSnapshot;
     int settleTicks = 0;
     std::unique_ptr<brevalon::CapturePoll> capturePoll;
-    juce::File captureFolder;
+    std::unique_ptr<brevalon::platform::PrivateFolder> captureFolder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevalonEditor)
 };

@@ -107,12 +107,13 @@ bool parseCommandFile (const juce::String& text, int& sequence, juce::StringArra
     return ! first;
 }
 
-bool writeSnapshot (const juce::File& folder, const juce::String& name, const juce::Image& image)
+bool writeSnapshot (const platform::PrivateFolder& folder, const juce::String& name, const juce::Image& image)
 {
-    if (! isPlainFileName (name) || ! image.isValid())
+    juce::String why;
+    if (! isPlainFileName (name) || ! image.isValid() || ! folder.isStillPrivate (why))
         return false;
-    const auto target = folder.getChildFile (name);
-    if (target.getParentDirectory() != folder || target.isDirectory())
+    const auto target = folder.getFolder().getChildFile (name);
+    if (! folder.holds (target) || target.isDirectory())
         return false;
 
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
@@ -141,31 +142,28 @@ namespace
 using namespace brevalon;
 
 // Reads the command file whole, unless it is larger than the cap or not a
-// plain file; either way the file is gone afterwards.
-std::optional<juce::String> takeCommandFile (const juce::File& file)
+// plain file (a link, a pipe that would keep the read waiting, a device);
+// either way the file is gone afterwards.
+std::optional<juce::String> takeCommandFile (const platform::PrivateFolder& folder)
 {
-    if (file.isSymbolicLink() || file.getSize() > capture::maxCommandFileBytes)
-    {
-        DiagnosticsLog::writeLine ("Capture hook: ignored " + file.getFullPathName()
-                                   + " (a link, or larger than " + juce::String (capture::maxCommandFileBytes) + " bytes)");
-        file.deleteFile();
-        return std::nullopt;
-    }
-    juce::MemoryBlock bytes;
-    {
-        juce::FileInputStream in (file);
-        if (in.openedOk())
-            in.readIntoMemoryBlock (bytes, (ssize_t) capture::maxCommandFileBytes + 1);
-    }
+    const auto file = folder.getFolder().getChildFile (capture::commandFileName);
+    juce::String why;
+    const auto bytes = folder.readRegularFile (capture::commandFileName, capture::maxCommandFileBytes, why);
     file.deleteFile();
-    if ((juce::int64) bytes.getSize() > capture::maxCommandFileBytes)
+    if (! bytes)
+    {
+        DiagnosticsLog::writeLine ("Capture hook: ignored " + file.getFullPathName() + " (" + why + ")");
         return std::nullopt;
-    return juce::String::fromUTF8 ((const char*) bytes.getData(), (int) bytes.getSize());
+    }
+    return juce::String::fromUTF8 ((const char*) bytes->getData(), (int) bytes->getSize());
 }
 
-void writeReply (const juce::File& folder, int sequence, const juce::String& text)
+void writeReply (const platform::PrivateFolder& folder, int sequence, const juce::String& text)
 {
-    const auto reply = folder.getChildFile ("reply-" + juce::String (sequence) + ".txt");
+    const auto reply = folder.getFolder().getChildFile ("reply-" + juce::String (sequence) + ".txt");
+    juce::String why;
+    if (! folder.isStillPrivate (why) || ! folder.holds (reply))
+        return;
     juce::TemporaryFile temporary (reply, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temporary.getFile());
@@ -189,21 +187,32 @@ void BrevalonEditor::startCaptureHook()
 
     const juce::File folder (*path);
     juce::String why;
-    if (! platform::ensurePrivateFolder (folder, why))
+    auto taken = std::make_unique<platform::PrivateFolder> (folder, why);
+    if (! taken->isTaken())
     {
         DiagnosticsLog::writeLine ("Capture hook: not started, the folder " + folder.getFullPathName()
                                    + " cannot be used: " + why);
         return;
     }
 
-    captureFolder = folder;
+    captureFolder = std::move (taken);
     auto lastHandled = std::make_shared<int> (-1);
-    capturePoll = std::make_unique<CapturePoll> ([this, folder, lastHandled]
+    capturePoll = std::make_unique<CapturePoll> ([this, lastHandled]
     {
-        const auto file = folder.getChildFile (capture::commandFileName);
-        if (! file.existsAsFile())
+        // Whoever may rename entries above the folder could have swapped it
+        // since the last poll: nothing more is read or written then.
+        juce::String changed;
+        if (! captureFolder->isStillPrivate (changed))
+        {
+            DiagnosticsLog::writeLine ("Capture hook: stopped, the folder " + captureFolder->getFolder().getFullPathName()
+                                       + " cannot be used any more: " + changed);
+            capturePoll->stopTimer();
             return;
-        const auto text = takeCommandFile (file);
+        }
+        const auto file = captureFolder->getFolder().getChildFile (capture::commandFileName);
+        if (! file.existsAsFile() && ! file.isSymbolicLink())
+            return;
+        const auto text = takeCommandFile (*captureFolder);
         int sequence = 0;
         juce::StringArray commands;
         if (! text || ! capture::parseCommandFile (*text, sequence, commands))
@@ -215,7 +224,7 @@ void BrevalonEditor::startCaptureHook()
         juce::StringArray reply { juce::String (sequence) };
         for (const auto& command : commands)
             reply.add (runCaptureCommand (command));
-        writeReply (folder, sequence, reply.joinIntoString ("\n"));
+        writeReply (*captureFolder, sequence, reply.joinIntoString ("\n"));
     });
     capturePoll->startTimer (CapturePoll::periodMs);
 }
@@ -336,10 +345,10 @@ juce::String BrevalonEditor::runCaptureCommand (const juce::String& line)
     if (word == "where")
     {
         const auto area = localAreaToGlobal (getLocalBounds());
-        double scale = 1.0;
+        double displayScale = 1.0;
         if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (area))
-            scale = display->scale;
-        scale *= (double) juce::Desktop::getInstance().getGlobalScaleFactor();
+            displayScale = display->scale;
+        const double scale = platform::physicalPixelScale (displayScale, (double) juce::Desktop::getInstance().getGlobalScaleFactor());
         const auto scaled = [scale] (int v) { return juce::String ((int) std::lround ((double) v * scale)); };
         return scaled (area.getX()) + " " + scaled (area.getY()) + " " + scaled (area.getWidth()) + " "
                + scaled (area.getHeight());
@@ -352,7 +361,7 @@ juce::String BrevalonEditor::runCaptureCommand (const juce::String& line)
             return "failed";
         const auto factor = (float) (scale * designWidth / getWidth());
         const auto image = createComponentSnapshot (getLocalBounds(), true, factor);
-        if (captureFolder == juce::File() || ! capture::writeSnapshot (captureFolder, capture::unquoted (args[0]), image))
+        if (captureFolder == nullptr || ! capture::writeSnapshot (*captureFolder, capture::unquoted (args[0]), image))
             return "failed";
         return juce::String (image.getWidth()) + " " + juce::String (image.getHeight());
     }

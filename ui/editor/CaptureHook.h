@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Desktop.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -12,9 +14,11 @@
 // "reply-<number>.txt", one reply line per command after the number.
 //
 // Only a folder that the user owns and nobody else may use (mode 0700) is
-// taken, so no other account can plant commands or links in it. Snapshots go
-// to plain file names inside the folder, written whole through a temporary
-// file; the patch browser's destructive commands are refused.
+// taken, so no other account can plant commands or links in it; it is checked
+// again before every poll and every write, and the hook stops once it is no
+// longer that folder. Only a plain command file is read. Snapshots go to plain
+// file names inside the folder, written whole through a temporary file; the
+// patch browser's destructive commands are refused.
 // Message thread only.
 namespace brevalon
 {
@@ -65,8 +69,9 @@ namespace capture
     bool parseCommandFile (const juce::String& text, int& sequence, juce::StringArray& commands);
 
     // Writes an image as PNG to a plain file name in the folder, through a
-    // temporary file beside it. False when anything fails.
-    bool writeSnapshot (const juce::File& folder, const juce::String& name, const juce::Image& image);
+    // temporary file beside it. False when anything fails or the folder is no
+    // longer the private folder taken.
+    bool writeSnapshot (const platform::PrivateFolder& folder, const juce::String& name, const juce::Image& image);
 
     // Browser commands that delete or overwrite and so are refused through the hook.
     bool isDestructiveBrowserCommand (const juce::String& command);

@@ -83,9 +83,8 @@ void BrevalonEditor::buildHeader()
     content.addAndMakeVisible (keysButton);
 
     content.addAndMakeVisible (levelSlider);
-    if (processor.parameters.getParameter ("level") != nullptr)
-        levelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters,
-                                                                                                   "level", levelSlider);
+    if (auto* level = processor.parameters.getParameter ("level"))
+        levelFollower = std::make_unique<SliderFollower> (*level, levelSlider);
 
     for (auto* button : { &saveButton, &saveAsButton, &undoButton, &redoButton })
     {
@@ -110,7 +109,7 @@ void BrevalonEditor::buildHeader()
         if (type == nullptr || oneShot == nullptr)
             continue;
         auto wasInGroup = std::make_shared<bool> (inOneShotGroup (type->getValue()));
-        noiseTypeAttachments.push_back (std::make_unique<juce::ParameterAttachment> (
+        noiseTypeFollowers.push_back (std::make_unique<ParameterFollower> (
             *type,
             [type, oneShot, wasInGroup] (float)
             {
@@ -124,8 +123,7 @@ void BrevalonEditor::buildHeader()
                 if (oneShot->getValue() < 0.5f)
                     oneShot->setValueNotifyingHost (1.0f);
                 *wasInGroup = true;
-            },
-            nullptr));
+            }));
     }
 
     bool keyboardOn = (bool) processor.parameters.state.getProperty ("uiComputerKeyboardEnabled", true);

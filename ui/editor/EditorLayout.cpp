@@ -61,6 +61,9 @@ struct HeaderRow
 
 int BrevalonEditor::storedZoom() const
 {
+    if (brevalon::settingsfile::isStandalone())
+        if (auto* file = brevalon::settingsfile::standaloneFile(); file != nullptr && file->containsKey (zoomKey.toString()))
+            return validZoom (file->getIntValue (zoomKey.toString(), 100));
     return validZoom ((int) processor.parameters.state.getProperty (zoomKey, 100));
 }
 
@@ -71,7 +74,12 @@ void BrevalonEditor::setZoom (int percent, bool store)
     content.setTransform (juce::AffineTransform::scale (s));
     setSize (juce::roundToInt ((float) designWidth * s), juce::roundToInt ((float) designHeight * s));
     if (store)
+    {
         processor.parameters.state.setProperty (zoomKey, percent, nullptr);
+        if (brevalon::settingsfile::isStandalone())
+            if (auto* file = brevalon::settingsfile::standaloneFile())
+                file->setValue (zoomKey.toString(), percent);
+    }
     if (settingsDialog != nullptr)
         settingsDialog->setInterfaceSize (percent);
 }
@@ -91,7 +99,7 @@ void BrevalonEditor::resized()
         if (overlay != nullptr)
             overlay->setBounds (0, 0, designWidth, designHeight);
 
-    if (settingsfile::isStandalone())
+    if (brevalon::settingsfile::isStandalone())
     {
         if (auto* file = settingsfile::standaloneFile())
         {

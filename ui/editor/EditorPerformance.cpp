@@ -76,7 +76,7 @@ void BrevalonEditor::buildPerformanceControls()
         if (overlay != nullptr)
             overlay->toFront (false);
 
-    setResizeLimits (designWidth / 2, designHeight / 2, designWidth * 4, designHeight * 4);
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     if (auto* limits = getConstrainer())
         limits->setFixedAspectRatio ((double) designWidth / designHeight);
     setBoundsConstrained (getBounds());

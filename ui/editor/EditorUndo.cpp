@@ -1,5 +1,6 @@
-// The editor's 10 ms timer: the drawer's slide target, edit tracking, undo and
-// redo by whole patch snapshots, and the computer keyboard's poll.
+// The editor's 10 ms timer: the parameter changes made on other threads, the
+// drawer's slide target, edit tracking, undo and redo by whole patch
+// snapshots, and the computer keyboard's poll.
 
 #include "ui/editor/BrevalonEditor.h"
 
@@ -13,6 +14,8 @@ void BrevalonEditor::audioProcessorParameterChanged (juce::AudioProcessor*, int,
 
 void BrevalonEditor::timerCallback()
 {
+    // Controls first take up what the host changed on its own thread.
+    brevalon::ParameterFollower::deliverPendingChanges();
     startRiseSlide();
 
     const auto revision = processor.revisions.stateRevision.load();

@@ -53,9 +53,9 @@ void PerformanceWheel::setValue (float v)
 void PerformanceWheel::setStoredRest (juce::RangedAudioParameter* parameter)
 {
     storedRest = parameter;
-    restAttachment.reset();
+    restFollower.reset();
     if (parameter != nullptr)
-        restAttachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float) { repaint(); }, nullptr);
+        restFollower = std::make_unique<ParameterFollower> (*parameter, [this] (float) { repaint(); });
 }
 
 void PerformanceWheel::showRestMenu()
@@ -80,12 +80,12 @@ juce::PopupMenu PerformanceWheel::makeRestMenu() const
 
 void PerformanceWheel::applyRestMenuResult (int result)
 {
-    if (storedRest == nullptr || restAttachment == nullptr)
+    if (storedRest == nullptr || restFollower == nullptr)
         return;
     if (result == 1)
-        restAttachment->setValueAsCompleteGesture (storedRest->convertFrom0to1 (value));
+        restFollower->setValueAsCompleteGesture (storedRest->convertFrom0to1 (value));
     else if (result == 2)
-        restAttachment->setValueAsCompleteGesture (storedRest->convertFrom0to1 (0.0f));
+        restFollower->setValueAsCompleteGesture (storedRest->convertFrom0to1 (0.0f));
 }
 
 void PerformanceWheel::mouseDown (const juce::MouseEvent& e)

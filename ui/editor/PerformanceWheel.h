@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/ParameterFollower.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -53,7 +55,7 @@ private:
     float restingValue() const noexcept { return index == 1 ? 0.0f : 0.5f; }
 
     juce::RangedAudioParameter* storedRest = nullptr;
-    std::unique_ptr<juce::ParameterAttachment> restAttachment;
+    std::unique_ptr<ParameterFollower> restFollower;
     int index;
     float value;
     bool dragging = false;

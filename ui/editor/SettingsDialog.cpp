@@ -242,7 +242,7 @@ SettingsDialog::SettingsDialog()
       trails (*this, "TRAILS", "Trails on the moving curves. Off costs less."),
       factory (*this, "FACTORY BANK", "Restore it as shipped. User is never touched.", "REINSTALL", true),
       rescan (*this, "CHANGES ON DISK", "Read the patch folder again.", "RESCAN", false),
-      folder (*this, "PATCH FOLDER", "Show it in Explorer.", "OPEN FOLDER", false)
+      folder (*this, "PATCH FOLDER", "Show it in " + platform::fileBrowserName() + ".", "OPEN FOLDER", false)
 {
     setVisible (false);
     setWantsKeyboardFocus (true);

@@ -4,6 +4,7 @@
 #include "engine/processor/SettingsFile.h"
 #include "ui/lookandfeel/Palette.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace brevalon
@@ -162,34 +163,46 @@ juce::String midiNoteName (int note)
 }
 
 //==============================================================================
-void ComponentHook::set (juce::Component& newOwner, Callback newCallback)
+void ComponentHook::set (juce::Component& owner, Callback callback)
 {
-    owner = &newOwner;
-    callback = std::move (newCallback);
+    std::erase_if (entries, [&owner] (const Entry& e) { return e.owner == nullptr || e.owner == &owner; });
+    if (callback != nullptr)
+        entries.push_back ({ &owner, std::move (callback) });
 }
 
-void ComponentHook::clear (const juce::Component* ownerToClear)
+void ComponentHook::clear (const juce::Component* owner)
 {
-    if (ownerToClear == nullptr || owner.getComponent() == ownerToClear)
-    {
-        owner = nullptr;
-        callback = nullptr;
-    }
+    std::erase_if (entries, [owner] (const Entry& e)
+                   { return owner == nullptr || e.owner == nullptr || e.owner.getComponent() == owner; });
+}
+
+const ComponentHook::Entry* ComponentHook::entryFor (const juce::Component& from) const
+{
+    for (const auto& e : entries)
+        if (auto* owner = e.owner.getComponent(); owner != nullptr && (owner == &from || owner->isParentOf (&from)))
+            return &e;
+    return nullptr;
+}
+
+bool ComponentHook::isSetFor (const juce::Component& from) const
+{
+    return entryFor (from) != nullptr;
+}
+
+bool ComponentHook::call (const juce::Component& from, const juce::String& id) const
+{
+    const auto* entry = entryFor (from);
+    if (entry == nullptr)
+        return false;
+    // A copy: the callback may replace the hook.
+    auto callback = entry->callback;
+    callback (id);
+    return true;
 }
 
 ComponentHook::operator bool() const
 {
-    return callback != nullptr && owner != nullptr;
-}
-
-void ComponentHook::operator() (const juce::String& id) const
-{
-    if (*this)
-    {
-        // A copy: the callback may replace the hook.
-        auto call = callback;
-        call (id);
-    }
+    return std::any_of (entries.begin(), entries.end(), [] (const Entry& e) { return e.owner != nullptr; });
 }
 
 ComponentHook& showSourceHook()

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // How widgets tell the look-and-feel and each other how to draw: named
 // component properties read through the component hierarchy (surfaces, panel
@@ -91,27 +92,40 @@ std::int64_t metricsSignature();
 juce::String midiNoteName (int note);
 
 //==============================================================================
-// A process-wide callback that belongs to a component: it is only called, and
-// only reported as set, while that component lives, so a closed editor's
-// callback can never run.
+// A process-wide hook with one callback per owner component (one per editor):
+// a component asks for the callback of the owner it lies in, so each editor's
+// parts reach their own editor. A callback is only called, and only reported
+// as set, while its owner lives, so a closed editor's callback can never run.
 class ComponentHook
 {
 public:
     using Callback = std::function<void (const juce::String&)>;
 
+    // Sets the owner's callback (replacing one it had).
     void set (juce::Component& owner, Callback callback);
-    // Clears the hook when it belongs to this owner (or unconditionally with null).
+    // Clears the owner's callback (every owner's with null).
     void clear (const juce::Component* owner = nullptr);
 
+    // Whether the owner that holds `from` (from itself or one of its parents)
+    // has a callback.
+    bool isSetFor (const juce::Component& from) const;
+    // Calls that owner's callback; false when there is none.
+    bool call (const juce::Component& from, const juce::String& id) const;
+    // Whether any owner has one.
     explicit operator bool() const;
-    void operator() (const juce::String& id) const;
 
 private:
-    juce::Component::SafePointer<juce::Component> owner;
-    Callback callback;
+    struct Entry
+    {
+        juce::Component::SafePointer<juce::Component> owner;
+        Callback callback;
+    };
+    const Entry* entryFor (const juce::Component& from) const;
+
+    std::vector<Entry> entries;
 };
 
-// The hook with which any part of the interface asks the drawer to show a
+// The hook with which any part of an editor asks its drawer to show a
 // modulation source.
 ComponentHook& showSourceHook();
 

@@ -3,6 +3,8 @@
 #include "ui/lookandfeel/Ease.h"
 #include "ui/lookandfeel/Palette.h"
 
+#include <cmath>
+
 namespace brevalon::draw
 {
 namespace
@@ -48,9 +50,25 @@ void surface (juce::Graphics& g, juce::Rectangle<float> bounds, float corner)
 {
     const auto& p = palette::get();
     const auto top = p.surfaceTop.interpolatedWith (juce::Colours::white, p.surfaceLift);
-    g.setGradientFill (juce::ColourGradient (top, bounds.getX(), bounds.getY(), p.surface, bounds.getX(),
-                                             bounds.getY() + std::min (bounds.getHeight(), 90.0f), false));
-    g.fillRoundedRectangle (bounds, corner);
+    // The gradient ends 90 px down; below that the fill is the plain surface
+    // colour, which a solid fill paints the same and much faster.
+    const float gradientEnd = bounds.getY() + std::min (bounds.getHeight(), 90.0f);
+    const int split = (int) std::ceil (gradientEnd);
+    {
+        const juce::Graphics::ScopedSaveState save (g);
+        g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (bounds.getX()), (int) std::floor (bounds.getY()),
+                                                                     (int) std::ceil (bounds.getRight()), split));
+        g.setGradientFill (juce::ColourGradient (top, bounds.getX(), bounds.getY(), p.surface, bounds.getX(), gradientEnd, false));
+        g.fillRoundedRectangle (bounds, corner);
+    }
+    if ((float) split < bounds.getBottom())
+    {
+        const juce::Graphics::ScopedSaveState save (g);
+        g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (bounds.getX()), split,
+                                                                     (int) std::ceil (bounds.getRight()), (int) std::ceil (bounds.getBottom())));
+        g.setColour (p.surface);
+        g.fillRoundedRectangle (bounds, corner);
+    }
 
     g.setColour (palette::edgeColour());
     g.drawRoundedRectangle (insetHalf (bounds), corner, 1.0f);

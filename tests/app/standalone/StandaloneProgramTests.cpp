@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 namespace
@@ -47,9 +49,10 @@ protected:
         unsigned long window = 0;
     };
 
-    // Starts the program with that home folder and waits for its window (not when
-    // started without an X server).
-    static Run startIn (const juce::File& home, const std::vector<std::string>& arguments, bool withDisplay)
+    // Starts the program with that home folder (and more of the environment)
+    // and waits for its window (not when started without an X server).
+    static Run startIn (const juce::File& home, const std::vector<std::string>& arguments, bool withDisplay,
+                        const std::map<std::string, std::optional<std::string>>& moreEnvironment = {})
     {
         const auto path = [&home] (const char* relative) { return home.getChildFile (relative).getFullPathName().toStdString(); };
 
@@ -68,6 +71,8 @@ protected:
             { "DISPLAY", withDisplay ? desktop->displayName() : ":65000" },
             { "WAYLAND_DISPLAY", std::nullopt },
         };
+        for (const auto& [name, value] : moreEnvironment)
+            options.environment[name] = value;
 
        #if defined(__SANITIZE_ADDRESS__)
         // JUCE loads the X library itself and unloads it at exit, after which the
@@ -94,10 +99,37 @@ protected:
         return run;
     }
 
-    Run start (const std::vector<std::string>& arguments = {}, bool withDisplay = true)
+    Run start (const std::vector<std::string>& arguments = {}, bool withDisplay = true,
+               const std::map<std::string, std::optional<std::string>>& moreEnvironment = {})
     {
-        return startIn (home, arguments, withDisplay);
+        return startIn (home, arguments, withDisplay, moreEnvironment);
     }
+
+    // Asks the program's capture hook (its folder named by BREVALON_CAPTURE) to
+    // run the commands, as a script does; the reply's lines, or nothing when no
+    // reply came within the time.
+    static std::optional<juce::StringArray> askCaptureHook (const juce::File& captureFolder, int sequence,
+                                                           const juce::String& commands)
+    {
+        const auto part = captureFolder.getChildFile ("command.part");
+        if (! part.replaceWithText (juce::String (sequence) + "\n" + commands)
+            || ! part.moveFileTo (captureFolder.getChildFile ("command.txt")))
+            return std::nullopt;
+        const auto reply = captureFolder.getChildFile ("reply-" + juce::String (sequence) + ".txt");
+        if (! VirtualDesktop::waitUntil ([&reply] { return reply.existsAsFile(); }, startTimeoutMs))
+            return std::nullopt;
+        juce::StringArray lines;
+        lines.addTokens (reply.loadFileAsString(), "\n", {});
+        return lines;
+    }
+
+    // Runs the tests' programs on another desktop for the life of the object.
+    struct OnAnotherDesktop
+    {
+        explicit OnAnotherDesktop (std::unique_ptr<VirtualDesktop> other) : kept (std::move (other)) { std::swap (desktop, kept); }
+        ~OnAnotherDesktop() { std::swap (desktop, kept); }
+        std::unique_ptr<VirtualDesktop> kept;
+    };
 
     // Starts the program until its window opens where `expected` says, at most
     // three times. Now and then openbox places a new window by its own rules (at
@@ -246,6 +278,41 @@ TEST_F (StandaloneProgram, StartedAgainAndAgainItKeepsExactlyItsSize)
     }
 }
 
+// Left at any size the editor takes, down to half and beyond twice the design
+// size, the program comes back at that size, start after start (on a screen
+// large enough for the largest).
+TEST_F (StandaloneProgram, ItComesBackAtTheSizeItWasLeftAtWithinTheEditorsLimits)
+{
+    using namespace brevalon::standalone;
+    const auto logs = testRoot().getChildFile ("large-desktop");
+    logs.createDirectory();
+    const OnAnotherDesktop large (std::make_unique<VirtualDesktop> (3400, 2200, logs.getFullPathName().toStdString()));
+    ASSERT_TRUE (desktop->ready()) << desktop->problem();
+
+    for (const auto& [editorWidth, editorHeight] : { std::pair { 900, 536 }, std::pair { 3000, 1786 } })
+    {
+        settingsFile().deleteFile();
+        settingsFile().getParentDirectory().createDirectory();
+        {
+            const auto stored = storedSettings();
+            stored->setValue ("windowWidth", editorWidth);
+            stored->setValue ("windowHeight", editorHeight);
+        }
+        for (int round = 1; round <= 2; ++round)
+        {
+            SCOPED_TRACE ("editor " + std::to_string (editorWidth) + ", start " + std::to_string (round));
+            auto run = start();
+            ASSERT_NE (run.window, 0u);
+            const auto bounds = boundsOf (run);
+            EXPECT_EQ (bounds.width, editorWidth + frameWidth);
+            EXPECT_EQ (bounds.height, editorHeight + frameHeight);
+            EXPECT_EQ (closeAndWait (run), "exited with 0") << run.output.loadFileAsString();
+            EXPECT_EQ (storedSettings()->getIntValue ("windowWidth"), editorWidth);
+            EXPECT_EQ (storedSettings()->getIntValue ("windowHeight"), editorHeight);
+        }
+    }
+}
+
 TEST_F (StandaloneProgram, TwoProgramsRunSideBySideAndTheLastToQuitWritesLast)
 {
     auto left = start();
@@ -282,6 +349,32 @@ TEST_F (StandaloneProgram, TheLastValidScaleOnTheCommandLineScalesTheWindow)
     EXPECT_NEAR (bounds.width, unscaled.width * 1.5, 2.0);
     EXPECT_NEAR (bounds.height, unscaled.height * 1.5, 2.0);
     EXPECT_EQ (closeAndWait (scaled), "exited with 0") << scaled.output.loadFileAsString();
+}
+
+// "where" answers in physical pixels: under a desktop scale of 1.5 its size is
+// the editor's part of the window as the X server has it (the window less its
+// frame, which scales too), not the scale applied twice.
+TEST_F (StandaloneProgram, TheCaptureHooksWhereMatchesTheXServerUnderAScale)
+{
+    using namespace brevalon::standalone;
+    constexpr double scale = 1.5;
+    const auto capture = home.getChildFile ("capture");
+    auto run = start ({ "--scale=1.5" }, true, { { "BREVALON_CAPTURE", capture.getFullPathName().toStdString() } });
+    ASSERT_NE (run.window, 0u);
+    const auto bounds = boundsOf (run);
+
+    const auto reply = askCaptureHook (capture, 1, "where");
+    ASSERT_TRUE (reply) << run.output.loadFileAsString();
+    ASSERT_EQ (reply->size(), 2) << reply->joinIntoString ("|");
+    const auto where = juce::StringArray::fromTokens ((*reply)[1], " ", {});
+    ASSERT_EQ (where.size(), 4) << (*reply)[1];
+
+    // Each edge of the frame is rounded on its own: within a pixel or two.
+    EXPECT_NEAR (where[2].getIntValue(), bounds.width - frameWidth * scale, 2.0);
+    EXPECT_NEAR (where[3].getIntValue(), bounds.height - frameHeight * scale, 2.0);
+    EXPECT_NEAR (where[0].getIntValue(), bounds.x + (frameWidth / 2) * scale, 2.0);
+    EXPECT_NEAR (where[1].getIntValue(), bounds.y + (frameHeight - frameWidth / 2) * scale, 2.0);
+    EXPECT_EQ (closeAndWait (run), "exited with 0") << run.output.loadFileAsString();
 }
 
 TEST_F (StandaloneProgram, AStoredPlacementOutOfAnyRangeOpensOnTheScreen)

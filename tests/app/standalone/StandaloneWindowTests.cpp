@@ -4,6 +4,8 @@
 
 #include "VirtualDesktop.h"
 #include "app/standalone/BrevalonStandaloneWindow.h"
+#include "app/standalone/WindowPlacement.h"
+#include "ui/editor/SettingsDialog.h"
 #include "engine/processor/SettingsFile.h"
 #include "support/TestEnvironment.h"
 #include "ui/editor/BrevalonEditor.h"
@@ -263,6 +265,55 @@ TEST_F (StandaloneWindow, AManagerThatHoldsItsFrameGetsItsWayAfterTwoRequests)
     EXPECT_TRUE (settle (*window, quietMs));
     EXPECT_EQ (window->getWidth(), 1545 + border.getLeftAndRight());
     EXPECT_EQ (window->getHeight(), 920 + border.getTopAndBottom());
+}
+
+// Resized by its corner, or zoomed in the settings dialog, then quit and started
+// again: the window comes back at the size it was left, and the dialog marks
+// the zoom it was left at.
+TEST_F (StandaloneWindow, StartedAgainItComesBackAsItWasLeft)
+{
+    const auto editorOf = [] (BrevalonStandaloneWindow& window)
+    { return dynamic_cast<BrevalonEditor*> (window.getAudioProcessor()->getActiveEditor()); };
+    // Quits and starts again as the program does: the window goes, and the
+    // next start makes the stored placement safe before a new window opens.
+    const auto startAgain = [&] (std::unique_ptr<BrevalonStandaloneWindow>& window)
+    {
+        window.reset();
+        standalone::keepStoredWindowOnScreen (*settings, juce::Desktop::getInstance().getDisplays().displays);
+        window = makeWindow();
+        ASSERT_NE (editorOf (*window), nullptr);
+        ASSERT_NE (showSettled (*window), 0u);
+    };
+
+    auto window = makeWindow();
+    ASSERT_NE (showSettled (*window), 0u);
+    for (const int width : { 900, 618, 1545 })
+    {
+        SCOPED_TRACE ("resized to " + std::to_string (width));
+        const int height = (int) std::lround (width * 736.0 / 1236.0);
+        auto* editor = editorOf (*window);
+        editor->setBoundsConstrained (editor->getBounds().withSize (width, height)); // as the corner does
+        ASSERT_TRUE (settle (*window, quietMs));
+        ASSERT_EQ (editor->getWidth(), width);
+        startAgain (window);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ (editorOf (*window)->getWidth(), width);
+        EXPECT_EQ (editorOf (*window)->getHeight(), height);
+        EXPECT_EQ (window->getWidth(), width + standalone::frameWidth);
+    }
+
+    editorOf (*window)->getSettingsDialog()->onInterfaceSize (125);
+    ASSERT_TRUE (settle (*window, quietMs));
+    startAgain (window);
+    if (HasFatalFailure())
+        return;
+    auto* editor = editorOf (*window);
+    EXPECT_EQ (editor->getWidth(), 1545);
+    EXPECT_EQ (editor->storedZoom(), 125);
+    const auto& sizes = editor->getSettingsDialog()->interfaceSizeButtons();
+    for (int i = 0; i < sizes.size(); ++i)
+        EXPECT_EQ (sizes[i]->getToggleState(), i == 1) << "size button " << i;
 }
 
 TEST_F (StandaloneWindow, ItsBorderNeverTakesTheMouseSoTheSizeFollowsTheEditor)

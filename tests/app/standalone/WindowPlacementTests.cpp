@@ -89,19 +89,24 @@ TEST (StoredWindowPlacement, ValuesThatAreNotWholeNumbersAreDroppedWithTheirPart
     }
 }
 
-TEST (StoredWindowPlacement, ASizeOfTheDesignAspectIsKeptWithinTheZoomRangeAndTheScreen)
+TEST (StoredWindowPlacement, ASizeOfTheDesignAspectIsKeptWithinTheEditorsLimitsAndTheScreen)
 {
     // 100 000 wide: limited by the first screen's user area (1040 - frame high).
     const int fittingWidth = (int) std::floor ((1040.0 - frameHeight) * designWidth / designHeight);
     const int fittingHeight = (int) std::lround (fittingWidth * (double) designHeight / designWidth);
     expectStored (afterStart ({ "", "", "100000", "59547" }), { "", "", juce::String (fittingWidth), juce::String (fittingHeight) });
 
-    // On a large screen the largest zoom step is the limit.
-    const juce::Array<juce::Displays::Display> large { display ({ 0, 0, 5120, 2880 }, { 0, 0, 5120, 2880 }, true) };
-    expectStored (afterStart ({ "", "", "100000", "59547" }, large), { "", "", juce::String (largestWidth), "1472" });
+    // On a large screen the editor's own largest size is the limit, and any
+    // size the editor takes up to it stays as it was left.
+    const juce::Array<juce::Displays::Display> large { display ({ 0, 0, 6000, 4000 }, { 0, 0, 6000, 4000 }, true) };
+    expectStored (afterStart ({ "", "", "100000", "59547" }, large), { "", "", juce::String (largestWidth), "2944" });
+    expectStored (afterStart ({ "", "", "4944", "2944" }, large), { "", "", "4944", "2944" });
+    expectStored (afterStart ({ "", "", "3000", "1786" }, large), { "", "", "3000", "1786" });
 
-    // Below the design size: raised to it.
-    expectStored (afterStart ({ "", "", "618", "368" }), { "", "", "1236", "736" });
+    // Down to the editor's smallest size a size stays; below it, it is raised.
+    expectStored (afterStart ({ "", "", "618", "368" }), { "", "", "618", "368" });
+    expectStored (afterStart ({ "", "", "900", "536" }), { "", "", "900", "536" });
+    expectStored (afterStart ({ "", "", "500", "298" }), { "", "", juce::String (smallestWidth), "368" });
     expectStored (afterStart ({ "", "", "1", "1" }), { "", "", "1", "1" }); // not the design aspect: the editor ignores it
 
     // A screen smaller than the design size: the screen wins.

@@ -6,6 +6,7 @@
 
 #include "engine/processor/BrevalonProcessor.h"
 #include "support/BufferChecks.h"
+#include "tests/engine/effects/EffectTestSupport.h"
 #include "tests/engine/processor/ProcessorTestsSupport.h"
 #include "tests/engine/voice/dsp/DspTestSupport.h"
 
@@ -40,14 +41,6 @@ inline juce::AudioBuffer<float> noise (int channels, int samples, float peak, st
         for (int i = 0; i < samples; ++i)
             b.setSample (c, i, peak * source.next());
     return b;
-}
-
-inline double rms (const juce::AudioBuffer<float>& b, int channel, int start, int count)
-{
-    double sum = 0.0;
-    for (int i = start; i < start + count; ++i)
-        sum += static_cast<double> (b.getSample (channel, i)) * b.getSample (channel, i);
-    return std::sqrt (sum / std::max (1, count));
 }
 
 inline float peakOf (const juce::AudioBuffer<float>& b)

@@ -14,23 +14,22 @@ using namespace brevalon;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
-// The messages a collector hands to the next block.
-std::vector<juce::MidiMessage> takeBlock (juce::MidiMessageCollector& collector)
+// The messages the editor's queue hands to the next block.
+std::vector<juce::MidiMessage> takeBlock (EditorMidiQueue& queue)
 {
     juce::MidiBuffer block;
-    collector.removeNextBlockOfMessages (block, 512);
+    queue.take (block, 512);
     std::vector<juce::MidiMessage> messages;
     for (const auto metadata : block)
         messages.push_back (metadata.getMessage());
     return messages;
 }
 
-// A collector as the processor has it, with the editor's queue in front.
+// The editor's queue as the processor has it after preparing to play.
 struct Posting
 {
-    explicit Posting (double rate) { collector.reset (rate); }
-    juce::MidiMessageCollector collector;
-    EditorMidiQueue queue { collector };
+    explicit Posting (double rate) { queue.reset (rate); }
+    EditorMidiQueue queue;
 };
 
 struct PostCase
@@ -40,7 +39,7 @@ struct PostCase
     std::function<bool (const juce::MidiMessage&)> check;
 };
 
-TEST (EditorPosting, NotesAndWheelsReachTheCollectorAsTheEditorMeantThem)
+TEST (EditorPosting, NotesAndWheelsReachTheAudioThreadAsTheEditorMeantThem)
 {
     const auto noteOn = [] (int note, int velocity)
     {
@@ -81,7 +80,7 @@ TEST (EditorPosting, NotesAndWheelsReachTheCollectorAsTheEditorMeantThem)
     {
         Posting posting (48000.0);
         c.post (posting.queue);
-        const auto messages = takeBlock (posting.collector);
+        const auto messages = takeBlock (posting.queue);
         ASSERT_EQ (messages.size(), 1u) << c.what;
         EXPECT_TRUE (c.check (messages.front())) << c.what << ": " << messages.front().getDescription();
         // Delivered inside the block (a message's time stamp is its sample there).
@@ -96,12 +95,124 @@ TEST (EditorPosting, PostedMessagesKeepTheirOrderInTheNextBlock)
     postNoteOn (posting.queue, 60, 1.0f);
     postPitchWheel (posting.queue, 0.5f);
     postNoteOff (posting.queue, 60);
-    const auto messages = takeBlock (posting.collector);
+    const auto messages = takeBlock (posting.queue);
     ASSERT_EQ (messages.size(), 3u);
     EXPECT_TRUE (messages[0].isNoteOn());
     EXPECT_TRUE (messages[1].isPitchWheel());
     EXPECT_TRUE (messages[2].isNoteOff());
-    EXPECT_TRUE (takeBlock (posting.collector).empty());
+    EXPECT_TRUE (takeBlock (posting.queue).empty());
+}
+
+// Where an event lands in the block is where it was posted in the time since
+// the block before: the same sample positions as JUCE's MidiMessageCollector
+// gives, which the processor used to take the editor's events through.
+TEST (EditorPosting, AnEventLandsWhereItWasPostedInTheTimeSinceTheLastBlock)
+{
+    constexpr double rate = 48000.0, sinceMs = 1000.0;
+    const auto ms = [] (double samples) { return samples * 1000.0 / rate; };
+    struct Case
+    {
+        const char* what;
+        int blockSize;
+        double nowSamples;               // the block is taken this long after the last one
+        std::vector<double> postedSamples; // each event posted this long after the last block (and half a sample, clear of rounding)
+        std::vector<int> expected;         // where the kept events land
+    };
+    const std::vector<Case> cases {
+        { "a block's time: halfway through it lands halfway", 512, 512, { 256 }, { 256 } },
+        { "a shorter time ends with the block", 512, 256, { 128 }, { 384 } },
+        { "a longer time is squeezed into the block", 512, 1024, { 0, 512, 1023 }, { 0, 256, 511 } },
+        { "beyond 32 blocks of time the oldest are dropped", 512, 32768, { 8000, 24576 }, { 256 } },
+        { "events a second older than the newest are dropped", 4096, 96000, { 4800, 72000 }, { 3023 } },
+        { "posted after the block was taken: its last sample", 512, 512, { 960 }, { 511 } },
+        { "posted before the last block: its first sample", 512, 512, { -30 }, { 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditorMidiQueue queue;
+        queue.reset (rate, sinceMs);
+        for (size_t i = 0; i < c.postedSamples.size(); ++i)
+            ASSERT_TRUE (queue.post (makeNoteOn (60 + (int) i, 1.0f), sinceMs + ms (c.postedSamples[i] + 0.5))) << c.what;
+        juce::MidiBuffer block;
+        queue.take (block, c.blockSize, sinceMs + ms (c.nowSamples));
+        std::vector<int> positions;
+        for (const auto event : block)
+            positions.push_back (event.samplePosition);
+        EXPECT_EQ (positions, c.expected) << c.what;
+    }
+}
+
+TEST (EditorPosting, AtMostOneNoteBuffersWorthWaitsAndTheNewestBeyondItAreDropped)
+{
+    EditorMidiQueue queue;
+    queue.reset (48000.0, 0.0);
+    int accepted = 0;
+    for (int i = 0; i < EditorMidiQueue::capacity + 50; ++i)
+        accepted += queue.post (makeNoteOn (i % 128, 1.0f), 1.0) ? 1 : 0;
+    EXPECT_EQ (accepted, EditorMidiQueue::capacity);
+    EXPECT_EQ (EditorMidiQueue::capacity, 1820); // 16384 bytes of 9-byte events
+    EXPECT_FALSE (queue.post (juce::MidiMessage::createSysExMessage ("ab", 2), 1.0)) << "only short messages";
+
+    // A reserved note buffer takes them all, oldest first, without growing.
+    juce::MidiBuffer block;
+    notes::reserveMidiBuffer (block);
+    const auto* storage = block.data.begin();
+    queue.take (block, 512, 2.0);
+    EXPECT_EQ (block.getNumEvents(), EditorMidiQueue::capacity);
+    EXPECT_EQ (block.data.begin(), storage);
+    EXPECT_EQ ((*block.begin()).getMessage().getNoteNumber(), 0);
+
+    // Taken, the queue has room again.
+    block.clear();
+    EXPECT_TRUE (queue.post (makeNoteOff (5), 3.0));
+    queue.take (block, 512, 4.0);
+    ASSERT_EQ (block.getNumEvents(), 1);
+    EXPECT_TRUE ((*block.begin()).getMessage().isNoteOff());
+}
+
+TEST (EditorPosting, AWriterAndAReaderAtOnceSeeEveryEventOnceAndInOrder)
+{
+    // The message thread posts while the audio thread takes blocks, as the
+    // editor and the callback do; a full queue makes the writer try again.
+    // Every event is stamped with the one time the blocks are taken at, so
+    // that none is old enough to be dropped however the threads run.
+    auto queue = std::make_unique<EditorMidiQueue>();
+    queue->reset (48000.0, 0.0);
+    constexpr int total = 20000;
+    std::atomic<bool> done { false };
+
+    std::thread writer ([&]
+    {
+        for (int i = 0; i < total; ++i)
+        {
+            while (! queue->post (juce::MidiMessage::pitchWheel (1, i % 16384), 0.0))
+                std::this_thread::yield();
+            if (i % 97 == 0)
+                std::this_thread::yield();
+        }
+        done = true;
+    });
+
+    std::vector<int> received;
+    received.reserve (total);
+    juce::MidiBuffer block;
+    notes::reserveMidiBuffer (block);
+    for (;;)
+    {
+        const bool finished = done.load();
+        block.clear();
+        queue->take (block, 64, 0.0);
+        for (const auto event : block)
+            received.push_back (event.getMessage().getPitchWheelValue());
+        if (finished && block.getNumEvents() == 0)
+            break;
+    }
+    writer.join();
+
+    ASSERT_EQ (received.size(), (size_t) total);
+    for (int i = 0; i < total; ++i)
+        ASSERT_EQ (received[(size_t) i], i % 16384) << "event " << i;
 }
 
 //==============================================================================

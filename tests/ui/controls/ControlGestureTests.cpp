@@ -1,6 +1,8 @@
 #include "ControlTestSupport.h"
 
 #include "engine/processor/BrevalonProcessor.h"
+#include "ui/controls/EnvelopeDisplay.h"
+#include "ui/controls/FaderStack.h"
 #include "ui/controls/ParameterControl.h"
 #include "ui/controls/SelectionPanel.h"
 #include "ui/lookandfeel/Ease.h"
@@ -256,5 +258,74 @@ TEST_F (ControlGestureTest, SelfDrawnFieldsDragClickAndReset)
         expectGestures (g, "kind 7 typed");
     }
     test::pumpMessages (30);
+}
+// A host gesture opened by a press ends when the control goes before the
+// release (the editor closed mid-drag): touch automation never stays latched.
+TEST_F (ControlGestureTest, AGestureUnderWayEndsWhenTheControlGoes)
+{
+    const struct
+    {
+        const char* what;
+        const char* parameterId;
+        std::function<std::unique_ptr<juce::Component> (juce::AudioProcessorValueTreeState&)> make;
+        // Where the press lands, in the component that takes it, and that component.
+        std::function<std::pair<juce::Component*, juce::Point<float>> (juce::Component&)> target;
+    } cases[] {
+        { "knob", "cutoff",
+          [] (auto& tree) { return std::make_unique<ParameterControl> (tree, spec ("cutoff", 0, "Cutoff")); },
+          [] (juce::Component& c)
+          {
+              auto* k = static_cast<ParameterControl&> (c).getKnob();
+              return std::pair<juce::Component*, juce::Point<float>> (k, k->getLocalBounds().getCentre().toFloat());
+          } },
+        { "self-drawn field", "level",
+          [] (auto& tree) { return std::make_unique<ParameterControl> (tree, spec ("level", 7, "Level")); },
+          [] (juce::Component& c)
+          {
+              return std::pair<juce::Component*, juce::Point<float>> (
+                  &c, static_cast<ParameterControl&> (c).valueFieldBounds().getCentre().toFloat());
+          } },
+        { "fader", "route-sub-f2",
+          [] (auto& tree)
+          {
+              return std::make_unique<FaderStack> (tree, std::vector<FaderSpec> { { "route-sub-f1", "F1", "F1", false },
+                                                                                  { "route-sub-f2", "F2", "F2", false } });
+          },
+          [] (juce::Component& c)
+          { return std::pair<juce::Component*, juce::Point<float>> (&c, { (float) c.getWidth() * 0.75f, 40.0f }); } },
+        { "envelope handle", "filter-attack",
+          [] (auto& tree)
+          {
+              return std::make_unique<EnvelopeDisplay> (
+                  tree, EnvelopeDisplaySpec { "filter-attack", "filter-decay", "filter-sustain", "filter-release" });
+          },
+          [] (juce::Component& c)
+          { return std::pair<juce::Component*, juce::Point<float>> (&c, static_cast<EnvelopeDisplay&> (c).handlePoint (1)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& p = parameter (c.parameterId);
+        p.setValueNotifyingHost (0.5f);
+        auto control = c.make (processor.parameters);
+        root.addAndMakeVisible (*control);
+        control->setBounds (10, 10, 90, 80);
+        test::GestureCounter g (p);
+        {
+            test::OnScreen screen (root);
+            const auto [target, at] = c.target (*control);
+            test::press (*target, at);
+            test::drag (*target, at, at.translated (0.0f, -30.0f));
+            test::drag (*target, at, at.translated (12.0f, -60.0f));
+            EXPECT_EQ (g.begins, 1) << "the press began the gesture";
+            EXPECT_GT (g.changes, 0);
+            EXPECT_EQ (g.ends, 0) << "and it is still open";
+            control.reset();
+        }
+        EXPECT_EQ (g.ends, 1);
+        EXPECT_TRUE (g.balanced()) << g.begins << " begins, " << g.ends << " ends";
+        juce::ModifierKeys::currentModifiers = {};
+    }
 }
 } // namespace brevalon

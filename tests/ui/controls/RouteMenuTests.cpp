@@ -70,10 +70,13 @@ TEST_F (RouteMenuTest, DestinationMenusListTheLiveRoutes)
     EXPECT_FALSE (single.texts.contains ("Go to source")) << "only while the source hook is set";
 
     matrix.setRouteAmount ("macro2", "filter1-cutoff", -0.7f);
-    juce::Component owner;
+    juce::Component owner, control, elsewhere;
+    owner.addChildComponent (control);
     juce::String shown;
     showSourceHook().set (owner, [&] (const juce::String& id) { shown = id; });
-    auto two = buildModDestinationRouteMenu (processor, "filter1-cutoff");
+    EXPECT_FALSE (itemsOf (buildModDestinationRouteMenu (processor, "filter1-cutoff", &elsewhere).menu).texts.contains ("Go to source"))
+        << "only where the asking control's own editor has the hook";
+    auto two = buildModDestinationRouteMenu (processor, "filter1-cutoff", &control);
     const auto items = itemsOf (two.menu);
     EXPECT_EQ (items.texts, (juce::StringArray { "SOURCE", "MACRO2", "LFO1", "", "Invert", "Remove all", "Go to source" }));
     ASSERT_NE (items.items[4].subMenu, nullptr);

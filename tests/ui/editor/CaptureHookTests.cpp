@@ -1,11 +1,17 @@
 #include "EditorTestSupport.h"
 
 #include "support/TestEnvironment.h"
+#include "engine/processor/DiagnosticsLog.h"
 #include "platform/Platform.h"
 #include "ui/editor/CaptureHook.h"
 #include "ui/lookandfeel/Ease.h"
 #include "ui/pages/browser/PatchBrowser.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,16 +40,46 @@ protected:
         close();
         platform::testing::setEnvironmentLookup ({});
         ease::animationTimeFactor = 1.0;
+        if (loggedHere)
+        {
+            DiagnosticsLog::resetForTesting();
+            logFile().deleteFile();
+        }
     }
 
-    void useFolder (const juce::String& path)
+    void useFolder (const juce::String& path, bool logging = false)
     {
-        platform::testing::setEnvironmentLookup ([path] (const juce::String& name) -> std::optional<juce::String>
+        platform::testing::setEnvironmentLookup ([path, logging] (const juce::String& name) -> std::optional<juce::String>
                                                  {
                                                      if (name == "BREVALON_CAPTURE")
                                                          return path;
+                                                     if (name == "BREVALON_LOG" && logging)
+                                                         return juce::String ("1");
                                                      return std::nullopt;
                                                  });
+    }
+
+    // The diagnostics log on from here to the end of the test (a new processor
+    // installs it), starting empty.
+    void logFromHere()
+    {
+        DiagnosticsLog::resetForTesting();
+        logFile().deleteFile();
+        useFolder (folder.getFullPathName(), true);
+        processor = std::make_unique<BrevalonProcessor>();
+        loggedHere = true;
+    }
+
+    static juce::File logFile() { return DiagnosticsLog::logFolder().getChildFile ("brevalon.log"); }
+
+    // Every name in a folder, sorted, joined by "|".
+    static juce::String namesIn (const juce::File& f)
+    {
+        juce::StringArray names;
+        for (const auto& child : f.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+            names.add (child.getFileName());
+        names.sort (false);
+        return names.joinIntoString ("|");
     }
 
     // Writes a command file as a script does and lets the poll run once;
@@ -64,6 +100,7 @@ protected:
 
     test::ScopedTempFolder temp;
     juce::File folder;
+    bool loggedHere = false;
 };
 
 TEST_F (CaptureHook, NumberedCommandFilesAreAnsweredLineByLine)
@@ -215,6 +252,97 @@ TEST_F (CaptureHook, OnlyAPrivateFolderOfTheUserStartsTheHook)
     useFolder (folder.getFullPathName());
     open();
     EXPECT_NE (editor->getCapturePoll(), nullptr);
+}
+
+// The folder is checked again at every poll: swapped after the start for a link
+// to another folder, or for another folder of the same name, it is no longer
+// the folder taken, and the hook stops without reading, running or writing
+// anything more, saying so in the log.
+TEST_F (CaptureHook, AFolderSwappedAfterTheStartStopsTheHook)
+{
+    for (const bool forALink : { true, false })
+    {
+        SCOPED_TRACE (forALink ? "swapped for a link" : "swapped for another folder");
+        folder.deleteRecursively();
+        logFromHere();
+        open();
+        ASSERT_NE (editor->getCapturePoll(), nullptr);
+        ASSERT_TRUE (send ("1\nzoom 100", 1)) << "the folder as taken works";
+
+        // Another account that may rename entries in the parent moves the
+        // folder away and puts its own in its place, private-looking as well.
+        const auto moved = temp.folder().getChildFile ("moved");
+        const auto planted = temp.folder().getChildFile ("planted");
+        moved.deleteRecursively();
+        planted.deleteRecursively();
+        ASSERT_TRUE (folder.moveFileTo (moved));
+        ASSERT_TRUE (planted.createDirectory().wasOk());
+        ASSERT_EQ (chmod (planted.getFullPathName().toRawUTF8(), 0700), 0);
+        if (forALink)
+            ASSERT_TRUE (planted.createSymbolicLink (folder, true));
+        else
+            ASSERT_TRUE (planted.moveFileTo (folder));
+        const auto there = forALink ? planted : folder;
+
+        ASSERT_TRUE (there.getChildFile ("command.txt").replaceWithText ("2\nsnap planted.png\nzoom 150"));
+        editor->getCapturePoll()->timerCallback();
+        EXPECT_FALSE (editor->getCapturePoll()->isTimerRunning()) << "the hook stops";
+        EXPECT_EQ (namesIn (there), "command.txt") << "nothing read, run or written";
+        EXPECT_EQ (editor->getWidth(), 1236);
+
+        EXPECT_EQ (editor->runCaptureCommand ("snap direct.png"), "failed") << "snap writes nothing";
+        EXPECT_EQ (namesIn (there), "command.txt");
+        EXPECT_EQ (namesIn (moved), "reply-1.txt");
+
+        DiagnosticsLog::flushAudioEvents();
+        EXPECT_TRUE (logFile().loadFileAsString().contains ("Capture hook: stopped, the folder"))
+            << logFile().loadFileAsString();
+        close();
+        folder.deleteRecursively();
+        folder.deleteFile();
+        moved.deleteRecursively();
+        planted.deleteRecursively();
+    }
+}
+
+// Only a plain command file is read: a pipe named like it would keep the
+// message thread waiting for a writer, a link points elsewhere. Either is
+// deleted unread, and the next plain file is answered.
+TEST_F (CaptureHook, APipeOrALinkNamedLikeTheCommandFileIsNotRead)
+{
+    open();
+    const auto command = folder.getChildFile ("command.txt");
+
+    ASSERT_EQ (mkfifo (command.getFullPathName().toRawUTF8(), 0600), 0);
+    std::atomic<bool> polled { false };
+    // Should the poll wait for a writer, one comes after a while, so that the
+    // test fails instead of hanging.
+    std::thread rescuer ([&]
+    {
+        for (int waited = 0; waited < 3000 && ! polled.load(); waited += 10)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        if (! polled.load())
+            if (const int fd = ::open (command.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close (fd);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    editor->getCapturePoll()->timerCallback();
+    polled.store (true);
+    rescuer.join();
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (1)) << "the poll waited on the pipe";
+    EXPECT_FALSE (command.exists()) << "the pipe is deleted";
+
+    const auto outside = temp.folder().getChildFile ("outside.txt");
+    ASSERT_TRUE (outside.replaceWithText ("1\nzoom 150"));
+    ASSERT_TRUE (outside.createSymbolicLink (command, true));
+    editor->getCapturePoll()->timerCallback();
+    EXPECT_EQ (editor->getWidth(), 1236) << "a linked file is not read";
+    EXPECT_FALSE (command.isSymbolicLink());
+    EXPECT_TRUE (outside.existsAsFile()) << "the link goes, not what it points to";
+
+    EXPECT_TRUE (send ("1\nzoom 125", 1));
+    EXPECT_EQ (editor->getWidth(), 1545);
+    EXPECT_TRUE (editor->getCapturePoll()->isTimerRunning());
 }
 
 TEST (CaptureParsing, TokensNumbersAndNames)

@@ -130,7 +130,7 @@ TEST_F (EditorDrawer, ShowingASourceFindsItsPage)
 {
     auto& e = open();
     e.getDrawerTabs()->selectTab (4);
-    showSourceHook() ("track2");
+    EXPECT_TRUE (showSourceHook().call (*e.getStandingPanel(), "track2"));
     EXPECT_EQ (e.getDrawerPage(), 0) << "the hook shows MOD SOURCES";
     EXPECT_EQ (e.getTrackerPanel()->entry (e.getTrackerPanel()->currentPage()).id, "track2")
         << "and finds the page in the tracker panel too";
@@ -142,7 +142,7 @@ TEST_F (EditorDrawer, ShowingASourceFindsItsPage)
     e.getDrawerTabs()->onShowSource ("modenv3");
     EXPECT_EQ (e.getEnvelopePanel()->entry (e.getEnvelopePanel()->currentPage()).id, "modenv3");
     e.getDrawerTabs()->onShowSource ("lane2");
-    EXPECT_EQ (e.getPatternPage()->getSection(), "lane2");
+    EXPECT_EQ (e.getPatternPage()->section, 2);
 }
 
 TEST_F (EditorDrawer, PickingASourceShowsItsRoutesAndAssigningOpensThePanel)
@@ -221,11 +221,7 @@ protected:
         if (! test::ensureWindowManager())
             GTEST_SKIP() << "no display";
         open();
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setVisible (true);
-        test::pumpMessages (300);
-        if (! editor->isShowing())
-            GTEST_SKIP() << "the window did not show";
+        ASSERT_TRUE (test::showOnDesktop (*editor, juce::ComponentPeer::windowHasTitleBar)) << "the window did not show";
     }
 
     void TearDown() override

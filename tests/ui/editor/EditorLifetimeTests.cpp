@@ -1,6 +1,9 @@
 #include "EditorTestSupport.h"
 
+#include "ui/controls/ModRouteMenus.h"
+#include "ui/controls/ParameterControl.h"
 #include "ui/controls/Popover.h"
+#include "ui/editor/SettingsDialog.h"
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Ease.h"
 #include "ui/pages/browser/PatchBrowser.h"
@@ -140,25 +143,65 @@ TEST_F (EditorLifetime, RepeatedOpenAndCloseLeavesNothingBehind)
     parameter ("cutoff")->setValueNotifyingHost (0.3f);
 }
 
-// The hook that shows a source belongs to the editor that set it: closing an
-// older editor leaves the newer one's hook, closing the newer one removes it.
-TEST_F (EditorLifetime, HooksGoWithTheEditorThatSetThem)
+// Two instances with an editor each: a route menu's "Go to source" moves the
+// drawer of the menu's own editor, whichever editor opened first and whichever
+// closes first, and the editor left keeps the item.
+TEST_F (EditorLifetime, GoToSourceMovesTheDrawerOfTheMenusOwnEditor)
 {
-    BrevalonProcessor other;
-    auto first = std::unique_ptr<BrevalonEditor> (dynamic_cast<BrevalonEditor*> (processor->createEditor()));
-    auto second = std::unique_ptr<BrevalonEditor> (dynamic_cast<BrevalonEditor*> (other.createEditor()));
-    ASSERT_TRUE ((bool) showSourceHook());
+    for (const bool olderClosesFirst : { true, false })
+    {
+        SCOPED_TRACE (olderClosesFirst ? "the older editor closes first" : "the newer editor closes first");
+        BrevalonProcessor other;
+        BrevalonProcessor* processors[2] { processor.get(), &other };
+        std::unique_ptr<BrevalonEditor> editors[2];
+        std::unique_ptr<ParameterControl> controls[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            editors[i].reset (dynamic_cast<BrevalonEditor*> (processors[i]->createEditor()));
+            ASSERT_NE (editors[i], nullptr);
+            ControlSpec spec;
+            spec.parameterId = "cutoff";
+            spec.label = "Cutoff";
+            controls[i] = std::make_unique<ParameterControl> (processors[i]->parameters, spec);
+            editors[i]->getContent().addAndMakeVisible (*controls[i]);
+            processors[i]->matrix.setRouteAmount ("lfo4", controls[i]->getDestinationId(), 0.5f);
+        }
 
-    first.reset();
-    ASSERT_TRUE ((bool) showSourceHook()) << "the newer editor's hook stays";
-    second->getDrawerTabs()->selectTab (3);
-    showSourceHook() ("lfo4");
-    EXPECT_EQ (second->getDrawerPage(), 0);
-    EXPECT_EQ (second->getLfoPanel()->currentPage(), 3);
+        // The route menu of editor i's cutoff control, and its "Go to source"
+        // for the only route (lfo4); false when the menu offers none.
+        const auto goToLfo4 = [&] (int i)
+        {
+            auto built = buildModDestinationRouteMenu (*processors[i], controls[i]->getDestinationId(), controls[i].get());
+            bool offered = false;
+            for (juce::PopupMenu::MenuItemIterator it (built.menu, false); it.next();)
+                offered = offered || it.getItem().text == "Go to source";
+            if (offered)
+                built.onResult (100);
+            return offered;
+        };
 
-    second.reset();
-    EXPECT_FALSE ((bool) showSourceHook());
-    showSourceHook() ("lfo1"); // nothing left to call
+        for (int i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE ("editor " + std::to_string (i + 1));
+            editors[0]->getDrawerTabs()->selectTab (3);
+            editors[1]->getDrawerTabs()->selectTab (3);
+            ASSERT_TRUE (goToLfo4 (i));
+            EXPECT_EQ (editors[i]->getDrawerPage(), 0);
+            EXPECT_EQ (editors[i]->getLfoPanel()->currentPage(), 3);
+            EXPECT_EQ (editors[1 - i]->getDrawerPage(), 3) << "the other editor's drawer stays";
+        }
+
+        const int first = olderClosesFirst ? 0 : 1, last = 1 - first;
+        controls[first].reset();
+        editors[first].reset();
+        editors[last]->getDrawerTabs()->selectTab (3);
+        ASSERT_TRUE (goToLfo4 (last)) << "the editor left keeps its item";
+        EXPECT_EQ (editors[last]->getDrawerPage(), 0);
+
+        controls[last].reset();
+        editors[last].reset();
+        EXPECT_FALSE ((bool) showSourceHook()) << "nothing left to call";
+    }
 }
 
 TEST_F (EditorLifetime, StandaloneRestoresAStoredSizeOfTheDesignAspectOnly)
@@ -170,7 +213,11 @@ TEST_F (EditorLifetime, StandaloneRestoresAStoredSizeOfTheDesignAspectOnly)
         juce::Rectangle<int> expected;
     };
     for (const auto& c : { Case { 1545, 920, { 0, 0, 1545, 920 } }, Case { 1400, 700, { 0, 0, 1236, 736 } },
-                           Case { -1545, -920, { 0, 0, 1236, 736 } } })
+                           Case { -1545, -920, { 0, 0, 1236, 736 } },
+                           // Any size between the editor's own limits, which bound the rest.
+                           Case { 900, 536, { 0, 0, 900, 536 } }, Case { 3000, 1786, { 0, 0, 3000, 1786 } },
+                           Case { 618, 368, { 0, 0, 618, 368 } }, Case { 500, 298, { 0, 0, 618, 368 } },
+                           Case { 100000, 59547, { 0, 0, 4944, 2944 } } })
     {
         standalone.settings().setValue ("windowWidth", c.width);
         standalone.settings().setValue ("windowHeight", c.height);
@@ -180,6 +227,31 @@ TEST_F (EditorLifetime, StandaloneRestoresAStoredSizeOfTheDesignAspectOnly)
         EXPECT_EQ (standalone.settings().getIntValue ("windowWidth"), c.expected.getWidth()) << "the size it has is kept";
         close();
     }
+}
+
+// The standalone program starts with a fresh processor state every time: the
+// zoom chosen in the dialog comes back from the settings file, and the dialog
+// marks it.
+TEST_F (EditorLifetime, StandaloneKeepsItsZoomInTheSettingsFile)
+{
+    test::StandaloneProgram standalone;
+    open().getSettingsDialog()->onInterfaceSize (150);
+    EXPECT_EQ (standalone.settings().getIntValue ("uiZoomPercent"), 150);
+    close();
+
+    processor = std::make_unique<BrevalonProcessor>();
+    auto& e = open();
+    EXPECT_EQ (e.storedZoom(), 150);
+    EXPECT_EQ (e.getWidth(), 1854);
+    const auto& sizes = e.getSettingsDialog()->interfaceSizeButtons();
+    ASSERT_EQ (sizes.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (sizes[i]->getToggleState(), i == 2) << "size button " << i;
+
+    // A stored value that is no zoom step reads as 100 %.
+    standalone.settings().setValue ("uiZoomPercent", 130);
+    close();
+    EXPECT_EQ (open().storedZoom(), 100);
 }
 
 TEST_F (EditorLifetime, PluginIgnoresAStoredWindowSize)

@@ -44,11 +44,7 @@ TEST_F (EditorPerformance, DraggingAMacroKnobMovesItsMacroInOneGesture)
     if (! test::ensureWindowManager())
         GTEST_SKIP() << "no display";
     auto& e = open();
-    e.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    e.setVisible (true);
-    test::pumpMessages (300);
-    if (! e.isShowing())
-        GTEST_SKIP() << "the window did not show";
+    ASSERT_TRUE (test::showOnDesktop (e, juce::ComponentPeer::windowHasTitleBar)) << "the window did not show";
 
     tick(); // the baseline snapshot
     auto* knob = dynamic_cast<ParameterControl*> (e.getMacroKnobs()[2].get());
@@ -69,6 +65,32 @@ TEST_F (EditorPerformance, DraggingAMacroKnobMovesItsMacroInOneGesture)
     tick (10);
     EXPECT_EQ (e.undoSteps(), 1) << "a knob edit is an undo step";
     e.removeFromDesktop();
+}
+
+// A host that closes the editor while a macro knob is dragged gets the end of
+// the gesture it saw begin.
+TEST_F (EditorPerformance, ClosingTheEditorMidDragEndsTheMacroKnobsGesture)
+{
+    if (! test::ensureWindowManager())
+        GTEST_SKIP() << "no display";
+    auto& e = open();
+    ASSERT_TRUE (test::showOnDesktop (e, juce::ComponentPeer::windowHasTitleBar)) << "the window did not show";
+
+    auto* knob = dynamic_cast<ParameterControl*> (e.getMacroKnobs()[0].get());
+    ASSERT_NE (knob, nullptr);
+    test::GestureCounter gestures (*parameter ("macro1"));
+    auto& slider = *knob->getKnob();
+    const auto centre = slider.getLocalBounds().getCentre().toFloat();
+    test::press (slider, centre);
+    test::drag (slider, centre, centre.translated (0.0f, -40.0f));
+    EXPECT_EQ (gestures.begins, 1);
+    EXPECT_GT (gestures.changes, 0);
+    EXPECT_EQ (gestures.ends, 0) << "the drag is under way";
+
+    close();
+    EXPECT_EQ (gestures.ends, 1);
+    EXPECT_TRUE (gestures.balanced());
+    juce::ModifierKeys::currentModifiers = {};
 }
 
 TEST_F (EditorPerformance, TheOverflowMenuOffersSettingsAndTheInitValues)

@@ -32,7 +32,7 @@ void EditorTest::tick (int ticks)
 std::vector<juce::MidiMessage> EditorTest::takeEditorMidi()
 {
     juce::MidiBuffer buffer;
-    processor->keyboardCollector.removeNextBlockOfMessages (buffer, 512);
+    processor->keyboardQueue.take (buffer, 512);
     std::vector<juce::MidiMessage> messages;
     for (const auto event : buffer)
         messages.push_back (event.getMessage());

@@ -113,11 +113,7 @@ TEST_F (PageRailTest, ASwitchOnScreenCrossFadesButTheCurrentTabDoesNot)
     MixBridge rail (processor);
     styled (rail);
     rail.setSize (618, 230);
-    rail.addToDesktop (0);
-    rail.setVisible (true);
-    test::pumpMessages (300);
-    if (! rail.isShowing())
-        GTEST_SKIP() << "the window did not show";
+    ASSERT_TRUE (test::showOnDesktop (rail, 0)) << "the window did not show";
     auto* store = ease::Levels::instance();
     ASSERT_NE (store, nullptr);
 

@@ -239,6 +239,13 @@ TEST_F (SettingsDialogTest, TheLibraryTabCountsBothBanksWhenSelected)
 
 TEST_F (SettingsDialogTest, OpenFolderHandsThePatchFolderToTheFileBrowserAsOneArgument)
 {
+    // The row names the file browser this desktop has.
+   #if JUCE_WINDOWS
+    EXPECT_EQ (dialog().folderRow().description.getText(), "Show it in Explorer.");
+   #else
+    EXPECT_EQ (dialog().folderRow().description.getText(), "Show it in the file manager.");
+   #endif
+
     test::FakeOpener opener;
     const test::ScopedTempFolder documents;
     const auto typed = documents.folder().getChildFile ("$(touch pwned)");

@@ -103,15 +103,18 @@ TEST_F (ComponentPropsTest, ShowSourceHookDiesWithItsOwner)
 {
     auto& hook = showSourceHook();
     juce::String shown;
+    juce::Component control;
     {
         auto editor = std::make_unique<juce::Component>();
+        editor->addChildComponent (control);
         hook.set (*editor, [&shown] (const juce::String& id) { shown = id; });
         ASSERT_TRUE ((bool) hook);
-        hook ("lfo1");
+        EXPECT_TRUE (hook.call (control, "lfo1"));
         EXPECT_EQ (shown, "lfo1");
     }
     EXPECT_FALSE ((bool) hook) << "the hook reports itself unset once its owner is gone";
-    hook ("lfo2");
+    EXPECT_FALSE (hook.isSetFor (control));
+    EXPECT_FALSE (hook.call (control, "lfo2"));
     EXPECT_EQ (shown, "lfo1") << "and never runs";
 
     juce::Component first, second;
@@ -119,6 +122,32 @@ TEST_F (ComponentPropsTest, ShowSourceHookDiesWithItsOwner)
     hook.clear (&first);
     EXPECT_TRUE ((bool) hook) << "another owner's clear leaves the hook";
     hook.clear (&second);
+    EXPECT_FALSE ((bool) hook);
+}
+
+// Each owner keeps its own callback, found from any component inside it.
+TEST_F (ComponentPropsTest, ShowSourceHookKeepsOneCallbackPerOwner)
+{
+    auto& hook = showSourceHook();
+    juce::Component first, second, inFirst, inSecond, nowhere;
+    first.addChildComponent (inFirst);
+    second.addChildComponent (inSecond);
+    juce::StringArray calls;
+    hook.set (first, [&calls] (const juce::String& id) { calls.add ("first " + id); });
+    hook.set (second, [&calls] (const juce::String& id) { calls.add ("second " + id); });
+    hook.set (first, [&calls] (const juce::String& id) { calls.add ("first again " + id); });
+
+    EXPECT_TRUE (hook.call (inSecond, "lfo1"));
+    EXPECT_TRUE (hook.call (inFirst, "lfo2"));
+    EXPECT_TRUE (hook.call (first, "lfo3"));
+    EXPECT_FALSE (hook.isSetFor (nowhere));
+    EXPECT_FALSE (hook.call (nowhere, "lfo4"));
+    EXPECT_EQ (calls, (juce::StringArray { "second lfo1", "first again lfo2", "first again lfo3" }));
+
+    hook.clear (&second);
+    EXPECT_FALSE (hook.isSetFor (inSecond));
+    EXPECT_TRUE (hook.isSetFor (inFirst));
+    hook.clear();
     EXPECT_FALSE ((bool) hook);
 }
 } // namespace brevalon

@@ -161,24 +161,41 @@ TEST_F (FilterCurveTest, RepaintsFromItsTimerOnlyWhenModulationMoves)
     auto& global = processor.matrix.globalModulation;
     const auto cutoffDestination = (size_t) modulationIndex ("filter1-cutoff", modulationDestinations);
     const auto resDestination = (size_t) modulationIndex ("filter1-res", modulationDestinations);
-    const auto paintsAfter = [&] (auto&& change)
+    // Paints are counted once the window has settled (a loaded machine can
+    // deliver an expose late), and a paint that is due may take a while to
+    // arrive, so a wanted paint is waited for and an unwanted one is looked for
+    // in a short window.
+    const auto settle = [&]
     {
+        for (int quiet = 0, waited = 0; quiet < 100 && waited < 2000; waited += 20)
+        {
+            const int before = curve.paints;
+            test::pumpMessages (20);
+            quiet = curve.paints == before ? quiet + 20 : 0;
+        }
+    };
+    const auto paintsAfter = [&] (auto&& change, bool paintWanted)
+    {
+        settle();
         curve.paints = 0;
         change();
         curve.onFrame();
         test::pumpMessages (60);
+        for (int waited = 60; paintWanted && curve.paints == 0 && waited < 2000; waited += 20)
+            test::pumpMessages (20);
         return curve.paints;
     };
+    const auto nothing = [] {};
 
-    EXPECT_EQ (paintsAfter ([] {}), 0) << "nothing moved";
-    EXPECT_EQ (paintsAfter ([&] { global[cutoffDestination].store (0.00008f); }), 0) << "below 1e-4";
-    EXPECT_GT (paintsAfter ([&] { global[cutoffDestination].store (0.25f); }), 0);
+    EXPECT_EQ (paintsAfter (nothing, false), 0) << "nothing moved";
+    EXPECT_EQ (paintsAfter ([&] { global[cutoffDestination].store (0.00008f); }, false), 0) << "below 1e-4";
+    EXPECT_GT (paintsAfter ([&] { global[cutoffDestination].store (0.25f); }, true), 0);
     EXPECT_NEAR (curve.plot()->response.cutoffHz, filters::cutoffHz (0.75f), 0.5f) << "the modulation is drawn";
-    EXPECT_EQ (paintsAfter ([] {}), 0);
-    EXPECT_GT (paintsAfter ([&] { processor.matrix.displayVoiceModulation[resDestination].store (0.3f); }), 0)
+    EXPECT_EQ (paintsAfter (nothing, false), 0);
+    EXPECT_GT (paintsAfter ([&] { processor.matrix.displayVoiceModulation[resDestination].store (0.3f); }, true), 0)
         << "the voice bank counts too";
-    EXPECT_GT (paintsAfter ([&] { set (tree, "filter-type", modelValue (8)); }), 0) << "a parameter edit";
-    EXPECT_EQ (paintsAfter ([] {}), 0);
+    EXPECT_GT (paintsAfter ([&] { set (tree, "filter-type", modelValue (8)); }, true), 0) << "a parameter edit";
+    EXPECT_EQ (paintsAfter (nothing, false), 0);
 
     global[cutoffDestination].store (0.0f);
     processor.matrix.displayVoiceModulation[resDestination].store (0.0f);
