@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace brevalon
 {
@@ -321,6 +322,31 @@ EnvelopeSettings EnvelopeSettings::fromParameters (const EnvelopeParameterRefs& 
 //==============================================================================
 namespace timing
 {
+    int nearestDivision (double seconds, double bpm) noexcept
+    {
+        const double target = std::max (std::isfinite (seconds) ? seconds : 0.0, 0.000001);
+        const double secondsPerBeat = 60.0 / std::max (1.0, bpm);
+        int best = 0;
+        double bestDistance = std::numeric_limits<double>::max();
+        for (int row = 0; row < 24; ++row)
+        {
+            const double distance = std::abs (std::log (tempoDivisions[(size_t) row].beats * secondsPerBeat / target));
+            if (distance < bestDistance)
+            {
+                best = row;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
+
+    float stageValueForSeconds (float seconds, bool synced, double bpm) noexcept
+    {
+        if (! synced)
+            return curves::secondsToNormalised (seconds);
+        return static_cast<float> ((23 - nearestDivision (seconds, bpm) + 0.5) / 24.0);
+    }
+
     double syncedRate (int division, double bpm) noexcept
     {
         const double beats = tempoDivisions[static_cast<size_t> (std::clamp (division, 0, 23))].beats;

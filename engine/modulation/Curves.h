@@ -232,6 +232,14 @@ namespace curves
 
 namespace timing
 {
+    // The normalised stage value whose stage time (curves::stageSeconds) is
+    // nearest to seconds: synced, the middle of the band of the tempo division
+    // nearest on a logarithmic scale (the longer one on a tie); free, the
+    // inverse of the time law.
+    float stageValueForSeconds (float seconds, bool synced, double bpm) noexcept;
+    // The tempo division row 0..23 whose length at bpm is nearest to seconds on
+    // a logarithmic scale, the longer one on a tie.
+    int nearestDivision (double seconds, double bpm) noexcept;
     // Hz of one tempo division (0..23, clamped).
     double syncedRate (int division, double bpm) noexcept;
     // Ticks of one bar of time signature 0..4 (clamped).

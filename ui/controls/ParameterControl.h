@@ -66,6 +66,8 @@ public:
 
     // Called on every mouse press on the control.
     std::function<void()> onPressed;
+    // Called after the control reset its parameter to the default (one gesture).
+    std::function<void()> onReset;
 
     // For the owning card; the control does not read it.
     std::int32_t ownerTag = -1;

@@ -312,6 +312,8 @@ void ParameterControl::resetToDefault()
     setParameterAsGesture (*parameter, parameter->getDefaultValue());
     repaint();
     holdValueReadout (readout);
+    if (onReset != nullptr)
+        onReset();
 }
 
 int ParameterControl::currentStopIndex() const

@@ -219,15 +219,15 @@ void ParameterControl::stepperChrome (juce::Graphics& g)
         auto bottom = fonts::forRole (fonts::Caption);
         bottom.setHeight (std::min (bottom.getHeight(), 0.42f * th));
         g.setColour (colour);
-        drawSelectorText (g, *this, text.substring (0, at), textZone.withHeight (0.58f * th), top);
+        drawSelectorText (g, *stepper, text.substring (0, at), textZone.withHeight (0.58f * th), top);
         g.setColour (colour.withMultipliedAlpha (0.65f));
-        drawSelectorText (g, *this, text.substring (at + separator.length()),
+        drawSelectorText (g, *stepper, text.substring (at + separator.length()),
                           textZone.withTrimmedTop (0.58f * th), bottom);
     }
     else
     {
         g.setColour (colour);
-        drawSelectorText (g, *this, text, textZone, fonts::forRole (fonts::Control));
+        drawSelectorText (g, *stepper, text, textZone, fonts::forRole (fonts::Control));
     }
 
     if (rowArrowsHovered)

@@ -113,6 +113,7 @@ public:
     int indexAt (juce::Point<int> p) const;
     int preferredWidth() const;
     int preferredHeight() const;
+    const juce::StringArray& getSegments() const noexcept { return labels; }
     int getSelected() const noexcept { return selected; }
     int getHovered() const noexcept { return hovered; }
 

@@ -304,7 +304,7 @@ juce::String BrevalonEditor::runCaptureCommand (const juce::String& line)
     };
     if (auto* panel = panelFor())
     {
-        panel->selectPage (capture::leadingInt (argument), false);
+        panel->selectPage (capture::leadingInt (argument), true);
         return ok;
     }
     if (word == "fxtail" && fxRackPage != nullptr)

@@ -1,84 +1,329 @@
 #pragma once
 
-#include "ui/pages/PlaceholderPage.h"
+#include "ui/controls/ControlSpec.h"
+#include "ui/controls/ParameterControl.h"
+#include "ui/controls/Popover.h"
+#include "ui/lookandfeel/Ease.h"
+#include "ui/pages/modulation/CurveModel.h"
+#include "ui/pages/modulation/PlayheadSmoother.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 class BrevalonProcessor;
 
-// A modulator panel: the pages of the envelopes, the LFOs or the key trackers,
-// one page per entry, with its page column and the layout settings its owner
-// sets after construction.
+// A modulator panel: the pages of the LFOs, the key trackers or the envelopes,
+// one page per entry of a table. Each page has its tab in the page column, a
+// curve canvas or a custom component, a control strip, a side column and a
+// mode column; every child of every page is made once, at construction, and a
+// page switch only changes which of them show.
+//
+// Message thread only; the selected modulation source is the one value the
+// panel writes for other threads.
 namespace brevalon
 {
-class ModulatorPanel : public PlaceholderPage
+class EnvelopeCurveModel;
+class GridStepper;
+class SwitchStack;
+class ZoneEditor;
+
+class ModulatorPanel : public juce::Component,
+                       public juce::DragAndDropTarget,
+                       public FrameTimer
 {
 public:
+    // One page: its tab, its controls and what it stands for.
     struct Entry
     {
-        juce::String title; // tab title
-        juce::String id;    // the modulation source the page stands for ("lfo1"); empty for none
+        juce::String title;                     // tab title ("LFO 1", "ENV 3", "MASTER")
+        std::vector<ControlSpec> controls;      // the control strip under the canvas
+        std::vector<ControlSpec> extraControls; // the side column right of the canvas
+        std::vector<ControlSpec> modeControls;  // the mode column's selectors
+        bool showsZones = false;                // the page holds the key and velocity zones
+        std::function<std::unique_ptr<juce::Component> (juce::AudioProcessorValueTreeState&)> factory;
+        std::int32_t lfo = -1;      // LFO 1..6
+        std::int32_t tracker = -1;  // tracker 1..4
+        std::int32_t envelope = -1; // envelope 0..17, a row of envelopeIdTable
+        bool hasCanvas = false;
+        std::int32_t sideColumnCells = 1; // 56-px cells; below 1 counts as 1
+        std::int32_t controlCells = -1;   // 56-px cells; <= 0: the panel's default
+        std::int32_t special = 0;         // 1 the key page, 2 the master envelope page
+        std::vector<juce::String> watchedIds; // parameters the canvas follows
+        juce::String id;                      // the modulation source the page stands for; empty for none
+        juce::String groupCaption;            // pages of one caption share a tab
+        juce::String memberLabel;             // the page's text in its group's member selector
+        std::int32_t pairStartControl = -1;   // a control after which the layout leaves a cell
+        bool separatorAbove = false;
+        bool hasPreview = false; // laid out as a curve page without a curve
+        bool pinnedLast = false; // the tab takes the last cell of the tab grid
+    };
+
+    // What the panel made of one entry; owned by the panel.
+    struct Page
+    {
+        Page();
+        ~Page();
+
+        Entry entry;
+        std::unique_ptr<CurveModel> model;
+        std::vector<std::unique_ptr<ParameterControl>> controls, modeControls, extraControls;
+        juce::String snapParameterId;
+        std::array<std::unique_ptr<SwitchStack>, 6> switchStacks;
+        std::unique_ptr<GridStepper> gridStepper;
+        std::vector<std::unique_ptr<ParameterControl>> curveKnobs;
+        std::unique_ptr<ZoneEditor> zoneEditor;
+        std::unique_ptr<juce::Component> custom;
     };
 
     ModulatorPanel (BrevalonProcessor& processor, std::vector<Entry> entries);
+    ~ModulatorPanel() override;
 
-    int pageCount() const noexcept { return (int) entries.size(); }
+    int pageCount() const noexcept { return (int) pages.size(); }
     int currentPage() const noexcept { return current; }
-    const Entry& entry (int page) const { return entries[(size_t) page]; }
+    const Entry& entry (int page) const { return pages[(size_t) page]->entry; }
+    const Page& page (int index) const { return *pages[(size_t) index]; }
+    Page& page (int index) { return *pages[(size_t) index]; }
 
-    // Switches to a page (ignored when out of range).
-    void selectPage (int page, bool notify);
-    // Switches to the page whose entry has the id; false when none has it.
+    // Shows a page (nothing for an index outside the pages); with notify the
+    // page's modulation source becomes the processor's selected source.
+    void selectPage (int index, bool notify);
+    // Shows the page whose entry has the id (unless it is current); false when
+    // no page has it.
     bool selectPageById (const juce::String& id);
+    // Shows the member-th page of the current page's group.
+    void selectGroupMember (int member);
 
-    // The slot of the side-by-side panels (-2 left, -1 right), set after the bounds.
-    void setSplitSlot (int slot);
-    int getSplitSlot() const noexcept { return splitSlot; }
+    // The right edge's mode in the editor's split view: -2 where it borders
+    // the other panel (the card stops short of the seam), -1 a plain edge.
+    void setSplitSlot (int edgeMode);
+    int getSplitSlot() const noexcept { return rightEdgeMode; }
+    // Both edge modes (a positive mode keeps that many pixels free at the edge).
+    void setEdgeModes (int left, int right);
+    int getLeftEdgeMode() const noexcept { return leftEdgeMode; }
 
-    // Re-reads the selected node and its readouts.
+    // Refreshes the node readout and the tool strips after a selection change.
     void refreshSelection();
-    // Every page's curve reloads its nodes from the processor's state.
+    // After a patch load: the models read the new curves on their next call.
     void reloadCurves();
 
-    // Layout settings; each re-lays out and repaints.
-    void setControlRowLimit (int rows);
-    void setSideColumn (bool shown);
+    // Settings the owner applies after construction; each lays out and repaints.
+    void setControlRowLimit (int cells); // the strip width of pages without their own
+    void setSideColumn (bool shown);     // per-page activity histories in the page column
     void setPageColumnRight (bool right);
-    void setPageListColumns (int columns);
-    int getControlRowLimit() const noexcept { return controlRowLimit; }
-    bool hasSideColumn() const noexcept { return sideColumn; }
-    bool hasPageColumnRight() const noexcept { return pageColumnRight; }
-    int getPageListColumns() const noexcept { return pageListColumns; }
+    void setPageListColumns (int columns); // 1: a single tab column
+    int getControlRowLimit() const noexcept { return defaultControlCells; }
+    bool showsActivity() const noexcept { return showActivity; }
+    bool hasPageColumnRight() const noexcept { return pageColumnOnRight; }
+    int getPageListColumns() const noexcept { return fixedTabColumns; }
 
-    // A hidden page has no tab; the panel keeps a visible page current.
+    // Hides or shows the tab of page 0 (other pages are never hidden); the
+    // panel moves off a hidden current page and back when it shows again.
     void setPageHidden (int page, bool hidden);
     bool isPageHidden (int page) const;
 
+    // Every envelope page's time window back to its automatic span.
+    void resetAllTimeViews();
+
+    // Rewrites an envelope's stage times, or an LFO's rate ("lfo1".."lfo6"), for
+    // the sync mode it switches to, so that its timing stays as near as the new
+    // mode allows; each changed parameter is one gesture.
+    void convertEnvelopeTiming (int envelope, bool toSync);
+    void convertLfoRate (const juce::String& lfoPrefix, bool toSync);
+
+    // The playhead of LFO 1..6 as its canvas shows it: the published phase,
+    // smoothed between display refreshes, then shifted back by the LFO's phase
+    // offset (in "One Shot" mode the raw phase); -1 for no LFO.
+    float lfoDisplayPhase (int lfo);
+    // The distinct input values (0.0001 apart) that tracker 1..4 reads from
+    // the sounding voices, written to out; returns how many.
+    int trackerVoiceValues (int tracker, float* out, int capacity) const;
+
+    // The current page's model, and that model when it is an envelope's.
+    CurveModel* currentModel() const;
+    EnvelopeCurveModel* currentEnvelopeModel() const;
+
+    // The modulation source index a page stands for, -1 for none.
+    static int sourceIndexOf (const Entry& entry);
+
+    // A page tab double-clicked (with the page's source index) and a page's
+    // source dragged from its tab.
     std::function<void (int source)> onAssignSource;
     std::function<void (const juce::String& description, juce::Component& source, const juce::Image& image)> onStartDrag;
 
+    //==== Regions ================================================================
+    // Computed on demand, never cached, in panel coordinates, for the current
+    // page (the page overloads for any page). Control positions lie on a 56-px
+    // grid measured in the parent: cell k covers parent x 56 k + 2 .. 56 k + 58.
+    static constexpr int cellWidth = 56;
+    // The local x where grid cell k starts.
+    int cellX (int cell) const;
+
+    juce::Rectangle<int> cardArea() const;
+    juce::Rectangle<int> contentArea() const;
+    juce::Rectangle<int> pageColumnArea() const;
+    int contentFirstCell() const;
+    juce::Rectangle<int> modeColumnArea() const;
+    int firstCell() const;
+    int stripCells() const;
+    int stripHeight() const;
+    int canvasHeight() const;
+    juce::Rectangle<int> canvasBounds() const;
+    juce::Rectangle<int> sideColumnArea() const;
+    bool hasSideColumn() const;
+    juce::Rectangle<int> sideGap() const;
+    juce::Rectangle<int> captionStripArea() const;
+    juce::Rectangle<int> controlStripArea() const;
+    int captionHeight() const;
+    juce::Rectangle<int> clampToCard (juce::Rectangle<int> area) const;
+
+    //==== Page layout ============================================================
+    // A row of the mode column: a component, its height, a companion that
+    // shares the row, and how far it reaches up into the row above.
+    struct ModeRow
+    {
+        juce::Component* component = nullptr;
+        int height = 0;
+        juce::Component* companion = nullptr;
+        int extension = 0;
+    };
+    std::vector<ModeRow> modeColumnRows (const Page& page) const;
+    static std::vector<int> rowHeights (juce::Rectangle<int> area, const std::vector<ModeRow>& rows);
+    static std::vector<int> rowTops (juce::Rectangle<int> area, const std::vector<ModeRow>& rows);
+    static void layoutColumn (juce::Rectangle<int> area, const std::vector<ModeRow>& rows);
+
+    //==== Page column =============================================================
+    // One tab per page, or per group of pages; tabs fill the grid column by column.
+    std::vector<int> visibleTabs() const;
+    juce::String tabLabel (int page) const;
+    bool tabHasSeparator (int page) const;
+    juce::Rectangle<int> tabGridArea() const;
+    int tabHeight() const;
+    int selectorSpace() const;
+    int tabColumns() const;
+    int tabRows() const;
+    int tabSlots() const;
+    int tabColumnX (int column) const;
+    juce::Rectangle<int> tabBounds (int page) const;
+    int tabAt (juce::Point<int> point) const;
+    int maxTabScroll() const;
+    int getTabScroll() const noexcept { return tabScroll; }
+    void scrollTabsBy (int delta);
+    void ensureTabVisible (int page);
+    juce::Rectangle<int> tabScrollTrack() const;
+    juce::Rectangle<int> tabScrollThumb() const;
+    void dragTabScroll (int thumbOffset);
+    juce::Rectangle<int> tabGripArea (int page) const;
+    juce::Rectangle<int> tabBypassArea (int page) const;
+    bool isSourceBypassed (int page) const;
+    void paintBypassBox (juce::Graphics& g, int page, bool hovered, bool bypassed) const;
+    void paintGrip (juce::Graphics& g, int page, bool highlighted) const;
+    juce::Image sourceDragImage (int page) const;
+    void startSourceDrag (int page);
+    // Moves an eased level one frame toward 1 (on) or 0; false once it is there.
+    static bool stepFade (float& value, bool on);
+
+    // The page's modulation source id when it is one of the 52 sources, else empty.
+    juce::String pageSource (int page) const;
+
+    MoreGlyph& getMoreGlyph() noexcept { return moreGlyph; }
+    SegmentRun& getMemberSelector() noexcept { return memberSelector; }
+
+    //==== juce::Component ======================================================
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+    //==== juce::DragAndDropTarget ==============================================
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+
+    //==== FrameTimer ============================================================
+    void onFrame() override;
+
 private:
-    void showCurrentTitle();
+    std::unique_ptr<CurveModel> makeModel (const Entry& entry);
+    void buildControls (Page& page, const Entry& entry);
+    void buildToolbar (Page& page, const Entry& entry);
+    void buildModeColumn (Page& page, const Entry& entry);
+    void buildCanvasWatchers (Page& page, const Entry& entry);
+    std::unique_ptr<ParameterControl> makeControl (const ControlSpec& spec);
+
+    void updateMemberSelector();
+    void updatePageVisibility();
+    juce::Rectangle<int> crossFadeArea() const;
+    void repaintCanvas();
+    void repaintArea (juce::Rectangle<int> area);
+
+    // The regions of one page.
+    const Page* currentPagePointer() const;
+    int captionOf (const Page* page) const;
+    int cellsOf (const Page* page) const;
+    juce::Rectangle<int> contentAreaOf (const Page* page) const;
+    juce::Rectangle<int> pageColumnAreaOf (const Page* page) const;
+    int contentFirstCellOf (const Page* page) const;
+    juce::Rectangle<int> modeColumnAreaOf (const Page* page) const;
+    int firstCellOf (const Page* page) const;
+    int stripHeightOf (const Page* page) const;
+    int canvasHeightOf (const Page* page) const;
+    juce::Rectangle<int> canvasBoundsOf (const Page* page) const;
+    juce::Rectangle<int> sideColumnAreaOf (const Page* page) const;
+    bool hasSideColumnOf (const Page* page) const;
+    juce::Rectangle<int> captionStripAreaOf (const Page* page) const;
+    juce::Rectangle<int> controlStripAreaOf (const Page* page) const;
+    int cellHeightOf (const Page& page, int control) const;
+
+    void layoutPage (Page& page);
+    void layoutStrip (Page& page);
+    void layoutSideColumn (Page& page);
+    void layoutCaptionStrip (Page& page);
+    void layoutModeColumn (Page& page);
+    int tabPosition (int page) const;
 
     BrevalonProcessor& processor;
-    std::vector<Entry> entries;
-    std::vector<bool> hidden;
+    juce::AudioProcessorValueTreeState& state;
+
+    MoreGlyph moreGlyph { "more" };
+    SegmentRun memberSelector;
+    std::vector<std::unique_ptr<Page>> pages;
+    PlayheadSmoother phaseSmoother;
+
+    int fixedTabColumns = 0;
+    std::map<juce::String, int> rememberedMember;
+    std::vector<bool> hiddenPages;
+    int displacedPage = -1;
+    bool showActivity = false;
+    bool pageColumnOnRight = false;
+    int leftEdgeMode = -1;
+    int rightEdgeMode = -1;
+    int tabScroll = 0;
+    int defaultControlCells = 5;
     int current = 0;
-    int splitSlot = 0;
-    int controlRowLimit = 5;
-    bool sideColumn = false;
-    bool pageColumnRight = false;
-    int pageListColumns = 0;
+    int focusNode = -1;
+    std::vector<int> selectedNodes;
+    bool bandActive = false;
+    float shownLfoPhase = -1.0f;
+    float shownTrackerSum = -1.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulatorPanel)
 };
 
 std::unique_ptr<ModulatorPanel> makeModulatorPanel (BrevalonProcessor& processor, std::vector<ModulatorPanel::Entry> entries);
 
 namespace specs
 {
+    // The six LFO pages.
     std::vector<ModulatorPanel::Entry> lfoEntries();
+    // PLAY, TRK 1..4, KEY and ZONES.
     std::vector<ModulatorPanel::Entry> trackerEntries();
+    // OSC 1..3, SUB, FILTER 1..3, NOISE 1..3, ENV 1..8 and MASTER.
     std::vector<ModulatorPanel::Entry> envelopeEntries();
+    // One envelope page from row envelope of envelopeIdTable.
+    ModulatorPanel::Entry envelopeEntry (int envelope, const juce::String& title, const juce::String& id);
 } // namespace specs
 } // namespace brevalon
