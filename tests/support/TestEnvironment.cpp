@@ -1,6 +1,8 @@
 #include "support/TestEnvironment.h"
 
-#include "library/PatchStorage.h"
+#if BREVALON_TEST_SUPPORT_HAS_SHARED_CODE
+ #include "library/PatchStorage.h"
+#endif
 
 #include <cstdlib>
 #include <unistd.h>
@@ -51,8 +53,12 @@ void isolateHome()
     // browser of every editor a test opens does not write the whole bank first
     // (each file is synced to the disk). Tests of the bank, and tests that need
     // its sounds, give themselves a Documents folder of their own.
+    // (The host test, which knows the plug-in only as a bundle, has no library
+    // code; its plug-in installs the bank in its own home.)
+   #if BREVALON_TEST_SUPPORT_HAS_SHARED_CODE
     patchstorage::factoryFolder().createDirectory();
     patchstorage::factoryFolder().getChildFile (".installed").replaceWithText (patchstorage::installedBankVersion());
+   #endif
 }
 
 ScopedTempFolder::ScopedTempFolder()

@@ -61,11 +61,11 @@ protected:
         // The factory bank counts as installed in that home, as in the tests' own
         // (writing and syncing the whole bank at the first start takes seconds).
         const auto factory = home.getChildFile ("Documents").getChildFile (
-            patchstorage::factoryFolder().getRelativePathFrom (platform::documentsFolder()));
+            brevalon::patchstorage::factoryFolder().getRelativePathFrom (brevalon::platform::documentsFolder()));
         if (! factory.getChildFile (".installed").existsAsFile())
         {
             factory.createDirectory();
-            factory.getChildFile (".installed").replaceWithText (patchstorage::installedBankVersion());
+            factory.getChildFile (".installed").replaceWithText (brevalon::patchstorage::installedBankVersion());
         }
 
         ChildProgram::Options options;
