@@ -25,9 +25,13 @@ juce::String nameNumber (int n)
     return juce::String (n).paddedLeft ('0', 6);
 }
 
+// The documents are written into a stream, which grows its buffer
+// geometrically (a juce::String grows by exactly what each append needs, so
+// building megabytes with it takes quadratic time).
 juce::String attributeDocument (bool distinct)
 {
-    juce::String text ("<A>");
+    juce::MemoryOutputStream text;
+    text << "<A>";
     for (int n = 0; n < attributeNames;)
     {
         text << "<B";
@@ -35,16 +39,19 @@ juce::String attributeDocument (bool distinct)
             text << " n" << (distinct ? nameNumber (attributeNames - n) : nameNumber (0)) << "=\"1\"";
         text << "/>";
     }
-    return text + "</A>";
+    text << "</A>";
+    return text.toString();
 }
 
 juce::String patternDocument (bool distinct)
 {
-    juce::String text ("{\"format\": \"brevalon-pattern\", \"version\": 2, \"name\": \"Names\", \"category\": \"User\", "
-                       "\"pattern\": {\"notes\": [], \"lanes\": [[], [], [], []]}, \"settings\": {");
+    juce::MemoryOutputStream text;
+    text << "{\"format\": \"brevalon-pattern\", \"version\": 2, \"name\": \"Names\", \"category\": \"User\", "
+            "\"pattern\": {\"notes\": [], \"lanes\": [[], [], [], []]}, \"settings\": {";
     for (int n = 0; n < settingNames; ++n)
         text << (n > 0 ? ", \"s" : "\"s") << (distinct ? nameNumber (settingNames - n) : nameNumber (0)) << "\": 0.5";
-    return text + "}}";
+    text << "}}";
+    return text.toString();
 }
 
 void readAttributeNames (benchmark::State& state)
