@@ -98,11 +98,23 @@ namespace
             test::pumpMessages (20);
         }
 
-        int paintsAfterFrame()
+        // Paints are counted once the window has settled (a loaded machine can
+        // deliver an expose late), and a paint that is due may take a while to
+        // arrive, so a wanted one is waited for. The widget's own frame timer
+        // is stopped, so only the frame run here follows the changes.
+        int paintsAfterFrame (bool paintWanted = false)
         {
+            for (int quiet = 0, waited = 0; quiet < 100 && waited < 2000; waited += 20)
+            {
+                const int before = waterfall.paints;
+                test::pumpMessages (20);
+                quiet = waterfall.paints == before ? quiet + 20 : 0;
+            }
             waterfall.paints = 0;
             waterfall.onFrame();
             test::pumpMessages (40);
+            for (int waited = 40; paintWanted && waterfall.paints == 0 && waited < 2000; waited += 20)
+                test::pumpMessages (20);
             return waterfall.paints;
         }
 
@@ -602,10 +614,10 @@ TEST_F (WaveformWaterfallTest, RepaintsTheStripThePictureOrAllAsTheChangeNeeds)
     EXPECT_EQ (paintsAfterFrame(), 0) << "nothing moved";
 
     position.setValueNotifyingHost (0.1f);
-    EXPECT_GT (paintsAfterFrame(), 0);
+    EXPECT_GT (paintsAfterFrame (true), 0);
     EXPECT_EQ (paintsAfterFrame(), 0);
     phase.setValueNotifyingHost (0.4f);
-    EXPECT_GT (paintsAfterFrame(), 0);
+    EXPECT_GT (paintsAfterFrame (true), 0);
     EXPECT_EQ (paintsAfterFrame(), 0);
 
     // The slice label stays lit for 30 frames after the wheel, then repaints.
@@ -617,7 +629,7 @@ TEST_F (WaveformWaterfallTest, RepaintsTheStripThePictureOrAllAsTheChangeNeeds)
     for (int i = 0; i < 29; ++i)
         quiet += paintsAfterFrame() == 0 ? 1 : 0;
     EXPECT_GE (quiet, 27);
-    EXPECT_GT (paintsAfterFrame(), 0) << "the label drops its lit colour";
+    EXPECT_GT (paintsAfterFrame (true), 0) << "the label drops its lit colour";
     EXPECT_EQ (paintsAfterFrame(), 0);
 }
 
