@@ -508,12 +508,12 @@ void PitchField::mouseUp (const juce::MouseEvent& e)
     if (auto* box = valueEntry.get())
     {
         box->setInterceptsMouseClicks (false, false);
-        juce::Timer::callAfterDelay (juce::MouseEvent::getDoubleClickTimeout(),
-                                     [safe = juce::Component::SafePointer<ValueEntryBox> (box)]
-                                     {
-                                         if (safe != nullptr)
-                                             safe->setInterceptsMouseClicks (true, true);
-                                     });
+        clicksBack.action = [this]
+        {
+            if (auto* shown = valueEntry.get())
+                shown->setInterceptsMouseClicks (true, true);
+        };
+        clicksBack.startTimer (juce::MouseEvent::getDoubleClickTimeout());
     }
 }
 

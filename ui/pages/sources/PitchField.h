@@ -8,6 +8,8 @@
 #include "ui/pages/sources/SourcePulseState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -166,6 +168,19 @@ private:
     bool hasRoutes = false;
     std::uint64_t routeRevision = ~std::uint64_t (0);
     std::unique_ptr<ValueEntryBox> valueEntry;
+    // Gives the typed-value box its clicks back once a double click can no
+    // longer be under way. Owned by the field, so it stops with it (a
+    // fire-and-forget timer would outlive a field closed before it fires).
+    struct ClicksBack : juce::Timer
+    {
+        std::function<void()> action;
+        void timerCallback() override
+        {
+            stopTimer();
+            if (action)
+                action();
+        }
+    } clicksBack;
     float dragStartValue = 0.5f;
     float dragStartY = 0.0f;
     DragPointer dragPointer;
