@@ -96,14 +96,14 @@ protected:
     // null); a press on it flashes the card's power switch. A boolean
     // parameter's label becomes its switch text.
     ParameterControl& add (const ControlSpec& spec, juce::Component* parent = nullptr);
-    // The control specification's parameter in the card's tree, or null.
+    // The ControlSpec's parameter in the card's tree, or null.
     juce::RangedAudioParameter* parameterOf (const ControlSpec& spec) const;
 
     // The two ways the cards add a control of their tables, each laid out at
     // once. A knob: pie and field kinds become plain knobs, a stepped pie a
     // stepped knob; the compact caption below, in the muted ink.
     ParameterControl& addKnobControl (const ControlSpec& spec, juce::Component* parent = nullptr);
-    // A switch, stepper or field as a bottom row holds it: with the spec's
+    // A switch, stepper or field as a bottom row holds it: with its ControlSpec's
     // keepCaption its compact caption below in the muted ink, otherwise its
     // value strip across the top (row mode).
     ParameterControl& addRowControl (const ControlSpec& spec, juce::Component* parent = nullptr);

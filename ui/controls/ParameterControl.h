@@ -23,7 +23,7 @@ class ControlTicker;
 class GhostTicker;
 
 // The widget with which every page shows and edits one parameter. Built from
-// a ControlSpec, it decides from the parameter's type, the control specification's kind and the
+// a ControlSpec, it decides from the parameter's type, the ControlSpec's kind and the
 // parameter's value texts whether it is a knob, a stepper, a row stepper, a
 // toggle, a named switch, a two-state switch stack or a self-drawn field, and
 // keeps around that child a caption, a fading value label, the modulation

@@ -61,7 +61,7 @@ protected:
     }
 };
 
-// The presentation follows the parameter's type, the control specification's kind and the
+// The presentation follows the parameter's type, the ControlSpec's kind and the
 // parameter's texts.
 TEST_F (ParameterControlTest, KindDecision)
 {

@@ -146,7 +146,7 @@ TEST_F (TypedValueTest, PercentTextsByHand)
     }
 }
 
-// Typing into a control: the text is trimmed, the control specification's parser reads it while
+// Typing into a control: the text is trimmed, the ControlSpec's parser reads it while
 // the sync switch is on, the parameter otherwise, and whatever is refused
 // leaves the value as it was; each accepted value is one gesture.
 TEST_F (TypedValueTest, ControlCommitsTypedTextThroughParserOrParameter)

@@ -11,7 +11,7 @@ namespace brevalon
 class ParameterControl;
 }
 
-// What the FX rack page shows of each effect: one control specification per
+// What the FX rack page shows of each effect: one ControlSpec per
 // effect parameter (captions, kinds, flags), the same made ready for one slot
 // (full parameter ids and the slot-bound texts of DELAY and SHIFT), the order
 // in which the slot editor presents them, and the texts and readers of the

@@ -18,7 +18,7 @@ namespace brevalon
 // wave between a back and a forward arrow. The arrows step through the waves in
 // the order of the "WAVETABLE" catalogue (its last item steps to its first);
 // a click on the name opens that catalogue in the editor's selection panel.
-// It edits the spec's wave parameter alone and shows whatever value that has
+// It edits its WaveformDisplaySpec's wave parameter alone and shows whatever value that has
 // (automation, undo and patch loads included). Each pick or step that changes
 // the wave is one complete host gesture; choosing the current wave sends
 // nothing.

@@ -1,4 +1,4 @@
-// The control specifications of the 25 effects, their slot forms, editor
+// The ControlSpec rows of the 25 effects, their slot forms, editor
 // orders and texts.
 
 #include "../../controls/ControlTestSupport.h"
