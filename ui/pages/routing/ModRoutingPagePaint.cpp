@@ -182,6 +182,7 @@ void ModRoutingPage::paintRows (juce::Graphics& g)
     const auto& p = palette::get();
     const int hovered = hoveredRegionId();
     const int gripUnderMouse = gripRowAt (getMouseXYRelative().toFloat());
+    const auto switchFont = roleFont (fonts::Switch), controlFont = roleFont (fonts::Control);
 
     for (size_t k = 0; k < rowAreas.size() && rowScroll + (int) k < (int) rows.size(); ++k)
     {
@@ -218,7 +219,7 @@ void ModRoutingPage::paintRows (juce::Graphics& g)
             else
                 text = p.textSecondary.withAlpha (0.45f);
             g.setColour (text);
-            g.setFont (roleFont (fonts::Switch));
+            g.setFont (switchFont);
             g.drawText ("BYP", byp, juce::Justification::centred, false);
         }
 
@@ -266,17 +267,16 @@ void ModRoutingPage::paintRows (juce::Graphics& g)
                 g.setColour (p.accentWarm.withAlpha (0.18f));
                 g.fillRect (cell.getX() + 2.0f, cell.getY() + 1.0f, cell.getWidth() - 4.0f, cell.getHeight() - 2.0f);
             }
-            const auto font = roleFont (fonts::Control);
-            g.setFont (font);
+            g.setFont (controlFont);
             g.setColour (p.accentWarm.withAlpha (hot ? 1.0f : 0.85f));
             g.drawText (text, juce::Rectangle<float> (cell.getX() + 4.0f, cell.getY() + 1.0f, cell.getWidth() - 6.0f, cell.getHeight() - 2.0f),
                         juce::Justification::centredLeft, false);
             if (hot)
-                g.fillRect (cell.getX() + 4.0f, cell.getBottom() - 2.0f, std::min (font.getStringWidthFloat (text), cell.getWidth() - 8.0f), 1.0f);
+                g.fillRect (cell.getX() + 4.0f, cell.getBottom() - 2.0f, std::min (controlFont.getStringWidthFloat (text), cell.getWidth() - 8.0f), 1.0f);
         }
 
         // DESTINATION.
-        g.setFont (roleFont (fonts::Control));
+        g.setFont (controlFont);
         g.setColour (p.textBright);
         g.drawFittedText (readableParameterName (r.destinationId).toUpperCase(), c[4].toNearestInt(), juce::Justification::centredLeft, 1,
                           0.75f);

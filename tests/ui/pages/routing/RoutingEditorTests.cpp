@@ -71,7 +71,7 @@ TEST_F (RoutingPagesInEditor, ADoubleClickOnAStripChipOpensTheAssignmentPanel)
     const int lfo2 = [&strip]
     {
         for (size_t i = 0; i < strip.getSources().size(); ++i)
-            if (strip.getSources()[i].id == "lfo2")
+            if (juce::String (strip.getSources()[i].id) == "lfo2")
                 return (int) i;
         return -1;
     }();
