@@ -14,16 +14,6 @@ MidiRoutingPage::MidiRoutingPage (BrevalonProcessor& processor)
 {
 }
 
-MixSourcesPage::MixSourcesPage (BrevalonProcessor& processor)
-    : PlaceholderPage (processor.parameters, "SOURCE MIX")
-{
-}
-
-MixSendsPage::MixSendsPage (BrevalonProcessor& processor)
-    : PlaceholderPage (processor.parameters, "SENDS")
-{
-}
-
 MixMasterPage::MixMasterPage (BrevalonProcessor& processor)
     : PlaceholderPage (processor.parameters, "MASTER")
 {

@@ -8,8 +8,8 @@
 class BrevalonProcessor;
 
 // The pages of the routing and mix family that the drawer's bridges show: the
-// modulation matrix, the patch graph and MIDI routing, and the three mixer
-// pages.
+// modulation matrix, the patch graph and MIDI routing, and the mixer's
+// MASTER page.
 namespace brevalon
 {
 class PatchRoutingPage : public PlaceholderPage
@@ -22,18 +22,6 @@ class MidiRoutingPage : public PlaceholderPage
 {
 public:
     explicit MidiRoutingPage (BrevalonProcessor& processor);
-};
-
-class MixSourcesPage : public PlaceholderPage
-{
-public:
-    explicit MixSourcesPage (BrevalonProcessor& processor);
-};
-
-class MixSendsPage : public PlaceholderPage
-{
-public:
-    explicit MixSendsPage (BrevalonProcessor& processor);
 };
 
 class MixMasterPage : public PlaceholderPage
