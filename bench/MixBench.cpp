@@ -3,10 +3,13 @@
 // One tick of the SOURCE page on a tall page (meter ballistics, the scope feed
 // drained and the 2048-point spectrum; budget 2 ms), and one paint of the
 // SOURCE and SENDS pages at 100 % and 200 % with live meters and a spectrum
-// (budget 2 ms).
+// (budget 2 ms); one paint of the MASTER page at 100 % and 200 %, and one frame
+// of its pan and width bar after a host change (the tick and its repaint;
+// budget 2 ms).
 //     build/release/bench/brevalon_bench --benchmark_filter=mix
 
 #include "engine/processor/BrevalonProcessor.h"
+#include "ui/pages/mix/MixMasterPage.h"
 #include "ui/pages/mix/MixSendsPage.h"
 #include "ui/pages/mix/MixSourcesPage.h"
 
@@ -80,8 +83,55 @@ void mixSendsPaint (benchmark::State& state)
 {
     mixPagePaint<brevalon::MixSendsPage> (state);
 }
+
+void paintWhole (juce::Component& c, float scale, juce::Image& image)
+{
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    c.paintEntireComponent (g, false);
+}
+
+void mixMasterPaint (benchmark::State& state)
+{
+    BrevalonProcessor processor;
+    brevalon::MixMasterPage page (processor);
+    page.stopTimer();
+    page.setSize (mixBenchWidth - 70, 240);
+    for (int i = 0; i < brevalon::MixMasterPage::historyLength; ++i)
+    {
+        processor.limiter.outputPeak.store (0.5f + 0.4f * std::sin ((float) i * 0.1f));
+        processor.limiter.gainReduction.store (0.2f);
+        page.timerCallback();
+    }
+    const float scale = (float) state.range (0) / 100.0f;
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) page.getWidth() * scale),
+                       juce::roundToInt ((float) page.getHeight() * scale), true);
+    for (auto _ : state)
+        paintWhole (page, scale, image);
+    state.counters["budget_ms"] = 2.0;
+}
+
+void mixPanWidthBarFrame (benchmark::State& state)
+{
+    BrevalonProcessor processor;
+    brevalon::PanWidthBar bar (processor);
+    bar.stopTimer();
+    bar.setSize (300, 22);
+    auto* pan = processor.parameters.getParameter (brevalon::PanWidthBar::panParameterId);
+    juce::Image image (juce::Image::ARGB, 300, 22, true);
+    int step = 0;
+    for (auto _ : state)
+    {
+        pan->setValueNotifyingHost ((float) (++step % 100) / 100.0f);
+        bar.onFrame();
+        paintWhole (bar, 1.0f, image);
+    }
+    state.counters["budget_ms"] = 2.0;
+}
 } // namespace
 
 BENCHMARK (mixSourcesTick)->Unit (benchmark::kMicrosecond);
 BENCHMARK (mixSourcesPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (mixSendsPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (mixMasterPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (mixPanWidthBarFrame)->Unit (benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 #include "ui/lookandfeel/Ease.h"
 #include "ui/lookandfeel/Painters.h"
 #include "ui/lookandfeel/Palette.h"
+#include "ui/pages/mix/MixMasterPage.h"
 #include "ui/pages/mix/MixSendsPage.h"
 #include "ui/pages/mix/MixSourcesPage.h"
 #include "ui/pages/routing/RoutingPages.h"

@@ -13,9 +13,4 @@ MidiRoutingPage::MidiRoutingPage (BrevalonProcessor& processor)
     : PlaceholderPage (processor.parameters, "MIDI ROUTING")
 {
 }
-
-MixMasterPage::MixMasterPage (BrevalonProcessor& processor)
-    : PlaceholderPage (processor.parameters, "MASTER")
-{
-}
 } // namespace brevalon
