@@ -417,16 +417,25 @@ void MixPageBase::paintMeterPanel (juce::Graphics& g)
         const float stack = 3.0f * (float) n - 1.0f;
         const float bottom = well.getY() + 3.0f + (span + stack) / 2.0f;
         const auto colour = meterColour (i);
+        // Three fills a meter: the lit segments, the peak mark and the rest.
+        juce::RectangleList<float> litSegmentRects, unlitSegmentRects;
         for (int j = 0; j < n; ++j)
         {
+            const juce::Rectangle<float> segment (well.getX() + 2.0f, bottom - 2.0f - 3.0f * (float) j, 6.0f, 2.0f);
             if (j < lit)
-                g.setColour (colour.withAlpha ((juce::uint8) 230));
+                litSegmentRects.addWithoutMerging (segment);
             else if (j == peak)
+            {
                 g.setColour (colour);
+                g.fillRect (segment);
+            }
             else
-                g.setColour (unlit);
-            g.fillRect (well.getX() + 2.0f, bottom - 2.0f - 3.0f * (float) j, 6.0f, 2.0f);
+                unlitSegmentRects.addWithoutMerging (segment);
         }
+        g.setColour (colour.withAlpha ((juce::uint8) 230));
+        g.fillRectList (litSegmentRects);
+        g.setColour (unlit);
+        g.fillRectList (unlitSegmentRects);
         paintCaption (g, { x, meterStrip.getBottom() - labelHeight, std::max (c, 0.0f), labelHeight }, meterLabel (i),
                       juce::Justification::centred, colour);
     }
