@@ -349,25 +349,19 @@ void MixMasterPage::paintHistory (juce::Graphics& g, const juce::Rectangle<float
     }
 
     juce::Path area;
-    juce::Path line;
     area.startNewSubPath (px, y0 + ph);
     for (int i = 0; i < historyLength; ++i)
     {
         const float v = peakHistory[(size_t) ((historyWrite + i) % historyLength)];
         const float level = v > 0.00001f ? juce::jlimit (-48.0f, 3.0f, gainToDecibels (v)) : -48.0f;
-        const juce::Point<float> point (px + (float) i * pw / (float) (historyLength - 1), levelToY (level, plot));
-        area.lineTo (point);
-        if (i == 0)
-            line.startNewSubPath (point);
-        else
-            line.lineTo (point);
+        area.lineTo (px + (float) i * pw / (float) (historyLength - 1), levelToY (level, plot));
     }
     area.lineTo (px + pw, y0 + ph);
     area.closeSubPath();
     g.setColour (p.accentCool.withAlpha ((juce::uint8) 56));
     g.fillPath (area);
     g.setColour (p.accentCool.withAlpha ((juce::uint8) 217));
-    g.strokePath (line, juce::PathStrokeType (1.2f));
+    g.strokePath (area, juce::PathStrokeType (1.2f));
 
     g.setColour (p.destructive.withAlpha ((juce::uint8) 140));
     for (int i = 0; i < historyLength; ++i)
