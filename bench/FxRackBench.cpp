@@ -1,8 +1,9 @@
 // What the FX page costs the message thread, at 100 % and 200 % (the
 // argument), painted into an image: one frame of the bus strip (six faders,
 // both lane meters lit), and one full paint of the page with six slots across
-// the lanes. The budget is 2 ms a frame.
-//     build/release/bench/brevalon_bench --benchmark_filter='busStrip|sixSlotPage'
+// the lanes, and one tick of the page timer on a tall page, its repaint
+// included. The budget is 2 ms a frame.
+//     build/release/bench/brevalon_bench --benchmark_filter='busStrip|sixSlot'
 
 #include "engine/processor/BrevalonProcessor.h"
 #include "ui/lookandfeel/Palette.h"
@@ -79,7 +80,60 @@ void sixSlotPagePaint (benchmark::State& state)
     }
     state.counters["budget_ms"] = 2.0;
 }
+
+// One tick of the page timer on a tall page whose six slots all animate, with
+// the repaint it asks for: the six pictures and the signal area.
+void sixSlotTimerTick (benchmark::State& state)
+{
+    const float scale = (float) state.range (0) / 100.0f;
+    BrevalonProcessor processor;
+    const auto set = [&] (const juce::String& id, float v)
+    {
+        if (auto* parameter = processor.parameters.getParameter (id))
+            parameter->setValueNotifyingHost (v);
+    };
+    // STRING per note; DRIVE and DELAY on Series; CHORUS, REVERB on A; PHASER on B.
+    const int types[] = { 21, 1, 9, 4, 10, 6 }, lanes[] = { 0, 0, 0, 1, 1, 2 };
+    for (int s = 0; s < 6; ++s)
+    {
+        const juce::String n = "fx-slot" + juce::String (s + 1);
+        set (n, ((float) types[s] + 0.5f) / 26.0f);
+        set (n + "-lane", ((float) lanes[s] + 0.5f) / 3.0f);
+        set (n + "-on", 1.0f);
+        processor.meters.levels[(size_t) (12 + s)].store (0.2f + 0.1f * (float) s);
+    }
+    processor.meters.levels[10].store (0.4f);
+    processor.meters.levels[11].store (0.3f);
+    brevalon::FxRackPage page (processor);
+    page.stopTimer();
+    page.getBusStrip()->stopTimer();
+    brevalon::setFlag (page, brevalon::props::drawerSurface, true);
+    brevalon::setFlag (page, brevalon::props::lowerPanel, true);
+    page.setSize (1236, 406);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (1236 * scale), juce::roundToInt (406 * scale), true);
+    juce::RectangleList<int> dirty (page.signalArea());
+    for (int s = 0; s < 6; ++s)
+        dirty.add (page.slotTraceBounds (s));
+    {
+        // The first paint builds the background image.
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        page.paintEntireComponent (g, false);
+    }
+
+    for (auto _ : state)
+    {
+        page.advance (33.0f);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.getInternalContext().clipToRectangleList (dirty);
+        page.paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (600, 120));
+    }
+    state.counters["budget_ms"] = 2.0;
+}
 } // namespace
 
 BENCHMARK (busStripFrame)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (sixSlotPagePaint)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (sixSlotTimerTick)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
