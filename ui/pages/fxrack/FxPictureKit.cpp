@@ -136,6 +136,73 @@ void drawGlowDot (juce::Graphics& g, juce::Point<float> p, juce::Colour c, float
     fillShape (g, core, c.interpolatedWith (juce::Colours::white, 0.45f));
 }
 
+void strokeLine (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, juce::Colour c, float thickness)
+{
+    juce::Path p;
+    p.startNewSubPath (from);
+    p.lineTo (to);
+    observe (p);
+    g.setColour (c);
+    g.strokePath (p, juce::PathStrokeType (thickness));
+}
+
+void strokeCircle (juce::Graphics& g, juce::Point<float> p, float diameter, juce::Colour c)
+{
+    juce::Path circle;
+    circle.addEllipse (p.x - diameter * 0.5f, p.y - diameter * 0.5f, diameter, diameter);
+    observe (circle);
+    g.setColour (c);
+    g.strokePath (circle, juce::PathStrokeType (1.0f));
+}
+
+juce::Colour guideInk (juce::uint8 alpha)
+{
+    return palette::get().textSecondary.withAlpha (alpha);
+}
+
+juce::Colour guideInk (float alpha)
+{
+    return palette::get().textSecondary.withAlpha (alpha);
+}
+
+void drawTransferPicture (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour c, float mix, float t,
+                          const std::function<float (float)>& shape)
+{
+    const float h = r.getHeight(), s = std::min (1.9f * h, r.getWidth());
+    const float x0 = r.getX() + (r.getWidth() - s) * 0.5f, cy = r.getCentreY();
+    const juce::Rectangle<float> box (x0, r.getY(), s, h);
+    drawBaseline (g, box, cy);
+    fillBox (g, { x0 + s * 0.5f - 0.5f, r.getY(), 1.0f, h }, guideInk ((juce::uint8) 41));
+    strokeLine (g, { x0, cy + h * 0.5f }, { x0 + s, cy - h * 0.5f }, guideInk ((juce::uint8) 41), 1.0f);
+
+    juce::Path shaped, mixed;
+    shaped.preallocateSpace (3 * 97);
+    mixed.preallocateSpace (3 * 97);
+    for (int i = 0; i <= 96; ++i)
+    {
+        const float v = 2.0f * (float) i / 96.0f - 1.0f;
+        const float d = shape (v), m = v * (1.0f - mix) + d * mix;
+        const float px = (v + 1.0f) * s * 0.5f + x0;
+        const float dy = cy - juce::jlimit (-1.0f, 1.0f, d) * h * 0.5f, my = cy - juce::jlimit (-1.0f, 1.0f, m) * h * 0.5f;
+        if (i == 0)
+        {
+            shaped.startNewSubPath (px, dy);
+            mixed.startNewSubPath (px, my);
+        }
+        else
+        {
+            shaped.lineTo (px, dy);
+            mixed.lineTo (px, my);
+        }
+    }
+    strokeFaint (g, shaped, c, 0.3f);
+    drawGlowCurve (g, mixed, {}, box, c);
+
+    const float v = std::sin (t * juce::MathConstants<float>::twoPi * 0.32f) * 0.92f;
+    const float m = shape (v) * mix + v * (1.0f - mix);
+    drawGlowDot (g, { (v + 1.0f) * s * 0.5f + x0, cy - juce::jlimit (-1.0f, 1.0f, m) * h * 0.5f }, c, 2.6f);
+}
+
 void fillShape (juce::Graphics& g, const juce::Path& p, juce::Colour c)
 {
     if (p.isEmpty())

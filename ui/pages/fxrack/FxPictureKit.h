@@ -46,6 +46,19 @@ void fillShape (juce::Graphics& g, const juce::Path& p, juce::Colour c);
 // A rectangle filled in one colour, as a path so a watching test sees it.
 void fillBox (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour c, float corner = 0.0f);
 
+// A straight line of the given thickness in one colour.
+void strokeLine (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, juce::Colour c, float thickness);
+// A circle outline of the given diameter, 1 px, centred on p.
+void strokeCircle (juce::Graphics& g, juce::Point<float> p, float diameter, juce::Colour c);
+// The muted ink at an alpha byte (the pictures' guide lines).
+juce::Colour guideInk (juce::uint8 alpha);
+juce::Colour guideInk (float alpha);
+
+// The waveshaper picture: the shape faint, its mix with the dry input bright,
+// in a box 1.9 x h wide at most, and a dot riding the mixed curve.
+void drawTransferPicture (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour c, float mix, float t,
+                          const std::function<float (float)>& shape);
+
 // Every path the kit draws is shown to the observer while one is set (tests
 // read the pictures' geometry through it). Not for the running program.
 using PathObserver = std::function<void (const juce::Path&)>;
