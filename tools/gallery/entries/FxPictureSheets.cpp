@@ -57,6 +57,28 @@ namespace
         return values;
     }
 
+    // Settings beyond one knob at a time: DELAY's three modes and ping-pong
+    // at its longest train, a FILTER that is heard.
+    struct ExtraCell
+    {
+        int type;
+        const char* caption;
+        std::vector<std::pair<int, float>> knobs;
+    };
+    const std::vector<ExtraCell>& extraCells()
+    {
+        static const std::vector<ExtraCell> cells {
+            { 9, "digital, mix 1", { { 7, 0.0f }, { 2, 1.0f } } },
+            { 9, "tape, wow 1", { { 7, 0.5f }, { 11, 1.0f }, { 12, 0.6f }, { 2, 1.0f } } },
+            { 9, "BBD, noise 1", { { 7, 1.0f }, { 15, 1.0f }, { 14, 0.2f }, { 2, 1.0f } } },
+            { 9, "ping-pong, feedback 0.95, time 0", { { 4, 1.0f }, { 1, 0.95f }, { 0, 0.0f }, { 2, 1.0f } } },
+            { 9, "digital, 1 bit", { { 7, 0.0f }, { 9, 0.0f }, { 2, 1.0f } } },
+            { 17, "mix 1, cutoff 0.5, res 0.7", { { 5, 1.0f }, { 1, 0.5f }, { 2, 0.7f } } },
+            { 17, "mix 1, band pass", { { 5, 1.0f }, { 0, 0.05f }, { 1, 0.5f }, { 2, 0.6f } } },
+        };
+        return cells;
+    }
+
     std::unique_ptr<juce::Component> familySheet (const juce::String& title, std::initializer_list<int> types)
     {
         auto sheet = std::make_unique<Sheet> (title);
@@ -74,6 +96,14 @@ namespace
                     cells.push_back ({ juce::String (fxrack::effectParameters[type].parameter[index]) + " " + juce::String ((int) v),
                                        knobs });
                 }
+            for (const auto& extra : extraCells())
+                if (extra.type == type)
+                {
+                    auto knobs = defaults;
+                    for (const auto& [index, v] : extra.knobs)
+                        knobs[(size_t) index] = v;
+                    cells.push_back ({ extra.caption, knobs });
+                }
             for (size_t i = 0; i < cells.size(); ++i)
             {
                 if (i % cellsPerRow == 0)
@@ -90,5 +120,9 @@ namespace
                                 [] { return familySheet ("FX pictures: distortion and dynamics", { 1, 12, 7, 8, 16, 24 }); } };
     const Register modulation { "fx-pictures-modulation", "FX pictures: modulation and stereo",
                                 [] { return familySheet ("FX pictures: modulation and stereo", { 2, 4, 5, 6, 15, 18, 25 }); } };
+    const Register time { "fx-pictures-time", "FX pictures: time, space and spectral",
+                          [] { return familySheet ("FX pictures: time, space and spectral", { 9, 10, 11, 3 }); } };
+    const Register filters { "fx-pictures-filter", "FX pictures: filter, pitch and per note",
+                             [] { return familySheet ("FX pictures: filter, pitch and per note", { 14, 17, 19, 22, 13, 20, 21, 23 }); } };
 } // namespace
 } // namespace brevalon::gallery

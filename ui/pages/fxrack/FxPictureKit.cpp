@@ -23,6 +23,11 @@ void setPathObserver (PathObserver* observer)
     pathObserver = observer;
 }
 
+void observePath (const juce::Path& p)
+{
+    observe (p);
+}
+
 float Scene::k (int i) const
 {
     return knob ? juce::jlimit (0.0f, 1.0f, knob (i)) : 0.0f;

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 // The drawing kit the effect pictures are built from, and the painters of the
 // picture families (the entry point in FxPictures.h dispatches to them).
@@ -63,6 +64,8 @@ void drawTransferPicture (juce::Graphics& g, juce::Rectangle<float> r, juce::Col
 // read the pictures' geometry through it). Not for the running program.
 using PathObserver = std::function<void (const juce::Path&)>;
 void setPathObserver (PathObserver* observer);
+// Shows a path drawn other than through the kit to the observer.
+void observePath (const juce::Path& p);
 
 // What one picture is drawn from: the area, the picture colour (already lifted
 // by the level), the knobs, the clock t (seconds modulo 3600) and the level.
@@ -108,6 +111,17 @@ void stereo (const Scene&);
 void ring (const Scene&);
 void drift (const Scene&);
 // Time, space and spectral.
+// One echo of the DELAY picture, in picture pixels.
+struct DelayEcho
+{
+    float x = 0.0f;         // start
+    float amp = 1.0f;       // 1 for the first, times the feedback for each further one
+    float width = 0.0f;     // length
+    float sharpness = 0.0f; // attack rate of its envelope
+    float tone = 1.0f;      // high-frequency content 0..1
+    int side = 0;           // lane 0 or 1 in ping-pong, else 0
+};
+std::vector<DelayEcho> delayEchoes (const Scene&);
 void delay (const Scene&);
 void space (const Scene&, bool convolution);
 void spectral (const Scene&);
