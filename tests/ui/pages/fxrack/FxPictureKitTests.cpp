@@ -129,7 +129,9 @@ TEST_F (FxPictureKitTest, PaintDrawsOnlyIntoAreasLargeEnoughAndOnlyForEffects)
     for (int effect = 1; effect < fxrack::effectTypeCount; ++effect)
     {
         if (drawsSomething (effect, big))
+        {
             EXPECT_TRUE (drawsSomething (effect, { 2.0f, 2.0f, 12.0f, 12.0f })) << effect;
+        }
     }
 
     // The clock wraps at an hour: 3600.5 s draws the frame of 0.5 s.

@@ -208,7 +208,9 @@ TEST_F (FxRackLiveTest, DimmingAndAccentsFollowTheSlotsAndTheTailPowerSwitches)
     for (auto& c : page->getEditorControls())
     {
         if (c != nullptr)
+        {
             EXPECT_TRUE (offOf (*c));
+        }
     }
     EXPECT_TRUE (offOf (*page->getBusStrip()));
 

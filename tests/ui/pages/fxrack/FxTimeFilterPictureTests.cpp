@@ -177,8 +177,12 @@ TEST_F (FxTimeFilterPictureTest, ResponsePictures)
         EXPECT_NEAR (peak, hz, hz * 0.08f) << v;
         const int litLean = greenLean (image, letterCell (lit));
         for (int i = 0; i < 5; ++i)
+        {
             if (i != lit)
+            {
                 EXPECT_GT (litLean, greenLean (image, letterCell (i)) + 40) << v << " letter " << i;
+            }
+        }
     }
 
     // RESON's three peaks follow the spread.
