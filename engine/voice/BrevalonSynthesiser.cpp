@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using brevalon::BrevalonVoice;
 
@@ -433,6 +434,26 @@ int BrevalonSynthesiser::countActiveVoices() const
         if (voice != nullptr && voice->isVoiceActive())
             ++count;
     return count;
+}
+
+bool BrevalonSynthesiser::anyVoiceMayBeActive() const noexcept
+{
+    const int count = voices.size();
+    if (count != markedVoiceCount)
+        return count > 0;
+    // The marks eight at a time.
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        std::uint64_t word;
+        std::memcpy (&word, voiceMayRender.data() + i, sizeof (word));
+        if (word != 0)
+            return true;
+    }
+    for (; i < count; ++i)
+        if (voiceMayRender[(size_t) i] != 0)
+            return true;
+    return false;
 }
 
 //==============================================================================

@@ -59,6 +59,18 @@ public:
     // Voices whose isVoiceActive() answers true, counted under the lock.
     int countActiveVoices() const;
 
+    // For a caller that already holds the lock (the audio callback): voice i,
+    // without taking the lock again.
+    juce::SynthesiserVoice* heldVoice (int index) const noexcept { return voices.getUnchecked (index); }
+    // False only for a voice known to be silent: one the passes found silent
+    // and that no note has started on since (see voiceMayRender).
+    bool mayBeActive (int index) const noexcept
+    {
+        return markedVoiceCount != voices.size() || index >= markedVoiceCapacity || voiceMayRender[(size_t) index] != 0;
+    }
+    // True unless every voice is known to be silent.
+    bool anyVoiceMayBeActive() const noexcept;
+
     // The lock that guards the voices, the sound and the members below.
     const juce::CriticalSection& getLock() const noexcept { return lock; }
 
