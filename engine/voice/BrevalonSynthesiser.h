@@ -88,6 +88,10 @@ public:
     std::int32_t heldNoteCount = 0;
     std::array<bool, 128> keyDown {};
 
+    // At most this many voices of the staged render are rendered side by side
+    // (tests set 1 to compare with voices rendering one by one).
+    std::int32_t voicesSideBySide = 4;
+
     std::int32_t voiceLimit = 1;   // polyphony limit in distinct notes
     std::int32_t notePriority = 1; // 0 Low, 1 Last, 2 High
     bool monoMode = false;
