@@ -4,11 +4,6 @@
 
 namespace brevalon
 {
-PatchRoutingPage::PatchRoutingPage (BrevalonProcessor& processor)
-    : PlaceholderPage (processor.parameters, "PATCH ROUTING")
-{
-}
-
 MidiRoutingPage::MidiRoutingPage (BrevalonProcessor& processor)
     : PlaceholderPage (processor.parameters, "MIDI ROUTING")
 {

@@ -2,6 +2,7 @@
 
 #include "ui/pages/PlaceholderPage.h"
 #include "ui/pages/routing/ModRoutingPage.h"
+#include "ui/pages/routing/PatchRoutingPage.h"
 
 #include <functional>
 
@@ -12,12 +13,6 @@ class BrevalonProcessor;
 // pages.
 namespace brevalon
 {
-class PatchRoutingPage : public PlaceholderPage
-{
-public:
-    explicit PatchRoutingPage (BrevalonProcessor& processor);
-};
-
 class MidiRoutingPage : public PlaceholderPage
 {
 public:
