@@ -57,6 +57,9 @@ public:
         bool feedback = false;
         bool dim = false;
         float lane = 0.0f;                      // design y of a skip or return lane
+        // The whole line's stroke outline at strokeThickness, made on first use.
+        juce::Path stroke;
+        float strokeThickness = -1.0f;
     };
 
     static constexpr int moduleCount = Graph::moduleCount;
@@ -157,10 +160,17 @@ private:
     void trimFront (std::deque<std::vector<Graph::Route>>& stack);
 
     void paintBackdrop (juce::Graphics&);
+    void paintCachedBackdrop (juce::Graphics&);
+    void strokeWholeLine (juce::Graphics&, ChartLine& line, float thickness);
     void paintLaneCaption (juce::Graphics&, const juce::String& shortText, const juce::String& longText, float y);
     void paintRoute (juce::Graphics&, int index);
     void strokeRouteSpan (juce::Graphics&, const ChartLine& line, float a, float b, float thickness);
     void paintRouteFlow (juce::Graphics&, const ChartLine& line, float thickness);
+    // The part of a line between two distances along it, as a sub-path.
+    static void appendRouteSpan (juce::Path& path, const ChartLine& line, float a, float b);
+    static void strokeSpans (juce::Graphics&, const juce::Path& spans, float thickness);
+    // Dashes of a length every period from a start distance, stroked at once.
+    static void strokeDashes (juce::Graphics&, const ChartLine& line, float start, float period, float dash, float thickness);
     void paintAmountHandles (juce::Graphics&);
     void paintConnectDrag (juce::Graphics&);
     void paintModule (juce::Graphics&, int m);
@@ -193,6 +203,11 @@ private:
     float amountAtDragStart = 0.0f;
     int dragStartX = 0;
     juce::String lastStateText;
+    // The backdrop drawn once per size, pixel scale and colours.
+    juce::Image backdropImage;
+    float backdropScale = 0.0f;
+    juce::Rectangle<float> backdropArea;
+    std::array<juce::uint32, 4> backdropColours {};
     std::deque<std::vector<Graph::Route>> undoStack;
     std::deque<std::vector<Graph::Route>> redoStack;
 

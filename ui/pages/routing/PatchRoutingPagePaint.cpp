@@ -104,7 +104,7 @@ void PatchRoutingPage::paintContent (juce::Graphics& g)
 {
     if (chartArea.isEmpty())
         return;
-    paintBackdrop (g);
+    paintCachedBackdrop (g);
     for (int i = 0; i < (int) lines.size(); ++i)
         paintRoute (g, i);
     paintAmountHandles (g);
@@ -112,6 +112,38 @@ void PatchRoutingPage::paintContent (juce::Graphics& g)
     for (int m = 0; m < moduleCount; ++m)
         paintModule (g, m);
     paintButtons (g);
+}
+
+// The backdrop changes only with the size, the pixel scale and the palette;
+// the chart repaints on every tick, so it is kept as an image of its pixels.
+void PatchRoutingPage::paintCachedBackdrop (juce::Graphics& g)
+{
+    const auto& p = palette::get();
+    const std::array<juce::uint32, 4> colours { p.graphBackground.getARGB(), p.wellLight.getARGB(),
+                                                palette::tinted (12, p.graphFill).getARGB(), p.gridLine.getARGB() };
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = juce::roundToInt (chartArea.getWidth() * scale);
+    const int h = juce::roundToInt (chartArea.getHeight() * scale);
+    if (w <= 0 || h <= 0 || w > 8192 || h > 8192)
+    {
+        paintBackdrop (g);
+        return;
+    }
+    if (backdropImage.isNull() || scale != backdropScale || chartArea != backdropArea || colours != backdropColours)
+    {
+        backdropImage = juce::Image (juce::Image::ARGB, w, h, true);
+        juce::Graphics ig (backdropImage);
+        ig.addTransform (juce::AffineTransform::translation (-chartArea.getX(), -chartArea.getY())
+                             .scaled ((float) w / chartArea.getWidth(), (float) h / chartArea.getHeight()));
+        paintBackdrop (ig);
+        backdropScale = scale;
+        backdropArea = chartArea;
+        backdropColours = colours;
+    }
+    const juce::Graphics::ScopedSaveState save (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImage (backdropImage, chartArea, juce::RectanglePlacement::stretchToFit);
 }
 
 void PatchRoutingPage::paintBackdrop (juce::Graphics& g)
@@ -185,23 +217,21 @@ void PatchRoutingPage::paintRoute (juce::Graphics& g, int index)
     g.setColour (colour);
     if (line.dim)
     {
-        for (float d = 0.0f; d < line.length; d += 6.0f)
-            strokeRouteSpan (g, line, d, std::min (d + 2.0f, line.length), thickness);
+        strokeDashes (g, line, 0.0f, 6.0f, 2.0f, thickness);
     }
     else if (line.feedback)
     {
-        for (float d = 0.0f; d < line.length; d += 7.0f)
-            strokeRouteSpan (g, line, d, std::min (d + 4.0f, line.length), thickness);
+        strokeDashes (g, line, 0.0f, 7.0f, 4.0f, thickness);
         arrow = related;
     }
     else if (! related)
     {
-        g.strokePath (line.path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        strokeWholeLine (g, lines[(size_t) index], thickness);
     }
     else
     {
         g.setColour (colour.withAlpha ((juce::uint8) std::min (255, juce::roundToInt (colour.getAlpha() * 0.3f))));
-        g.strokePath (line.path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        strokeWholeLine (g, lines[(size_t) index], thickness);
         g.setColour (colour);
         paintRouteFlow (g, line, thickness);
         arrow = true;
@@ -222,40 +252,72 @@ void PatchRoutingPage::paintRoute (juce::Graphics& g, int index)
     g.fillPath (head);
 }
 
+void PatchRoutingPage::strokeWholeLine (juce::Graphics& g, ChartLine& line, float thickness)
+{
+    if (line.strokeThickness != thickness)
+    {
+        line.stroke.clear();
+        juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+            .createStrokedPath (line.stroke, line.path);
+        line.strokeThickness = thickness;
+    }
+    g.fillPath (line.stroke);
+}
+
 void PatchRoutingPage::strokeRouteSpan (juce::Graphics& g, const ChartLine& line, float a, float b, float thickness)
+{
+    juce::Path span;
+    appendRouteSpan (span, line, a, b);
+    strokeSpans (g, span, thickness);
+}
+
+void PatchRoutingPage::appendRouteSpan (juce::Path& path, const ChartLine& line, float a, float b)
 {
     if (line.points.size() < 2 || a >= b)
         return;
-    juce::Path span;
     bool started = false;
     for (size_t j = 1; j < line.points.size(); ++j)
     {
         const float c0 = line.cumulative[j - 1];
         const float c1 = line.cumulative[j];
-        if (c1 <= a || c0 >= b)
+        if (c1 <= a)
             continue;
+        if (c0 >= b)
+            break;
         const float segment = std::max (c1 - c0, 0.0001f);
         const auto at = [&] (float distance)
         { return line.points[j - 1] + (line.points[j] - line.points[j - 1]) * ((distance - c0) / segment); };
         if (! started)
         {
-            span.startNewSubPath (at (std::max (c0, a)));
+            path.startNewSubPath (at (std::max (c0, a)));
             started = true;
         }
-        span.lineTo (at (std::min (c1, b)));
-        if (c1 >= b)
-            break;
+        path.lineTo (at (std::min (c1, b)));
     }
-    if (started)
-        g.strokePath (span, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void PatchRoutingPage::strokeSpans (juce::Graphics& g, const juce::Path& spans, float thickness)
+{
+    if (! spans.isEmpty())
+        g.strokePath (spans, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+// Every dash of a line goes into one path, stroked once: the dashes of a line
+// never overlap, so this paints what stroking each would.
+void PatchRoutingPage::strokeDashes (juce::Graphics& g, const ChartLine& line, float start, float period, float dash,
+                                     float thickness)
+{
+    juce::Path spans;
+    for (float d = start; d < line.length; d += period)
+        appendRouteSpan (spans, line, std::max (d, 0.0f), std::min (d + dash, line.length));
+    strokeSpans (g, spans, thickness);
 }
 
 void PatchRoutingPage::paintRouteFlow (juce::Graphics& g, const ChartLine& line, float thickness)
 {
     const auto t = (float) juce::Time::getMillisecondCounter();
     const float phase = std::fmod (t * 12.5f * 0.001f, 14.0f);
-    for (float s = phase - 14.0f; s < line.length; s += 14.0f)
-        strokeRouteSpan (g, line, std::max (s, 0.0f), std::min (s + 9.0f, line.length), thickness);
+    strokeDashes (g, line, phase - 14.0f, 14.0f, 9.0f, thickness);
 }
 
 void PatchRoutingPage::paintAmountHandles (juce::Graphics& g)
