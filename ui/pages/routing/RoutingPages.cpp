@@ -4,11 +4,6 @@
 
 namespace brevalon
 {
-MidiRoutingPage::MidiRoutingPage (BrevalonProcessor& processor)
-    : PlaceholderPage (processor.parameters, "MIDI ROUTING")
-{
-}
-
 MixSourcesPage::MixSourcesPage (BrevalonProcessor& processor)
     : PlaceholderPage (processor.parameters, "SOURCE MIX")
 {

@@ -2,6 +2,7 @@
 
 #include "ui/pages/PlaceholderPage.h"
 #include "ui/pages/routing/ModRoutingPage.h"
+#include "ui/pages/routing/MidiRoutingPage.h"
 #include "ui/pages/routing/PatchRoutingPage.h"
 
 #include <functional>
@@ -13,12 +14,6 @@ class BrevalonProcessor;
 // pages.
 namespace brevalon
 {
-class MidiRoutingPage : public PlaceholderPage
-{
-public:
-    explicit MidiRoutingPage (BrevalonProcessor& processor);
-};
-
 class MixSourcesPage : public PlaceholderPage
 {
 public:
