@@ -263,22 +263,50 @@ bool MidiRoutingPage::tick()
 void MidiRoutingPage::paintContent (juce::Graphics& g)
 {
     const auto& p = palette::get();
+    const auto bits = [] (float v) { return (juce::uint32) juce::roundToInt (clampUnit (v) * 1.0e6f); };
+    const auto valueOf = [this] (const char* id)
+    {
+        auto* parameter = state.getParameter (id);
+        return parameter != nullptr ? parameter->getValue() : 0.0f;
+    };
+    // What the still layer is drawn from: the colours and the response.
+    const CachedLayer::Key key { p.accentCool.getARGB(), p.accentDefault.getARGB(), p.textSecondary.getARGB(), p.outline.getARGB(),
+                                 p.graphBackground.getARGB(), p.wellLight.getARGB(), palette::mutedInk().getARGB(),
+                                 bits (valueOf ("velocity-curve")), bits (valueOf ("vel-floor")), bits (valueOf ("vel-fixed")) };
+    stillLayer.draw (g, getLocalBounds().toFloat(), key, [this] (juce::Graphics& layer) { paintStill (layer); });
+
+    paintKeys (g);
+    paintTracePaths (g);
+    paintLeds (g);
+    paintVelocityDots (g);
+}
+
+void MidiRoutingPage::paintStill (juce::Graphics& g)
+{
+    const auto& p = palette::get();
     paintSection (g, controllerArea, "CONTROLLERS", 0.0f, true);
     paintSection (g, velocityArea, "VELOCITY", 0.0f, true);
     if (! inputArea.isEmpty())
     {
         paintSection (g, inputArea, "INPUT", 0.0f, true);
-        paintKeyboard (g);
-        paintTraces (g);
+        if (! keyboardArea.isEmpty())
+            paintGridWell (g, keyboardArea, 1, 1);
+        paintTraceWell (g);
     }
 
     g.setColour (p.outline.withAlpha (juce::jlimit (0.0f, 1.0f, p.routingShade)));
     g.fillRect (juce::Rectangle<float> (controllerArea.getX() + 10.0f, (float) juce::roundToInt (dividerY),
                                         controllerArea.getWidth() - 20.0f, 1.0f));
 
-    paintControllerRows (g);
-
     g.setFont (fonts::forRole (fonts::Control));
+    for (int n = 0; n < 4; ++n)
+    {
+        g.setColour (p.accentCool);
+        g.drawText ("CC " + juce::String (n + 1), controllerCaptionAreas[(size_t) n], juce::Justification::centredLeft, false);
+        if (! controllerMeterAreas[(size_t) n].isEmpty())
+            draw::well (g, controllerMeterAreas[(size_t) n], std::max (p.smallCorner, p.chipCorner));
+    }
+
     g.setColour (p.textSecondary);
     for (size_t i = 0; i < 3; ++i)
         g.drawText (assignmentCaptions[i].toUpperCase(), assignmentCaptionAreas[i], juce::Justification::centredLeft, false);
@@ -286,12 +314,11 @@ void MidiRoutingPage::paintContent (juce::Graphics& g)
     paintVelocityGraph (g);
 }
 
-void MidiRoutingPage::paintKeyboard (juce::Graphics& g)
+void MidiRoutingPage::paintKeys (juce::Graphics& g)
 {
     if (keyboardArea.isEmpty())
         return;
     const auto& p = palette::get();
-    paintGridWell (g, keyboardArea, 1, 1);
     const auto inner = keyboardArea.reduced (4.0f, 3.0f);
     const float kw = inner.getWidth() / 50.0f;
     const float corner = p.smallCorner;
@@ -320,25 +347,36 @@ void MidiRoutingPage::paintKeyboard (juce::Graphics& g)
     }
 }
 
-void MidiRoutingPage::paintTraces (juce::Graphics& g)
+void MidiRoutingPage::paintTraceWell (juce::Graphics& g)
+{
+    if (traceArea.isEmpty())
+        return;
+    paintGridWell (g, traceArea, 1, traceCount);
+    const float rh = traceArea.getHeight() / (float) traceCount;
+    const float ph = std::max (rh - 4.0f, 0.0f);
+    const float tx = traceArea.getX() + 6.0f;
+    const float lbl = std::min (std::max (traceArea.getWidth() - 12.0f, 0.0f), 62.0f);
+    g.setFont (fonts::forRole (fonts::Caption));
+    g.setColour (palette::mutedInk().withAlpha ((juce::uint8) 204));
+    for (int k = 0; k < traceCount; ++k)
+        g.drawText (traceLabels[k], juce::Rectangle<float> (tx, traceArea.getY() + (float) k * rh + 2.0f, lbl, ph),
+                    juce::Justification::centredLeft, false);
+}
+
+void MidiRoutingPage::paintTracePaths (juce::Graphics& g)
 {
     if (traceArea.isEmpty())
         return;
     const auto& p = palette::get();
-    paintGridWell (g, traceArea, 1, traceCount);
     const float rh = traceArea.getHeight() / (float) traceCount;
     const float ph = std::max (rh - 4.0f, 0.0f);
     const float tx = traceArea.getX() + 6.0f;
     const float tw = std::max (traceArea.getWidth() - 12.0f, 0.0f);
     const float lbl = std::min (tw, 62.0f);
-    g.setFont (fonts::forRole (fonts::Caption));
 
     for (int k = 0; k < traceCount; ++k)
     {
         const float top = traceArea.getY() + (float) k * rh + 2.0f;
-        g.setColour (palette::mutedInk().withAlpha ((juce::uint8) 204));
-        g.drawText (traceLabels[k], juce::Rectangle<float> (tx, top, lbl, ph), juce::Justification::centredLeft, false);
-
         juce::Path trace;
         for (int i = 0; i < traceLength; ++i)
         {
@@ -356,19 +394,14 @@ void MidiRoutingPage::paintTraces (juce::Graphics& g)
     }
 }
 
-void MidiRoutingPage::paintControllerRows (juce::Graphics& g)
+void MidiRoutingPage::paintLeds (juce::Graphics& g)
 {
     const auto& p = palette::get();
-    g.setFont (fonts::forRole (fonts::Control));
     for (int n = 0; n < 4; ++n)
     {
-        g.setColour (p.accentCool);
-        g.drawText ("CC " + juce::String (n + 1), controllerCaptionAreas[(size_t) n], juce::Justification::centredLeft, false);
-
         const auto meter = controllerMeterAreas[(size_t) n];
         if (meter.isEmpty())
             continue;
-        draw::well (g, meter, std::max (p.smallCorner, p.chipCorner));
         const float mw = std::max (meter.getWidth() - 8.0f, 0.0f);
         const int segments = segmentCount (meter.getWidth());
         const int lit = litSegments (controllerValues[(size_t) n], segments);
@@ -380,6 +413,11 @@ void MidiRoutingPage::paintControllerRows (juce::Graphics& g)
             g.fillRect (juce::Rectangle<float> (first + 5.0f * (float) s, meter.getY() + 5.0f, 3.0f, height));
         }
     }
+}
+
+float MidiRoutingPage::plotY (float velocity) const
+{
+    return velocityPlot.getBottom() - responseAt (velocity) * velocityPlot.getHeight();
 }
 
 void MidiRoutingPage::paintVelocityGraph (juce::Graphics& g)
@@ -401,12 +439,11 @@ void MidiRoutingPage::paintVelocityGraph (juce::Graphics& g)
     g.setColour (p.outline.withAlpha ((juce::uint8) 89));
     g.drawLine (plot.getX(), plot.getBottom(), plot.getRight(), plot.getY(), 1.0f);
 
-    const auto yOf = [this, &plot] (float v) { return plot.getBottom() - responseAt (v) * plot.getHeight(); };
     juce::Path curve;
     for (int i = 0; i <= 64; ++i)
     {
         const float v = (float) i / 64.0f;
-        const juce::Point<float> point { plot.getX() + v * plot.getWidth(), yOf (v) };
+        const juce::Point<float> point { plot.getX() + v * plot.getWidth(), plotY (v) };
         if (i == 0)
             curve.startNewSubPath (point);
         else
@@ -418,17 +455,22 @@ void MidiRoutingPage::paintVelocityGraph (juce::Graphics& g)
     fill.closeSubPath();
     paintFilledCurve (g, curve, fill, plot, p.accentDefault, 1.8f);
 
+    g.setFont (fonts::forRole (fonts::Control));
+    g.setColour (p.textSecondary);
+    g.drawText ("FLOOR", floorCaptionArea, juce::Justification::centredLeft, false);
+    g.drawText ("CURVE", curveCaptionArea, juce::Justification::centredLeft, false);
+}
+
+void MidiRoutingPage::paintVelocityDots (juce::Graphics& g)
+{
+    if (velocityPlot.isEmpty())
+        return;
     for (int k = recentVelocityCount - 1; k >= 0; --k)
     {
         const float v = clampUnit (recentVelocities[(size_t) k]);
         const float size = k == 0 ? 8.0f : 6.0f;
         g.setColour (palette::brightInk().withAlpha (juce::jlimit (0.0f, 1.0f, (1.0f - (float) k / 12.0f) * 0.7f + 0.25f)));
-        g.fillEllipse (plot.getX() + v * plot.getWidth() - size / 2.0f, yOf (v) - size / 2.0f, size, size);
+        g.fillEllipse (velocityPlot.getX() + v * velocityPlot.getWidth() - size / 2.0f, plotY (v) - size / 2.0f, size, size);
     }
-
-    g.setFont (fonts::forRole (fonts::Control));
-    g.setColour (p.textSecondary);
-    g.drawText ("FLOOR", floorCaptionArea, juce::Justification::centredLeft, false);
-    g.drawText ("CURVE", curveCaptionArea, juce::Justification::centredLeft, false);
 }
 } // namespace brevalon

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/pages/routing/CachedLayer.h"
 #include "ui/pages/routing/RoutingPage.h"
 
 #include <array>
@@ -78,10 +79,18 @@ protected:
     void paintContent (juce::Graphics&) override;
 
 private:
-    void paintKeyboard (juce::Graphics&);
-    void paintTraces (juce::Graphics&);
-    void paintControllerRows (juce::Graphics&);
+    // The still layer (sections, wells, captions, the response curve), kept
+    // as an image; then what moves on every tick over it.
+    void paintStill (juce::Graphics&);
+    void paintTraceWell (juce::Graphics&);
     void paintVelocityGraph (juce::Graphics&);
+    void paintKeys (juce::Graphics&);
+    void paintTracePaths (juce::Graphics&);
+    void paintLeds (juce::Graphics&);
+    void paintVelocityDots (juce::Graphics&);
+    float plotY (float velocity) const;
+
+    CachedLayer stillLayer;
 
     juce::Rectangle<float> velocityArea, controllerArea;
     std::array<juce::Rectangle<float>, 3> assignmentCaptionAreas {};

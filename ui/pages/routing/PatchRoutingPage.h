@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/modulation/Graph.h"
+#include "ui/pages/routing/CachedLayer.h"
 #include "ui/pages/routing/RoutingPage.h"
 
 #include <array>
@@ -203,11 +204,7 @@ private:
     float amountAtDragStart = 0.0f;
     int dragStartX = 0;
     juce::String lastStateText;
-    // The backdrop drawn once per size, pixel scale and colours.
-    juce::Image backdropImage;
-    float backdropScale = 0.0f;
-    juce::Rectangle<float> backdropArea;
-    std::array<juce::uint32, 4> backdropColours {};
+    CachedLayer backdrop; // drawn once per size, pixel scale and colours
     std::deque<std::vector<Graph::Route>> undoStack;
     std::deque<std::vector<Graph::Route>> redoStack;
 

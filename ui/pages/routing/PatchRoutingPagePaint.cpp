@@ -115,35 +115,13 @@ void PatchRoutingPage::paintContent (juce::Graphics& g)
 }
 
 // The backdrop changes only with the size, the pixel scale and the palette;
-// the chart repaints on every tick, so it is kept as an image of its pixels.
+// the chart repaints on every tick, so it is kept as an image.
 void PatchRoutingPage::paintCachedBackdrop (juce::Graphics& g)
 {
     const auto& p = palette::get();
-    const std::array<juce::uint32, 4> colours { p.graphBackground.getARGB(), p.wellLight.getARGB(),
-                                                palette::tinted (12, p.graphFill).getARGB(), p.gridLine.getARGB() };
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int w = juce::roundToInt (chartArea.getWidth() * scale);
-    const int h = juce::roundToInt (chartArea.getHeight() * scale);
-    if (w <= 0 || h <= 0 || w > 8192 || h > 8192)
-    {
-        paintBackdrop (g);
-        return;
-    }
-    if (backdropImage.isNull() || scale != backdropScale || chartArea != backdropArea || colours != backdropColours)
-    {
-        backdropImage = juce::Image (juce::Image::ARGB, w, h, true);
-        juce::Graphics ig (backdropImage);
-        ig.addTransform (juce::AffineTransform::translation (-chartArea.getX(), -chartArea.getY())
-                             .scaled ((float) w / chartArea.getWidth(), (float) h / chartArea.getHeight()));
-        paintBackdrop (ig);
-        backdropScale = scale;
-        backdropArea = chartArea;
-        backdropColours = colours;
-    }
-    const juce::Graphics::ScopedSaveState save (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (1.0f);
-    g.drawImage (backdropImage, chartArea, juce::RectanglePlacement::stretchToFit);
+    const CachedLayer::Key key { p.graphBackground.getARGB(), p.wellLight.getARGB(), palette::tinted (12, p.graphFill).getARGB(),
+                                 p.gridLine.getARGB(), p.canvasBackground.getARGB(), p.textSecondary.getARGB() };
+    backdrop.draw (g, chartArea, key, [this] (juce::Graphics& layer) { paintBackdrop (layer); });
 }
 
 void PatchRoutingPage::paintBackdrop (juce::Graphics& g)
