@@ -9,6 +9,7 @@
 #include "engine/processor/BrevalonProcessor.h"
 #include "engine/voice/dsp/SlotHelpers.h"
 #include "ui/controls/ControlPainting.h"
+#include "ui/lookandfeel/DragHandCursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -469,7 +470,7 @@ void PatchRoutingPage::mouseMove (const juce::MouseEvent& e)
     hoverModule = m;
     hoverRoute = r;
     if (m >= 0)
-        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        setMouseCursor (draggingHandCursor());
     else if (b >= 0)
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
     else if (r >= 0)
