@@ -17,6 +17,7 @@
 #include "engine/processor/MessagePoll.h"
 #include "engine/processor/ParameterBinding.h"
 #include "engine/processor/ProcessorBlocks.h"
+#include "engine/processor/RouteRiseWatch.h"
 #include "engine/processor/TransportTiming.h"
 #include "engine/processor/notes/NotePlayers.h"
 #include "engine/voice/BrevalonSynthesiser.h"
@@ -119,6 +120,10 @@ public:
 
     // Compiles the graph and hands it to the audio thread.
     void publishPatchGraph (const brevalon::Graph& graph);
+    // Adds the routes of route parameters that rose from zero since the last
+    // call to the state's graph, stores and publishes it; true when one was
+    // added. The processor's own message-thread poll calls it.
+    bool applyRouteRises();
 
     //==== Editor hand-over ====================================================
     void postNoteOn (int note, float velocity);
@@ -315,6 +320,8 @@ public:
     // state changed, and the hooks the stores use to reach the host and the log.
     brevalon::StateRevisions revisions;
     brevalon::StateHooks stateHooks;
+    // Route parameters watched for a rise from zero (see applyRouteRises).
+    brevalon::RouteRiseWatch routeRises;
 
     brevalon::PatternHandover patternSnapshots;
     brevalon::ModulationMatrix matrix;
@@ -499,6 +506,9 @@ private:
                                                 triggerAsyncUpdate();
                                         },
                                         25 };
+    // The route-parameter rule runs on the message thread whether or not an
+    // editor is open; the listener only flags a rise.
+    brevalon::MessagePoll routeRisePoll { [this] { applyRouteRises(); }, 25 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevalonProcessor)
 };
