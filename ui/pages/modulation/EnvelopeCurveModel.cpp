@@ -254,7 +254,7 @@ std::vector<CurveNode> EnvelopeCurveModel::modulatedNodes() const
 void EnvelopeCurveModel::write (const juce::String& id, float value)
 {
     auto* p = parameter (id);
-    if (p == nullptr)
+    if (p == nullptr || ! std::isfinite (value))
         return;
     value = juce::jlimit (0.0f, 1.0f, value);
     if (! parameterWouldChange (*p, value, changeThreshold))

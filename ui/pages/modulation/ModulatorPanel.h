@@ -182,6 +182,89 @@ public:
     int captionHeight() const;
     juce::Rectangle<int> clampToCard (juce::Rectangle<int> area) const;
 
+    //==== Canvas geometry and hit targets =======================================
+    // Everything where canvas pixels and curve coordinates meet, for the
+    // current page. The plot is the canvas inset by 4 px; levels 0 and 1 lie 8 %
+    // of its height inside its edges; a periodic curve (an LFO) is shown rotated
+    // by its phase offset. Points are panel pixels.
+    juce::Rectangle<float> plotArea() const;
+    // Curve x to shown x and back (the rotation of a periodic curve).
+    float toShownX (float x) const;
+    float toCurveX (float shownX) const;
+    juce::Point<float> nodeToPoint (const CurveNode& node) const;
+    float yForLevel (float level) const;
+    float levelAtY (float y) const;
+    // The node a point stands for (curve 0, no link); with snap on the grid of
+    // the current model, x snapped in curve units. A plot of no width maps every
+    // point to its left edge.
+    CurveNode pointToNode (juce::Point<float> point, bool snap) const;
+    int gridColumnsNow() const; // 8 without a model
+    int gridRowsNow() const;
+    // The curve handle of segment i (the segment that ends at node i), (0, 0) for none.
+    juce::Point<float> segmentHandlePoint (int segment) const;
+
+    // A copy of the current model's nodes, and an edited copy handed back.
+    std::vector<CurveNode> currentNodes() const;
+    void commitNodes (const std::vector<CurveNode>& nodes);
+
+    // Hit tests; -1 (or false) when nothing is hit.
+    int nodeNear (juce::Point<float> point) const; // a movable node within 9 px; the later of equals
+    int segmentAt (juce::Point<float> point) const; // within 8 px of the drawn curve
+    int sustainNodeIndex() const;                   // none in the envelope's mode 3
+    bool isOnSustainHandle (juce::Point<float> point) const;
+    bool isOnSustainLine (juce::Point<float> point) const;
+    int linkedNodeAt (juce::Point<float> point) const; // a user node within 14 px
+
+    // Modulation target codes: what a canvas point, a dropped source or a
+    // modulation handle aims at. Codes from 1 up are the curve of the segment
+    // that ends at that node.
+    static constexpr int noTarget = -1;
+    static constexpr int sustainTarget = -2;
+    static constexpr int nodeLevelTarget (int node) noexcept { return -(100 + node); }
+    static bool isSpecialTarget (int code) noexcept { return code == sustainTarget || code <= -100; }
+
+    // The sustain handle, a user node, a modulatable segment, the sustain line.
+    int modTargetAt (juce::Point<float> point) const;
+    // Adds the node under the point where the model takes one and no node lies
+    // within 9 px (at most 64 nodes; one at an end, two at an inner x); it
+    // becomes the added and focused node.
+    void addNodeAt (juce::Point<float> point, bool snap);
+
+    bool isUserNode (int node) const; // an envelope node that carries no stage mark
+    int nodeLinkOf (int node) const;  // 0..15, else -1
+    int stageCurveSlot (int node) const; // 0 attack, 1 decay, 2 release, else -1
+    bool isModTarget (int segment) const;
+    juce::String sustainDestinationId() const;
+    // The destination (a parameter id where one exists) a code aims at; empty for none.
+    juce::String modTargetParameterId (int code) const;
+    // The value a target shows, 0..1, without and with its live modulation.
+    float modTargetValue (int code) const;
+    float modTargetLiveValue (int code) const;
+    // The node a sustain or node-level code stands on, and that target's level.
+    int nodeTargetIndex (int code) const;
+    float nodeTargetValue (int code) const;
+    float sustainValue() const;
+
+    // The band a target's value sweeps under its incoming routes.
+    struct ModulationBand
+    {
+        float low = 0.0f, high = 0.0f;
+    };
+    ModulationBand modulationRange (const juce::String& destinationId, float base) const;
+
+    // The node link of user node i: its own, else the first free one (its old
+    // routes cleared) given to it and committed; -1 when none is free.
+    int linkNode (int node);
+
+    // Snapping: the page's snap parameter (on without one), inverted while Alt is held.
+    bool isSnapOn() const;
+    bool snapActive (juce::ModifierKeys modifiers) const;
+    // Zooms an envelope's time window around its middle.
+    void zoomView (float factor);
+
+    int getAddedNode() const noexcept { return addedNode; }
+    int getFocusNode() const noexcept { return focusNode; }
+
     //==== Page layout ============================================================
     // A row of the mode column: a component, its height, a companion that
     // shares the row, and how far it reaches up into the row above.
@@ -260,6 +343,11 @@ private:
     void repaintCanvas();
     void repaintArea (juce::Rectangle<int> area);
 
+    // The canvas mapping with the phase and plot taken once for a whole list.
+    float shownPhase() const;
+    juce::Point<float> pointAt (const CurveNode& node, const juce::Rectangle<float>& plot, float phase) const;
+    static float levelY (float level, const juce::Rectangle<float>& plot);
+
     // The regions of one page.
     const Page* currentPagePointer() const;
     int captionOf (const Page* page) const;
@@ -305,6 +393,7 @@ private:
     int defaultControlCells = 5;
     int current = 0;
     int focusNode = -1;
+    int addedNode = -1;
     std::vector<int> selectedNodes;
     bool bandActive = false;
     float shownLfoPhase = -1.0f;
