@@ -265,6 +265,55 @@ public:
     int getAddedNode() const noexcept { return addedNode; }
     int getFocusNode() const noexcept { return focusNode; }
 
+    //==== Envelope modulation handles ===========================================
+    // Every target of an envelope canvas that receives a route has a handle
+    // where the target would sit with the route at its full amount. Nothing
+    // here is stored: handles follow the routes, nodes and parameters.
+
+    // The "-curve-attack", "-curve-decay" and "-curve-release" destinations and
+    // the sustain destination (empty without a sustain node); four empty ids
+    // off an envelope.
+    juce::StringArray targetDestinations() const;
+    // "nodeK-level" and "nodeK-curve" of each linked node of the stored curve.
+    std::vector<juce::String> nodeLinkDestinations() const;
+    bool hasTargetRoutes() const;
+    // The attack, decay and release time destinations, and the source shown on the first with a route.
+    juce::StringArray stageTimeDestinations() const;
+    juce::String stageTimeSource() const;
+
+    // The source whose handle a target shows (a dragged handle keeps its route).
+    juce::String handleSource (int code) const;
+    juce::Point<float> handlePoint (int code) const; // (0, 0) for none
+    int handleAt (juce::Point<int> pointer) const;    // within 10 px; -1 for none
+    // The route amount that would put the handle at the pointer's height.
+    float amountAtPointer (int code, juce::Point<int> pointer) const;
+    ModulationBand targetRange (int code) const;
+
+    float routeRangeWidth (const juce::String& source, const juce::String& destination) const;
+    // The route's transfer range made width wide (at least 0.02), centred for a bipolar source.
+    void setRouteRange (const juce::String& source, const juce::String& destination, float width);
+    // Removes the route and puts its range back to 0..1.
+    void resetRoute (const juce::String& source, const juce::String& destination);
+
+    // Appends the source's current value to the trace (restarted on a new
+    // source, kept empty while trails are off).
+    void recordTrace (const juce::String& sourceId);
+    static constexpr int traceLength = 128;
+    const std::array<float, traceLength>& getTraceRing() const noexcept { return traceRing; }
+    int getTraceCount() const noexcept { return traceCount; }
+    int getTraceWriteIndex() const noexcept { return traceWriteIndex; }
+    const juce::String& getTracedSource() const noexcept { return tracedSource; }
+
+    // The handle being dragged, written by the canvas mouse editing.
+    int draggedTarget = -1;
+    juce::String draggedRouteSource;
+    float dragStartAmount = 0.0f;
+    juce::Point<int> dragAnchor;
+
+    // The target and the source under a hovering source drag.
+    int getDropTarget() const noexcept { return dropTarget; }
+    const juce::String& getDropSource() const noexcept { return dropSource; }
+
     //==== Page layout ============================================================
     // A row of the mode column: a component, its height, a companion that
     // shares the row, and how far it reaches up into the row above.
@@ -323,7 +372,12 @@ public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
     //==== juce::DragAndDropTarget ==============================================
+    // A modulation source dropped on an envelope target routes to it at 0.5
+    // (a user node first gets a node link).
     bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
     void itemDropped (const SourceDetails&) override;
 
     //==== FrameTimer ============================================================
@@ -394,6 +448,12 @@ private:
     int current = 0;
     int focusNode = -1;
     int addedNode = -1;
+    int dropTarget = -1;
+    juce::String dropSource;
+    std::array<float, traceLength> traceRing {};
+    int traceCount = 0;
+    int traceWriteIndex = 0;
+    juce::String tracedSource;
     std::vector<int> selectedNodes;
     bool bandActive = false;
     float shownLfoPhase = -1.0f;
@@ -401,6 +461,14 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulatorPanel)
 };
+
+// The source of the route shown on a destination: the last route when it is
+// marked shown, else the first; empty without routes.
+juce::String shownRouteSource (BrevalonProcessor* processor, const juce::String& destinationId);
+
+// The curve value that makes a segment reach the level fraction at the
+// position fraction (the inverse of curves::shape at that position).
+float curveThroughPoint (float position, float level);
 
 std::unique_ptr<ModulatorPanel> makeModulatorPanel (BrevalonProcessor& processor, std::vector<ModulatorPanel::Entry> entries);
 

@@ -30,40 +30,6 @@ namespace
             panel->selectPage (0, false);
             return panel;
         }
-
-        // The envelope panel on ENV 1, with free stage times well inside the
-        // window and one user node in the decay.
-        std::unique_ptr<ModulatorPanel> envelopePanel (int link = -1)
-        {
-            set ("modenv1-sync", 0.0f);
-            set ("modenv1-mode", 0.0f);
-            set ("modenv1-delay", 0.0f);
-            set ("modenv1-attack", curves::secondsToNormalised (0.3f));
-            set ("modenv1-hold", 0.0f);
-            set ("modenv1-decay", curves::secondsToNormalised (0.6f));
-            set ("modenv1-sustain", 0.4f);
-            set ("modenv1-release", curves::secondsToNormalised (0.5f));
-            set ("modenv1-curve-attack", 0.5f);
-            processor.curveStore.setEnvelopeNodes (0, { { 0.7f, 0.9f, 0.0f, link } });
-            auto panel = makePanel (Kind::envelope);
-            panel->selectPage (pageTitled (*panel, "ENV 1"), false);
-            panel->currentModel()->animateView (0.0, true);
-            return panel;
-        }
-
-        // The first user node of the current page.
-        static int firstUserNode (const ModulatorPanel& panel)
-        {
-            for (int i = 0; i < (int) panel.currentNodes().size(); ++i)
-                if (panel.isUserNode (i))
-                    return i;
-            return -1;
-        }
-
-        static juce::Point<float> pointOf (const ModulatorPanel& panel, int node)
-        {
-            return panel.nodeToPoint (panel.currentNodes()[(size_t) node]);
-        }
     };
 } // namespace
 
@@ -133,7 +99,7 @@ TEST_F (CanvasGeometryTest, NodeAndSegmentHits)
 
 TEST_F (CanvasGeometryTest, TargetsInOrderSustainLinkedNodeSegmentSustainLine)
 {
-    auto panel = envelopePanel();
+    auto panel = envelopeOnePanel();
     const int sustain = panel->sustainNodeIndex();
     const int user = firstUserNode (*panel);
     ASSERT_GE (sustain, 0);
@@ -173,7 +139,7 @@ TEST_F (CanvasGeometryTest, TargetsInOrderSustainLinkedNodeSegmentSustainLine)
 
 TEST_F (CanvasGeometryTest, TargetIdsAndValues)
 {
-    auto panel = envelopePanel();
+    auto panel = envelopeOnePanel();
     const int user = firstUserNode (*panel);
     const int attackEnd = panel->currentEnvelopeModel()->displayNodes().marks[2];
     const int releaseEnd = panel->currentEnvelopeModel()->displayNodes().marks[5];
@@ -211,7 +177,7 @@ TEST_F (CanvasGeometryTest, TargetIdsAndValues)
     EXPECT_FALSE (panel->isUserNode (0));
 
     // A linked user node names its link's destinations.
-    auto linked = envelopePanel (6);
+    auto linked = envelopeOnePanel (6);
     const int node = firstUserNode (*linked);
     EXPECT_EQ (linked->modTargetParameterId (ModulatorPanel::nodeLevelTarget (node)), "node7-level");
     EXPECT_EQ (linked->modTargetParameterId (node), "node7-curve");
@@ -225,7 +191,7 @@ TEST_F (CanvasGeometryTest, TargetIdsAndValues)
 
 TEST_F (CanvasGeometryTest, ModulationRangeAddsEachRouteByItsPolarity)
 {
-    auto panel = envelopePanel();
+    auto panel = envelopeOnePanel();
     const auto band = [&] (float base)
     {
         const auto b = panel->modulationRange ("modenv1-sustain", base);
@@ -255,7 +221,7 @@ TEST_F (CanvasGeometryTest, ModulationRangeAddsEachRouteByItsPolarity)
 
 TEST_F (CanvasGeometryTest, LinkNodeGivesTheFirstFreeLinkAndClearsItsOldRoutes)
 {
-    auto panel = envelopePanel();
+    auto panel = envelopeOnePanel();
     const int user = firstUserNode (*panel);
     EXPECT_EQ (panel->linkNode (0), -1) << "a stage node has no link";
 
@@ -336,7 +302,7 @@ TEST_F (CanvasGeometryTest, ACanvasOfNoWidthMapsToItsLeftEdge)
     EXPECT_TRUE (std::isfinite (nodes[0].level));
 
     // On an envelope no stage parameter is written from such a click.
-    auto envelope = envelopePanel();
+    auto envelope = envelopeOnePanel();
     for (int width = 1; width < 700 && envelope->canvasBounds().getWidth() != 6; ++width)
         envelope->setSize (width, 230);
     ASSERT_EQ (envelope->canvasBounds().getWidth(), 6);
@@ -364,7 +330,7 @@ TEST_F (CanvasGeometryTest, SnapFollowsThePageParameterAndAlt)
 
     // Zoom acts on an envelope's window only.
     panel->zoomView (0.5f);
-    auto envelope = envelopePanel();
+    auto envelope = envelopeOnePanel();
     auto* model = envelope->currentEnvelopeModel();
     const float span = model->visibleSpan();
     envelope->zoomView (0.5f);
