@@ -322,7 +322,9 @@ TEST_F (ModulationHandleTest, EveryTargetNamesAModulationDestination)
         for (int s = 0; s < 3; ++s)
             EXPECT_EQ (modulationIndex (ids[s], modulationDestinations), first + 3 * e + s) << ids[s];
         if (panel->sustainNodeIndex() >= 0)
+        {
             EXPECT_GE (modulationIndex (ids[3], modulationDestinations), 0) << ids[3];
+        }
         for (const auto& id : panel->stageTimeDestinations())
             EXPECT_TRUE (id.isEmpty() || modulationIndex (id, modulationDestinations) >= 0) << id;
     }
