@@ -140,11 +140,14 @@ int ModulatorPanel::gridRowsNow() const
 
 juce::Point<float> ModulatorPanel::segmentHandlePoint (int i) const
 {
-    const auto nodes = currentNodes();
+    return handlePointOf (currentNodes(), i, plotArea(), shownPhase());
+}
+
+juce::Point<float> ModulatorPanel::handlePointOf (const std::vector<CurveNode>& nodes, int i, const juce::Rectangle<float>& plot,
+                                                  float phase) const
+{
     if (i <= 0 || i >= (int) nodes.size())
         return {};
-    const auto plot = plotArea();
-    const float phase = shownPhase();
     const auto& a = nodes[(size_t) i - 1];
     const auto& b = nodes[(size_t) i];
     const float ya = levelY (a.level, plot), yb = levelY (b.level, plot);

@@ -314,6 +314,38 @@ public:
     int getDropTarget() const noexcept { return dropTarget; }
     const juce::String& getDropSource() const noexcept { return dropSource; }
 
+    //==== Canvas painting ======================================================
+    // Each painter draws inside the plot rectangle it is given (the plot area).
+    void paintEnvelopeCanvas (juce::Graphics& g, juce::Rectangle<float> plot, int envelope);
+    void paintModulatedCurve (juce::Graphics& g, juce::Rectangle<float> plot);
+    void paintNodeModulation (juce::Graphics& g, juce::Rectangle<float> plot);
+    void paintTargetColumn (juce::Graphics& g, juce::Rectangle<float> plot, int code);
+    void paintEnvelopePlayhead (juce::Graphics& g, juce::Rectangle<float> plot, int envelope);
+    void paintLiveSegment (juce::Graphics& g, juce::Rectangle<float> plot, const std::vector<CurveNode>& nodes, int segment,
+                           float stageValue);
+    void paintEnvelopeTimes (juce::Graphics& g, juce::Rectangle<float> plot);
+    juce::Path segmentPath (const std::vector<CurveNode>& nodes, int segment, float curve, juce::Rectangle<float> r) const;
+    // The editable nodes, the curve handles and the rubber band.
+    void paintNodes (juce::Graphics& g, const std::vector<CurveNode>& nodes, juce::Colour colour);
+    void paintLfoCanvas (juce::Graphics& g, juce::Rectangle<float> plot, int lfo);
+    void paintTrackerCanvas (juce::Graphics& g, juce::Rectangle<float> plot, int tracker);
+    void paintMasterEnvelope (juce::Graphics& g, juce::Rectangle<float> plot);
+
+    // The panel accent as the curves draw it, and a source's colour.
+    juce::Colour curveColour() const;
+    static juce::Colour sourceColour (const juce::String& sourceId);
+    juce::Rectangle<int> bandRectangle() const;
+
+    // The canvas pointer state the mouse editing writes and painting reads.
+    int hoveredNode = -1, draggedNode = -1;
+    int hoveredSegment = -1, draggedSegment = -1;
+    int hoveredTarget = -1;
+    std::vector<int> selectedNodes;
+    bool bandActive = false;
+    juce::Point<int> bandStart, bandEnd;
+    // Eased display levels 0..1: the glows and dashes of modulation, and the nodes.
+    float canvasGlow = 0.0f, nodeFade = 0.0f;
+
     //==== Page layout ============================================================
     // A row of the mode column: a component, its height, a companion that
     // shares the row, and how far it reaches up into the row above.
@@ -401,6 +433,10 @@ private:
     float shownPhase() const;
     juce::Point<float> pointAt (const CurveNode& node, const juce::Rectangle<float>& plot, float phase) const;
     static float levelY (float level, const juce::Rectangle<float>& plot);
+    juce::Point<float> handlePointOf (const std::vector<CurveNode>& nodes, int segment, const juce::Rectangle<float>& plot,
+                                      float phase) const;
+    // Whether a route into the destination is hovered, or shown while a source is dragged.
+    bool isRouteActive (const juce::String& destinationId) const;
 
     // The regions of one page.
     const Page* currentPagePointer() const;
@@ -434,6 +470,7 @@ private:
     SegmentRun memberSelector;
     std::vector<std::unique_ptr<Page>> pages;
     PlayheadSmoother phaseSmoother;
+    PlayheadSmoother playheadPosition, playheadLevel;
 
     int fixedTabColumns = 0;
     std::map<juce::String, int> rememberedMember;
@@ -454,8 +491,6 @@ private:
     int traceCount = 0;
     int traceWriteIndex = 0;
     juce::String tracedSource;
-    std::vector<int> selectedNodes;
-    bool bandActive = false;
     float shownLfoPhase = -1.0f;
     float shownTrackerSum = -1.0f;
 

@@ -66,6 +66,13 @@ TEST_F (CanvasGeometryTest, NodesAndPointsRoundTripThroughThePhaseRotation)
     EXPECT_FLOAT_EQ (snapped.x, 0.125f) << "snapped in curve units, after the rotation";
     EXPECT_FLOAT_EQ (snapped.level, std::round (panel->levelAtY (point.y + 7.0f) * 8.0f) / 8.0f);
 
+    // A one-shot LFO starts at its phase rather than turning: its nodes are
+    // drawn where its curve is, unrotated.
+    set ("lfo1-trigger", 0.7f);
+    EXPECT_NEAR (panel->toShownX (0.1f), 0.1f, 1.0e-6);
+    EXPECT_NEAR (panel->pointToNode (point, false).x, 0.85f, 1.0e-4);
+    set ("lfo1-trigger", 0.0f);
+
     // The curve handle halfway along a segment, on the drawn curve.
     set ("lfo1-phase", 0.0f);
     processor.curveStore.setLfoShape (0, { { 0.0f, 0.0f, 0.0f, -1 }, { 1.0f, 1.0f, 1.0f, -1 } });
