@@ -6,6 +6,7 @@
 #include "ui/lookandfeel/Palette.h"
 
 #include <cmath>
+#include <map>
 
 namespace brevalon
 {
@@ -218,11 +219,15 @@ void paintFlowingDashes (juce::Graphics& g, const juce::Path& path, juce::Colour
     const Flattened flat (path);
     if (flat.points.size() < 2)
         return;
-    const juce::PathStrokeType stroke (width, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+    // Pieces of one alpha (as the colour stores it) are stroked together.
+    std::map<juce::uint8, juce::Path> byAlpha;
     for (const auto& piece : flowingDashPieces (flat.length(), phase, level, colour.getFloatAlpha()))
+        byAlpha[colour.withAlpha (juce::jlimit (0.0f, 1.0f, piece.strength)).getAlpha()].addPath (flat.stretch (piece.from, piece.to));
+    const juce::PathStrokeType stroke (width, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+    for (const auto& [alpha, pieces] : byAlpha)
     {
-        g.setColour (colour.withAlpha (juce::jlimit (0.0f, 1.0f, piece.strength)));
-        g.strokePath (flat.stretch (piece.from, piece.to), stroke);
+        g.setColour (colour.withAlpha (alpha));
+        g.strokePath (pieces, stroke);
     }
 }
 

@@ -63,7 +63,13 @@ EnvelopeCurveModel::~EnvelopeCurveModel()
 
 juce::RangedAudioParameter* EnvelopeCurveModel::parameter (const juce::String& id) const
 {
-    return id.isNotEmpty() ? tree.getParameter (id) : nullptr;
+    if (id.isEmpty())
+        return nullptr;
+    // The tree's parameters never change; painting asks for the same few many
+    // times a frame, so each is looked up once.
+    if (const auto known = parameters.find (id); known != parameters.end())
+        return known->second;
+    return parameters[id] = tree.getParameter (id);
 }
 
 float EnvelopeCurveModel::valueOf (const juce::String& id, float fallback) const
