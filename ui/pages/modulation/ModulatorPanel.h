@@ -346,6 +346,26 @@ public:
     // Eased display levels 0..1: the glows and dashes of modulation, and the nodes.
     float canvasGlow = 0.0f, nodeFade = 0.0f;
 
+    //==== Envelope time scroller ================================================
+    // An 11-px bar along the bottom of an envelope's plot: a track whose thumb
+    // shows and moves the time window, with a button at each end when there is
+    // room. Every area is empty off an envelope page.
+    bool isEnvelopePage() const;
+    bool canScrollTime() const;
+    juce::Rectangle<int> timeBarArea() const;
+    juce::Rectangle<int> timeButtonArea (bool right) const;
+    int timeButtonAt (juce::Point<int> point) const; // 0 left, 1 right, -1 none
+    juce::Rectangle<int> timeTrackArea() const;
+    juce::Rectangle<int> timeThumbArea() const;
+    // The same rules for any plot and bar.
+    static juce::Rectangle<int> timeBarFor (juce::Rectangle<int> plot);
+    static juce::Rectangle<int> timeButtonFor (juce::Rectangle<int> bar, bool right);
+    static juce::Rectangle<int> timeTrackFor (juce::Rectangle<int> bar);
+    // Moves the thumb's left edge to offset pixels into the track.
+    void scrollTimeToThumb (int offset);
+    // The buttons: the window to the envelope's start, or to its end.
+    void scrollTimeToEnd (bool toEnd);
+
     //==== Page layout ============================================================
     // A row of the mode column: a component, its height, a companion that
     // shares the row, and how far it reaches up into the row above.
