@@ -10,6 +10,7 @@
 #include "ui/lookandfeel/Palette.h"
 #include "ui/pages/modulation/EnvelopeCurveModel.h"
 #include "ui/pages/modulation/ModulatorPanel.h"
+#include "ui/pages/modulation/ScaleKeyboard.h"
 
 namespace brevalon::gallery
 {
@@ -280,6 +281,31 @@ namespace
         h.set ("master-env-sustain", 0.3f);
         h.set ("master-env-release", 0.85f);
     }));
+
+    sheet->row ("KEY page keyboard");
+    const auto keyboard = [&] (const char* caption, std::function<void (CanvasHeld&)> setUp)
+    {
+        auto held = canvasPanel (Canvas::tracker, "KEY", 0);
+        setUp (*held);
+        sheet->keep (held);
+        sheet->add (caption, std::make_unique<PaintCell> (360, 110, [held] (juce::Graphics& g, juce::Rectangle<float> r)
+        { paintScaleKeyboard (g, r.reduced (4.0f), *held->panel, held->processor->parameters); }), Ground::drawer);
+    };
+    const auto choose = [] (CanvasHeld& h, const char* id, int index, int count) { h.set (id, ((float) index + 0.5f) / (float) count); };
+    keyboard ("C major", [choose] (CanvasHeld& h)
+    {
+        choose (h, "scale-type", 1, 10);
+        choose (h, "scale-root", 0, 12);
+    });
+    keyboard ("F# dorian, chord, split", [choose] (CanvasHeld& h)
+    {
+        choose (h, "scale-type", 3, 10);
+        choose (h, "scale-root", 6, 12);
+        choose (h, "chord-type", 1, 7);
+        h.set ("chord-on", 1.0f);
+        h.set ("key-split-on", 1.0f);
+    });
+    keyboard ("chromatic", [choose] (CanvasHeld& h) { choose (h, "scale-type", 0, 10); });
     sheet->finish();
     return sheet;
 }
