@@ -343,11 +343,6 @@ void ModulatorPanel::repaintCanvas()
     repaintArea (canvasBounds());
 }
 
-void ModulatorPanel::paint (juce::Graphics& g)
-{
-    draw::surface (g, cardArea().toFloat(), palette::get().popupCorner);
-}
-
 void ModulatorPanel::onFrame()
 {
 }

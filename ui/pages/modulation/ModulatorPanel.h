@@ -418,8 +418,24 @@ public:
     MoreGlyph& getMoreGlyph() noexcept { return moreGlyph; }
     SegmentRun& getMemberSelector() noexcept { return memberSelector; }
 
+    //==== Panel painting =========================================================
+    // Recounts each page's routes when the matrix changed since the last count.
+    void refreshRouteCounts();
+    int routeCountOf (int page) const;
+    int getRouteRecounts() const noexcept { return routeRecounts; }
+    // The page-column pointer state the mouse handling writes.
+    int hoveredPage = -1, pressedPage = -1;
+    bool pageColumnHovered = false, tabScrollThumbHovered = false, tabScrollDragging = false;
+    // The time scroller's pointer state.
+    bool timeScrollDragging = false, timeScrollThumbHovered = false, canvasHovered = false;
+    int hoveredScrollArrow = -1;
+    // 64 activity values per page (page i at 64 i), a ring with a shared write index.
+    std::vector<float> activityHistory;
+    int activityWriteIndex = 0;
+
     //==== juce::Component ======================================================
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
@@ -507,6 +523,9 @@ private:
     int addedNode = -1;
     int dropTarget = -1;
     juce::String dropSource;
+    std::vector<int> routeCounts;
+    std::uint64_t countedRevision = 0;
+    int routeRecounts = 0;
     std::array<float, traceLength> traceRing {};
     int traceCount = 0;
     int traceWriteIndex = 0;
@@ -520,6 +539,9 @@ private:
 // The source of the route shown on a destination: the last route when it is
 // marked shown, else the first; empty without routes.
 juce::String shownRouteSource (BrevalonProcessor* processor, const juce::String& destinationId);
+
+// The y of one activity sample in a preview box.
+float historySampleY (juce::Rectangle<float> box, float value, bool bipolar);
 
 // The curve value that makes a segment reach the level fraction at the
 // position fraction (the inverse of curves::shape at that position).
