@@ -311,5 +311,87 @@ namespace
 }
 
     const Register modulatorCanvasEntry { "modulator-canvases", "Modulator canvases", modulatorCanvasSheet };
+
+    // A whole panel as the editor shows it, children included, in the
+    // sheet's look and feel.
+    class PanelHolder : public juce::Component
+    {
+    public:
+        explicit PanelHolder (std::shared_ptr<CanvasHeld> h) : held (std::move (h))
+        {
+            setSize (held->panel->getWidth(), held->panel->getHeight());
+            addAndMakeVisible (*held->panel);
+            held->panel->setTopLeftPosition (0, 0);
+        }
+        ~PanelHolder() override { removeChildComponent (held->panel.get()); }
+
+    private:
+        std::shared_ptr<CanvasHeld> held;
+    };
+
+    std::unique_ptr<juce::Component> panelCell (std::shared_ptr<CanvasHeld> held)
+    {
+        return std::make_unique<PanelHolder> (std::move (held));
+    }
+
+    std::unique_ptr<juce::Component> modulatorPanelSheet()
+    {
+        auto sheet = std::make_unique<Sheet> ("Modulator panels");
+        const auto add = [&] (const char* caption, std::shared_ptr<CanvasHeld> held)
+        {
+            sheet->keep (held);
+            sheet->add (caption, panelCell (held), Ground::drawer);
+        };
+        const auto lfoPanel = [] (int height, const std::function<void (CanvasHeld&)>& setUp)
+        {
+            auto held = canvasPanel (Canvas::lfo, "LFO 1", 1);
+            held->panel->setSideColumn (true);
+            held->panel->setSize (618, height);
+            setUp (*held);
+            return held;
+        };
+
+        sheet->row ("A current page of each kind");
+        add ("LFO 2, LFO 1 drives two routes, LFO 3 hovered, LFO 4 bypassed", lfoPanel (230, [] (CanvasHeld& h)
+        {
+            h.processor->matrix.setRouteAmount ("lfo1", "filter1-cutoff", 0.4f);
+            h.processor->matrix.setRouteAmount ("lfo1", "osc1-level", 0.4f);
+            h.processor->matrix.setSourceBypassed ("lfo4", true);
+            h.panel->selectPage (1, false);
+            h.panel->hoveredPage = 2;
+        }));
+        add ("tracker KEY page, TRK 2 pressed with its grip", configured (Canvas::tracker, "KEY", 0, [] (CanvasHeld& h)
+        {
+            h.panel->pressedPage = 2;
+            h.panel->hoveredPage = 2;
+        }));
+        add ("ENV 1 with its scroller, zoomed", envelope ({}, [] (CanvasHeld& h)
+        {
+            h.panel->currentModel()->zoomAround (0.5f, 0.0f);
+            h.panel->canvasHovered = true;
+        }));
+
+        sheet->row ("Tall and short");
+        add ("tall: activity previews", lfoPanel (420, [] (CanvasHeld& h)
+        {
+            auto& history = h.panel->activityHistory;
+            history.assign ((size_t) h.panel->pageCount() * 64, 0.0f);
+            for (int p = 0; p < h.panel->pageCount(); ++p)
+                for (int j = 0; j < 64; ++j)
+                    history[(size_t) (p * 64 + j)] = std::sin ((float) j * (0.2f + 0.05f * (float) p));
+            h.panel->activityWriteIndex = 20;
+        }));
+        add ("short: labels only", lfoPanel (230, [] (CanvasHeld&) {}));
+        add ("MASTER preview on a tall column", configured (Canvas::master, "MASTER", 0, [] (CanvasHeld& h)
+        {
+            h.panel->setSideColumn (true);
+            h.panel->setSize (618, 420);
+            h.panel->activityHistory.assign ((size_t) h.panel->pageCount() * 64, 0.3f);
+        }));
+        sheet->finish();
+        return sheet;
+    }
+
+    const Register modulatorPanelEntry { "modulator-panels", "Modulator panels", modulatorPanelSheet };
 } // namespace
 } // namespace brevalon::gallery
