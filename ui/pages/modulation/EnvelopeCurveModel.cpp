@@ -63,7 +63,13 @@ EnvelopeCurveModel::~EnvelopeCurveModel()
 
 juce::RangedAudioParameter* EnvelopeCurveModel::parameter (const juce::String& id) const
 {
-    return id.isNotEmpty() ? tree.getParameter (id) : nullptr;
+    if (id.isEmpty())
+        return nullptr;
+    // The tree's parameters never change; painting asks for the same few many
+    // times a frame, so each is looked up once.
+    if (const auto known = parameters.find (id); known != parameters.end())
+        return known->second;
+    return parameters[id] = tree.getParameter (id);
 }
 
 float EnvelopeCurveModel::valueOf (const juce::String& id, float fallback) const
@@ -254,7 +260,7 @@ std::vector<CurveNode> EnvelopeCurveModel::modulatedNodes() const
 void EnvelopeCurveModel::write (const juce::String& id, float value)
 {
     auto* p = parameter (id);
-    if (p == nullptr)
+    if (p == nullptr || ! std::isfinite (value))
         return;
     value = juce::jlimit (0.0f, 1.0f, value);
     if (! parameterWouldChange (*p, value, changeThreshold))

@@ -3,6 +3,7 @@
 #include "ui/pages/modulation/CurveModel.h"
 
 #include <array>
+#include <unordered_map>
 
 class BrevalonProcessor;
 
@@ -108,6 +109,8 @@ private:
     bool userView = false;
     float shownStart = 0.0f;
     float shownSpan = -1.0f;
+
+    mutable std::unordered_map<juce::String, juce::RangedAudioParameter*> parameters;
 
     bool dragging = false;
     std::vector<juce::RangedAudioParameter*> openGestures;

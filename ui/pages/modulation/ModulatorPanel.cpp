@@ -343,20 +343,6 @@ void ModulatorPanel::repaintCanvas()
     repaintArea (canvasBounds());
 }
 
-void ModulatorPanel::paint (juce::Graphics& g)
-{
-    draw::surface (g, cardArea().toFloat(), palette::get().popupCorner);
-}
-
-bool ModulatorPanel::isInterestedInDragSource (const SourceDetails&)
-{
-    return false;
-}
-
-void ModulatorPanel::itemDropped (const SourceDetails&)
-{
-}
-
 void ModulatorPanel::onFrame()
 {
 }

@@ -182,6 +182,190 @@ public:
     int captionHeight() const;
     juce::Rectangle<int> clampToCard (juce::Rectangle<int> area) const;
 
+    //==== Canvas geometry and hit targets =======================================
+    // Everything where canvas pixels and curve coordinates meet, for the
+    // current page. The plot is the canvas inset by 4 px; levels 0 and 1 lie 8 %
+    // of its height inside its edges; a periodic curve (an LFO) is shown rotated
+    // by its phase offset. Points are panel pixels.
+    juce::Rectangle<float> plotArea() const;
+    // Curve x to shown x and back (the rotation of a periodic curve).
+    float toShownX (float x) const;
+    float toCurveX (float shownX) const;
+    juce::Point<float> nodeToPoint (const CurveNode& node) const;
+    float yForLevel (float level) const;
+    float levelAtY (float y) const;
+    // The node a point stands for (curve 0, no link); with snap on the grid of
+    // the current model, x snapped in curve units. A plot of no width maps every
+    // point to its left edge.
+    CurveNode pointToNode (juce::Point<float> point, bool snap) const;
+    int gridColumnsNow() const; // 8 without a model
+    int gridRowsNow() const;
+    // The curve handle of segment i (the segment that ends at node i), (0, 0) for none.
+    juce::Point<float> segmentHandlePoint (int segment) const;
+
+    // A copy of the current model's nodes, and an edited copy handed back.
+    std::vector<CurveNode> currentNodes() const;
+    void commitNodes (const std::vector<CurveNode>& nodes);
+
+    // Hit tests; -1 (or false) when nothing is hit.
+    int nodeNear (juce::Point<float> point) const; // a movable node within 9 px; the later of equals
+    int segmentAt (juce::Point<float> point) const; // within 8 px of the drawn curve
+    int sustainNodeIndex() const;                   // none in the envelope's mode 3
+    bool isOnSustainHandle (juce::Point<float> point) const;
+    bool isOnSustainLine (juce::Point<float> point) const;
+    int linkedNodeAt (juce::Point<float> point) const; // a user node within 14 px
+
+    // Modulation target codes: what a canvas point, a dropped source or a
+    // modulation handle aims at. Codes from 1 up are the curve of the segment
+    // that ends at that node.
+    static constexpr int noTarget = -1;
+    static constexpr int sustainTarget = -2;
+    static constexpr int nodeLevelTarget (int node) noexcept { return -(100 + node); }
+    static bool isSpecialTarget (int code) noexcept { return code == sustainTarget || code <= -100; }
+
+    // The sustain handle, a user node, a modulatable segment, the sustain line.
+    int modTargetAt (juce::Point<float> point) const;
+    // Adds the node under the point where the model takes one and no node lies
+    // within 9 px (at most 64 nodes; one at an end, two at an inner x); it
+    // becomes the added and focused node.
+    void addNodeAt (juce::Point<float> point, bool snap);
+
+    bool isUserNode (int node) const; // an envelope node that carries no stage mark
+    int nodeLinkOf (int node) const;  // 0..15, else -1
+    int stageCurveSlot (int node) const; // 0 attack, 1 decay, 2 release, else -1
+    bool isModTarget (int segment) const;
+    juce::String sustainDestinationId() const;
+    // The destination (a parameter id where one exists) a code aims at; empty for none.
+    juce::String modTargetParameterId (int code) const;
+    // The value a target shows, 0..1, without and with its live modulation.
+    float modTargetValue (int code) const;
+    float modTargetLiveValue (int code) const;
+    // The node a sustain or node-level code stands on, and that target's level.
+    int nodeTargetIndex (int code) const;
+    float nodeTargetValue (int code) const;
+    float sustainValue() const;
+
+    // The band a target's value sweeps under its incoming routes.
+    struct ModulationBand
+    {
+        float low = 0.0f, high = 0.0f;
+    };
+    ModulationBand modulationRange (const juce::String& destinationId, float base) const;
+
+    // The node link of user node i: its own, else the first free one (its old
+    // routes cleared) given to it and committed; -1 when none is free.
+    int linkNode (int node);
+
+    // Snapping: the page's snap parameter (on without one), inverted while Alt is held.
+    bool isSnapOn() const;
+    bool snapActive (juce::ModifierKeys modifiers) const;
+    // Zooms an envelope's time window around its middle.
+    void zoomView (float factor);
+
+    int getAddedNode() const noexcept { return addedNode; }
+    int getFocusNode() const noexcept { return focusNode; }
+
+    //==== Envelope modulation handles ===========================================
+    // Every target of an envelope canvas that receives a route has a handle
+    // where the target would sit with the route at its full amount. Nothing
+    // here is stored: handles follow the routes, nodes and parameters.
+
+    // The "-curve-attack", "-curve-decay" and "-curve-release" destinations and
+    // the sustain destination (empty without a sustain node); four empty ids
+    // off an envelope.
+    juce::StringArray targetDestinations() const;
+    // "nodeK-level" and "nodeK-curve" of each linked node of the stored curve.
+    std::vector<juce::String> nodeLinkDestinations() const;
+    bool hasTargetRoutes() const;
+    // The attack, decay and release time destinations, and the source shown on the first with a route.
+    juce::StringArray stageTimeDestinations() const;
+    juce::String stageTimeSource() const;
+
+    // The source whose handle a target shows (a dragged handle keeps its route).
+    juce::String handleSource (int code) const;
+    juce::Point<float> handlePoint (int code) const; // (0, 0) for none
+    int handleAt (juce::Point<int> pointer) const;    // within 10 px; -1 for none
+    // The route amount that would put the handle at the pointer's height.
+    float amountAtPointer (int code, juce::Point<int> pointer) const;
+    ModulationBand targetRange (int code) const;
+
+    float routeRangeWidth (const juce::String& source, const juce::String& destination) const;
+    // The route's transfer range made width wide (at least 0.02), centred for a bipolar source.
+    void setRouteRange (const juce::String& source, const juce::String& destination, float width);
+    // Removes the route and puts its range back to 0..1.
+    void resetRoute (const juce::String& source, const juce::String& destination);
+
+    // Appends the source's current value to the trace (restarted on a new
+    // source, kept empty while trails are off).
+    void recordTrace (const juce::String& sourceId);
+    static constexpr int traceLength = 128;
+    const std::array<float, traceLength>& getTraceRing() const noexcept { return traceRing; }
+    int getTraceCount() const noexcept { return traceCount; }
+    int getTraceWriteIndex() const noexcept { return traceWriteIndex; }
+    const juce::String& getTracedSource() const noexcept { return tracedSource; }
+
+    // The handle being dragged, written by the canvas mouse editing.
+    int draggedTarget = -1;
+    juce::String draggedRouteSource;
+    float dragStartAmount = 0.0f;
+    juce::Point<int> dragAnchor;
+
+    // The target and the source under a hovering source drag.
+    int getDropTarget() const noexcept { return dropTarget; }
+    const juce::String& getDropSource() const noexcept { return dropSource; }
+
+    //==== Canvas painting ======================================================
+    // Each painter draws inside the plot rectangle it is given (the plot area).
+    void paintEnvelopeCanvas (juce::Graphics& g, juce::Rectangle<float> plot, int envelope);
+    void paintModulatedCurve (juce::Graphics& g, juce::Rectangle<float> plot);
+    void paintNodeModulation (juce::Graphics& g, juce::Rectangle<float> plot);
+    void paintTargetColumn (juce::Graphics& g, juce::Rectangle<float> plot, int code);
+    void paintEnvelopePlayhead (juce::Graphics& g, juce::Rectangle<float> plot, int envelope);
+    void paintLiveSegment (juce::Graphics& g, juce::Rectangle<float> plot, const std::vector<CurveNode>& nodes, int segment,
+                           float stageValue);
+    void paintEnvelopeTimes (juce::Graphics& g, juce::Rectangle<float> plot);
+    juce::Path segmentPath (const std::vector<CurveNode>& nodes, int segment, float curve, juce::Rectangle<float> r) const;
+    // The editable nodes, the curve handles and the rubber band.
+    void paintNodes (juce::Graphics& g, const std::vector<CurveNode>& nodes, juce::Colour colour);
+    void paintLfoCanvas (juce::Graphics& g, juce::Rectangle<float> plot, int lfo);
+    void paintTrackerCanvas (juce::Graphics& g, juce::Rectangle<float> plot, int tracker);
+    void paintMasterEnvelope (juce::Graphics& g, juce::Rectangle<float> plot);
+
+    // The panel accent as the curves draw it, and a source's colour.
+    juce::Colour curveColour() const;
+    static juce::Colour sourceColour (const juce::String& sourceId);
+    juce::Rectangle<int> bandRectangle() const;
+
+    // The canvas pointer state the mouse editing writes and painting reads.
+    int hoveredNode = -1, draggedNode = -1;
+    int hoveredSegment = -1, draggedSegment = -1;
+    int hoveredTarget = -1;
+    std::vector<int> selectedNodes;
+    bool bandActive = false;
+    juce::Point<int> bandStart, bandEnd;
+    // Eased display levels 0..1: the glows and dashes of modulation, and the nodes.
+    float canvasGlow = 0.0f, nodeFade = 0.0f;
+
+    //==== Envelope time scroller ================================================
+    // An 11-px bar along the bottom of an envelope's plot: a track whose thumb
+    // shows and moves the time window, with a button at each end when there is
+    // room. Every area is empty off an envelope page.
+    bool isEnvelopePage() const;
+    bool canScrollTime() const;
+    juce::Rectangle<int> timeBarArea() const;
+    juce::Rectangle<int> timeButtonArea (bool right) const;
+    int timeButtonAt (juce::Point<int> point) const; // 0 left, 1 right, -1 none
+    juce::Rectangle<int> timeTrackArea() const;
+    juce::Rectangle<int> timeThumbArea() const;
+    // The same rules for any plot and bar.
+    static juce::Rectangle<int> timeBarFor (juce::Rectangle<int> plot);
+    static juce::Rectangle<int> timeButtonFor (juce::Rectangle<int> bar, bool right);
+    static juce::Rectangle<int> timeTrackFor (juce::Rectangle<int> bar);
+    // Moves the thumb's left edge to offset pixels into the track.
+    void scrollTimeToThumb (int offset);
+    // The buttons: the window to the envelope's start, or to its end.
+    void scrollTimeToEnd (bool toEnd);
+
     //==== Page layout ============================================================
     // A row of the mode column: a component, its height, a companion that
     // shares the row, and how far it reaches up into the row above.
@@ -234,13 +418,34 @@ public:
     MoreGlyph& getMoreGlyph() noexcept { return moreGlyph; }
     SegmentRun& getMemberSelector() noexcept { return memberSelector; }
 
+    //==== Panel painting =========================================================
+    // Recounts each page's routes when the matrix changed since the last count.
+    void refreshRouteCounts();
+    int routeCountOf (int page) const;
+    int getRouteRecounts() const noexcept { return routeRecounts; }
+    // The page-column pointer state the mouse handling writes.
+    int hoveredPage = -1, pressedPage = -1;
+    bool pageColumnHovered = false, tabScrollThumbHovered = false, tabScrollDragging = false;
+    // The time scroller's pointer state.
+    bool timeScrollDragging = false, timeScrollThumbHovered = false, canvasHovered = false;
+    int hoveredScrollArrow = -1;
+    // 64 activity values per page (page i at 64 i), a ring with a shared write index.
+    std::vector<float> activityHistory;
+    int activityWriteIndex = 0;
+
     //==== juce::Component ======================================================
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
     //==== juce::DragAndDropTarget ==============================================
+    // A modulation source dropped on an envelope target routes to it at 0.5
+    // (a user node first gets a node link).
     bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
     void itemDropped (const SourceDetails&) override;
 
     //==== FrameTimer ============================================================
@@ -259,6 +464,15 @@ private:
     juce::Rectangle<int> crossFadeArea() const;
     void repaintCanvas();
     void repaintArea (juce::Rectangle<int> area);
+
+    // The canvas mapping with the phase and plot taken once for a whole list.
+    float shownPhase() const;
+    juce::Point<float> pointAt (const CurveNode& node, const juce::Rectangle<float>& plot, float phase) const;
+    static float levelY (float level, const juce::Rectangle<float>& plot);
+    juce::Point<float> handlePointOf (const std::vector<CurveNode>& nodes, int segment, const juce::Rectangle<float>& plot,
+                                      float phase) const;
+    // Whether a route into the destination is hovered, or shown while a source is dragged.
+    bool isRouteActive (const juce::String& destinationId) const;
 
     // The regions of one page.
     const Page* currentPagePointer() const;
@@ -292,6 +506,7 @@ private:
     SegmentRun memberSelector;
     std::vector<std::unique_ptr<Page>> pages;
     PlayheadSmoother phaseSmoother;
+    PlayheadSmoother playheadPosition, playheadLevel;
 
     int fixedTabColumns = 0;
     std::map<juce::String, int> rememberedMember;
@@ -305,13 +520,32 @@ private:
     int defaultControlCells = 5;
     int current = 0;
     int focusNode = -1;
-    std::vector<int> selectedNodes;
-    bool bandActive = false;
+    int addedNode = -1;
+    int dropTarget = -1;
+    juce::String dropSource;
+    std::vector<int> routeCounts;
+    std::uint64_t countedRevision = 0;
+    int routeRecounts = 0;
+    std::array<float, traceLength> traceRing {};
+    int traceCount = 0;
+    int traceWriteIndex = 0;
+    juce::String tracedSource;
     float shownLfoPhase = -1.0f;
     float shownTrackerSum = -1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulatorPanel)
 };
+
+// The source of the route shown on a destination: the last route when it is
+// marked shown, else the first; empty without routes.
+juce::String shownRouteSource (BrevalonProcessor* processor, const juce::String& destinationId);
+
+// The y of one activity sample in a preview box.
+float historySampleY (juce::Rectangle<float> box, float value, bool bipolar);
+
+// The curve value that makes a segment reach the level fraction at the
+// position fraction (the inverse of curves::shape at that position).
+float curveThroughPoint (float position, float level);
 
 std::unique_ptr<ModulatorPanel> makeModulatorPanel (BrevalonProcessor& processor, std::vector<ModulatorPanel::Entry> entries);
 

@@ -44,6 +44,11 @@ void LfoCurveModel::setNodes (const std::vector<CurveNode>& list)
 
 float LfoCurveModel::phaseOffset() const
 {
+    // A one-shot LFO starts its single cycle at the phase instead of turning
+    // it: its curve and playhead are shown unrotated, so its nodes are too.
+    constexpr int oneShot = 3;
+    if (std::min (4, (int) (juce::jlimit (0.0f, 1.0f, valueOf ("-trigger", 0.0f)) * 5.0f)) == oneShot)
+        return 0.0f;
     return juce::jlimit (0.0f, 1.0f, valueOf ("-phase", 0.0f));
 }
 

@@ -24,6 +24,7 @@ public:
     // The stored shape, else the preset "-wave" selects.
     std::vector<CurveNode> nodes() const override;
     void setNodes (const std::vector<CurveNode>& nodes) override;
+    // "-phase", except in "One Shot" mode, whose cycle is shown unturned.
     float phaseOffset() const override;
     bool isPeriodic() const override { return true; }
     int gridColumns() const override;

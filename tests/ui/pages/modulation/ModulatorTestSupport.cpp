@@ -1,5 +1,7 @@
 #include "ModulatorTestSupport.h"
 
+#include "engine/modulation/CurveStore.h"
+#include "engine/modulation/Curves.h"
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Palette.h"
 
@@ -38,6 +40,37 @@ std::unique_ptr<ModulatorPanel> ModulatorTest::makePanel (Kind kind, juce::Recta
     styled (*panel);
     panel->setBounds (bounds);
     return panel;
+}
+
+std::unique_ptr<ModulatorPanel> ModulatorTest::envelopeOnePanel (int link)
+{
+    set ("modenv1-sync", 0.0f);
+    set ("modenv1-mode", 0.0f);
+    set ("modenv1-delay", 0.0f);
+    set ("modenv1-attack", curves::secondsToNormalised (0.3f));
+    set ("modenv1-hold", 0.0f);
+    set ("modenv1-decay", curves::secondsToNormalised (0.6f));
+    set ("modenv1-sustain", 0.4f);
+    set ("modenv1-release", curves::secondsToNormalised (0.5f));
+    set ("modenv1-curve-attack", 0.5f);
+    processor.curveStore.setEnvelopeNodes (0, { { 0.7f, 0.9f, 0.0f, link } });
+    auto panel = makePanel (Kind::envelope);
+    panel->selectPage (pageTitled (*panel, "ENV 1"), false);
+    panel->currentModel()->animateView (0.0, true);
+    return panel;
+}
+
+int ModulatorTest::firstUserNode (const ModulatorPanel& panel)
+{
+    for (int i = 0; i < (int) panel.currentNodes().size(); ++i)
+        if (panel.isUserNode (i))
+            return i;
+    return -1;
+}
+
+juce::Point<float> ModulatorTest::pointOf (const ModulatorPanel& panel, int node)
+{
+    return panel.nodeToPoint (panel.currentNodes()[(size_t) node]);
 }
 
 int ModulatorTest::pageTitled (const ModulatorPanel& panel, const juce::String& title)

@@ -34,6 +34,15 @@ protected:
     // keeps the nearest step.
     float held (const juce::String& id, float v) { return parameter (id)->convertTo0to1 (parameter (id)->convertFrom0to1 (v)); }
 
+    // The envelope panel on ENV 1: free stage times of 0.3, 0.6 and 0.5 s with
+    // no delay or hold, sustain 0.4, a straight attack, and one user node (with
+    // the link given) in the decay at level 0.9.
+    std::unique_ptr<ModulatorPanel> envelopeOnePanel (int link = -1);
+    // The first user node of the current page, -1 for none.
+    static int firstUserNode (const ModulatorPanel& panel);
+    // Where node i of the current page is drawn.
+    static juce::Point<float> pointOf (const ModulatorPanel& panel, int node);
+
     // The page whose entry has the title, -1 when none has.
     static int pageTitled (const ModulatorPanel& panel, const juce::String& title);
 
