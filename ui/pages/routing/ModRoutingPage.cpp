@@ -119,6 +119,7 @@ juce::RangedAudioParameter* ModRoutingPage::polarityParameterFor (int source, bo
 //==== The route list ===========================================================
 void ModRoutingPage::rebuildRows()
 {
+    ++layoutGeneration;
     rows.clear();
     for (int s = 0; s < sourceCount; ++s)
     {
@@ -251,6 +252,7 @@ ModRoutingPage::RowCells ModRoutingPage::columnCells (float top, float height) c
 
 void ModRoutingPage::layoutRegions (const juce::Rectangle<float>& area)
 {
+    ++layoutGeneration;
     const auto& p = palette::get();
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
