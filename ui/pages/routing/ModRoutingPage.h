@@ -198,6 +198,11 @@ public:
     void visibilityChanged() override;
     void paint (juce::Graphics&) override;
 
+    // Where the moving parts lie (the trace plots and the transfer plot of the
+    // detail panel, the source list's traces, the meter strip), as the last
+    // paint placed them: what a tick repaints.
+    juce::RectangleList<int> getLiveArea() const;
+
     // How often the still layer was painted again (for tests).
     int stillPaintCount() const noexcept { return stillLayer.paintCount(); }
 
@@ -230,6 +235,7 @@ private:
     void paintLive (juce::Graphics&);
     void paintMeterBars (juce::Graphics&);
     const RouteRow* detailRow() const;
+    juce::RectangleList<int> detailLiveArea() const;
 
     void paintScrollBar (juce::Graphics&, juce::Rectangle<float> track, int count, int first, int visible);
     void paintMeterStrip (juce::Graphics&);

@@ -528,6 +528,33 @@ const ModRoutingPage::RouteRow* ModRoutingPage::detailRow() const
     return d >= 0 ? &rows[(size_t) d] : nullptr;
 }
 
+juce::RectangleList<int> ModRoutingPage::detailLiveArea() const
+{
+    // The trace lines' stroke and the live marker's dot reach a little past
+    // their plots.
+    juce::RectangleList<int> area;
+    const auto add = [&] (juce::Rectangle<float> plot, float margin)
+    {
+        if (hasArea (plot))
+            area.add (plot.expanded (margin).getSmallestIntegerContainer().getIntersection (getLocalBounds()));
+    };
+    add (sourceTracePlot, 2.0f);
+    add (destinationTracePlot, 2.0f);
+    add (transferPlot, 5.0f);
+    return area;
+}
+
+juce::RectangleList<int> ModRoutingPage::getLiveArea() const
+{
+    auto area = detailLiveArea();
+    for (const auto& trace : sourceTraceAreas)
+        if (hasArea (trace))
+            area.add (trace.getSmallestIntegerContainer());
+    if (hasArea (meterStripArea))
+        area.add (meterStripArea.getSmallestIntegerContainer());
+    return area;
+}
+
 // The detail panel's still part: its frame and title, the trace wells and the
 // transfer plot with its curve. The plots are kept for the live parts.
 void ModRoutingPage::paintDetail (juce::Graphics& g)

@@ -42,6 +42,17 @@ namespace
     }
 
     const juce::Rectangle<float> transferPlot { 10.0f, 20.0f, 256.0f, 128.0f };
+
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+            return false;
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < a.getHeight(); ++y)
+            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
+                return false;
+        return true;
+    }
 } // namespace
 
 TEST (MatrixTransferCurve, RoutesSampledFromTheirPaths)
@@ -250,19 +261,50 @@ TEST_F (MatrixPaintTest, LivePicturesFollowTheAudioAndStopWithIt)
     processor.releaseResources();
 }
 
-namespace
+// A tick repaints only the live area: painted over the last frame within it,
+// a frame after the audio moved is the whole page painted anew.
+TEST_F (MatrixPaintTest, WhatMovesLiesInTheLiveArea)
 {
-    bool samePixels (const juce::Image& a, const juce::Image& b)
+    ASSERT_TRUE (processor.matrix.setRouteAmount ("lfo1", "filter1-cutoff", 0.8f));
+    ASSERT_TRUE (processor.matrix.setRouteAmount ("lfo2", "osc1-level", -0.6f));
+    processor.parameters.getParameter ("lfo1-rate")->setValueNotifyingHost (0.8f);
+    processor.parameters.getParameter ("lfo2-rate")->setValueNotifyingHost (0.7f);
+    processor.prepareToPlay (48000.0, 512);
+    page.timerCallback();
+    page.showRow (0);
+    ASSERT_FALSE (page.getSourceTraceAreas().empty());
+    ASSERT_FALSE (page.getMeterStripArea().isEmpty());
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    for (float scale : { 1.0f, 2.0f })
     {
-        if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-            return false;
-        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-        for (int y = 0; y < a.getHeight(); ++y)
-            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
-                return false;
-        return true;
+        SCOPED_TRACE (scale);
+        auto frame = test::paintComponent (page, scale);
+        for (int step = 0; step < 6; ++step)
+        {
+            for (int b = 0; b < 3; ++b)
+            {
+                buffer.clear();
+                processor.processBlock (buffer, midi);
+                midi.clear();
+            }
+            page.timerCallback();
+            const auto whole = test::paintComponent (page, scale);
+            EXPECT_FALSE (samePixels (whole, frame)) << "the pictures moved at step " << step;
+            {
+                juce::Graphics g (frame);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.reduceClipRegion (page.getLiveArea());
+                page.paintEntireComponent (g, false);
+            }
+            EXPECT_TRUE (samePixels (frame, whole)) << "nothing moved outside the live area at step " << step;
+        }
     }
-} // namespace
+    processor.releaseResources();
+}
+
 
 // The page keeps its still part as an image. After a change of each thing that
 // part is drawn from (a route, the scroll, the pointer, the shown route, the
