@@ -24,8 +24,8 @@
 //
 // The page repaints on every tick: what only a route, the scroll, the pointer,
 // a value or the palette changes (panels, wells, captions, rows, regions) is
-// kept as an image, and only the traces, meters and live marker are painted
-// over it each time.
+// kept as an image once it stands still for a frame, and only the traces,
+// meters and live marker are painted over it each time.
 //
 // Message thread only.
 namespace brevalon
@@ -288,7 +288,7 @@ private:
     bool wroteHoveredRoute = false;
 
     CachedLayer stillLayer;
-    CachedLayer::Key stillKeyWords;
+    CachedLayer::Key stillKeyWords, lastStillKey;
     // Moves with every row rebuild and relayout (routes, filter, scroll, size).
     juce::uint32 layoutGeneration = 0;
     // Where the last still paint put the detail panel's plots, for the live

@@ -121,9 +121,19 @@ namespace
     }
 } // namespace
 
+// While what the still layer shows changes from frame to frame (a value drag,
+// the pointer crossing rows) it is painted straight; it is kept as an image
+// from the first frame that repeats the one before.
 void ModRoutingPage::paint (juce::Graphics& g)
 {
-    stillLayer.draw (g, getLocalBounds().toFloat(), stillKey(), [this] (juce::Graphics& layer) { RoutingPage::paint (layer); });
+    const auto& key = stillKey();
+    if (key == lastStillKey)
+        stillLayer.draw (g, getLocalBounds().toFloat(), key, [this] (juce::Graphics& layer) { RoutingPage::paint (layer); });
+    else
+    {
+        lastStillKey = key;
+        RoutingPage::paint (g);
+    }
     paintLive (g);
 }
 

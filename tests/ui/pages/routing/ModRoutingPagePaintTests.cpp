@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -52,6 +53,23 @@ namespace
             if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
                 return false;
         return true;
+    }
+
+    // The largest difference of one channel of one pixel (the same sizes).
+    int largestChannelDifference (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return 256;
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+        int largest = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+        {
+            const auto* pa = da.getLinePointer (y);
+            const auto* pb = db.getLinePointer (y);
+            for (int i = 0; i < a.getWidth() * da.pixelStride; ++i)
+                largest = std::max (largest, std::abs ((int) pa[i] - (int) pb[i]));
+        }
+        return largest;
     }
 } // namespace
 
@@ -330,9 +348,12 @@ TEST_F (MatrixPaintTest, EveryChangeOfTheStillLayerShowsInTheNextPaint)
         EXPECT_TRUE (samePixels (test::paintComponent (page, scale), before));
         const int paints = page.stillPaintCount();
         change();
+        const auto straight = test::paintComponent (page, scale);
+        EXPECT_EQ (page.stillPaintCount(), paints) << "the frame of a change is painted straight";
         const auto after = test::paintComponent (page, scale);
         EXPECT_GT (page.stillPaintCount(), paints) << "the still layer is painted again";
         EXPECT_FALSE (samePixels (after, before)) << "the change shows";
+        EXPECT_LE (largestChannelDifference (straight, after), 16) << "painted straight and through the layer alike";
         // A paint at another scale throws the layer away: the next one is made anew.
         test::paintComponent (page, scale * 1.5f);
         EXPECT_TRUE (samePixels (test::paintComponent (page, scale), after)) << "as a layer made anew paints it";
