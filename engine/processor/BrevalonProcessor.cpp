@@ -37,6 +37,8 @@ juce::StringArray listenedParameterIds()
         ids.add ("track" + juce::String (i) + "-unipolar");
     for (int i = 1; i <= 8; ++i)
         ids.add ("macro" + juce::String (i) + "-bipolar");
+    for (const auto& route : brevalon::Graph::parameterRoutes())
+        ids.add (route.parameterId);
     return ids;
 }
 
@@ -166,6 +168,9 @@ BrevalonProcessor::BrevalonProcessor (juce::AudioProcessorValueTreeState::Parame
         globalModulationState.smoothedDestination[(size_t) d] = name.startsWith ("node") && ! name.contains ("pitch");
     }
 
+    routeRises.bind (parameters);
+    for (const auto& route : Graph::parameterRoutes())
+        parameters.addParameterListener (route.parameterId, this);
     writeDefaultPatchGraph();
 
     initPatch = capturePatchXml();
@@ -196,6 +201,22 @@ void BrevalonProcessor::writeDefaultPatchGraph()
 void BrevalonProcessor::publishPatchGraph (const Graph& graph)
 {
     graphRender.publish (graph);
+}
+
+bool BrevalonProcessor::applyRouteRises()
+{
+    if (! routeRises.hasPendingRise())
+        return false;
+
+    Graph graph;
+    graph.readFromState (parameters);
+    if (! routeRises.takeRises (graph))
+        return false;
+
+    parameters.state.setProperty (Graph::stateKey(), graph.toText(), nullptr);
+    revisions.stateRevision.fetch_add (1);
+    publishPatchGraph (graph);
+    return true;
 }
 
 //==============================================================================
@@ -240,6 +261,9 @@ bool BrevalonProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 //==============================================================================
 void BrevalonProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
+    if (routeRises.noteChange (parameterID, newValue))
+        return;
+
     for (int n = 0; n < 3; ++n)
     {
         if (parameterID == waveParameterIds[n])
@@ -313,6 +337,7 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     perSampleModulation.columns = block1;
     perSampleModulation.values = modulationBuffer.getArrayOfReadPointers();
     globalDestinationFlags.fill (false);
+    markedDestinations.count = 0;
     routeListRevision = 0;
     routeListsCompiled = false;
 

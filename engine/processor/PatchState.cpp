@@ -443,6 +443,8 @@ void BrevalonProcessor::restoreState (const juce::XmlElement& xml, int sizeInByt
     {
         writeDefaultPatchGraph();
     }
+    // The restored values are where the route parameters start, not a rise.
+    routeRises.reset();
 
     resetPlaybackState();
 

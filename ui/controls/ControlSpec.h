@@ -52,6 +52,11 @@ struct ControlSpec
     StopSet (*stopsProvider)() = nullptr;
     bool (*stopFilter) (int stopIndex) = nullptr;
     bool groupStops = false;
+    // The family of each choice (by its index in the parameter's list); with
+    // groupedChoices the choices are listed family by family, each family in
+    // the parameter's own order.
+    int (*choiceFamily) (int choice) = nullptr;
+    bool groupedChoices = false;
     const char* gateParameterId = nullptr;
     std::int32_t gateCount = 0;
     std::int32_t moduleOffMask = 0;
