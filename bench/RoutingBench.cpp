@@ -4,7 +4,10 @@
 // that is showing (so its values are compared; budget 0.1 ms), and one rebuild of the unfiltered route list from all 71,084 cells of
 // the real matrix with 200 routes (budget 2 ms); one paint of the page with
 // 200 routes and a shown route, in the drawer (318 px) and raised with its
-// traces (456 px), at 100 % and 200 % (budget 2 ms).
+// traces (456 px), at 100 % and 200 % (budget 2 ms); the paint of one frame,
+// clipped to what a tick repaints (the live area: trace and transfer plots,
+// the source list's traces, the meter strip); and a paint whose still part must be made again (the shown route
+// changes every time, as when the pointer moves from row to row).
 //     build/release/bench/brevalon_bench --benchmark_filter=matrixPage
 
 #include "engine/params/ModulationTables.h"
@@ -70,7 +73,10 @@ void matrixPageRebuild (benchmark::State& state)
     }
     state.counters["budget_ms"] = 2.0;
 }
-void matrixPagePaint (benchmark::State& state)
+// One paint of the page raised with a shown route and full histories, into an
+// image at the scale: the whole page, or only what a tick repaints; the shown
+// route alternating between two when changing.
+void paintPage (benchmark::State& state, bool frameOnly, bool changing)
 {
     MatrixPageWithRoutes bench;
     auto& page = bench.page;
@@ -81,17 +87,45 @@ void matrixPagePaint (benchmark::State& state)
         page.timerCallback();
     const float scale = (float) state.range (0) / 100.0f;
     juce::Image image (juce::Image::ARGB, juce::roundToInt (1232 * scale), juce::roundToInt ((float) height * scale), true);
-    for (auto _ : state)
     {
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
         page.paintEntireComponent (g, false);
     }
+    const auto ticked = page.getLiveArea();
+    int shown = 3;
+    for (auto _ : state)
+    {
+        if (changing)
+            page.showRow (shown = 7 - shown);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        if (frameOnly)
+            g.reduceClipRegion (ticked);
+        page.paintEntireComponent (g, false);
+    }
     state.counters["scale_percent"] = (double) state.range (0);
     state.counters["budget_ms"] = 2.0;
+}
+
+void matrixPagePaint (benchmark::State& state)
+{
+    paintPage (state, false, false);
+}
+
+void matrixPageFramePaint (benchmark::State& state)
+{
+    paintPage (state, true, false);
+}
+
+void matrixPagePaintNewRoute (benchmark::State& state)
+{
+    paintPage (state, false, true);
 }
 } // namespace
 
 BENCHMARK (matrixPagePaint)->ArgsProduct ({ { 100, 200 }, { 318, 456 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (matrixPageFramePaint)->ArgsProduct ({ { 100, 200 }, { 318, 456 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (matrixPagePaintNewRoute)->ArgsProduct ({ { 100, 200 }, { 318, 456 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (matrixPageIdleTick)->Unit (benchmark::kMicrosecond);
 BENCHMARK (matrixPageRebuild)->Unit (benchmark::kMicrosecond);

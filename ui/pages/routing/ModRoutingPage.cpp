@@ -119,6 +119,7 @@ juce::RangedAudioParameter* ModRoutingPage::polarityParameterFor (int source, bo
 //==== The route list ===========================================================
 void ModRoutingPage::rebuildRows()
 {
+    ++layoutGeneration;
     rows.clear();
     for (int s = 0; s < sourceCount; ++s)
     {
@@ -251,6 +252,7 @@ ModRoutingPage::RowCells ModRoutingPage::columnCells (float top, float height) c
 
 void ModRoutingPage::layoutRegions (const juce::Rectangle<float>& area)
 {
+    ++layoutGeneration;
     const auto& p = palette::get();
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
@@ -482,11 +484,19 @@ void ModRoutingPage::advanceHistories()
     {
         const auto& r = rows[(size_t) row];
         const float value = matrix.sourceValues[(size_t) r.source].load (std::memory_order_relaxed);
-        const auto detail = detailArea.getSmallestIntegerContainer().getIntersection (getLocalBounds());
+        // Only the plots move; before the first paint placed them, the panel.
+        auto detail = detailLiveArea();
+        if (detail.isEmpty())
+            detail.add (detailArea.getSmallestIntegerContainer().getIntersection (getLocalBounds()));
+        const auto repaintDetail = [this, &detail]
+        {
+            for (const auto& area : detail)
+                repaint (area);
+        };
         if (std::abs (value - liveSourceValue) > 0.001f)
         {
             liveSourceValue = value;
-            repaint (detail);
+            repaintDetail();
         }
         if (getHeight() > 318)
         {
@@ -500,7 +510,7 @@ void ModRoutingPage::advanceHistories()
             historyIndex = (historyIndex + 1) % historyLength;
             sourceHistory[(size_t) historyIndex] = value;
             destinationHistory[(size_t) historyIndex] = matrix.getModulatedValueAt (r.destination);
-            repaint (detail);
+            repaintDetail();
         }
     }
 
@@ -509,7 +519,9 @@ void ModRoutingPage::advanceHistories()
         sourceHistoryIndex = (sourceHistoryIndex + 1) % historyLength;
         for (int s : sourceList)
             sourceHistories[(size_t) s][(size_t) sourceHistoryIndex] = matrix.sourceValues[(size_t) s].load (std::memory_order_relaxed);
-        repaint (sourceArea.getSmallestIntegerContainer());
+        for (const auto& area : sourceTraceAreas)
+            if (hasArea (area))
+                repaint (area.getSmallestIntegerContainer());
     }
 
     if (! meterStripArea.isEmpty() && ! meterSources.empty())

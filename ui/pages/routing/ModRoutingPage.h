@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/modulation/Curves.h"
+#include "ui/pages/routing/CachedLayer.h"
 #include "ui/pages/routing/RoutingPage.h"
 
 #include <array>
@@ -20,6 +21,11 @@
 // (the route revision moves) and on every resize. An edit in progress (a value
 // drag, an open value box, the via menu) stays with the route it began on, even
 // when the list moves under it.
+//
+// The page repaints on every tick: what only a route, the scroll, the pointer,
+// a value or the palette changes (panels, wells, captions, rows, regions) is
+// kept as an image once it stands still for a frame, and only the traces,
+// meters and live marker are painted over it each time.
 //
 // Message thread only.
 namespace brevalon
@@ -190,6 +196,15 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void visibilityChanged() override;
+    void paint (juce::Graphics&) override;
+
+    // Where the moving parts lie (the trace plots and the transfer plot of the
+    // detail panel, the source list's traces, the meter strip), as the last
+    // paint placed them: what a tick repaints.
+    juce::RectangleList<int> getLiveArea() const;
+
+    // How often the still layer was painted again (for tests).
+    int stillPaintCount() const noexcept { return stillLayer.paintCount(); }
 
 protected:
     void layoutRegions (const juce::Rectangle<float>& area) override;
@@ -212,6 +227,15 @@ private:
     void setRowScroll (int first);
     void updateCursor (juce::Point<float> position);
     void advanceHistories();
+
+    // What the still layer is drawn from, besides its area and pixel scale.
+    const CachedLayer::Key& stillKey();
+    // The moving parts over the still layer: trace lines, meter bars, the
+    // live marker of the transfer curve.
+    void paintLive (juce::Graphics&);
+    void paintMeterBars (juce::Graphics&);
+    const RouteRow* detailRow() const;
+    juce::RectangleList<int> detailLiveArea() const;
 
     void paintScrollBar (juce::Graphics&, juce::Rectangle<float> track, int count, int first, int visible);
     void paintMeterStrip (juce::Graphics&);
@@ -262,5 +286,13 @@ private:
     RouteKey dragRoute, entryRoute;
     // Whether this page wrote the process-wide hovered route last.
     bool wroteHoveredRoute = false;
+
+    CachedLayer stillLayer;
+    CachedLayer::Key stillKeyWords, lastStillKey;
+    // Moves with every row rebuild and relayout (routes, filter, scroll, size).
+    juce::uint32 layoutGeneration = 0;
+    // Where the last still paint put the detail panel's plots, for the live
+    // parts drawn over them (valid while the still layer is).
+    juce::Rectangle<float> sourceTracePlot, destinationTracePlot, transferPlot;
 };
 } // namespace brevalon

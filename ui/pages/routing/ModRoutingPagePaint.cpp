@@ -14,6 +14,8 @@
 #include "ui/shared/PageDrawing.h"
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace brevalon
 {
@@ -66,8 +68,14 @@ namespace
         return path;
     }
 
-    void paintTrace (juce::Graphics& g, juce::Rectangle<float> area, const std::array<float, ModRoutingPage::historyLength>& ring,
-                     bool bipolar, juce::Colour colour, const juce::String& title, int newest)
+    // The plot of a source list's mini trace, inside its well.
+    juce::Rectangle<float> sourceTracePlotIn (juce::Rectangle<float> area)
+    {
+        return { area.getX() + 4.0f, area.getY() + 3.0f, std::max (area.getWidth() - 8.0f, 0.0f), std::max (area.getHeight() - 6.0f, 0.0f) };
+    }
+
+    // A trace's well, title and zero line; returns the plot its line goes in.
+    juce::Rectangle<float> paintTraceWell (juce::Graphics& g, juce::Rectangle<float> area, bool bipolar, const juce::String& title)
     {
         paintGridWell (g, area, 4, 2);
         juce::Rectangle<float> plot;
@@ -83,12 +91,18 @@ namespace
         }
         else
         {
-            plot = { area.getX() + 4.0f, area.getY() + 3.0f, std::max (area.getWidth() - 8.0f, 0.0f), std::max (area.getHeight() - 6.0f, 0.0f) };
+            plot = sourceTracePlotIn (area);
         }
 
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 18));
         g.fillRect (plot.getX(), bipolar ? plot.getY() + plot.getHeight() / 2.0f : plot.getBottom() - 1.0f, plot.getWidth(), 1.0f);
+        return plot;
+    }
 
+    // The line of a history ring over its plot, the oldest value at the left.
+    void paintTraceLine (juce::Graphics& g, juce::Rectangle<float> plot, const std::array<float, ModRoutingPage::historyLength>& ring,
+                         bool bipolar, juce::Colour colour, int newest)
+    {
         juce::Path path;
         const int n = ModRoutingPage::historyLength;
         for (int i = 0; i < n; ++i)
@@ -107,6 +121,117 @@ namespace
     }
 } // namespace
 
+// While what the still layer shows changes from frame to frame (a value drag,
+// the pointer crossing rows) it is painted straight; it is kept as an image
+// from the first frame that repeats the one before.
+void ModRoutingPage::paint (juce::Graphics& g)
+{
+    const auto& key = stillKey();
+    if (key == lastStillKey)
+        stillLayer.draw (g, getLocalBounds().toFloat(), key, [this] (juce::Graphics& layer) { RoutingPage::paint (layer); });
+    else
+    {
+        lastStillKey = key;
+        RoutingPage::paint (g);
+    }
+    paintLive (g);
+}
+
+const CachedLayer::Key& ModRoutingPage::stillKey()
+{
+    auto& key = stillKeyWords;
+    key.clear();
+    const auto word = [&key] (auto v) { key.push_back ((juce::uint32) v); };
+    const auto bits = [&key] (float v)
+    {
+        juce::uint32 b = 0;
+        std::memcpy (&b, &v, sizeof (b));
+        key.push_back (b);
+    };
+
+    // The rows, the regions, the scroll and the filter come with a relayout.
+    word (layoutGeneration);
+    word (rowScroll);
+    word (sourceScroll);
+    word (sourceFilter);
+    // The detail panel's route; the pointer's highlights.
+    word (shownRow);
+    word (gripRow);
+    word (gripRowAt (getMouseXYRelative().toFloat()));
+    word (hoveredRegionId());
+    word (hoverIndexNow());
+    word (pressIndexNow());
+    word (dragIndexNow());
+    word (dropIndexNow());
+    word (isPressInside());
+    word (getValueEntryRegionId());
+
+    // Every region's value and state, and the GLOBAL values (automation moves
+    // them without a relayout).
+    for (int i = 0; i < regionCount(); ++i)
+    {
+        const auto* region = regionAtIndex (i);
+        bits (currentValue (*region));
+        word (region->on);
+    }
+    for (const auto& id : globalParameterIds())
+        bits (bindingFor (id)->value());
+
+    // The polarity of every source: it draws the meters' centre marks, the
+    // traces' zero lines.
+    juce::uint32 mask[2] {};
+    for (int s = 0; s < sourceCount; ++s)
+        if (processor.isModSourceBipolar (s))
+            mask[s / 32] |= 1u << (s % 32);
+    word (mask[0]);
+    word (mask[1]);
+
+    // The palette (a theme or an override), word by word.
+    using PaletteRecord = std::remove_reference_t<decltype (palette::get())>;
+    static_assert (std::is_trivially_copyable_v<PaletteRecord> && sizeof (PaletteRecord) % sizeof (juce::uint32) == 0);
+    const auto first = key.size();
+    key.resize (first + sizeof (PaletteRecord) / sizeof (juce::uint32));
+    std::memcpy (key.data() + first, &palette::get(), sizeof (PaletteRecord));
+    return key;
+}
+
+void ModRoutingPage::paintLive (juce::Graphics& g)
+{
+    const auto& p = palette::get();
+    if (const auto* row = detailRow())
+    {
+        if (hasArea (sourceTracePlot))
+            paintTraceLine (g, sourceTracePlot, sourceHistory, row->bipolar, modSourceColour (row->source), historyIndex);
+        if (hasArea (destinationTracePlot))
+            paintTraceLine (g, destinationTracePlot, destinationHistory, true, row->bypassed ? p.textSecondary : amountColour (row->amount),
+                            historyIndex);
+
+        if (liveSourceValue > -1.5f)
+        {
+            const float px = transferPlot.getX(), py = transferPlot.getY(), pw = transferPlot.getWidth(), ph = transferPlot.getHeight();
+            const float live = juce::jlimit (row->bipolar ? -1.0f : 0.0f, 1.0f, liveSourceValue);
+            const float o = routeOutput (*row, live);
+            const float mx = row->bipolar ? px + pw * (live + 1.0f) / 2.0f : px + pw * live;
+            g.setColour (amountColour (row->amount).withAlpha ((juce::uint8) 76));
+            g.fillRect (mx - 0.5f, py, 1.0f, ph);
+            g.setColour (p.textPrimary);
+            g.fillEllipse (mx - 3.5f, py + ph / 2.0f - ph * o / 2.0f - 3.5f, 7.0f, 7.0f);
+        }
+    }
+
+    for (size_t j = 0; j < sourceTraceAreas.size() && sourceScroll + (int) j < (int) sourceList.size(); ++j)
+        if (hasArea (sourceTraceAreas[j]))
+        {
+            const int s = sourceList[(size_t) sourceScroll + j];
+            paintTraceLine (g, sourceTracePlotIn (sourceTraceAreas[j]), sourceHistories[(size_t) s], processor.isModSourceBipolar (s),
+                            modSourceColour (s), sourceHistoryIndex);
+        }
+
+    paintMeterBars (g);
+}
+
+// The still part, under the regions: everything but the trace lines, the
+// meter bars and the live marker.
 void ModRoutingPage::paintContent (juce::Graphics& g)
 {
     const auto& p = palette::get();
@@ -129,8 +254,7 @@ void ModRoutingPage::paintContent (juce::Graphics& g)
         const auto row = sourceRowAreas[j];
         drawCount (g, row.withLeft (row.getRight() - std::min (row.getWidth(), 22.0f)), routeCountOf (s), p.accentWarm);
         if (j < sourceTraceAreas.size() && hasArea (sourceTraceAreas[j]))
-            paintTrace (g, sourceTraceAreas[j], sourceHistories[(size_t) s], processor.isModSourceBipolar (s), modSourceColour (s), {},
-                        sourceHistoryIndex);
+            paintTraceWell (g, sourceTraceAreas[j], processor.isModSourceBipolar (s), {});
     }
 
     paintMeterStrip (g);
@@ -301,36 +425,77 @@ void ModRoutingPage::paintScrollBar (juce::Graphics& g, juce::Rectangle<float> t
     }
 }
 
+namespace
+{
+    // A meter strip column: its bar's x, the bar's full height and the label's
+    // area.
+    struct MeterColumn
+    {
+        float barX = 0.0f, barHeight = 0.0f;
+        juce::Rectangle<float> label;
+    };
+
+    MeterColumn meterColumn (juce::Rectangle<float> strip, size_t count, size_t j)
+    {
+        const float h = strip.getHeight();
+        const float cw = strip.getWidth() / (float) count;
+        const float lh = std::min (h, 12.0f);
+        const float cx = strip.getX() + (float) j * cw;
+        return { cx + (cw - 6.0f) / 2.0f, h - lh - std::min (h - lh, 3.0f), { cx, strip.getY() + h - lh, cw, lh } };
+    }
+} // namespace
+
+// The tracks, centre marks and labels of the meter strip; the bars move and
+// are painted over them by paintMeterBars.
 void ModRoutingPage::paintMeterStrip (juce::Graphics& g)
 {
     if (! hasArea (meterStripArea) || meterSources.empty())
         return;
     const auto& p = palette::get();
     g.setFont (roleFont (fonts::Caption));
-    const float x0 = meterStripArea.getX(), y0 = meterStripArea.getY(), h = meterStripArea.getHeight();
-    const float cw = meterStripArea.getWidth() / (float) meterSources.size();
-    const float lh = std::min (h, 12.0f);
-    const float bh = h - lh - std::min (h - lh, 3.0f);
+    const float y0 = meterStripArea.getY();
 
     for (size_t j = 0; j < meterSources.size(); ++j)
     {
         const int s = meterSources[j].source;
         if (! juce::isPositiveAndBelow (s, sourceCount))
             continue;
-        const float cx = x0 + (float) j * cw;
-        const float bx = cx + (cw - 6.0f) / 2.0f;
-        const int n = routeCountOf (s);
+        const auto column = meterColumn (meterStripArea, meterSources.size(), j);
+        const float bx = column.barX, bh = column.barHeight;
 
         g.setColour (p.textSecondary.withAlpha (0.09f));
         g.fillRoundedRectangle (bx, y0, 6.0f, bh, p.smallCorner);
+        if (processor.isModSourceBipolar (s))
+        {
+            g.setColour (p.textSecondary.withAlpha (0.35f));
+            g.fillRect (bx - 2.0f, y0 + bh / 2.0f - 0.5f, 10.0f, 1.0f);
+        }
+
+        g.setColour (routeCountOf (s) < 1 ? p.textSecondary.withAlpha (0.7f) : modSourceColour (s));
+        g.drawText (meterSources[j].label, column.label, juce::Justification::centred, false);
+    }
+}
+
+void ModRoutingPage::paintMeterBars (juce::Graphics& g)
+{
+    if (! hasArea (meterStripArea) || meterSources.empty())
+        return;
+    const auto& p = palette::get();
+    const float y0 = meterStripArea.getY();
+
+    for (size_t j = 0; j < meterSources.size(); ++j)
+    {
+        const int s = meterSources[j].source;
+        if (! juce::isPositiveAndBelow (s, sourceCount))
+            continue;
+        const auto column = meterColumn (meterStripArea, meterSources.size(), j);
+        const float bx = column.barX, bh = column.barHeight;
 
         const float v = meterValues[(size_t) s];
         float top = 0.0f, height = 0.0f;
         if (processor.isModSourceBipolar (s))
         {
             const float centre = y0 + bh / 2.0f;
-            g.setColour (p.textSecondary.withAlpha (0.35f));
-            g.fillRect (bx - 2.0f, centre - 0.5f, 10.0f, 1.0f);
             const float e = centre - bh * juce::jlimit (-1.0f, 1.0f, v) / 2.0f;
             top = std::min (e, centre);
             height = std::max (std::abs (e - centre), 1.0f);
@@ -340,12 +505,8 @@ void ModRoutingPage::paintMeterStrip (juce::Graphics& g)
             top = y0 + bh - bh * juce::jlimit (0.0f, 1.0f, v);
             height = std::max (y0 + bh - top, 0.0f);
         }
-        const auto colour = modSourceColour (s);
-        g.setColour (colour.withAlpha (n > 0 ? 1.0f : 0.42f));
+        g.setColour (modSourceColour (s).withAlpha (routeCountOf (s) > 0 ? 1.0f : 0.42f));
         g.fillRoundedRectangle (bx, top, 6.0f, height, p.smallCorner);
-
-        g.setColour (n < 1 ? p.textSecondary.withAlpha (0.7f) : colour);
-        g.drawText (meterSources[j].label, juce::Rectangle<float> (cx, y0 + h - lh, cw, lh), juce::Justification::centred, false);
     }
 }
 
@@ -369,13 +530,47 @@ void ModRoutingPage::paintGlobalRow (juce::Graphics& g)
     g.fillRect (columnEdges.front(), globalRowArea.getBottom(), columnEdges.back() - columnEdges.front(), 1.0f);
 }
 
-void ModRoutingPage::paintDetail (juce::Graphics& g)
+const ModRoutingPage::RouteRow* ModRoutingPage::detailRow() const
 {
-    const auto& p = palette::get();
     const int d = juce::isPositiveAndBelow (shownRow, (int) rows.size())   ? shownRow
                   : juce::isPositiveAndBelow (rowScroll, (int) rows.size()) ? rowScroll
                                                                             : -1;
-    const RouteRow* row = d >= 0 ? &rows[(size_t) d] : nullptr;
+    return d >= 0 ? &rows[(size_t) d] : nullptr;
+}
+
+juce::RectangleList<int> ModRoutingPage::detailLiveArea() const
+{
+    // The trace lines' stroke and the live marker's dot reach a little past
+    // their plots.
+    juce::RectangleList<int> area;
+    const auto add = [&] (juce::Rectangle<float> plot, float margin)
+    {
+        if (hasArea (plot))
+            area.add (plot.expanded (margin).getSmallestIntegerContainer().getIntersection (getLocalBounds()));
+    };
+    add (sourceTracePlot, 2.0f);
+    add (destinationTracePlot, 2.0f);
+    add (transferPlot, 5.0f);
+    return area;
+}
+
+juce::RectangleList<int> ModRoutingPage::getLiveArea() const
+{
+    auto area = detailLiveArea();
+    for (const auto& trace : sourceTraceAreas)
+        if (hasArea (trace))
+            area.add (trace.getSmallestIntegerContainer());
+    if (hasArea (meterStripArea))
+        area.add (meterStripArea.getSmallestIntegerContainer());
+    return area;
+}
+
+// The detail panel's still part: its frame and title, the trace wells and the
+// transfer plot with its curve. The plots are kept for the live parts.
+void ModRoutingPage::paintDetail (juce::Graphics& g)
+{
+    const auto& p = palette::get();
+    const RouteRow* row = detailRow();
 
     const auto title = row == nullptr ? juce::String ("GLOBAL")
                                       : sourceName (row->source).toUpperCase() + juce::String (juce::CharPointer_UTF8 (" \xe2\x86\x92 "))
@@ -385,18 +580,17 @@ void ModRoutingPage::paintDetail (juce::Graphics& g)
 
     const bool traces = row != nullptr && getHeight() > 318;
     juce::Rectangle<float> t = k;
+    sourceTracePlot = destinationTracePlot = {};
     if (traces)
     {
         const float th = std::min (k.getHeight(), (k.getHeight() - 10.0f) / 3.0f);
-        paintTrace (g, { k.getX(), k.getY(), k.getWidth(), th }, sourceHistory, row->bipolar, modSourceColour (row->source), "SOURCE",
-                    historyIndex);
+        sourceTracePlot = paintTraceWell (g, { k.getX(), k.getY(), k.getWidth(), th }, row->bipolar, "SOURCE");
         const float rest = k.getHeight() - th;
         const float gap = std::min (rest, 5.0f);
         const float tt = k.getY() + th + gap;
         const float rest2 = rest - gap;
         const float dh = std::min (rest2, (k.getHeight() - 10.0f) / 3.0f);
-        paintTrace (g, { k.getX(), tt + rest2 - dh, k.getWidth(), dh }, destinationHistory, true,
-                    row->bypassed ? p.textSecondary : amountColour (row->amount), "DESTINATION", historyIndex);
+        destinationTracePlot = paintTraceWell (g, { k.getX(), tt + rest2 - dh, k.getWidth(), dh }, true, "DESTINATION");
         t = { k.getX(), tt, k.getWidth(), std::max (rest2 - dh - std::min (rest2 - dh, 5.0f), 0.0f) };
     }
 
@@ -406,6 +600,7 @@ void ModRoutingPage::paintDetail (juce::Graphics& g)
     const float ls = std::min (hh, 12.0f), ph = hh - ls;
     const juce::Rectangle<float> plot { px, py, pw, ph };
     const juce::Rectangle<float> labels { px, py + ph, pw, ls };
+    transferPlot = plot;
 
     if (traces)
     {
@@ -434,17 +629,6 @@ void ModRoutingPage::paintDetail (juce::Graphics& g)
     const auto& r = *row;
     g.setColour (r.bypassed ? p.textSecondary.withAlpha ((juce::uint8) 128) : amountColour (r.amount));
     g.strokePath (transferPath (plot, r), juce::PathStrokeType (1.8f, juce::PathStrokeType::curved));
-
-    if (liveSourceValue > -1.5f)
-    {
-        const float live = juce::jlimit (r.bipolar ? -1.0f : 0.0f, 1.0f, liveSourceValue);
-        const float o = routeOutput (r, live);
-        const float mx = r.bipolar ? px + pw * (live + 1.0f) / 2.0f : px + pw * live;
-        g.setColour (amountColour (r.amount).withAlpha ((juce::uint8) 76));
-        g.fillRect (mx - 0.5f, py, 1.0f, ph);
-        g.setColour (p.textPrimary);
-        g.fillEllipse (mx - 3.5f, py + ph / 2.0f - ph * o / 2.0f - 3.5f, 7.0f, 7.0f);
-    }
 }
 
 float ModRoutingPage::routeOutput (const RouteRow& r, float input)

@@ -1,19 +1,25 @@
 // What the modulation matrix page draws: the transfer curves of the detail
 // panel sampled from their paths, the GLOBAL curve against its reference, and
 // the live pictures (traces, meters, the live marker) following a processor
-// that renders an LFO route, and standing still when the audio stops.
+// that renders an LFO route, and standing still when the audio stops; and that
+// every change the kept still layer is drawn from shows in the next paint.
 
 #include "../../UiTestSupport.h"
 
 #include "engine/modulation/Curves.h"
 #include "engine/params/ModulationTables.h"
 #include "engine/processor/BrevalonProcessor.h"
+#include "ui/lookandfeel/BrevalonLookAndFeel.h"
 #include "ui/lookandfeel/ComponentProps.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/pages/routing/ModRoutingPage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 namespace brevalon
@@ -37,6 +43,34 @@ namespace
     }
 
     const juce::Rectangle<float> transferPlot { 10.0f, 20.0f, 256.0f, 128.0f };
+
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+            return false;
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < a.getHeight(); ++y)
+            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
+                return false;
+        return true;
+    }
+
+    // The largest difference of one channel of one pixel (the same sizes).
+    int largestChannelDifference (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return 256;
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+        int largest = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+        {
+            const auto* pa = da.getLinePointer (y);
+            const auto* pb = db.getLinePointer (y);
+            for (int i = 0; i < a.getWidth() * da.pixelStride; ++i)
+                largest = std::max (largest, std::abs ((int) pa[i] - (int) pb[i]));
+        }
+        return largest;
+    }
 } // namespace
 
 TEST (MatrixTransferCurve, RoutesSampledFromTheirPaths)
@@ -243,5 +277,138 @@ TEST_F (MatrixPaintTest, LivePicturesFollowTheAudioAndStopWithIt)
     EXPECT_EQ (distinct (listed), 0);
     EXPECT_EQ (distinct (meters), 0);
     processor.releaseResources();
+}
+
+// A tick repaints only the live area: painted over the last frame within it,
+// a frame after the audio moved is the whole page painted anew.
+TEST_F (MatrixPaintTest, WhatMovesLiesInTheLiveArea)
+{
+    ASSERT_TRUE (processor.matrix.setRouteAmount ("lfo1", "filter1-cutoff", 0.8f));
+    ASSERT_TRUE (processor.matrix.setRouteAmount ("lfo2", "osc1-level", -0.6f));
+    processor.parameters.getParameter ("lfo1-rate")->setValueNotifyingHost (0.8f);
+    processor.parameters.getParameter ("lfo2-rate")->setValueNotifyingHost (0.7f);
+    processor.prepareToPlay (48000.0, 512);
+    page.timerCallback();
+    page.showRow (0);
+    ASSERT_FALSE (page.getSourceTraceAreas().empty());
+    ASSERT_FALSE (page.getMeterStripArea().isEmpty());
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        auto frame = test::paintComponent (page, scale);
+        for (int step = 0; step < 6; ++step)
+        {
+            for (int b = 0; b < 3; ++b)
+            {
+                buffer.clear();
+                processor.processBlock (buffer, midi);
+                midi.clear();
+            }
+            page.timerCallback();
+            const auto whole = test::paintComponent (page, scale);
+            EXPECT_FALSE (samePixels (whole, frame)) << "the pictures moved at step " << step;
+            {
+                juce::Graphics g (frame);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.reduceClipRegion (page.getLiveArea());
+                page.paintEntireComponent (g, false);
+            }
+            EXPECT_TRUE (samePixels (frame, whole)) << "nothing moved outside the live area at step " << step;
+        }
+    }
+    processor.releaseResources();
+}
+
+
+// The page keeps its still part as an image. After a change of each thing that
+// part is drawn from (a route, the scroll, the pointer, the shown route, the
+// filter, a GLOBAL value, a polarity, the theme, a colour, the size, the pixel
+// scale) the next paint shows it, and is the paint of a layer made anew; with
+// no change the layer is not painted again.
+TEST_F (MatrixPaintTest, EveryChangeOfTheStillLayerShowsInTheNextPaint)
+{
+    for (int i = 0; i < 24; ++i)
+    {
+        ASSERT_TRUE (processor.matrix.setRouteAmount ("lfo1", modulationDestinations[100 + i], 0.25f + 0.02f * (float) i));
+        ASSERT_TRUE (processor.matrix.setRouteAmount ("lfo2", modulationDestinations[140 + i], -0.3f));
+    }
+    page.timerCallback();
+    ASSERT_GT (page.getRows().size(), (size_t) page.getVisibleRows()) << "room to scroll";
+    ASSERT_FALSE (page.getSourceTraceAreas().empty());
+
+    float scale = 1.0f;
+    const auto check = [&] (const char* what, const std::function<void()>& change)
+    {
+        SCOPED_TRACE (what);
+        const auto before = test::paintComponent (page, scale);
+        EXPECT_TRUE (samePixels (test::paintComponent (page, scale), before));
+        const int paints = page.stillPaintCount();
+        change();
+        const auto straight = test::paintComponent (page, scale);
+        EXPECT_EQ (page.stillPaintCount(), paints) << "the frame of a change is painted straight";
+        const auto after = test::paintComponent (page, scale);
+        EXPECT_GT (page.stillPaintCount(), paints) << "the still layer is painted again";
+        EXPECT_FALSE (samePixels (after, before)) << "the change shows";
+        EXPECT_LE (largestChannelDifference (straight, after), 16) << "painted straight and through the layer alike";
+        // A paint at another scale throws the layer away: the next one is made anew.
+        test::paintComponent (page, scale * 1.5f);
+        EXPECT_TRUE (samePixels (test::paintComponent (page, scale), after)) << "as a layer made anew paints it";
+        const int settled = page.stillPaintCount();
+        test::paintComponent (page, scale);
+        EXPECT_EQ (page.stillPaintCount(), settled) << "no change, no new layer";
+    };
+
+    for (float s : { 1.0f, 2.0f })
+    {
+        scale = s;
+        const auto row = [&] (int k) { return page.getRowAreas()[(size_t) k]; };
+        check ("a route's amount", [&]
+        {
+            const auto& r = page.getRows()[0];
+            processor.matrix.setRouteAmount (modulationSources[r.source], r.destinationId, r.amount > 0.5f ? 0.2f : 0.9f);
+            page.timerCallback();
+        });
+        check ("a route bypassed", [&]
+        {
+            const auto& r = page.getRows()[1];
+            processor.matrix.setRouteBypassed (modulationSources[r.source], r.destinationId, ! r.bypassed);
+            page.timerCallback();
+        });
+        check ("the row scroll", [&]
+        {
+            page.mouseWheelMove (test::mouseAt (page, row (0).getCentre()), { 0.0f, page.getRowScroll() > 0 ? 1.0f : -1.0f, false, false, false });
+        });
+        // Over a row's destination name (no region), then over its BYP cell:
+        // the same route is shown, only the hover moves.
+        const auto cells = page.columnCells (row (2).getY() + 1.0f, row (2).getHeight() - 2.0f);
+        page.mouseMove (test::mouseAt (page, cells[4].getCentre()));
+        check ("the pointer over a BYP cell", [&] { page.mouseMove (test::mouseAt (page, cells[0].getCentre())); });
+        check ("the pointer away", [&] { page.mouseExit (test::mouseAt (page, { 1.0f, 1.0f })); });
+        check ("the shown route", [&] { page.showRow (page.getShownRow() == 3 ? 4 : 3); });
+        check ("one source listed", [&] { page.handleRegionCommand (ModRoutingPage::sourceChipBase + modSourceIndex ("lfo2")); });
+        check ("all sources listed", [&] { page.handleRegionCommand (ModRoutingPage::allSourcesChip); });
+        check ("a GLOBAL value", [&] { setGlobal (page.globalTransfer().bypass ? 0.8f : 0.5f, 0.5f, 0.5f, 0.5f); });
+        check ("a source's polarity", [&]
+        {
+            auto* unipolar = processor.parameters.getParameter ("lfo1-unipolar");
+            unipolar->setValueNotifyingHost (unipolar->getValue() > 0.5f ? 0.0f : 1.0f);
+        });
+        check ("an ink override", [&] { palette::get().inkOverride = juce::Colour (0xffe05050); });
+        check ("one colour", [&] { palette::get().accentWarm = palette::get().accentWarm.withRotatedHue (0.3f); });
+        check ("the theme applied again", [&] { theme::apply ("dark"); });
+        check ("the size", [&] { page.setSize (page.getWidth() - 40, page.getHeight() == 456 ? 318 : 456); });
+    }
+
+    // The pixel scale: a layer made at 100 % is not stretched to 200 %.
+    page.setSize (1232, 456);
+    test::paintComponent (page, 1.0f);
+    const auto doubled = test::paintComponent (page, 2.0f);
+    test::paintComponent (page, 3.0f);
+    EXPECT_TRUE (samePixels (test::paintComponent (page, 2.0f), doubled));
+    theme::switchTo ("dark");
 }
 } // namespace brevalon
