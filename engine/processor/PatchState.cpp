@@ -173,6 +173,19 @@ std::unique_ptr<juce::XmlElement> BrevalonProcessor::createStateXml()
 {
     auto state = parameters.copyState();
 
+    // A route parameter that rose since the last poll is stored with the route
+    // the poll is about to add, so that what is stored is what plays: a host
+    // that sets parameters and saves at once (on any thread) would otherwise
+    // store the sends without their routes, and the restored sound, where a
+    // restore is no rise, would not be the one this instance goes on playing.
+    if (routeRises.hasPendingRise())
+    {
+        Graph graph;
+        graph.fromText (state.getProperty (Graph::stateKey()).toString());
+        if (routeRises.addPendingRises (graph))
+            state.setProperty (Graph::stateKey(), graph.toText(), nullptr);
+    }
+
     // Parameters of effect types a slot does not hold are left out.
     std::array<int, fxrack::slotCount> slotTypes {};
     for (int s = 0; s < fxrack::slotCount; ++s)

@@ -84,4 +84,16 @@ bool RouteRiseWatch::takeRises (Graph& graph) noexcept
     }
     return added;
 }
+
+bool RouteRiseWatch::addPendingRises (Graph& graph) const noexcept
+{
+    bool added = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& watch = watches[(size_t) i];
+        if (watch.rose.load (std::memory_order_acquire) && watch.value->load (std::memory_order_relaxed) > 0.0f)
+            added = graph.add (watch.from, watch.to) || added;
+    }
+    return added;
+}
 } // namespace brevalon

@@ -39,6 +39,10 @@ public:
     // true when the graph took one.
     bool takeRises (Graph& graph) noexcept;
 
+    // Any thread: adds to graph the routes takeRises would add, leaving the
+    // flags for the poll; true when the graph took one.
+    bool addPendingRises (Graph& graph) const noexcept;
+
     int watchCount() const noexcept { return count; }
 
 private:
