@@ -634,20 +634,36 @@ void PatchBrowser::audition()
     onPreviewNote (note, milliseconds);
 }
 
-//==== Filled in by the browser's window =======================================
-void PatchBrowser::ensureRowVisible (int) {}
+//==== Selection ===============================================================
+// Selects the row, picks its entry alone, loads it and auditions it when the
+// preview is on; rows that do not exist are ignored.
+void PatchBrowser::selectRow (int row, const juce::ModifierKeys&)
+{
+    if (row < 0 || row >= (int) visible.size())
+        return;
+    selectedRow = row;
+    picked = { visible[(size_t) row] };
+    anchorRow = row;
+    refreshInfoPanel();
+    loadSelectedSound();
+    if (previewOn)
+        audition();
+    if (onSelectionChanged != nullptr)
+        onSelectionChanged();
+    repaint();
+}
+
+//==== Filled in by the library edits ==========================================
 void PatchBrowser::refreshInfoPanel() {}
 void PatchBrowser::commitInfoEdits() {}
-void PatchBrowser::selectRow (int, const juce::ModifierKeys&) {}
 void PatchBrowser::openAction (ActionMode) {}
 void PatchBrowser::commitAction() {}
 void PatchBrowser::saveSound (const juce::String&, bool) {}
 void PatchBrowser::storeSoundInfo (int) {}
 void PatchBrowser::openTagManager() {}
-
-void PatchBrowser::paint (juce::Graphics& g)
-{
-    if (isOpaque())
-        g.fillAll (palette::get().surface);
-}
+void PatchBrowser::removeTagFromSelectedSound (const juce::String&) {}
+bool PatchBrowser::canRunSoundButton (int) const { return false; }
+bool PatchBrowser::canRunFolderButton (int) const { return false; }
+void PatchBrowser::paintInfoPanel (juce::Graphics&) const {}
+void PatchBrowser::paintActionBar (juce::Graphics&) const {}
 } // namespace brevalon
