@@ -289,7 +289,12 @@ bool storeFactoryNotes (const PatchEntry& entry)
         notes->removeChildElement (record, true);
     }
 
-    return replaceWithXml (file, *notes);
+    if (! replaceWithXml (file, *notes))
+    {
+        log ("Could not write " + file.getFullPathName());
+        return false;
+    }
+    return true;
 }
 
 bool saveTags (const juce::StringArray& tags)

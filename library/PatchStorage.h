@@ -154,7 +154,8 @@ juce::StringArray readTagsFile();
 bool differsFromShipped (const PatchEntry& entry);
 
 // Writes or drops the factory sound's record in factory-notes.xml and
-// rewrites the file; true when the file was written. A notes file that
+// rewrites the file; true when the file was written (a failed write is
+// logged). A notes file that
 // cannot be read is not lost: it is kept as a backup beside it (logged)
 // before a fresh one replaces it.
 bool storeFactoryNotes (const PatchEntry& entry);

@@ -4,6 +4,7 @@
 #include "engine/processor/SettingsFile.h"
 #include "library/PatchStorage.h"
 #include "platform/Desktop.h"
+#include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Ease.h"
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Palette.h"
@@ -232,10 +233,15 @@ void PatchBrowser::openForSaveAs()
 
 void PatchBrowser::closeActionBar()
 {
+    if (actionMode == (int) ActionMode::None && ! saveAsOverlay)
+        return;
     if (actionMode != (int) ActionMode::None)
     {
         actionMode = (int) ActionMode::None;
         actionField.setVisible (false);
+        searchField.setInterceptsMouseClicks (true, true);
+        notesEditor.setInterceptsMouseClicks (true, true);
+        layoutActionBar();
     }
     // The overlay ends with the bar whether or not a mode was open.
     if (saveAsOverlay)
@@ -258,6 +264,7 @@ void PatchBrowser::closeActionBar()
     if (isShowing())
         grabKeyboardFocus();
     repaint();
+    refreshHover();
 }
 
 //==== The library =============================================================
@@ -653,17 +660,7 @@ void PatchBrowser::selectRow (int row, const juce::ModifierKeys&)
     repaint();
 }
 
-//==== Filled in by the library edits ==========================================
-void PatchBrowser::refreshInfoPanel() {}
-void PatchBrowser::commitInfoEdits() {}
-void PatchBrowser::openAction (ActionMode) {}
-void PatchBrowser::commitAction() {}
-void PatchBrowser::saveSound (const juce::String&, bool) {}
-void PatchBrowser::storeSoundInfo (int) {}
+//==== Filled in by the tag editing ============================================
 void PatchBrowser::openTagManager() {}
-void PatchBrowser::removeTagFromSelectedSound (const juce::String&) {}
-bool PatchBrowser::canRunSoundButton (int) const { return false; }
-bool PatchBrowser::canRunFolderButton (int) const { return false; }
-void PatchBrowser::paintInfoPanel (juce::Graphics&) const {}
-void PatchBrowser::paintActionBar (juce::Graphics&) const {}
+void PatchBrowser::addTagsToSelection (const juce::String&) {}
 } // namespace brevalon

@@ -210,9 +210,32 @@ public:
     void openAction (ActionMode mode);
     void closeActionBar();
     void commitAction();
+    // Stores the current state: as a new user sound named name on
+    // saveAsShelfPath (replacing one of that name there), or over the loaded
+    // user sound. The typed name is cleaned to a file name first.
     void saveSound (const juce::String& name, bool asNew);
+    // Where a save as stores: the shelf in view with Factory read as User, or
+    // the loaded sound's shelf (User for a factory sound) when no shelf is in
+    // view or the save comes from the overlay.
+    juce::String saveAsShelfPath() const;
+    void renameSelectedSound (const juce::String& newName);
+    // Deletes the user sounds among the picked (else the selected) ones.
+    void deletePickedSounds();
+    // Makes the entry's metadata permanent: its patch file for a user sound,
+    // factory-notes.xml for a factory sound.
     void storeSoundInfo (int entryIndex);
+    void resetTagsToFactory();
+    // The sounds row commands act on: the picked ones, else the selected row's.
+    std::vector<int> selectedEntries() const;
+    void addTagsToSelection (const juce::String& typed);
     void openTagManager();
+
+    //==== Folder edits ========================================================
+    // Makes every folder along the path, in the tree and on disk, and expands it.
+    void ensureFolderPath (const juce::String& path);
+    void commitNewFolder (const juce::String& typed, const juce::String& treePath);
+    void commitRenameFolder (const juce::String& typed, const juce::String& treePath);
+    void commitDeleteFolder (const juce::String& treePath);
 
     //==== Layout and input ====================================================
     void resized() override;

@@ -378,4 +378,147 @@ void PatchBrowser::paintSoundList (juce::Graphics& g) const
                           starsHovered ? hoveredStar : -1);
     }
 }
+
+//==== Info panel and action bar ===============================================
+namespace
+{
+    // A box whose bottom 14 px (at most) hold its caption; the rest is a well.
+    int paintCaptionedBox (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& caption)
+    {
+        const int c = std::min (box.getHeight(), 14);
+        paintFieldWell (g, box.withHeight (box.getHeight() - c));
+        paintDimCentredText (g, { box.getX(), box.getBottom() - c, box.getWidth(), c }, caption);
+        return c;
+    }
+
+    void paintInfoField (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& caption, const juce::String& value,
+                         juce::Colour ink)
+    {
+        const int c = paintCaptionedBox (g, box, caption);
+        g.setFont (fieldFont());
+        g.setColour (ink);
+        g.drawFittedText (value, { box.getX() + 6, box.getY(), std::max (box.getWidth() - 12, 0), std::max (box.getHeight() - c, 0) },
+                          juce::Justification::centred, 1, 0.8f);
+    }
+} // namespace
+
+void PatchBrowser::paintInfoPanel (juce::Graphics& g) const
+{
+    if (! infoShown)
+        return;
+    const auto& p = palette::get();
+    const auto& panel = layout.infoPanel;
+
+    if (hovered.kind == Target::Divider || dragMode == 1)
+    {
+        const auto& d = layout.divider;
+        g.setColour (p.accent);
+        g.fillRoundedRectangle ((float) d.getX() + ((float) d.getWidth() - 3.0f) / 2.0f,
+                                (float) d.getY() + ((float) d.getHeight() - 40.0f) / 2.0f, 3.0f, 40.0f, 1.5f);
+    }
+
+    const auto* sound = selectedSound();
+    if (sound != nullptr)
+        paintPanelCaption (g, panel, sound->name, p.surfaceText);
+    else
+        paintPanelCaption (g, panel, "INFO", p.surfaceTextSecondary);
+
+    if (sound != nullptr && sound->favourite)
+    {
+        const int w = std::max (panel.getWidth() - 6, 0);
+        const int s = std::min (w, 20);
+        juce::Path star;
+        addStarShape (star, { (float) (panel.getX() + (w - s)) + (float) (s - 13) / 2.0f, (float) panel.getY() + 6.5f, 13.0f, 13.0f });
+        g.setColour (p.ratingStar);
+        g.fillPath (star);
+    }
+
+    const auto ink = sound != nullptr ? p.textPrimary : p.textSecondary;
+    paintInfoField (g, layout.authorBox, "AUTHOR", sound != nullptr ? sound->author : juce::String ("-"), ink);
+    paintInfoField (g, layout.categoryBox, "CATEGORY", sound != nullptr ? sound->category : juce::String ("-"), ink);
+
+    {
+        const auto& box = layout.descriptionBox;
+        const int c = paintCaptionedBox (g, box, "DESCRIPTION");
+        const juce::Graphics::ScopedSaveState save (g);
+        g.reduceClipRegion (box.getX() + 1, box.getY() + 1, std::max (box.getWidth() - 2, 0), std::max (box.getHeight() - c - 2, 0));
+        const float width = (float) std::max (box.getWidth() - 16, 0);
+        makeInfoTextLayout (sound != nullptr ? sound->description : juce::String ("-"), width, ink)
+            .draw (g, { (float) box.getX() + 8.0f, (float) box.getY() + 5.0f, width, (float) std::max (box.getHeight() - c - 10, 0) });
+    }
+
+    paintCaptionedBox (g, layout.notesBox, "NOTES");
+    const auto& tagBox = layout.infoTagBox;
+    if (! tagBox.isEmpty())
+        paintDimCentredText (g, { tagBox.getX(), tagBox.getBottom() - 14, tagBox.getWidth(), 14 }, "TAGS");
+
+    if (sound == nullptr)
+        return;
+    for (int i = 0; i < sound->tags.size(); ++i)
+    {
+        const auto chip = infoChipBounds (i);
+        if (chip.isEmpty())
+            continue;
+        const bool over = hovered.kind == Target::InfoChip && hovered.index == i;
+        paintChip (g, chip, sound->tags[i] + "  x", over || filterTags.contains (sound->tags[i]), over, true,
+                   over ? p.ratingStar : juce::Colour());
+    }
+    const auto add = infoChipBounds (sound->tags.size());
+    if (! add.isEmpty())
+        paintChip (g, add, "+ TAG", false, hovered.kind == Target::AddTagChip, true, {});
+    if (canResetTags())
+        paintChip (g, resetTagsBounds(), "RESET", false, hovered.kind == Target::ResetTags, true, {});
+}
+
+void PatchBrowser::paintActionBar (juce::Graphics& g) const
+{
+    const auto mode = (ActionMode) actionMode;
+    if (mode == ActionMode::None)
+        return;
+    const auto& p = palette::get();
+
+    juce::String title, confirm;
+    bool destructive = false;
+    switch (mode)
+    {
+        case ActionMode::SaveAs: title = "SAVE AS"; confirm = "SAVE"; break;
+        case ActionMode::RenameSound: title = "RENAME SOUND"; confirm = "RENAME"; break;
+        case ActionMode::DeleteSounds:
+        {
+            const auto targets = selectedEntries();
+            const auto n = std::count_if (targets.begin(), targets.end(),
+                                          [this] (int i) { return ! library.sounds[(size_t) i].isFactory(); });
+            title = n >= 2 ? "DELETE " + juce::String ((int) n) + " SOUNDS" : juce::String ("DELETE SOUND");
+            confirm = "DELETE";
+            destructive = true;
+            break;
+        }
+        case ActionMode::NewFolder: title = "NEW FOLDER"; confirm = "CREATE"; break;
+        case ActionMode::RenameFolder: title = "RENAME FOLDER"; confirm = "RENAME"; break;
+        case ActionMode::DeleteFolder:
+            title = "DELETE FOLDER";
+            confirm = "DELETE";
+            destructive = true;
+            break;
+        case ActionMode::AddTag: title = "ADD TAG"; confirm = "ADD"; break;
+        case ActionMode::None: break;
+    }
+
+    g.setColour (juce::Colours::black.withAlpha (saveAsOverlay ? 0.55f : 0.5f));
+    g.fillRect (getLocalBounds());
+    const auto& box = layout.actionBox;
+    juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 128), 14, {}).drawForRectangle (g, box);
+    draw::surface (g, box.toFloat(), p.popupCorner);
+    if (destructive)
+    {
+        g.setColour (p.ratingStar.withAlpha ((juce::uint8) 204));
+        g.drawRoundedRectangle (box.toFloat().reduced (0.5f), p.popupCorner, 1.0f);
+    }
+    paintPanelCaption (g, box, title, destructive ? p.ratingStar : p.surfaceText);
+    if (actionField.isVisible())
+        paintFieldWell (g, layout.actionFieldBox);
+    paintChip (g, layout.actionButtons[0], "CANCEL", false, hovered == Target { Target::ActionButton, 0 }, true, {});
+    paintChip (g, layout.actionButtons[1], confirm, true, hovered == Target { Target::ActionButton, 1 }, true,
+               destructive ? p.ratingStar : p.accent);
+}
 } // namespace brevalon

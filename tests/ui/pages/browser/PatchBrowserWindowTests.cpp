@@ -229,8 +229,13 @@ TEST_F (BrowserWindow, TargetsAnswerByKindAndOnlyTheActionButtonsWhileAModeIsOpe
         { l.divider.getCentre(), { Target::Divider, 0 } },
         { l.scrollbarTrack.getCentre(), { Target::Scrollbar, 0 } },
         { l.refreshButton.getCentre(), { Target::Refresh, 0 } },
-        { l.soundButtons[0].getCentre(), {} }, // the sound buttons wait for the library edits
-        { l.folderButtons[0].getCentre(), {} },
+        { l.soundButtons[0].getCentre(), { Target::SoundButton, 0 } },
+        { l.soundButtons[2].getCentre(), {} }, // SAVE: nothing edited is loaded
+        { l.soundButtons[5].getCentre(), {} }, // DELETE: a factory sound is selected
+        { l.folderButtons[0].getCentre(), { Target::FolderButton, 0 } },
+        { l.folderButtons[0].getTopLeft().translated (-1, -1), { Target::FolderButton, 0 } },
+        { l.folderButtons[1].getCentre(), {} }, // RENAME: no tree row selected
+        { l.folderButtons[3].getCentre(), { Target::FolderButton, 3 } },
         { { 5, 300 }, {} },
     };
     for (const auto& [point, expected] : cases)
