@@ -158,6 +158,122 @@ namespace
         return s;
     }
 
+    // Picks a row without loading it, the way a Ctrl click leaves it.
+    void showRow (PatchBrowser& b, int row)
+    {
+        b.selectedRow = row;
+        b.picked = { b.visible[(size_t) row] };
+        b.refreshInfoPanel();
+        b.repaint();
+    }
+
+    // A few user sounds with tags, notes and a long description, in memory.
+    void userSounds (PatchBrowser& b)
+    {
+        const juce::StringArray names { "Amber Keys", "Brass Stack", "Cloud Pad", "Dust Lead" };
+        for (int i = 0; i < names.size(); ++i)
+        {
+            PatchEntry e;
+            e.name = names[i];
+            e.bank = patchstorage::userShelf;
+            e.folder = "Keys";
+            e.category = "Keys";
+            e.author = "You";
+            e.description = i == 2 ? juce::String::repeatedString ("A slow pad that opens over eight bars and settles into a soft, "
+                                                                   "breathing drone. ", 6)
+                                   : juce::String ("Saved from the current settings.");
+            e.notes = i == 0 ? juce::String ("Use with the mod wheel up.") : juce::String();
+            e.tags = i == 0 ? juce::StringArray ("Warm", "Soft", "Analog") : juce::StringArray ("Bright");
+            e.rating = i + 1;
+            e.favourite = i == 2;
+            b.library.sounds.push_back (e);
+        }
+        b.applyFilter();
+    }
+
+    void openMode (PatchBrowser& b, ActionMode mode, const juce::String& typed)
+    {
+        b.openAction (mode);
+        if (typed.isNotEmpty())
+            b.actionField.setText (typed, false);
+        hoverOn (b, b.layout.actionButtons[1].getCentre());
+    }
+
+    std::unique_ptr<juce::Component> editsSheet()
+    {
+        auto s = std::make_unique<Sheet> ("Patch browser: info panel and action bar");
+        const auto add = [&s] (const juce::String& caption, int w, int h, bool factory, std::function<void (PatchBrowser&)> stage)
+        { s->add (caption, std::make_unique<BrowserCell> (w, h, factory, stage), Ground::backdrop); };
+
+        s->row ("Info panel");
+        add ("a user sound, a tag in the filter, a tag chip hovered", 1000, 600, false, [] (PatchBrowser& b)
+        {
+            userSounds (b);
+            showRow (b, 0);
+            b.filterTags = { "Warm" };
+            b.repaint();
+            hoverOn (b, b.infoChipBounds (1).getCentre());
+        });
+        add ("a favourite with a description cut by its box, the divider hovered", 1000, 600, false, [] (PatchBrowser& b)
+        {
+            userSounds (b);
+            showRow (b, 2);
+            hoverOn (b, b.layout.divider.getCentre());
+        });
+        add ("a factory sound whose tags were edited: RESET, hovered", 1000, 600, true, [] (PatchBrowser& b)
+        {
+            showRow (b, 4);
+            auto& sound = b.library.sounds[(size_t) b.visible[4]];
+            sound.tags.add ("Mine");
+            b.refreshInfoPanel();
+            hoverOn (b, b.resetTagsBounds().getCentre());
+        });
+
+        s->row ("Action bar");
+        add ("SAVE AS, confirm hovered", 640, 300, false, [] (PatchBrowser& b) { openMode (b, ActionMode::SaveAs, "Night Drive"); });
+        add ("RENAME SOUND", 640, 300, false, [] (PatchBrowser& b)
+        {
+            userSounds (b);
+            showRow (b, 1);
+            openMode (b, ActionMode::RenameSound, {});
+        });
+        add ("DELETE 3 SOUNDS", 640, 300, false, [] (PatchBrowser& b)
+        {
+            userSounds (b);
+            showRow (b, 0);
+            b.picked = { b.visible[0], b.visible[1], b.visible[3] };
+            openMode (b, ActionMode::DeleteSounds, {});
+        });
+        s->row ("");
+        add ("NEW FOLDER", 640, 300, false, [] (PatchBrowser& b) { openMode (b, ActionMode::NewFolder, {}); });
+        add ("RENAME FOLDER", 640, 300, false, [] (PatchBrowser& b)
+        {
+            b.shelfPath = "User";
+            b.applyFilter();
+            openMode (b, ActionMode::RenameFolder, {});
+        });
+        add ("DELETE FOLDER, CANCEL hovered", 640, 300, false, [] (PatchBrowser& b)
+        {
+            b.openAction (ActionMode::DeleteFolder);
+            hoverOn (b, b.layout.actionButtons[0].getCentre());
+        });
+        s->row ("");
+        add ("ADD TAG", 640, 300, false, [] (PatchBrowser& b)
+        {
+            userSounds (b);
+            showRow (b, 0);
+            openMode (b, ActionMode::AddTag, "Dreamy, Slow");
+        });
+        add ("the save-as overlay over the whole window", 640, 300, false, [] (PatchBrowser& b)
+        {
+            b.setVisible (false);
+            b.openForSaveAs();
+        });
+        s->finish();
+        return s;
+    }
+
     const Register browserSheet { "browser", "Patch browser", sheet };
+    const Register browserEditsSheet { "browser-edits", "Patch browser: info panel and action bar", editsSheet };
 } // namespace
 } // namespace brevalon::gallery
