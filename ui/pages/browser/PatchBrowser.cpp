@@ -641,26 +641,6 @@ void PatchBrowser::audition()
     onPreviewNote (note, milliseconds);
 }
 
-//==== Selection ===============================================================
-// Selects the row, picks its entry alone, loads it and auditions it when the
-// preview is on; rows that do not exist are ignored.
-void PatchBrowser::selectRow (int row, const juce::ModifierKeys&)
-{
-    if (row < 0 || row >= (int) visible.size())
-        return;
-    selectedRow = row;
-    picked = { visible[(size_t) row] };
-    anchorRow = row;
-    refreshInfoPanel();
-    loadSelectedSound();
-    if (previewOn)
-        audition();
-    if (onSelectionChanged != nullptr)
-        onSelectionChanged();
-    repaint();
-}
-
-//==== Filled in by the tag editing ============================================
+//==== Filled in by the tag manager ============================================
 void PatchBrowser::openTagManager() {}
-void PatchBrowser::addTagsToSelection (const juce::String&) {}
 } // namespace brevalon

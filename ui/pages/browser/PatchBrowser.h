@@ -227,8 +227,32 @@ public:
     void resetTagsToFactory();
     // The sounds row commands act on: the picked ones, else the selected row's.
     std::vector<int> selectedEntries() const;
-    void addTagsToSelection (const juce::String& typed);
     void openTagManager();
+
+    //==== Tags ================================================================
+    // The key that finds duplicate tags: lower case, without spaces, tabs,
+    // hyphens and underscores.
+    static juce::String tagKey (const juce::String& tag);
+    // The 24 default tags, then every factory sound's shipped tags.
+    juce::StringArray factoryTagSet() const;
+    // Rewrites tags.txt with the vocabulary tags that are neither factory
+    // tags nor worn by a sound.
+    void saveUserTags();
+    void addToVocabulary (const juce::StringArray& tags);
+    // Renames a tag on every sound, in the vocabulary and the filter; an empty
+    // to deletes it. Renaming onto a tag that exists merges the two.
+    void renameTag (const juce::String& from, const juce::String& to);
+    // Deletes the tags from every sound, the vocabulary and the filter.
+    void deleteTags (const juce::StringArray& tags);
+    // Adds the tags typed (split at "|" and ",") to the selected sounds.
+    void addTagsToSelection (const juce::String& typed);
+    int countDuplicateTags() const;
+    // Renames every later spelling of a tag key into its first spelling.
+    void mergeDuplicateTags();
+    bool isEntrySelected (int entryIndex) const;
+    // Stores several entries' metadata: each user sound's file once and the
+    // factory notes once.
+    void storeSoundInfos (std::vector<int> entryIndices);
 
     //==== Folder edits ========================================================
     // Makes every folder along the path, in the tree and on disk, and expands it.
@@ -323,6 +347,13 @@ public:
 private:
     // Runs a selection with the audition held off.
     void selectQuietly (int row, const juce::ModifierKeys& modifiers);
+    // The sound and vocabulary steps of a rename, collecting the changed
+    // entries; false when there is nothing to do.
+    bool renameTagInMemory (const juce::String& from, const juce::String& to, std::vector<int>& changed);
+    // The pairs (later spelling, first spelling) of the duplicate tags.
+    std::vector<std::pair<juce::String, juce::String>> duplicateTagPairs() const;
+    // What every tag operation ends with.
+    void tagsChanged();
 
     void layoutHeaderAndFooter (int width, int contentLeft);
     void layoutTagPanel (int top, int height, int columnWidth);

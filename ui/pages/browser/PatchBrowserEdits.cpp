@@ -335,15 +335,17 @@ void PatchBrowser::removeTagFromSelectedSound (const juce::String& tag)
 
 void PatchBrowser::resetTagsToFactory()
 {
+    std::vector<int> changed;
     for (int i = 0; i < (int) library.sounds.size(); ++i)
     {
         auto& sound = library.sounds[(size_t) i];
         if (sound.isFactory() && sound.tags != sound.factoryTags)
         {
             sound.tags = sound.factoryTags;
-            storeSoundInfo (i);
+            changed.push_back (i);
         }
     }
+    storeSoundInfos (changed);
     library.tags = patchstorage::defaultLibrary().tags;
     for (const auto& sound : library.sounds)
         for (const auto& tag : sound.tags)
