@@ -641,6 +641,29 @@ void PatchBrowser::audition()
     onPreviewNote (note, milliseconds);
 }
 
-//==== Filled in by the tag manager ============================================
-void PatchBrowser::openTagManager() {}
+//==== The tag manager =========================================================
+void PatchBrowser::openTagManager()
+{
+    if (tagManager == nullptr)
+        tagManager = std::make_unique<TagManagerPanel> (*this);
+    else
+        tagManager->rebuildItems(); // the vocabulary may have changed since it was last open
+    addChildComponent (*tagManager);
+    tagManager->setBounds (getLocalBounds());
+    tagManager->setVisible (true);
+    tagManager->toFront (false);
+    if (tagManager->isShowing())
+        tagManager->grabKeyboardFocus();
+}
+
+void PatchBrowser::closeTagManager()
+{
+    if (tagManager == nullptr)
+        return;
+    tagManager->setVisible (false);
+    resized();
+    if (isShowing())
+        grabKeyboardFocus();
+    repaint();
+}
 } // namespace brevalon

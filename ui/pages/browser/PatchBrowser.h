@@ -1,11 +1,13 @@
 #pragma once
 
 #include "library/PatchLibrary.h"
+#include "ui/pages/browser/TagManagerPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The patch browser: the library window of the editor. It owns a copy of the
@@ -227,7 +229,10 @@ public:
     void resetTagsToFactory();
     // The sounds row commands act on: the picked ones, else the selected row's.
     std::vector<int> selectedEntries() const;
+    // Shows the tag manager over the browser, its list rebuilt from the
+    // vocabulary as it is now; closing keeps its selection and scroll.
     void openTagManager();
+    void closeTagManager();
 
     //==== Tags ================================================================
     // The key that finds duplicate tags: lower case, without spaces, tabs,
@@ -304,6 +309,7 @@ public:
     void paint (juce::Graphics& g) override;
 
     //==== State ===============================================================
+    std::unique_ptr<TagManagerPanel> tagManager; // made on first use
     PatchLibrary library;
     BrowserLayout layout;
     juce::TextEditor searchField, actionField, notesEditor;

@@ -101,6 +101,9 @@ void PatchBrowser::resized()
     layoutInfoPanel();
     layoutActionBar();
 
+    if (tagManager != nullptr && tagManager->isVisible())
+        tagManager->setBounds (getLocalBounds());
+
     const auto& s = layout.searchBox;
     searchField.setBounds (s.getX() + 22, s.getY() + 1, std::max (s.getWidth() - 28, 0), std::min (20, s.getHeight()));
     notesEditor.setVisible (infoShown && ! saveAsOverlay);

@@ -18,29 +18,7 @@ protected:
         browser->onSoundLoaded = [this] (juce::String name) { loads.add (name); };
     }
 
-    // The sounds' metadata and the vocabulary outside the factory tag set.
-    static juce::StringArray metadataOf (const PatchLibrary& library, const juce::StringArray& factoryTags)
-    {
-        juce::StringArray lines;
-        for (const auto& e : test::canonical (library).sounds)
-            lines.add (e.shelfPath() + "|" + e.name + " [" + e.tags.joinIntoString (",") + "] notes " + e.notes + " rating "
-                       + juce::String (e.rating) + (e.favourite ? " favourite" : ""));
-        juce::StringArray own;
-        for (const auto& tag : library.tags)
-            if (! factoryTags.contains (tag))
-                own.add (tag);
-        own.sort (false);
-        lines.add ("own tags " + own.joinIntoString (","));
-        return lines;
-    }
-
-    void expectDiskAgrees (const juce::String& what)
-    {
-        const auto factory = browser->factoryTagSet();
-        EXPECT_EQ (metadataOf (patchstorage::load ({}), factory).joinIntoString ("\n"),
-                   metadataOf (browser->library, factory).joinIntoString ("\n"))
-            << what;
-    }
+    void expectDiskAgrees (const juce::String& what) { test::expectTagsOnDisk (*browser, what); }
 
     juce::String tagsText() const { return patchstorage::tagsFile().loadFileAsString().trim(); }
 
