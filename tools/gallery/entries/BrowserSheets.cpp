@@ -273,7 +273,94 @@ namespace
         return s;
     }
 
+    // The tag manager opened over the browser, staged by a function.
+    void manager (PatchBrowser& b, const std::function<void (TagManagerPanel&)>& stage)
+    {
+        b.openTagManager();
+        auto& panel = *b.tagManager;
+        stage (panel);
+        panel.repaint();
+    }
+
+    void hoverPanel (TagManagerPanel& panel, juce::Point<int> at)
+    {
+        hover (panel, at.toFloat());
+        panel.mouseMove (mouseAt (panel, at.toFloat()));
+    }
+
+    std::unique_ptr<juce::Component> managerSheet()
+    {
+        auto s = std::make_unique<Sheet> ("Patch browser: tag manager");
+        const auto add = [&s] (const juce::String& caption, std::function<void (PatchBrowser&)> stage)
+        { s->add (caption, std::make_unique<BrowserCell> (860, 560, false, stage), Ground::backdrop); };
+
+        s->row ("Tag manager");
+        add ("a fresh vocabulary, a row hovered", [] (PatchBrowser& b)
+        {
+            manager (b, [] (TagManagerPanel& p) { hoverPanel (p, p.rowBounds (3).getCentre()); });
+        });
+        add ("three tags selected, DELETE of a row hovered", [] (PatchBrowser& b)
+        {
+            manager (b, [] (TagManagerPanel& p)
+            {
+                p.selected = { p.items[0], p.items[4], p.items[5] };
+                const auto r = p.rowBounds (6);
+                hoverPanel (p, { r.getRight() - 14, r.getCentreY() });
+            });
+        });
+        s->row ("");
+        add ("renaming a tag in its row, the add field open", [] (PatchBrowser& b)
+        {
+            manager (b, [] (TagManagerPanel& p)
+            {
+                p.perform ({ TagManagerPanel::Target::RenameRow, 2 }, nullptr);
+                p.renameField.setText ("Frequency Mod", false);
+                p.addField.setVisible (true);
+                p.addField.setText ("Lush, Dreamy", false);
+            });
+        });
+        add ("HIDE FACTORY with free tags of the user's", [] (PatchBrowser& b)
+        {
+            b.addToVocabulary ({ "Lush", "Dreamy", "Late Night", "warm-" });
+            manager (b, [] (TagManagerPanel& p) { p.perform ({ TagManagerPanel::Target::HideFactory }, nullptr); });
+        });
+        const auto confirm = [&add] (const juce::String& caption, std::function<void (TagManagerPanel&)> open)
+        {
+            add (caption, [open] (PatchBrowser& b)
+            {
+                b.addToVocabulary ({ "WARM", "dark-" });
+                manager (b, [open] (TagManagerPanel& p)
+                {
+                    open (p);
+                    hoverPanel (p, p.confirmButton.getCentre());
+                });
+            });
+        };
+        s->row ("Confirmations");
+        confirm ("DELETE TAG", [] (TagManagerPanel& p)
+        {
+            p.pendingTag = p.items[3];
+            p.askToConfirm (TagManagerPanel::Confirmation::DeleteTag);
+        });
+        confirm ("DELETE 2 TAGS", [] (TagManagerPanel& p)
+        {
+            p.selected = { p.items[0], p.items[1] };
+            p.askToConfirm (TagManagerPanel::Confirmation::DeleteSelected);
+        });
+        s->row ("");
+        confirm ("RESET TO FACTORY", [] (TagManagerPanel& p) { p.askToConfirm (TagManagerPanel::Confirmation::ResetToFactory); });
+        confirm ("MERGE DUPLICATES", [] (TagManagerPanel& p) { p.askToConfirm (TagManagerPanel::Confirmation::MergeDuplicates); });
+        s->row ("");
+        add ("MERGE DUPLICATES with none: no warning look", [] (PatchBrowser& b)
+        {
+            manager (b, [] (TagManagerPanel& p) { p.askToConfirm (TagManagerPanel::Confirmation::MergeDuplicates); });
+        });
+        s->finish();
+        return s;
+    }
+
     const Register browserSheet { "browser", "Patch browser", sheet };
+    const Register managerSheetEntry { "browser-tags", "Patch browser: tag manager", managerSheet };
     const Register browserEditsSheet { "browser-edits", "Patch browser: info panel and action bar", editsSheet };
 } // namespace
 } // namespace brevalon::gallery
