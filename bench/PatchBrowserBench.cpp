@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -115,6 +116,34 @@ void BM_BrowserPaint (benchmark::State& state)
     state.counters["sounds"] = (double) browser.library.sounds.size();
 }
 
+// Renaming a tag that every sound wears, the 542 factory sounds and 5,000
+// user sounds whose files are on disk: one rename there and one back per
+// iteration. The files replaced per rename are reported: each user sound's
+// file once, the factory notes once and tags.txt once.
+void BM_BrowserRenameTagOnEverySound (benchmark::State& state)
+{
+    const BrowserBenchLibrary library;
+    auto& browser = *library.browser;
+    for (auto& sound : browser.library.sounds)
+    {
+        sound.tags.addIfNotAlreadyThere ("Everywhere");
+        if (! sound.isFactory())
+            patchstorage::save (sound, "<PARAMS/>");
+    }
+    browser.library.tags.add ("Everywhere");
+    int writes = 0, renames = 0;
+    for (auto _ : state)
+    {
+        const int before = patchstorage::filesWritten();
+        browser.renameTag ("Everywhere", "Anywhere");
+        browser.renameTag ("Anywhere", "Everywhere");
+        writes += patchstorage::filesWritten() - before;
+        renames += 2;
+    }
+    state.counters["sounds"] = (double) browser.library.sounds.size();
+    state.counters["writes per rename"] = (double) writes / (double) std::max (renames, 1);
+}
+
 void BM_BrowserApplyFilter (benchmark::State& state) { applyFilterPerKeystroke (state, false); }
 void BM_BrowserApplyFilterWithTag (benchmark::State& state) { applyFilterPerKeystroke (state, true); }
 } // namespace
@@ -122,3 +151,4 @@ void BM_BrowserApplyFilterWithTag (benchmark::State& state) { applyFilterPerKeys
 BENCHMARK (BM_BrowserApplyFilter)->DenseRange (1, 10, 3)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_BrowserApplyFilterWithTag)->DenseRange (1, 10, 3)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_BrowserPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_BrowserRenameTagOnEverySound)->Iterations (2)->Unit (benchmark::kMillisecond);

@@ -145,23 +145,29 @@ void paintRatingStars (juce::Graphics& g, juce::Rectangle<int> area, int rating,
         return;
     const bool hovering = hoverRating >= 0;
     const int filled = hovering ? hoverRating + 1 : rating;
+    // One star and its outline, moved to each cell by whole pixels.
+    juce::Path star, outline;
+    addStarShape (star, { 0.0f, 0.0f, (float) d, (float) d });
+    if (filled < 5)
+        juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (outline, star);
+    const auto fillColour = hovering ? p.accent : p.ratingStar;
+    const auto emptyFill = p.textSecondary.withAlpha (0.12f);
+    const auto emptyRim = hovering ? p.accent.withAlpha (0.8f) : p.textSecondary.withAlpha (0.5f);
     for (int i = 0; i < 5; ++i)
     {
-        const float x = (float) (area.getX() + i * s + 1);
-        const float y = (float) (area.getY() + area.getHeight() / 2 - s / 2 + 1);
-        juce::Path star;
-        addStarShape (star, { x, y, (float) d, (float) d });
+        const auto at = juce::AffineTransform::translation ((float) (area.getX() + i * s + 1),
+                                                            (float) (area.getY() + area.getHeight() / 2 - s / 2 + 1));
         if (i < filled)
         {
-            g.setColour (hovering ? p.accent : p.ratingStar);
-            g.fillPath (star);
+            g.setColour (fillColour);
+            g.fillPath (star, at);
         }
         else
         {
-            g.setColour (p.textSecondary.withAlpha (0.12f));
-            g.fillPath (star);
-            g.setColour (hovering ? p.accent.withAlpha (0.8f) : p.textSecondary.withAlpha (0.5f));
-            g.strokePath (star, juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            g.setColour (emptyFill);
+            g.fillPath (star, at);
+            g.setColour (emptyRim);
+            g.fillPath (outline, at);
         }
     }
 }
