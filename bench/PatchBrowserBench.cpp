@@ -1,3 +1,5 @@
+// The patch browser with the 542 factory sounds and 5,000 user sounds.
+//
 // Filtering the patch browser's list as the user types: the 542 factory sounds
 // and 5,000 user sounds, a needle of 1 to 10 letters (the range argument),
 // with no filter tag or with one. Each iteration is one keystroke (the list
@@ -10,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -90,9 +93,62 @@ void applyFilterPerKeystroke (benchmark::State& state, bool withTag)
     state.counters["listed"] = (double) browser.visible.size();
 }
 
+// One full paint of a 1000 x 600 browser over the whole library at a scale
+// (the range argument in percent): a row selected, the loaded sound the last
+// entry, so that finding it walks the library (once a paint). Goal: under 4 ms.
+void BM_BrowserPaint (benchmark::State& state)
+{
+    const BrowserBenchLibrary library;
+    auto& browser = *library.browser;
+    browser.setSize (1000, 600);
+    browser.applyFilter();
+    browser.selectedRow = 3;
+    browser.setLoadedSound (browser.library.sounds.back());
+    const float scale = (float) state.range (0) / 100.0f;
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (1000.0f * scale), juce::roundToInt (600.0f * scale), true);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        browser.paint (g);
+        benchmark::ClobberMemory();
+    }
+    state.counters["sounds"] = (double) browser.library.sounds.size();
+}
+
+// Renaming a tag that every sound wears, the 542 factory sounds and 5,000
+// user sounds whose files are on disk: one rename there and one back per
+// iteration. The files replaced per rename are reported: each user sound's
+// file once, the factory notes once and tags.txt once.
+void BM_BrowserRenameTagOnEverySound (benchmark::State& state)
+{
+    const BrowserBenchLibrary library;
+    auto& browser = *library.browser;
+    for (auto& sound : browser.library.sounds)
+    {
+        sound.tags.addIfNotAlreadyThere ("Everywhere");
+        if (! sound.isFactory())
+            patchstorage::save (sound, "<PARAMS/>");
+    }
+    browser.library.tags.add ("Everywhere");
+    int writes = 0, renames = 0;
+    for (auto _ : state)
+    {
+        const int before = patchstorage::filesWritten();
+        browser.renameTag ("Everywhere", "Anywhere");
+        browser.renameTag ("Anywhere", "Everywhere");
+        writes += patchstorage::filesWritten() - before;
+        renames += 2;
+    }
+    state.counters["sounds"] = (double) browser.library.sounds.size();
+    state.counters["writes per rename"] = (double) writes / (double) std::max (renames, 1);
+}
+
 void BM_BrowserApplyFilter (benchmark::State& state) { applyFilterPerKeystroke (state, false); }
 void BM_BrowserApplyFilterWithTag (benchmark::State& state) { applyFilterPerKeystroke (state, true); }
 } // namespace
 
 BENCHMARK (BM_BrowserApplyFilter)->DenseRange (1, 10, 3)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_BrowserApplyFilterWithTag)->DenseRange (1, 10, 3)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_BrowserPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_BrowserRenameTagOnEverySound)->Iterations (2)->Unit (benchmark::kMillisecond);

@@ -228,6 +228,11 @@ juce::File factoryNotesBackupFile()
 
 bool storeFactoryNotes (const PatchEntry& entry)
 {
+    return storeFactoryNotes (std::vector<PatchEntry> { entry });
+}
+
+bool storeFactoryNotes (const std::vector<PatchEntry>& entries)
+{
     const auto file = factoryNotesFile();
     std::unique_ptr<juce::XmlElement> notes;
     if (file.exists() && ! platform::isRegularFile (file))
@@ -260,36 +265,44 @@ bool storeFactoryNotes (const PatchEntry& entry)
     if (notes == nullptr)
         notes = std::make_unique<juce::XmlElement> ("FactoryNotes");
 
-    const auto key = factoryNoteKey (entry);
-    juce::XmlElement* record = nullptr;
-    for (auto* child : notes->getChildIterator())
-        if (! child->isTextElement() && child->getStringAttribute ("key") == key)
-        {
-            record = child;
-            break;
-        }
-
-    if (differsFromShipped (entry))
+    for (const auto& entry : entries)
     {
-        if (record == nullptr)
+        const auto key = factoryNoteKey (entry);
+        juce::XmlElement* record = nullptr;
+        for (auto* child : notes->getChildIterator())
+            if (! child->isTextElement() && child->getStringAttribute ("key") == key)
+            {
+                record = child;
+                break;
+            }
+
+        if (differsFromShipped (entry))
         {
-            record = notes->createNewChildElement ("Sound");
-            record->setAttribute ("key", key);
+            if (record == nullptr)
+            {
+                record = notes->createNewChildElement ("Sound");
+                record->setAttribute ("key", key);
+            }
+            record->setAttribute ("notes", entry.notes);
+            record->setAttribute ("rating", juce::String (entry.rating));
+            record->setAttribute ("favourite", entry.favourite ? "1" : "0");
+            if (entry.tags == entry.factoryTags)
+                record->removeAttribute ("tags");
+            else
+                record->setAttribute ("tags", entry.tags.joinIntoString ("|"));
         }
-        record->setAttribute ("notes", entry.notes);
-        record->setAttribute ("rating", juce::String (entry.rating));
-        record->setAttribute ("favourite", entry.favourite ? "1" : "0");
-        if (entry.tags == entry.factoryTags)
-            record->removeAttribute ("tags");
-        else
-            record->setAttribute ("tags", entry.tags.joinIntoString ("|"));
-    }
-    else if (record != nullptr)
-    {
-        notes->removeChildElement (record, true);
+        else if (record != nullptr)
+        {
+            notes->removeChildElement (record, true);
+        }
     }
 
-    return replaceWithXml (file, *notes);
+    if (! replaceWithXml (file, *notes))
+    {
+        log ("Could not write " + file.getFullPathName());
+        return false;
+    }
+    return true;
 }
 
 bool saveTags (const juce::StringArray& tags)

@@ -75,8 +75,11 @@ namespace
         chain.pop_back();
     }
 
+    int writesSoFar = 0; // message thread only
+
     bool writeBytes (const juce::File& file, const juce::MemoryOutputStream& bytes)
     {
+        ++writesSoFar;
         return platform::replaceFileDurably (file, bytes.getData(), bytes.getDataSize());
     }
 } // namespace
@@ -139,6 +142,11 @@ namespace detail
     }
 
 } // namespace detail
+
+int filesWritten()
+{
+    return writesSoFar;
+}
 
 bool replaceWithText (const juce::File& file, const juce::String& text)
 {

@@ -9,6 +9,11 @@ juce::String PatchEntry::shelfPath() const
     return folder.isEmpty() ? bank : bank + "/" + folder;
 }
 
+bool PatchEntry::isSameSound (const PatchEntry& other) const
+{
+    return name == other.name && shelfPath() == other.shelfPath();
+}
+
 bool PatchEntry::isFactory() const
 {
     return bank == patchstorage::factoryShelf;
@@ -94,7 +99,13 @@ juce::String uniqueFolderName (const std::vector<PatchFolder>& folders,
         return base;
     for (int n = 2;; ++n)
     {
-        const auto candidate = base + " " + juce::String (n);
+        // The number must survive the cleaning the disk step does, so a name
+        // at the length limit gives up its end to the number.
+        const auto suffix = " " + juce::String (n);
+        auto stem = base;
+        while (stem.isNotEmpty() && ! safenames::isCleanComponent (stem + suffix))
+            stem = stem.dropLastCharacters (1).trimEnd();
+        const auto candidate = stem + suffix;
         if (! taken (candidate))
             return candidate;
     }

@@ -31,6 +31,10 @@ struct PatchEntry
     // bank, or bank + "/" + folder.
     juce::String shelfPath() const;
 
+    // The same sound of the library: equal names and equal shelf paths, both
+    // compared exactly.
+    bool isSameSound (const PatchEntry& other) const;
+
     // Factory sounds (bank exactly "Factory") are never written, renamed or
     // deleted by the sound operations.
     bool isFactory() const;

@@ -154,10 +154,14 @@ juce::StringArray readTagsFile();
 bool differsFromShipped (const PatchEntry& entry);
 
 // Writes or drops the factory sound's record in factory-notes.xml and
-// rewrites the file; true when the file was written. A notes file that
+// rewrites the file; true when the file was written (a failed write is
+// logged). A notes file that
 // cannot be read is not lost: it is kept as a backup beside it (logged)
 // before a fresh one replaces it.
 bool storeFactoryNotes (const PatchEntry& entry);
+// The same for several factory sounds at once: one read and one write of the
+// file, whatever their number.
+bool storeFactoryNotes (const std::vector<PatchEntry>& entries);
 
 // The backup that storeFactoryNotes keeps of an unreadable notes file.
 juce::File factoryNotesBackupFile();
@@ -166,6 +170,10 @@ juce::File factoryNotesBackupFile();
 bool saveTags (const juce::StringArray& tags);
 
 //==== Writing helpers =========================================================
+// How many files the storage has replaced since the program started (sound
+// files, the factory notes, the tags), for tests and benches that count writes.
+int filesWritten();
+
 // Replaces the file's content with the text (UTF-8, no byte-order mark, every
 // lone line feed written as CR LF) through a temporary file beside it.
 bool replaceWithText (const juce::File& file, const juce::String& text);

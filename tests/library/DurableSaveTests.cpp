@@ -114,4 +114,24 @@ TEST_F (DurableSaves, AWriteCutShortLeavesTheOldFileWhole)
             << "no temporary file is left";
     }
 }
+// A store of a factory sound's notes that cannot be written says so, as a
+// failed save of a patch does, and leaves the old notes whole.
+TEST_F (DurableSaves, AFailedWriteOfTheFactoryNotesIsReported)
+{
+    PatchEntry sound { .name = "Deep", .bank = "Factory", .folder = "Bass", .notes = "first" };
+    ASSERT_TRUE (patchstorage::storeFactoryNotes (sound));
+    const auto before = patchstorage::factoryNotesFile().loadFileAsString();
+    sound.notes = juce::String::repeatedString ("a longer note ", 20000);
+    bool written = true;
+    {
+        // Room for the log's next lines, not for the new notes.
+        const auto room = std::max ((juce::int64) before.getNumBytesAsUTF8() + 8, test::ScopedLogging::logFile().getSize() + 4096);
+        const ScopedFileSizeLimit limit ((rlim_t) room);
+        ASSERT_TRUE (limit.ok);
+        written = patchstorage::storeFactoryNotes (sound);
+    }
+    EXPECT_FALSE (written);
+    EXPECT_EQ (logged ("Could not write " + patchstorage::factoryNotesFile().getFullPathName()), 1);
+    EXPECT_EQ (patchstorage::factoryNotesFile().loadFileAsString(), before);
+}
 } // namespace

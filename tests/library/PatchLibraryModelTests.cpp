@@ -2,6 +2,7 @@
 // operations, with the comparison rules each one uses.
 
 #include "library/PatchLibrary.h"
+#include "library/SafeNames.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,18 @@ TEST (PatchLibraryModel, UniqueFolderNameComparesIgnoringCase)
     EXPECT_EQ (patchstorage::uniqueFolderName (folders, "Missing", " Pads "), "Pads");
     EXPECT_EQ (patchstorage::uniqueFolderName (folders, "Missing", ""), "New Folder");
     EXPECT_EQ (patchstorage::uniqueFolderName (folders, "", "user"), "user 2");
+}
+
+// A name at the length limit makes room for its number, so the name the tree
+// keeps is the name the disk keeps.
+TEST (PatchLibraryModel, UniqueFolderNameKeepsItsNumberAtTheLengthLimit)
+{
+    const auto longest = safenames::cleanComponent (juce::String::repeatedString ("n", 300));
+    ASSERT_EQ (longest.length(), 128);
+    const std::vector<PatchFolder> folders { { "User", { { longest, {} }, { longest.dropLastCharacters (2) + " 2", {} } } } };
+    const auto name = patchstorage::uniqueFolderName (folders, "User", longest + "!");
+    EXPECT_EQ (name, longest.dropLastCharacters (2) + " 3");
+    EXPECT_TRUE (safenames::isCleanComponent (name));
 }
 
 TEST (PatchLibraryModel, UniqueFolderNameGivesOneSafeComponent)

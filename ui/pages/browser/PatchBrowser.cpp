@@ -4,6 +4,7 @@
 #include "engine/processor/SettingsFile.h"
 #include "library/PatchStorage.h"
 #include "platform/Desktop.h"
+#include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Ease.h"
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Palette.h"
@@ -232,10 +233,15 @@ void PatchBrowser::openForSaveAs()
 
 void PatchBrowser::closeActionBar()
 {
+    if (actionMode == (int) ActionMode::None && ! saveAsOverlay)
+        return;
     if (actionMode != (int) ActionMode::None)
     {
         actionMode = (int) ActionMode::None;
         actionField.setVisible (false);
+        searchField.setInterceptsMouseClicks (true, true);
+        notesEditor.setInterceptsMouseClicks (true, true);
+        layoutActionBar();
     }
     // The overlay ends with the bar whether or not a mode was open.
     if (saveAsOverlay)
@@ -258,6 +264,7 @@ void PatchBrowser::closeActionBar()
     if (isShowing())
         grabKeyboardFocus();
     repaint();
+    refreshHover();
 }
 
 //==== The library =============================================================
@@ -634,20 +641,29 @@ void PatchBrowser::audition()
     onPreviewNote (note, milliseconds);
 }
 
-//==== Filled in by the browser's window =======================================
-void PatchBrowser::ensureRowVisible (int) {}
-void PatchBrowser::refreshInfoPanel() {}
-void PatchBrowser::commitInfoEdits() {}
-void PatchBrowser::selectRow (int, const juce::ModifierKeys&) {}
-void PatchBrowser::openAction (ActionMode) {}
-void PatchBrowser::commitAction() {}
-void PatchBrowser::saveSound (const juce::String&, bool) {}
-void PatchBrowser::storeSoundInfo (int) {}
-void PatchBrowser::openTagManager() {}
-
-void PatchBrowser::paint (juce::Graphics& g)
+//==== The tag manager =========================================================
+void PatchBrowser::openTagManager()
 {
-    if (isOpaque())
-        g.fillAll (palette::get().surface);
+    if (tagManager == nullptr)
+        tagManager = std::make_unique<TagManagerPanel> (*this);
+    else
+        tagManager->rebuildItems(); // the vocabulary may have changed since it was last open
+    addChildComponent (*tagManager);
+    tagManager->setBounds (getLocalBounds());
+    tagManager->setVisible (true);
+    tagManager->toFront (false);
+    if (tagManager->isShowing())
+        tagManager->grabKeyboardFocus();
+}
+
+void PatchBrowser::closeTagManager()
+{
+    if (tagManager == nullptr)
+        return;
+    tagManager->setVisible (false);
+    resized();
+    if (isShowing())
+        grabKeyboardFocus();
+    repaint();
 }
 } // namespace brevalon

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "library/PatchLibrary.h"
+#include "ui/pages/browser/TagManagerPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The patch browser: the library window of the editor. It owns a copy of the
@@ -48,10 +51,25 @@ struct TreeRow
     bool operator== (const TreeRow&) const = default;
 };
 
-// The areas of the browser that the list and the tree scroll in.
+// Every rectangle of the browser, in its own pixels; resized computes them all.
 struct BrowserLayout
 {
-    juce::Rectangle<int> treeArea, rowsArea;
+    juce::Rectangle<int> headerBar, treePanel, tagPanel, listPanel, infoPanel, footerBar;
+    juce::Rectangle<int> closeButton, listTitle, searchBox, pathBox, clearFilterButton, favouritesButton;
+    juce::Rectangle<int> treeArea, tagChipArea, refreshButton;
+    std::vector<juce::Rectangle<int>> tagChips; // one per vocabulary tag, unscrolled
+    std::array<juce::Rectangle<int>, 4> folderButtons; // NEW, RENAME, DELETE, OPEN FOLDER
+    juce::Rectangle<int> columnHeaderRow, listFrame, rowsArea, scrollbarTrack, divider;
+    // 0 PREVIEW, 1 octave down, 2 octave up, 3 length down, 4 length up, 5 INFO, 6 PIN
+    std::array<juce::Rectangle<int>, 7> headerControls;
+    juce::Rectangle<int> authorBox, categoryBox, descriptionBox, notesBox, infoTagBox;
+    juce::Rectangle<int> statusBox, actionBox, actionFieldBox;
+    std::array<juce::Rectangle<int>, 4> sortHeaders; // Name, Category, Author, Rating
+    // RANDOM, FAVOURITE, SAVE, SAVE AS..., RENAME, DELETE
+    std::array<juce::Rectangle<int>, 6> soundButtons;
+    std::array<juce::Rectangle<int>, 2> actionButtons; // cancel, confirm
+
+    bool operator== (const BrowserLayout&) const = default;
 };
 
 // The order of the sound list: whether entry a sorts before entry b by the
@@ -69,6 +87,39 @@ struct SoundOrder
 class PatchBrowser : public juce::Component
 {
 public:
+    // What lies under a point: a kind and an index within it; {0, -1} is none.
+    struct Target
+    {
+        enum Kind
+        {
+            None = 0,
+            Close,
+            TreeRow,
+            VocabularyChip,
+            ListRow,
+            AuditionButton,
+            SortHeader,
+            Favourites,
+            ClearFilter,
+            SoundButton,
+            Stars,
+            FolderButton,
+            ActionButton,
+            InfoChip,
+            AddTagChip,
+            HeaderControl,
+            Divider,
+            Scrollbar,
+            ResetTags,
+            Manage,
+            Refresh
+        };
+        int kind = None;
+        int index = -1;
+
+        bool operator== (const Target&) const = default;
+    };
+
     PatchBrowser();
     ~PatchBrowser() override;
 
@@ -161,13 +212,104 @@ public:
     void openAction (ActionMode mode);
     void closeActionBar();
     void commitAction();
+    // Stores the current state: as a new user sound named name on
+    // saveAsShelfPath (replacing one of that name there), or over the loaded
+    // user sound. The typed name is cleaned to a file name first.
     void saveSound (const juce::String& name, bool asNew);
+    // Where a save as stores: the shelf in view with Factory read as User, or
+    // the loaded sound's shelf (User for a factory sound) when no shelf is in
+    // view or the save comes from the overlay.
+    juce::String saveAsShelfPath() const;
+    void renameSelectedSound (const juce::String& newName);
+    // Deletes the user sounds among the picked (else the selected) ones.
+    void deletePickedSounds();
+    // Makes the entry's metadata permanent: its patch file for a user sound,
+    // factory-notes.xml for a factory sound.
     void storeSoundInfo (int entryIndex);
+    void resetTagsToFactory();
+    // The sounds row commands act on: the picked ones, else the selected row's.
+    std::vector<int> selectedEntries() const;
+    // Shows the tag manager over the browser, its list rebuilt from the
+    // vocabulary as it is now; closing keeps its selection and scroll.
     void openTagManager();
+    void closeTagManager();
+
+    //==== Tags ================================================================
+    // The key that finds duplicate tags: lower case, without spaces, tabs,
+    // hyphens and underscores.
+    static juce::String tagKey (const juce::String& tag);
+    // The 24 default tags, then every factory sound's shipped tags.
+    juce::StringArray factoryTagSet() const;
+    // Rewrites tags.txt with the vocabulary tags that are neither factory
+    // tags nor worn by a sound.
+    void saveUserTags();
+    void addToVocabulary (const juce::StringArray& tags);
+    // Renames a tag on every sound, in the vocabulary and the filter; an empty
+    // to deletes it. Renaming onto a tag that exists merges the two.
+    void renameTag (const juce::String& from, const juce::String& to);
+    // Deletes the tags from every sound, the vocabulary and the filter.
+    void deleteTags (const juce::StringArray& tags);
+    // Adds the tags typed (split at "|" and ",") to the selected sounds.
+    void addTagsToSelection (const juce::String& typed);
+    int countDuplicateTags() const;
+    // Renames every later spelling of a tag key into its first spelling.
+    void mergeDuplicateTags();
+    bool isEntrySelected (int entryIndex) const;
+    // Stores several entries' metadata: each user sound's file once and the
+    // factory notes once.
+    void storeSoundInfos (std::vector<int> entryIndices);
+
+    //==== Folder edits ========================================================
+    // Makes every folder along the path, in the tree and on disk, and expands it.
+    void ensureFolderPath (const juce::String& path);
+    void commitNewFolder (const juce::String& typed, const juce::String& treePath);
+    void commitRenameFolder (const juce::String& typed, const juce::String& treePath);
+    void commitDeleteFolder (const juce::String& treePath);
+
+    //==== Layout and input ====================================================
+    void resized() override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    Target targetAt (juce::Point<int> point) const;
+    juce::Rectangle<int> targetBounds (Target target) const;
+    // The row on screen (add firstVisibleRow for the list row), 20 px high.
+    juce::Rectangle<int> rowBounds (int rowOnScreen) const;
+    juce::Rectangle<int> previewButtonBounds (int rowOnScreen) const;
+    juce::Rectangle<int> starsBounds (juce::Rectangle<int> row) const;
+    // The star (0..4) of a row's Rating cell under the point, -1 for none.
+    int starAt (juce::Rectangle<int> row, juce::Point<int> point) const;
+    juce::Rectangle<int> treeRowBounds (int row) const;
+    juce::Rectangle<int> tagChipBounds (int tag) const; // scrolled
+    int tagRowsOnScreen() const;
+    // The chips of the selected sound in the info panel: its tags, then
+    // "+ TAG", then "RESET" when its tags can be reset.
+    juce::Rectangle<int> infoChipBounds (int chip) const;
+    juce::Rectangle<int> resetTagsBounds() const;
+    juce::Rectangle<int> manageButtonBounds() const;
+    // The list scrollbar's thumb: {y, height}.
+    juce::Range<int> scrollThumb() const;
+    // A search text, a shelf, filter tags or favourites narrow the list.
+    bool hasActiveFilter() const;
+    // The Switch-font width of a label plus 24.
+    static int chipWidth (const juce::String& text);
+    void runHeaderControl (int index);
+    bool canRunSoundButton (int button) const;
+    bool canRunFolderButton (int button) const;
+    // The selected sound is a factory sound whose tags differ from its factory tags.
+    bool canResetTags() const;
+    void removeTagFromSelectedSound (const juce::String& tag);
 
     void paint (juce::Graphics& g) override;
 
     //==== State ===============================================================
+    std::unique_ptr<TagManagerPanel> tagManager; // made on first use
     PatchLibrary library;
     BrowserLayout layout;
     juce::TextEditor searchField, actionField, notesEditor;
@@ -197,6 +339,7 @@ public:
     juce::Rectangle<int> savedBounds;
     std::vector<juce::Component*> hiddenSiblings;
     bool saveFromLoaded = false;
+    Target hovered;
     int hoveredStar = -1;
     bool previewOn = true;
     int previewOctave = 4;         // 0..8
@@ -210,6 +353,31 @@ public:
 private:
     // Runs a selection with the audition held off.
     void selectQuietly (int row, const juce::ModifierKeys& modifiers);
+    // The sound and vocabulary steps of a rename, collecting the changed
+    // entries; false when there is nothing to do.
+    bool renameTagInMemory (const juce::String& from, const juce::String& to, std::vector<int>& changed);
+    // The pairs (later spelling, first spelling) of the duplicate tags.
+    std::vector<std::pair<juce::String, juce::String>> duplicateTagPairs() const;
+    // What every tag operation ends with.
+    void tagsChanged();
+
+    void layoutHeaderAndFooter (int width, int contentLeft);
+    void layoutTagPanel (int top, int height, int columnWidth);
+    void layoutTreePanel (int top, int height, int columnWidth);
+    void layoutListPanel();
+    void layoutInfoPanel();
+    void layoutActionBar();
+    // Lays the vocabulary chips out in rows of the width; the wanted panel height.
+    int flowTagChips (int width);
+    void repaintHover (Target old);
+    void dragScrollbar (int y);
+
+    void paintBars (juce::Graphics& g) const;
+    void paintLibraryTree (juce::Graphics& g) const;
+    void paintTagsPanel (juce::Graphics& g) const;
+    void paintSoundList (juce::Graphics& g) const;
+    void paintInfoPanel (juce::Graphics& g) const;
+    void paintActionBar (juce::Graphics& g) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchBrowser)
 };

@@ -70,6 +70,33 @@ protected:
     std::unique_ptr<PatchBrowser> browser;
 };
 
+// The sounds' tags, notes, ratings and favourites, and the vocabulary's tags
+// outside the factory tag set, as lines of text.
+inline juce::StringArray tagMetadataOf (const PatchLibrary& library, const juce::StringArray& factoryTags)
+{
+    juce::StringArray lines;
+    for (const auto& e : canonical (library).sounds)
+        lines.add (e.shelfPath() + "|" + e.name + " [" + e.tags.joinIntoString (",") + "] notes " + e.notes + " rating "
+                   + juce::String (e.rating) + (e.favourite ? " favourite" : ""));
+    juce::StringArray own;
+    for (const auto& tag : library.tags)
+        if (! factoryTags.contains (tag))
+            own.add (tag);
+    own.sort (false);
+    lines.add ("own tags " + own.joinIntoString (","));
+    return lines;
+}
+
+// A fresh read of the disk gives the sounds' metadata and the user's own tags
+// that the browser holds.
+inline void expectTagsOnDisk (const PatchBrowser& browser, const juce::String& what)
+{
+    const auto factory = browser.factoryTagSet();
+    EXPECT_EQ (tagMetadataOf (patchstorage::load ({}), factory).joinIntoString ("\n"),
+               tagMetadataOf (browser.library, factory).joinIntoString ("\n"))
+        << what;
+}
+
 // The plug-in's shared settings file for the life of the object, with the
 // browser's two keys removed.
 class BrowserSettingsFile

@@ -126,6 +126,37 @@ TEST_F (BrowserOverTheFactoryBank, ARowAStepAndThePatchCommandApplyTheSoundAndSe
     EXPECT_FALSE (browser().isEdited());
 }
 
+// The header's save-as opens the overlay that stores a new user sound; its
+// save button then rewrites that sound with the edited state.
+TEST_F (BrowserOverTheFactoryBank, TheHeadersSaveButtonsStoreForReal)
+{
+    editSomething();
+    EXPECT_FALSE (editor->getSaveButton().isEnabled()) << "nothing of the user's is loaded";
+    editor->getSaveAsButton().onClick();
+    ASSERT_TRUE (browser().isSaveAsOpen());
+    EXPECT_EQ (browser().actionField.getText(), "New Sound");
+    browser().actionField.setText ("Header Sound", false);
+    browser().actionField.onReturnKey();
+    EXPECT_FALSE (browser().isSaveAsOpen());
+    EXPECT_FALSE (browser().isVisible()) << "the overlay closes with the bar";
+    const auto file = patchstorage::rootFolder().getChildFile ("User/Header Sound.brevalonpatch");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (processor->getPatchIdentity().name, "Header Sound");
+    EXPECT_FALSE (browser().isEdited());
+    EXPECT_FALSE (editor->isPatchEdited());
+
+    const auto before = file.loadFileAsString();
+    editSomething();
+    EXPECT_TRUE (browser().isEditedUserSound());
+    EXPECT_TRUE (editor->getSaveButton().isEnabled());
+    editor->getSaveButton().onClick();
+    EXPECT_NE (file.loadFileAsString(), before) << "rewritten with the edited state";
+    EXPECT_EQ (patchAfterApplying (browser().library.sounds[(size_t) browser().indexOfLoadedSound()]), processor->capturePatchXml())
+        << "the stored patch is the current state";
+    EXPECT_FALSE (browser().isEdited());
+    EXPECT_FALSE (editor->isPatchEdited());
+}
+
 TEST_F (BrowserInEditor, AnUnreadablePatchChangesNothingButTheLog)
 {
     test::ScopedLogging logging (juce::String ("1"));
