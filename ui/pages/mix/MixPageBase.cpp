@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace brevalon
 {
@@ -43,6 +44,7 @@ namespace
     constexpr float plotFloorDb = -84.0f;
     constexpr float lowestFrequency = 30.0f;
     constexpr float frequencySpan = 600.0f; // 30 Hz .. 18 kHz
+    constexpr int patchMargin = 12; // device pixels
 
     float clampedUnit (float v) noexcept
     {
@@ -402,14 +404,33 @@ void MixPageBase::paintMeterPanel (juce::Graphics& g)
 
     const float c = meterStrip.getWidth() / (float) meterCount;
     const float labelHeight = std::min (meterStrip.getHeight(), 14.0f);
-    const auto unlit = palette::brightInk().withAlpha ((juce::uint8) 26);
     for (int i = 0; i < meterCount; ++i)
     {
         const float x = meterStrip.getX() + (float) i * c;
-        const juce::Rectangle<float> well (x + (std::max (c, 0.0f) - 10.0f) / 2.0f, meterStrip.getY() + 2.0f, 10.0f,
-                                           std::max (meterStrip.getHeight() - labelHeight - 4.0f, 0.0f));
-        draw::well (g, well, std::max (p.smallCorner, p.chipCorner));
+        draw::well (g, meterWell (i), std::max (p.smallCorner, p.chipCorner));
+        paintCaption (g, { x, meterStrip.getBottom() - labelHeight, std::max (c, 0.0f), labelHeight }, meterLabel (i),
+                      juce::Justification::centred, meterColour (i));
+    }
+    paintSpectrumGrid (g);
+}
 
+juce::Rectangle<float> MixPageBase::meterWell (int meter) const noexcept
+{
+    const float c = meterStrip.getWidth() / (float) meterCount;
+    const float labelHeight = std::min (meterStrip.getHeight(), 14.0f);
+    const float x = meterStrip.getX() + (float) meter * c;
+    return { x + (std::max (c, 0.0f) - 10.0f) / 2.0f, meterStrip.getY() + 2.0f, 10.0f,
+             std::max (meterStrip.getHeight() - labelHeight - 4.0f, 0.0f) };
+}
+
+void MixPageBase::paintMeterLevels (juce::Graphics& g)
+{
+    if (meterPanel.isEmpty())
+        return;
+    const auto unlit = palette::brightInk().withAlpha ((juce::uint8) 26);
+    for (int i = 0; i < meterCount; ++i)
+    {
+        const auto well = meterWell (i);
         const float span = std::max (well.getHeight() - 6.0f, 0.0f);
         const int n = segmentCount (well.getHeight());
         const int lit = litSegments (meterLevels[(size_t) i], n);
@@ -436,21 +457,27 @@ void MixPageBase::paintMeterPanel (juce::Graphics& g)
         g.fillRectList (litSegmentRects);
         g.setColour (unlit);
         g.fillRectList (unlitSegmentRects);
-        paintCaption (g, { x, meterStrip.getBottom() - labelHeight, std::max (c, 0.0f), labelHeight }, meterLabel (i),
-                      juce::Justification::centred, colour);
     }
-    paintSpectrum (g);
+    paintSpectrumCurve (g);
 }
 
-void MixPageBase::paintSpectrum (juce::Graphics& g)
+void MixPageBase::spectrumPlot (float& x0, float& y0, float& pw, float& h0, float& lh, float& ph) const noexcept
+{
+    x0 = spectrumArea.getX() + 8.0f;
+    y0 = spectrumArea.getY() + 6.0f;
+    pw = std::max (spectrumArea.getWidth() - 16.0f, 0.0f);
+    h0 = std::max (spectrumArea.getHeight() - 12.0f, 0.0f);
+    lh = std::min (h0, 12.0f);
+    ph = h0 - lh;
+}
+
+void MixPageBase::paintSpectrumGrid (juce::Graphics& g)
 {
     if (spectrumArea.isEmpty())
         return;
     paintGridWell (g, spectrumArea, 1, 4);
-    const float x0 = spectrumArea.getX() + 8.0f, y0 = spectrumArea.getY() + 6.0f;
-    const float pw = std::max (spectrumArea.getWidth() - 16.0f, 0.0f);
-    const float h0 = std::max (spectrumArea.getHeight() - 12.0f, 0.0f);
-    const float lh = std::min (h0, 12.0f), ph = h0 - lh;
+    float x0, y0, pw, h0, lh, ph;
+    spectrumPlot (x0, y0, pw, h0, lh, ph);
     const auto xOf = [&] (float f) { return x0 + pw * std::log (f / lowestFrequency) / std::log (frequencySpan); };
 
     const std::array<std::pair<float, const char*>, 3> grid { { { 100.0f, "100" }, { 1000.0f, "1K" }, { 10000.0f, "10K" } } };
@@ -461,7 +488,14 @@ void MixPageBase::paintSpectrum (juce::Graphics& g)
         g.fillRect (x, y0, 1.0f, ph);
         paintCaption (g, { x - 20.0f, y0 + h0 - lh, 40.0f, lh }, label, juce::Justification::centred, palette::mutedInk());
     }
+}
 
+void MixPageBase::paintSpectrumCurve (juce::Graphics& g)
+{
+    if (spectrumArea.isEmpty())
+        return;
+    float x0, y0, pw, h0, lh, ph;
+    spectrumPlot (x0, y0, pw, h0, lh, ph);
     juce::Path stroke, fill;
     const float base = y0 + ph;
     for (int j = 0; j < bandCount; ++j)
@@ -480,5 +514,131 @@ void MixPageBase::paintSpectrum (juce::Graphics& g)
     fill.lineTo (x0 + pw, base);
     fill.closeSubPath();
     paintFilledCurve (g, stroke, fill, { x0, y0, pw, ph }, palette::get().accent, 1.25f);
+}
+
+//==== The still image ==========================================================
+static_assert (std::is_trivially_copyable_v<Palette>, "the still image compares palettes byte by byte");
+
+bool MixPageBase::StillKey::operator== (const StillKey& other) const noexcept
+{
+    return width == other.width && height == other.height && layout == other.layout && scale == other.scale && state == other.state
+           && palette == other.palette;
+}
+
+void MixPageBase::resized()
+{
+    RoutingPage::resized();
+    ++layoutGeneration;
+}
+
+void MixPageBase::invalidateStillLayer() noexcept
+{
+    stillLayer = {};
+}
+
+MixPageBase::RegionLook MixPageBase::lookOf (int index) const noexcept
+{
+    const auto* r = regionAtIndex (index);
+    RegionLook look;
+    if (r == nullptr)
+        return look;
+    const float v = currentValue (*r);
+    look.value = std::isfinite (v) ? v : -1.0f;
+    int flags = r->on ? 1 : 0;
+    if (index == hoverIndexNow())
+        flags |= dragIndexNow() < 0 ? 2 : 4;
+    if (index == pressIndexNow())
+        flags |= isPressInside() ? 8 : 16;
+    if (index == dragIndexNow())
+        flags |= 32;
+    if (index == dropIndexNow())
+        flags |= 64;
+    look.flags = flags;
+    return look;
+}
+
+void MixPageBase::paintStill (juce::Image& target, const juce::RectangleList<int>* clip)
+{
+    juce::Graphics g (target);
+    if (clip != nullptr)
+        g.reduceClipRegion (*clip);
+    g.addTransform (juce::AffineTransform::scale ((float) target.getWidth() / (float) getWidth(),
+                                                  (float) target.getHeight() / (float) getHeight()));
+    RoutingPage::paint (g);
+}
+
+void MixPageBase::updateStillLayer (float scale)
+{
+    StillKey key;
+    key.width = getWidth();
+    key.height = getHeight();
+    key.layout = layoutGeneration;
+    key.scale = scale;
+    key.state = stillState();
+    std::memcpy (key.palette.data(), &palette::get(), sizeof (Palette));
+
+    const int n = regionCount();
+    if (! stillLayer.isValid() || ! (key == stillKey) || (int) stillLooks.size() != n)
+    {
+        const int w = std::max ((int) std::ceil ((float) key.width * scale), 1);
+        const int h = std::max ((int) std::ceil ((float) key.height * scale), 1);
+        if (stillLayer.isValid() && stillLayer.getWidth() == w && stillLayer.getHeight() == h)
+            stillLayer.clear (stillLayer.getBounds());
+        else
+            stillLayer = juce::Image (juce::Image::ARGB, w, h, true);
+        stillKey = key;
+        stillLooks.resize ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            stillLooks[(size_t) i] = lookOf (i);
+        patchLayer = {};
+        paintStill (stillLayer, nullptr);
+        return;
+    }
+
+    // Regions that changed are painted again with everything under and over
+    // them (and a margin for the edges' smoothing). A path clipped in the
+    // middle of its edges rasterises a little differently next to the clip's
+    // border, so they are painted on a spare image clipped to a wider area and
+    // only the inner part is copied over.
+    const auto toDevice = juce::AffineTransform::scale ((float) stillLayer.getWidth() / (float) getWidth(),
+                                                        (float) stillLayer.getHeight() / (float) getHeight());
+    juce::RectangleList<int> dirty, wider;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto look = lookOf (i);
+        if (look == stillLooks[(size_t) i])
+            continue;
+        stillLooks[(size_t) i] = look;
+        const auto area = regionAtIndex (i)->area.expanded (2.0f).transformedBy (toDevice).getSmallestIntegerContainer();
+        dirty.add (area.getIntersection (stillLayer.getBounds()));
+        wider.add (area.expanded (patchMargin).getIntersection (stillLayer.getBounds()));
+    }
+    if (dirty.isEmpty())
+        return;
+    if (! patchLayer.isValid())
+        patchLayer = juce::Image (juce::Image::ARGB, stillLayer.getWidth(), stillLayer.getHeight(), true);
+    for (const auto& r : wider)
+        patchLayer.clear (r);
+    paintStill (patchLayer, &wider);
+
+    const juce::Image::BitmapData from (patchLayer, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (stillLayer, juce::Image::BitmapData::writeOnly);
+    for (const auto& r : dirty)
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            std::memcpy (to.getPixelPointer (r.getX(), y), from.getPixelPointer (r.getX(), y), (size_t) (r.getWidth() * to.pixelStride));
+}
+
+void MixPageBase::paint (juce::Graphics& g)
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+    updateStillLayer (g.getInternalContext().getPhysicalPixelScaleFactor());
+    {
+        const juce::Graphics::ScopedSaveState save (g);
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (stillLayer, juce::AffineTransform::scale ((float) getWidth() / (float) stillLayer.getWidth(),
+                                                                          (float) getHeight() / (float) stillLayer.getHeight()));
+    }
+    paintLive (g);
 }
 } // namespace brevalon
