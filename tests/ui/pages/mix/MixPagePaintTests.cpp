@@ -63,6 +63,13 @@ namespace
             last = kept;
         }
 
+        // A host change of a parameter, then expectShown.
+        void step (MixPageBase& page, const char* id, float v, const char* what, float scale = 1.0f)
+        {
+            set (id, v);
+            expectShown (page, scale, what);
+        }
+
         BrevalonProcessor processor;
         Palette savedPalette;
         juce::Image last;
@@ -79,18 +86,12 @@ TEST_F (MixPagePaintTest, SourcePageShowsEveryChangeInTheNextPaint)
     last = render (page, 1.0f);
     EXPECT_TRUE (samePixels (render (page, 1.0f), last)) << "nothing changed";
 
-    set ("osc2-route-trim", 0.8f);
-    expectShown (page, 1.0f, "host moves a level");
-    set ("route-osc3-f2", 0.45f);
-    expectShown (page, 1.0f, "host moves a route (and the dry part with it)");
-    set ("osc2-route-mute", 1.0f);
-    expectShown (page, 1.0f, "mute on");
-    set ("noise2-route-solo", 1.0f);
-    expectShown (page, 1.0f, "solo on");
-    set ("noise2-route-solo", 0.0f);
-    expectShown (page, 1.0f, "solo off");
-    set ("sub-on", 0.0f);
-    expectShown (page, 1.0f, "a source switched off");
+    step (page, "osc2-route-trim", 0.8f, "host moves a level");
+    step (page, "route-osc3-f2", 0.45f, "host moves a route (and the dry part with it)");
+    step (page, "osc2-route-mute", 1.0f, "mute on");
+    step (page, "noise2-route-solo", 1.0f, "solo on");
+    step (page, "noise2-route-solo", 0.0f, "solo off");
+    step (page, "sub-on", 0.0f, "a source switched off");
 
     const auto* chip = page.regionAtIndex (0);
     ASSERT_NE (chip, nullptr);
@@ -104,8 +105,7 @@ TEST_F (MixPagePaintTest, SourcePageShowsEveryChangeInTheNextPaint)
     expectShown (page, 1.0f, "a new size");
     last = {};
     expectShown (page, 2.0f, "twice the pixels");
-    set ("osc1-fx-send-b", 0.6f);
-    expectShown (page, 2.0f, "host moves a send at 200 %");
+    step (page, "osc1-fx-send-b", 0.6f, "host moves a send at 200 %", 2.0f);
     last = render (page, 1.0f);
 
     palette::get().surface = juce::Colour (0xff30405a);
@@ -123,14 +123,10 @@ TEST_F (MixPagePaintTest, SendsPageShowsEveryChangeInTheNextPaint)
     page.timerCallback();
     last = render (page, 1.0f);
 
-    set ("filter1-feedback", 0.3f);
-    expectShown (page, 1.0f, "host moves a feedback");
-    set ("filter1-mix", 0.7f);
-    expectShown (page, 1.0f, "host moves a mix (the dry part)");
-    set ("filter1-out-invert", 1.0f);
-    expectShown (page, 1.0f, "polarity on");
-    set ("fx-lane-a-mute", 1.0f);
-    expectShown (page, 1.0f, "a lane muted");
+    step (page, "filter1-feedback", 0.3f, "host moves a feedback");
+    step (page, "filter1-mix", 0.7f, "host moves a mix (the dry part)");
+    step (page, "filter1-out-invert", 1.0f, "polarity on");
+    step (page, "fx-lane-a-mute", 1.0f, "a lane muted");
     set ("fx-lane-b-width", 0.9f);
     last = {};
     expectShown (page, 2.0f, "host moves a width at 200 %");
@@ -145,8 +141,7 @@ TEST_F (MixPagePaintTest, MasterPageShowsTheCeilingAndTheColoursInTheNextPaint)
     page.timerCallback();
     last = render (page, 1.0f);
 
-    set ("limiter-ceiling", 0.3f);
-    expectShown (page, 1.0f, "a lower ceiling");
+    step (page, "limiter-ceiling", 0.3f, "a lower ceiling");
     palette::get().destructive = juce::Colour (0xff20c060);
     expectShown (page, 1.0f, "another ceiling colour");
     last = {};
