@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 namespace brevalon
 {
@@ -70,7 +71,21 @@ namespace
             expectShown (page, scale, what);
         }
 
+        // Puts the page on screen at a size, with its timer stopped, and paints it.
+        void start (MixPageBase& page, int width, int height)
+        {
+            page.stopTimer();
+            page.setSize (width, height);
+            screen = std::make_unique<test::OnScreen> (page);
+            page.timerCallback();
+            last = render (page, 1.0f);
+        }
+
         BrevalonProcessor processor;
+        MixSourcesPage sources { processor };
+        MixSendsPage sends { processor };
+        MixMasterPage master { processor };
+        std::unique_ptr<test::OnScreen> screen;
         Palette savedPalette;
         juce::Image last;
     };
@@ -78,12 +93,8 @@ namespace
 
 TEST_F (MixPagePaintTest, SourcePageShowsEveryChangeInTheNextPaint)
 {
-    MixSourcesPage page (processor);
-    page.stopTimer();
-    page.setSize (900, 480);
-    test::OnScreen screen (page);
-    page.timerCallback();
-    last = render (page, 1.0f);
+    auto& page = sources;
+    start (page, 900, 480);
     EXPECT_TRUE (samePixels (render (page, 1.0f), last)) << "nothing changed";
 
     step (page, "osc2-route-trim", 0.8f, "host moves a level");
@@ -116,12 +127,8 @@ TEST_F (MixPagePaintTest, SourcePageShowsEveryChangeInTheNextPaint)
 
 TEST_F (MixPagePaintTest, SendsPageShowsEveryChangeInTheNextPaint)
 {
-    MixSendsPage page (processor);
-    page.stopTimer();
-    page.setSize (900, 480);
-    test::OnScreen screen (page);
-    page.timerCallback();
-    last = render (page, 1.0f);
+    auto& page = sends;
+    start (page, 900, 480);
 
     step (page, "filter1-feedback", 0.3f, "host moves a feedback");
     step (page, "filter1-mix", 0.7f, "host moves a mix (the dry part)");
@@ -134,12 +141,8 @@ TEST_F (MixPagePaintTest, SendsPageShowsEveryChangeInTheNextPaint)
 
 TEST_F (MixPagePaintTest, MasterPageShowsTheCeilingAndTheColoursInTheNextPaint)
 {
-    MixMasterPage page (processor);
-    page.stopTimer();
-    page.setSize (1100, 240);
-    test::OnScreen screen (page);
-    page.timerCallback();
-    last = render (page, 1.0f);
+    auto& page = master;
+    start (page, 1100, 240);
 
     step (page, "limiter-ceiling", 0.3f, "a lower ceiling");
     palette::get().destructive = juce::Colour (0xff20c060);
