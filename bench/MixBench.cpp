@@ -3,7 +3,8 @@
 // One tick of the SOURCE page on a tall page (meter ballistics, the scope feed
 // drained and the 2048-point spectrum; budget 2 ms), and one paint of the
 // SOURCE and SENDS pages at 100 % and 200 % with live meters and a spectrum
-// (budget 2 ms); one paint of the MASTER page at 100 % and 200 %, and one frame
+// (budget 2 ms), and of the SOURCE page after the host moved one of its values;
+// one paint of the MASTER page at 100 % and 200 %, and one frame
 // of its pan and width bar after a host change (the tick and its repaint;
 // budget 2 ms).
 //     build/release/bench/brevalon_bench --benchmark_filter=mix
@@ -74,6 +75,26 @@ void mixPagePaint (benchmark::State& state)
     state.counters["budget_ms"] = 2.0;
 }
 
+// One paint of the SOURCE page after the host moved one of its values (the
+// region painted again into the page's still image, then the paint).
+void mixSourcesPaintAfterHostChange (benchmark::State& state)
+{
+    MixPageOnProcessor<brevalon::MixSourcesPage> bench;
+    const float scale = (float) state.range (0) / 100.0f;
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) mixBenchWidth * scale),
+                       juce::roundToInt ((float) mixBenchHeight * scale), true);
+    auto* trim = bench.processor.parameters.getParameter ("osc2-route-trim");
+    int step = 0;
+    for (auto _ : state)
+    {
+        trim->setValueNotifyingHost ((float) (++step % 100) / 100.0f);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        bench.page.paintEntireComponent (g, false);
+    }
+    state.counters["budget_ms"] = 2.0;
+}
+
 void mixSourcesPaint (benchmark::State& state)
 {
     mixPagePaint<brevalon::MixSourcesPage> (state);
@@ -132,6 +153,7 @@ void mixPanWidthBarFrame (benchmark::State& state)
 
 BENCHMARK (mixSourcesTick)->Unit (benchmark::kMicrosecond);
 BENCHMARK (mixSourcesPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (mixSourcesPaintAfterHostChange)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (mixSendsPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (mixMasterPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (mixPanWidthBarFrame)->Unit (benchmark::kMicrosecond);

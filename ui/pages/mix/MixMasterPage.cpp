@@ -10,6 +10,7 @@
 #include "ui/shared/PageDrawing.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace brevalon
 {
@@ -276,16 +277,23 @@ void MixMasterPage::layoutRegions (const juce::Rectangle<float>& area)
 //==== Painting =================================================================
 void MixMasterPage::paintContent (juce::Graphics& g)
 {
-    const auto& p = palette::get();
     const bool on = filterOnBinding->value() > 0.5f;
     paintSection (g, filterArea, "MASTER FILTER", 22.0f + 8.0f, on);
+    paintSection (g, masterArea, "MASTER", 0.0f, true);
+    paintCaption (g, panCaptionArea, "PAN / WIDTH", juce::Justification::centred, palette::mutedInk());
+    paintReadoutWell (g, peakBox, "PEAK");
+    paintReadoutWell (g, limitBox, "LIMIT");
+    paintHistoryGrid (g, historyArea);
+}
+
+void MixMasterPage::paintLive (juce::Graphics& g)
+{
+    const auto& p = palette::get();
+    const bool on = filterOnBinding->value() > 0.5f;
     const float position = ease::follow (this, masterSwitchEaseChannel, on ? 1.0f : 0.0f, 0.16f);
     draw::pillSwitch (g, switchArea, on, hoveredRegionId() == masterFilterSwitchId, 0.0f, position);
 
-    paintSection (g, masterArea, "MASTER", 0.0f, true);
-    paintCaption (g, panCaptionArea, "PAN / WIDTH", juce::Justification::centred, palette::mutedInk());
-    paintReadout (g, peakBox, "PEAK", decibelText (gainToDecibels (shownPeak)), p.accentCool);
-
+    paintReadoutValue (g, peakBox, decibelText (gainToDecibels (shownPeak)), p.accentCool);
     float reductionDb = 0.0f;
     auto reductionColour = palette::mutedInk();
     if (shownReduction > 0.0001f)
@@ -293,21 +301,41 @@ void MixMasterPage::paintContent (juce::Graphics& g)
         reductionDb = 1.0f - shownReduction > 0.00001f ? std::max (20.0f * std::log10 (1.0f - shownReduction), -100.0f) : -100.0f;
         reductionColour = p.destructive;
     }
-    paintReadout (g, limitBox, "LIMIT", decibelText (reductionDb), reductionColour);
-    paintHistory (g, historyArea);
+    paintReadoutValue (g, limitBox, decibelText (reductionDb), reductionColour);
+    paintHistoryCurves (g, historyArea);
 }
 
-void MixMasterPage::paintReadout (juce::Graphics& g, const juce::Rectangle<float>& box, const juce::String& title,
-                                  const juce::String& value, juce::Colour colour)
+std::uint64_t MixMasterPage::stillState() const
+{
+    // The filter's power (its title) and the ceiling's dashed line.
+    const auto ceiling = ceilingLineY();
+    std::uint32_t bits = 0;
+    if (ceiling.has_value())
+        std::memcpy (&bits, &*ceiling, sizeof (bits));
+    return (std::uint64_t) bits << 2 | (ceiling.has_value() ? 2u : 0u) | (filterOnBinding->value() > 0.5f ? 1u : 0u);
+}
+
+juce::Rectangle<float> MixMasterPage::readoutWell (const juce::Rectangle<float>& box) const noexcept
+{
+    return { box.getX(), knobCentreY - 11.0f, box.getWidth(), 22.0f };
+}
+
+void MixMasterPage::paintReadoutWell (juce::Graphics& g, const juce::Rectangle<float>& box, const juce::String& title)
 {
     if (box.isEmpty())
         return;
     paintCaption (g, { box.getX(), captionRowY, box.getWidth(), 12.0f }, title, juce::Justification::centred, palette::mutedInk());
-    const juce::Rectangle<float> well (box.getX(), knobCentreY - 11.0f, box.getWidth(), 22.0f);
-    draw::well (g, well, palette::get().chipCorner);
+    draw::well (g, readoutWell (box), palette::get().chipCorner);
+}
+
+void MixMasterPage::paintReadoutValue (juce::Graphics& g, const juce::Rectangle<float>& box, const juce::String& value,
+                                       juce::Colour colour)
+{
+    if (box.isEmpty())
+        return;
     g.setColour (colour);
     g.setFont (fonts::forRole (fonts::Field));
-    g.drawText (value, well, juce::Justification::centred, false);
+    g.drawText (value, readoutWell (box), juce::Justification::centred, false);
 }
 
 std::optional<float> MixMasterPage::ceilingLineY() const
@@ -320,15 +348,25 @@ std::optional<float> MixMasterPage::ceilingLineY() const
     return levelToY (c * 12.0f - 12.0f, { historyArea.getX(), y0, historyArea.getWidth(), ph });
 }
 
-void MixMasterPage::paintHistory (juce::Graphics& g, const juce::Rectangle<float>& r)
+MixMasterPage::HistoryPlot MixMasterPage::historyPlot (const juce::Rectangle<float>& r) noexcept
+{
+    HistoryPlot h;
+    h.y0 = r.getY() + 6.0f;
+    h.ph = std::max (r.getHeight() - 12.0f, 0.0f);
+    h.lw = std::min (std::max (r.getWidth() - 12.0f, 0.0f), 28.0f);
+    h.lx = r.getX() + 6.0f;
+    h.px = h.lx + h.lw;
+    h.pw = std::max (r.getWidth() - 12.0f, 0.0f) - h.lw;
+    return h;
+}
+
+void MixMasterPage::paintHistoryGrid (juce::Graphics& g, const juce::Rectangle<float>& r)
 {
     if (r.isEmpty())
         return;
     const auto& p = palette::get();
     paintGridWell (g, r, 1, 1);
-    const float y0 = r.getY() + 6.0f, ph = std::max (r.getHeight() - 12.0f, 0.0f);
-    const float lw = std::min (std::max (r.getWidth() - 12.0f, 0.0f), 28.0f), lx = r.getX() + 6.0f;
-    const float px = lx + lw, pw = std::max (r.getWidth() - 12.0f, 0.0f) - lw;
+    const auto [y0, ph, lw, lx, px, pw] = historyPlot (r);
     const juce::Rectangle<float> plot (px, y0, pw, ph);
 
     g.setFont (fonts::forRole (fonts::Caption));
@@ -347,6 +385,15 @@ void MixMasterPage::paintHistory (juce::Graphics& g, const juce::Rectangle<float
         for (float x = px; x < px + pw; x += 7.0f)
             g.fillRect (x, *ceiling, std::min (4.0f, px + pw - x), 1.0f);
     }
+}
+
+void MixMasterPage::paintHistoryCurves (juce::Graphics& g, const juce::Rectangle<float>& r)
+{
+    if (r.isEmpty())
+        return;
+    const auto& p = palette::get();
+    const auto [y0, ph, lw, lx, px, pw] = historyPlot (r);
+    const juce::Rectangle<float> plot (px, y0, pw, ph);
 
     juce::Path area;
     area.startNewSubPath (px, y0 + ph);

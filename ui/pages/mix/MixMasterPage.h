@@ -65,13 +65,23 @@ public:
 protected:
     void layoutRegions (const juce::Rectangle<float>& area) override;
     void paintContent (juce::Graphics&) override;
+    void paintLive (juce::Graphics&) override;
+    std::uint64_t stillState() const override;
     void handleRegionCommand (int id) override;
     bool tick() override;
 
 private:
-    void paintReadout (juce::Graphics&, const juce::Rectangle<float>& box, const juce::String& title, const juce::String& value,
-                       juce::Colour colour);
-    void paintHistory (juce::Graphics&, const juce::Rectangle<float>& r);
+    // The history's label column and plot inside its well.
+    struct HistoryPlot
+    {
+        float y0, ph, lw, lx, px, pw;
+    };
+    static HistoryPlot historyPlot (const juce::Rectangle<float>& r) noexcept;
+    juce::Rectangle<float> readoutWell (const juce::Rectangle<float>& box) const noexcept;
+    void paintReadoutWell (juce::Graphics&, const juce::Rectangle<float>& box, const juce::String& title);
+    void paintReadoutValue (juce::Graphics&, const juce::Rectangle<float>& box, const juce::String& value, juce::Colour colour);
+    void paintHistoryGrid (juce::Graphics&, const juce::Rectangle<float>& r);
+    void paintHistoryCurves (juce::Graphics&, const juce::Rectangle<float>& r);
     void placeBelowCaption (ParameterControl& control);
 
     juce::Rectangle<float> filterArea, masterArea, switchArea;

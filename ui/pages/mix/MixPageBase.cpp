@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace brevalon
 {
@@ -43,6 +44,7 @@ namespace
     constexpr float plotFloorDb = -84.0f;
     constexpr float lowestFrequency = 30.0f;
     constexpr float frequencySpan = 600.0f; // 30 Hz .. 18 kHz
+    constexpr int patchMargin = 12; // device pixels
 
     float clampedUnit (float v) noexcept
     {
@@ -402,14 +404,33 @@ void MixPageBase::paintMeterPanel (juce::Graphics& g)
 
     const float c = meterStrip.getWidth() / (float) meterCount;
     const float labelHeight = std::min (meterStrip.getHeight(), 14.0f);
-    const auto unlit = palette::brightInk().withAlpha ((juce::uint8) 26);
     for (int i = 0; i < meterCount; ++i)
     {
         const float x = meterStrip.getX() + (float) i * c;
-        const juce::Rectangle<float> well (x + (std::max (c, 0.0f) - 10.0f) / 2.0f, meterStrip.getY() + 2.0f, 10.0f,
-                                           std::max (meterStrip.getHeight() - labelHeight - 4.0f, 0.0f));
-        draw::well (g, well, std::max (p.smallCorner, p.chipCorner));
+        draw::well (g, meterWell (i), std::max (p.smallCorner, p.chipCorner));
+        paintCaption (g, { x, meterStrip.getBottom() - labelHeight, std::max (c, 0.0f), labelHeight }, meterLabel (i),
+                      juce::Justification::centred, meterColour (i));
+    }
+    paintSpectrumGrid (g);
+}
 
+juce::Rectangle<float> MixPageBase::meterWell (int meter) const noexcept
+{
+    const float c = meterStrip.getWidth() / (float) meterCount;
+    const float labelHeight = std::min (meterStrip.getHeight(), 14.0f);
+    const float x = meterStrip.getX() + (float) meter * c;
+    return { x + (std::max (c, 0.0f) - 10.0f) / 2.0f, meterStrip.getY() + 2.0f, 10.0f,
+             std::max (meterStrip.getHeight() - labelHeight - 4.0f, 0.0f) };
+}
+
+void MixPageBase::paintMeterLevels (juce::Graphics& g)
+{
+    if (meterPanel.isEmpty())
+        return;
+    const auto unlit = palette::brightInk().withAlpha ((juce::uint8) 26);
+    for (int i = 0; i < meterCount; ++i)
+    {
+        const auto well = meterWell (i);
         const float span = std::max (well.getHeight() - 6.0f, 0.0f);
         const int n = segmentCount (well.getHeight());
         const int lit = litSegments (meterLevels[(size_t) i], n);
@@ -436,21 +457,27 @@ void MixPageBase::paintMeterPanel (juce::Graphics& g)
         g.fillRectList (litSegmentRects);
         g.setColour (unlit);
         g.fillRectList (unlitSegmentRects);
-        paintCaption (g, { x, meterStrip.getBottom() - labelHeight, std::max (c, 0.0f), labelHeight }, meterLabel (i),
-                      juce::Justification::centred, colour);
     }
-    paintSpectrum (g);
+    paintSpectrumCurve (g);
 }
 
-void MixPageBase::paintSpectrum (juce::Graphics& g)
+void MixPageBase::spectrumPlot (float& x0, float& y0, float& pw, float& h0, float& lh, float& ph) const noexcept
+{
+    x0 = spectrumArea.getX() + 8.0f;
+    y0 = spectrumArea.getY() + 6.0f;
+    pw = std::max (spectrumArea.getWidth() - 16.0f, 0.0f);
+    h0 = std::max (spectrumArea.getHeight() - 12.0f, 0.0f);
+    lh = std::min (h0, 12.0f);
+    ph = h0 - lh;
+}
+
+void MixPageBase::paintSpectrumGrid (juce::Graphics& g)
 {
     if (spectrumArea.isEmpty())
         return;
     paintGridWell (g, spectrumArea, 1, 4);
-    const float x0 = spectrumArea.getX() + 8.0f, y0 = spectrumArea.getY() + 6.0f;
-    const float pw = std::max (spectrumArea.getWidth() - 16.0f, 0.0f);
-    const float h0 = std::max (spectrumArea.getHeight() - 12.0f, 0.0f);
-    const float lh = std::min (h0, 12.0f), ph = h0 - lh;
+    float x0, y0, pw, h0, lh, ph;
+    spectrumPlot (x0, y0, pw, h0, lh, ph);
     const auto xOf = [&] (float f) { return x0 + pw * std::log (f / lowestFrequency) / std::log (frequencySpan); };
 
     const std::array<std::pair<float, const char*>, 3> grid { { { 100.0f, "100" }, { 1000.0f, "1K" }, { 10000.0f, "10K" } } };
@@ -461,7 +488,14 @@ void MixPageBase::paintSpectrum (juce::Graphics& g)
         g.fillRect (x, y0, 1.0f, ph);
         paintCaption (g, { x - 20.0f, y0 + h0 - lh, 40.0f, lh }, label, juce::Justification::centred, palette::mutedInk());
     }
+}
 
+void MixPageBase::paintSpectrumCurve (juce::Graphics& g)
+{
+    if (spectrumArea.isEmpty())
+        return;
+    float x0, y0, pw, h0, lh, ph;
+    spectrumPlot (x0, y0, pw, h0, lh, ph);
     juce::Path stroke, fill;
     const float base = y0 + ph;
     for (int j = 0; j < bandCount; ++j)
@@ -480,5 +514,269 @@ void MixPageBase::paintSpectrum (juce::Graphics& g)
     fill.lineTo (x0 + pw, base);
     fill.closeSubPath();
     paintFilledCurve (g, stroke, fill, { x0, y0, pw, ph }, palette::get().accent, 1.25f);
+}
+
+//==== The still image ==========================================================
+static_assert (std::is_trivially_copyable_v<Palette>, "the still image compares palettes byte by byte");
+
+bool MixPageBase::StillKey::operator== (const StillKey& other) const noexcept
+{
+    return width == other.width && height == other.height && layout == other.layout && scale == other.scale && state == other.state
+           && palette == other.palette;
+}
+
+void MixPageBase::resized()
+{
+    RoutingPage::resized();
+    ++layoutGeneration;
+}
+
+void MixPageBase::invalidateStillLayer() noexcept
+{
+    stillLayer = {};
+}
+
+MixPageBase::RegionLook MixPageBase::lookOf (int index) const noexcept
+{
+    const auto* r = regionAtIndex (index);
+    RegionLook look;
+    if (r == nullptr)
+        return look;
+    const float v = currentValue (*r);
+    look.value = std::isfinite (v) ? v : -1.0f;
+    int flags = r->on ? 1 : 0;
+    if (index == hoverIndexNow())
+        flags |= dragIndexNow() < 0 ? 2 : 4;
+    if (index == pressIndexNow())
+        flags |= isPressInside() ? 8 : 16;
+    if (index == dragIndexNow())
+        flags |= 32;
+    if (index == dropIndexNow())
+        flags |= 64;
+    look.flags = flags;
+    return look;
+}
+
+void MixPageBase::paintStill (juce::Image& target, const juce::RectangleList<int>* clip)
+{
+    juce::Graphics g (target);
+    if (clip != nullptr)
+        g.reduceClipRegion (*clip);
+    g.addTransform (juce::AffineTransform::scale ((float) target.getWidth() / (float) getWidth(),
+                                                  (float) target.getHeight() / (float) getHeight()));
+    RoutingPage::paint (g);
+}
+
+void MixPageBase::updateStillLayer (float scale)
+{
+    StillKey key;
+    key.width = getWidth();
+    key.height = getHeight();
+    key.layout = layoutGeneration;
+    key.scale = scale;
+    key.state = stillState();
+    std::memcpy (key.palette.data(), &palette::get(), sizeof (Palette));
+
+    const int n = regionCount();
+    if (! stillLayer.isValid() || ! (key == stillKey) || (int) stillLooks.size() != n)
+    {
+        const int w = std::max ((int) std::ceil ((float) key.width * scale), 1);
+        const int h = std::max ((int) std::ceil ((float) key.height * scale), 1);
+        if (stillLayer.isValid() && stillLayer.getWidth() == w && stillLayer.getHeight() == h)
+            stillLayer.clear (stillLayer.getBounds());
+        else
+            stillLayer = juce::Image (juce::Image::ARGB, w, h, true);
+        stillKey = key;
+        stillLooks.resize ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            stillLooks[(size_t) i] = lookOf (i);
+        patchLayer = {};
+        paintStill (stillLayer, nullptr);
+        tileColumns = (w + tileSize - 1) / tileSize;
+        tileRows = (h + tileSize - 1) / tileSize;
+        tileKinds.assign ((size_t) (tileColumns * tileRows), mixedTile);
+        classifyTiles (stillLayer.getBounds());
+        return;
+    }
+
+    // Regions that changed are painted again with everything under and over
+    // them (and a margin for the edges' smoothing). A path clipped in the
+    // middle of its edges rasterises a little differently next to the clip's
+    // border, so they are painted on a spare image clipped to a wider area and
+    // only the inner part is copied over.
+    const auto toDevice = juce::AffineTransform::scale ((float) stillLayer.getWidth() / (float) getWidth(),
+                                                        (float) stillLayer.getHeight() / (float) getHeight());
+    juce::RectangleList<int> dirty, wider;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto look = lookOf (i);
+        if (look == stillLooks[(size_t) i])
+            continue;
+        stillLooks[(size_t) i] = look;
+        const auto area = regionAtIndex (i)->area.expanded (2.0f).transformedBy (toDevice).getSmallestIntegerContainer();
+        dirty.add (area.getIntersection (stillLayer.getBounds()));
+        wider.add (area.expanded (patchMargin).getIntersection (stillLayer.getBounds()));
+    }
+    if (dirty.isEmpty())
+        return;
+    if (! patchLayer.isValid())
+        patchLayer = juce::Image (juce::Image::ARGB, stillLayer.getWidth(), stillLayer.getHeight(), true);
+    for (const auto& r : wider)
+        patchLayer.clear (r);
+    paintStill (patchLayer, &wider);
+
+    const juce::Image::BitmapData from (patchLayer, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (stillLayer, juce::Image::BitmapData::writeOnly);
+    for (const auto& r : dirty)
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            std::memcpy (to.getPixelPointer (r.getX(), y), from.getPixelPointer (r.getX(), y), (size_t) (r.getWidth() * to.pixelStride));
+    for (const auto& r : dirty)
+        classifyTiles (r);
+}
+
+void MixPageBase::classifyTiles (juce::Rectangle<int> deviceArea)
+{
+    tileRunsValid = false;
+    const auto area = deviceArea.getIntersection (stillLayer.getBounds());
+    if (area.isEmpty() || (int) tileKinds.size() != tileColumns * tileRows)
+        return;
+    if (! opaqueLayer.isValid() || opaqueLayer.getBounds() != stillLayer.getBounds())
+        opaqueLayer = juce::Image (juce::Image::RGB, stillLayer.getWidth(), stillLayer.getHeight(), false);
+    const juce::Image::BitmapData pixels (stillLayer, juce::Image::BitmapData::readOnly);
+    {
+        const juce::Image::BitmapData rgb (opaqueLayer, juce::Image::BitmapData::writeOnly);
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            const auto* from = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (area.getX(), y));
+            auto* to = rgb.getPixelPointer (area.getX(), y);
+            for (int x = 0; x < area.getWidth(); ++x, to += rgb.pixelStride)
+                reinterpret_cast<juce::PixelRGB*> (to)->set (from[x]);
+        }
+    }
+    for (int ty = area.getY() / tileSize; ty <= (area.getBottom() - 1) / tileSize; ++ty)
+        for (int tx = area.getX() / tileSize; tx <= (area.getRight() - 1) / tileSize; ++tx)
+        {
+            const auto tile = juce::Rectangle<int> (tx * tileSize, ty * tileSize, tileSize, tileSize).getIntersection (stillLayer.getBounds());
+            const auto first = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (tile.getX(), tile.getY()))->getNativeARGB();
+            bool uniform = true, opaque = true;
+            for (int y = tile.getY(); y < tile.getBottom(); ++y)
+            {
+                const auto* row = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (tile.getX(), y));
+                for (int x = 0; x < tile.getWidth(); ++x)
+                {
+                    uniform = uniform && row[x].getNativeARGB() == first;
+                    opaque = opaque && row[x].getAlpha() == 255;
+                }
+            }
+            const auto alpha = first >> 24;
+            juce::uint32 kind = opaque ? opaqueTile : mixedTile;
+            if (uniform && alpha == 0)
+                kind = 0;
+            else if (uniform && alpha == 255)
+                kind = first;
+            tileKinds[(size_t) (ty * tileColumns + tx)] = kind;
+        }
+}
+
+void MixPageBase::planTileRuns()
+{
+    tileRuns.clear();
+    std::vector<TileRun> row;
+    std::vector<size_t> previous;
+    for (int ty = 0; ty < tileRows; ++ty)
+    {
+        row.clear();
+        for (int tx = 0; tx < tileColumns;)
+        {
+            const auto kind = tileKinds[(size_t) (ty * tileColumns + tx)];
+            int end = tx + 1;
+            while (end < tileColumns && tileKinds[(size_t) (ty * tileColumns + end)] == kind)
+                ++end;
+            // A short gap between two copied runs is copied with them: fewer,
+            // longer rectangles.
+            if (kind != mixedTile && kind != opaqueTile && kind != 0 && end - tx <= 2 && ! row.empty() && row.back().kind == opaqueTile
+                && end < tileColumns && tileKinds[(size_t) (ty * tileColumns + end)] == opaqueTile)
+            {
+                row.back().area.setRight (end * tileSize);
+                tx = end;
+                continue;
+            }
+            const juce::Rectangle<int> area (tx * tileSize, ty * tileSize, (end - tx) * tileSize, tileSize);
+            if (! row.empty() && row.back().kind == kind)
+                row.back().area.setRight (area.getRight());
+            else
+                row.push_back ({ area, kind });
+            tx = end;
+        }
+        // Runs alike straight below one another become one rectangle.
+        std::vector<size_t> current;
+        for (const auto& run : row)
+        {
+            size_t index = tileRuns.size();
+            for (const auto j : previous)
+            {
+                auto& above = tileRuns[j];
+                if (above.kind == run.kind && above.area.getX() == run.area.getX() && above.area.getRight() == run.area.getRight()
+                    && above.area.getBottom() == run.area.getY())
+                {
+                    above.area.setBottom (run.area.getBottom());
+                    index = j;
+                    break;
+                }
+            }
+            if (index == tileRuns.size())
+                tileRuns.push_back (run);
+            current.push_back (index);
+        }
+        previous.swap (current);
+    }
+    for (auto& run : tileRuns)
+        run.area = run.area.getIntersection (stillLayer.getBounds());
+    tileRunsValid = true;
+}
+
+void MixPageBase::drawStillLayer (juce::Graphics& g, float scale)
+{
+    const juce::Graphics::ScopedSaveState save (g);
+    g.setOpacity (1.0f);
+    // At a whole pixel scale the image's pixels are the device's: its tiles
+    // are filled and copied one to one. At any other the image is drawn whole.
+    const int k = juce::roundToInt (scale);
+    if (k < 1 || (float) k != scale || stillLayer.getWidth() != k * getWidth() || stillLayer.getHeight() != k * getHeight())
+    {
+        g.drawImageTransformed (stillLayer, juce::AffineTransform::scale ((float) getWidth() / (float) stillLayer.getWidth(),
+                                                                          (float) getHeight() / (float) stillLayer.getHeight()));
+        return;
+    }
+    if (! tileRunsValid)
+        planTileRuns();
+    g.addTransform (juce::AffineTransform::scale (1.0f / (float) k));
+    for (const auto& run : tileRuns)
+    {
+        if (run.kind == 0)
+            continue;
+        if (run.kind == mixedTile || run.kind == opaqueTile)
+        {
+            const auto& r = run.area;
+            g.setOpacity (1.0f);
+            g.drawImage (run.kind == opaqueTile ? opaqueLayer : stillLayer, r.getX(), r.getY(), r.getWidth(), r.getHeight(), r.getX(),
+                         r.getY(), r.getWidth(), r.getHeight());
+        }
+        else
+        {
+            g.setColour (juce::Colour (run.kind));
+            g.fillRect (run.area);
+        }
+    }
+}
+
+void MixPageBase::paint (juce::Graphics& g)
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    updateStillLayer (scale);
+    drawStillLayer (g, scale);
+    paintLive (g);
 }
 } // namespace brevalon

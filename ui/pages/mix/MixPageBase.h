@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ui/lookandfeel/Palette.h"
 #include "ui/pages/routing/RoutingPage.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -15,6 +17,14 @@ class BrevalonProcessor;
 // filters by, the part of a filter output that passes its wet path by), the
 // meter panel of thirteen LED meters and a 120-band spectrum of the output, and
 // the colours and on/off states of the seven sources and three filters.
+//
+// Painting: what stands still (sections, captions, wells, the regions at their
+// shown values) is kept as an image at the device's pixel scale, made anew when
+// the size, the pixel scale, the palette or the page's still state changes;
+// a region whose value or look changed is painted again into it, clipped to its
+// area. Each paint blits the image, then paints the live parts (meters,
+// spectrum, animations) over it, which overlap nothing the image holds above
+// them.
 //
 // Message thread only.
 namespace brevalon
@@ -66,6 +76,11 @@ public:
 
     ~MixPageBase() override;
 
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    // Drops the still image: the next paint makes it anew.
+    void invalidateStillLayer() noexcept;
+
     static const char* sourcePrefix (int source) noexcept;
     static const char* sourceDisplayName (int source) noexcept;
     static const char* laneId (int lane) noexcept;
@@ -108,6 +123,13 @@ protected:
 
     bool setRegionValue (int id, float value) override;
 
+    // The parts that change from frame to frame, painted over the still image;
+    // paintContent and paintOverlay paint only what stands still.
+    virtual void paintLive (juce::Graphics&) {}
+    // Whatever else the still parts show (on states, a ceiling...): a change
+    // makes the still image anew.
+    virtual std::uint64_t stillState() const { return 0; }
+
     bool refreshOnStates();
     void setSourceDry (int source, float dry);
     void setFilterDry (int filter, float dry);
@@ -122,6 +144,8 @@ protected:
     void layoutMeterPanel (juce::Rectangle<float>& area);
     // Meter ballistics and the spectrum of one tick; false on a low page.
     bool updateMeters();
+    // The still parts of the meter panel: section, wells, labels, the
+    // spectrum's grid.
     void paintMeterPanel (juce::Graphics&);
 
     std::array<std::array<Binding*, filterCount>, sourceCount> routeBindings {};
@@ -132,11 +156,63 @@ protected:
     std::array<bool, sourceCount + filterCount> onStates {};
     ColumnGrid columns;
 
+    // The live parts of the meter panel: the lit and unlit segments and the
+    // spectrum's curve.
+    void paintMeterLevels (juce::Graphics&);
+
 private:
+    // What a region shows beyond its area: value, on and pointer states.
+    struct RegionLook
+    {
+        float value = 0.0f;
+        int flags = 0;
+        bool operator== (const RegionLook& other) const noexcept { return value == other.value && flags == other.flags; }
+    };
+    struct StillKey
+    {
+        int width = 0, height = 0, layout = 0;
+        float scale = 0.0f;
+        std::uint64_t state = 0;
+        std::array<unsigned char, sizeof (Palette)> palette {};
+        bool operator== (const StillKey& other) const noexcept;
+    };
+
+    // The still image in tiles of tileSize device pixels: a tile of one opaque
+    // colour is filled with it, a tile of nothing is skipped, an opaque tile is
+    // copied from an RGB copy of the image (a plain copy, no blending), any
+    // other from the image; runs of tiles alike are drawn as one rectangle.
+    static constexpr int tileSize = 16;
+    static constexpr juce::uint32 mixedTile = 1, opaqueTile = 2; // no premultiplied pixel has these values
+    struct TileRun
+    {
+        juce::Rectangle<int> area;
+        juce::uint32 kind = 0;
+    };
+    void classifyTiles (juce::Rectangle<int> deviceArea);
+    void planTileRuns();
+    void drawStillLayer (juce::Graphics&, float scale);
+
+    RegionLook lookOf (int index) const noexcept;
+    // Brings the still image up to date for a paint at this pixel scale.
+    void updateStillLayer (float scale);
+    void paintStill (juce::Image& target, const juce::RectangleList<int>* clip);
+
     void makeSpectrum();
     void updateSpectrum();
-    void paintSpectrum (juce::Graphics&);
+    juce::Rectangle<float> meterWell (int meter) const noexcept;
+    void spectrumPlot (float& x0, float& y0, float& pw, float& h0, float& lh, float& ph) const noexcept;
+    void paintSpectrumGrid (juce::Graphics&);
+    void paintSpectrumCurve (juce::Graphics&);
     float meterValue (int meter) const;
+
+    juce::Image stillLayer, patchLayer, opaqueLayer;
+    std::vector<juce::uint32> tileKinds;
+    int tileColumns = 0, tileRows = 0;
+    std::vector<TileRun> tileRuns;
+    bool tileRunsValid = false;
+    StillKey stillKey;
+    std::vector<RegionLook> stillLooks;
+    int layoutGeneration = 0;
 
     juce::Rectangle<float> meterPanel, meterStrip, spectrumArea;
     std::array<float, meterCount> meterLevels {}, meterPeaks {};

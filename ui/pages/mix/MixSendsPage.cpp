@@ -125,14 +125,8 @@ void MixSendsPage::paintContent (juce::Graphics& g)
     paintColumnTitles (g, filterColumnTitles, titleColours);
 
     for (int f = 0; f < filterCount; ++f)
-    {
-        const auto i = (size_t) f;
-        const bool on = filterOnBindings[i]->value() > 0.5f;
-        paintCaption (g, filterNameAreas[i], "F " + juce::String (f + 1), juce::Justification::centredLeft,
-                      on ? p.accentWarm : palette::mutedInk().withAlpha ((juce::uint8) 140));
-        const float position = ease::follow (this, switchEaseChannel + f, on ? 1.0f : 0.0f, switchEaseSeconds);
-        draw::pillSwitch (g, filterSwitchAreas[i], on, hoveredRegionId() == filterSwitchBase + f, 0.0f, position);
-    }
+        paintCaption (g, filterNameAreas[(size_t) f], "F " + juce::String (f + 1), juce::Justification::centredLeft,
+                      isFilterOn (f) ? p.accentWarm : palette::mutedInk().withAlpha ((juce::uint8) 140));
 
     const float pitch = std::max (columns.pitch - 6.0f, 0.0f);
     const float hy = lanesHeader.getY(), hh = lanesHeader.getHeight();
@@ -147,17 +141,45 @@ void MixSendsPage::paintContent (juce::Graphics& g)
     {
         paintCaption (g, laneNameAreas[(size_t) b], b == 0 ? "A" : "B", juce::Justification::centredLeft,
                       b == 0 ? p.accentCool : p.accentDefault);
-        paintReturnMeter (g, b);
+        paintReturnWell (g, b);
     }
 }
 
-void MixSendsPage::paintReturnMeter (juce::Graphics& g, int lane)
+void MixSendsPage::paintLive (juce::Graphics& g)
+{
+    paintMeterLevels (g);
+    for (int f = 0; f < filterCount; ++f)
+    {
+        const bool on = isFilterOn (f);
+        const float position = ease::follow (this, switchEaseChannel + f, on ? 1.0f : 0.0f, switchEaseSeconds);
+        draw::pillSwitch (g, filterSwitchAreas[(size_t) f], on, hoveredRegionId() == filterSwitchBase + f, 0.0f, position);
+    }
+    for (int b = 0; b < laneCount; ++b)
+        paintReturnLevel (g, b);
+}
+
+std::uint64_t MixSendsPage::stillState() const
+{
+    std::uint64_t on = 0;
+    for (int f = 0; f < filterCount; ++f)
+        on |= isFilterOn (f) ? std::uint64_t { 1 } << f : 0;
+    return on;
+}
+
+void MixSendsPage::paintReturnWell (juce::Graphics& g, int lane)
+{
+    const auto& p = palette::get();
+    const auto r = returnAreas[(size_t) lane];
+    const float rw = std::min (r.getWidth(), 64.0f);
+    draw::well (g, { r.getX(), r.getY(), r.getWidth() - rw, r.getHeight() }, std::max (p.smallCorner, p.chipCorner));
+}
+
+void MixSendsPage::paintReturnLevel (juce::Graphics& g, int lane)
 {
     const auto& p = palette::get();
     const auto r = returnAreas[(size_t) lane];
     const auto colour = lane == 0 ? p.accentCool : p.accentDefault;
     const float rw = std::min (r.getWidth(), 64.0f);
-    draw::well (g, { r.getX(), r.getY(), r.getWidth() - rw, r.getHeight() }, std::max (p.smallCorner, p.chipCorner));
     const float c = juce::jlimit (0.0f, 1.0f, returnLevels[(size_t) lane]);
     if (c > 0.002f)
     {

@@ -34,13 +34,16 @@ protected:
     void layoutRegions (const juce::Rectangle<float>& area) override;
     void paintContent (juce::Graphics&) override;
     void paintOverlay (juce::Graphics&) override;
+    void paintLive (juce::Graphics&) override;
+    std::uint64_t stillState() const override;
     void handleRegionCommand (int id) override;
     bool tick() override;
 
     void paintColumnTitles (juce::Graphics&, const char* const titles[], const juce::Colour colours[]);
 
 private:
-    void paintReturnMeter (juce::Graphics&, int lane);
+    void paintReturnWell (juce::Graphics&, int lane);
+    void paintReturnLevel (juce::Graphics&, int lane);
 
     juce::Rectangle<float> filtersArea, busesArea;
     std::array<juce::Rectangle<float>, filterCount> filterNameAreas {}, filterSwitchAreas {}, filterRowAreas {};

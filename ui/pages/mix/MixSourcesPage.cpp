@@ -86,22 +86,36 @@ void MixSourcesPage::paintContent (juce::Graphics& g)
     for (int s = 0; s < sourceCount; ++s)
     {
         const auto i = (size_t) s;
-        const auto colour = sourceColour (s);
         paintCaption (g, nameAreas[i], sourceDisplayName (s), juce::Justification::centredLeft,
-                      isSourceOn (s) ? colour : palette::mutedInk().withAlpha ((juce::uint8) 140));
-
-        const auto bar = levelBarAreas[i];
-        if (bar.isEmpty())
-            continue;
-        g.setColour (wellFill);
-        g.fillRect (bar);
-        const float level = juce::jlimit (0.0f, 1.0f, sourceLevels[i]);
-        if (level > 0.001f)
+                      isSourceOn (s) ? sourceColour (s) : palette::mutedInk().withAlpha ((juce::uint8) 140));
+        if (! levelBarAreas[i].isEmpty())
         {
-            g.setColour (colour.withAlpha ((juce::uint8) 217));
-            g.fillRect (bar.getX(), bar.getBottom() - level * bar.getHeight(), bar.getWidth(), level * bar.getHeight());
+            g.setColour (wellFill);
+            g.fillRect (levelBarAreas[i]);
         }
     }
+}
+
+void MixSourcesPage::paintLive (juce::Graphics& g)
+{
+    paintMeterLevels (g);
+    for (int s = 0; s < sourceCount; ++s)
+    {
+        const auto bar = levelBarAreas[(size_t) s];
+        const float level = juce::jlimit (0.0f, 1.0f, sourceLevels[(size_t) s]);
+        if (bar.isEmpty() || level <= 0.001f)
+            continue;
+        g.setColour (sourceColour (s).withAlpha ((juce::uint8) 217));
+        g.fillRect (bar.getX(), bar.getBottom() - level * bar.getHeight(), bar.getWidth(), level * bar.getHeight());
+    }
+}
+
+std::uint64_t MixSourcesPage::stillState() const
+{
+    std::uint64_t on = 0;
+    for (int s = 0; s < sourceCount; ++s)
+        on |= isSourceOn (s) ? std::uint64_t { 1 } << s : 0;
+    return on;
 }
 
 void MixSourcesPage::paintOverlay (juce::Graphics& g)

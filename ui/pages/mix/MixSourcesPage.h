@@ -25,6 +25,8 @@ protected:
     void layoutRegions (const juce::Rectangle<float>& area) override;
     void paintContent (juce::Graphics&) override;
     void paintOverlay (juce::Graphics&) override;
+    void paintLive (juce::Graphics&) override;
+    std::uint64_t stillState() const override;
     bool tick() override;
 
 private:
