@@ -5,6 +5,7 @@
 
 #include "../../controls/ControlTestSupport.h"
 #include "../../editor/EditorTestSupport.h"
+#include "support/ImageChecks.h"
 
 #include "engine/processor/BrevalonProcessor.h"
 #include "ui/lookandfeel/Palette.h"
@@ -31,17 +32,6 @@ namespace
         return image;
     }
 
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-        for (int y = 0; y < a.getHeight(); ++y)
-            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
-                return false;
-        return true;
-    }
-
     class MixPagePaintTest : public test::UiTest
     {
     protected:
@@ -59,8 +49,8 @@ namespace
             const auto kept = render (page, scale);
             page.invalidateStillLayer();
             const auto anew = render (page, scale);
-            EXPECT_TRUE (samePixels (kept, anew)) << what << ": the kept image shows a stale picture";
-            EXPECT_FALSE (samePixels (kept, last)) << what << ": the change does not show";
+            EXPECT_TRUE (test::samePixels (kept, anew)) << what << ": the kept image shows a stale picture";
+            EXPECT_FALSE (test::samePixels (kept, last)) << what << ": the change does not show";
             last = kept;
         }
 
@@ -95,7 +85,7 @@ TEST_F (MixPagePaintTest, SourcePageShowsEveryChangeInTheNextPaint)
 {
     auto& page = sources;
     start (page, 900, 480);
-    EXPECT_TRUE (samePixels (render (page, 1.0f), last)) << "nothing changed";
+    EXPECT_TRUE (test::samePixels (render (page, 1.0f), last)) << "nothing changed";
 
     step (page, "osc2-route-trim", 0.8f, "host moves a level");
     step (page, "route-osc3-f2", 0.45f, "host moves a route (and the dry part with it)");

@@ -5,6 +5,7 @@
 // every change the kept still layer is drawn from shows in the next paint.
 
 #include "../../UiTestSupport.h"
+#include "support/ImageChecks.h"
 
 #include "engine/modulation/Curves.h"
 #include "engine/params/ModulationTables.h"
@@ -43,17 +44,6 @@ namespace
     }
 
     const juce::Rectangle<float> transferPlot { 10.0f, 20.0f, 256.0f, 128.0f };
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-            return false;
-        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-        for (int y = 0; y < a.getHeight(); ++y)
-            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
-                return false;
-        return true;
-    }
 
     // The largest difference of one channel of one pixel (the same sizes).
     int largestChannelDifference (const juce::Image& a, const juce::Image& b)
@@ -310,14 +300,14 @@ TEST_F (MatrixPaintTest, WhatMovesLiesInTheLiveArea)
             }
             page.timerCallback();
             const auto whole = test::paintComponent (page, scale);
-            EXPECT_FALSE (samePixels (whole, frame)) << "the pictures moved at step " << step;
+            EXPECT_FALSE (test::samePixels (whole, frame)) << "the pictures moved at step " << step;
             {
                 juce::Graphics g (frame);
                 g.addTransform (juce::AffineTransform::scale (scale));
                 g.reduceClipRegion (page.getLiveArea());
                 page.paintEntireComponent (g, false);
             }
-            EXPECT_TRUE (samePixels (frame, whole)) << "nothing moved outside the live area at step " << step;
+            EXPECT_TRUE (test::samePixels (frame, whole)) << "nothing moved outside the live area at step " << step;
         }
     }
     processor.releaseResources();
@@ -345,18 +335,18 @@ TEST_F (MatrixPaintTest, EveryChangeOfTheStillLayerShowsInTheNextPaint)
     {
         SCOPED_TRACE (what);
         const auto before = test::paintComponent (page, scale);
-        EXPECT_TRUE (samePixels (test::paintComponent (page, scale), before));
+        EXPECT_TRUE (test::samePixels (test::paintComponent (page, scale), before));
         const int paints = page.stillPaintCount();
         change();
         const auto straight = test::paintComponent (page, scale);
         EXPECT_EQ (page.stillPaintCount(), paints) << "the frame of a change is painted straight";
         const auto after = test::paintComponent (page, scale);
         EXPECT_GT (page.stillPaintCount(), paints) << "the still layer is painted again";
-        EXPECT_FALSE (samePixels (after, before)) << "the change shows";
+        EXPECT_FALSE (test::samePixels (after, before)) << "the change shows";
         EXPECT_LE (largestChannelDifference (straight, after), 16) << "painted straight and through the layer alike";
         // A paint at another scale throws the layer away: the next one is made anew.
         test::paintComponent (page, scale * 1.5f);
-        EXPECT_TRUE (samePixels (test::paintComponent (page, scale), after)) << "as a layer made anew paints it";
+        EXPECT_TRUE (test::samePixels (test::paintComponent (page, scale), after)) << "as a layer made anew paints it";
         const int settled = page.stillPaintCount();
         test::paintComponent (page, scale);
         EXPECT_EQ (page.stillPaintCount(), settled) << "no change, no new layer";
@@ -408,7 +398,7 @@ TEST_F (MatrixPaintTest, EveryChangeOfTheStillLayerShowsInTheNextPaint)
     test::paintComponent (page, 1.0f);
     const auto doubled = test::paintComponent (page, 2.0f);
     test::paintComponent (page, 3.0f);
-    EXPECT_TRUE (samePixels (test::paintComponent (page, 2.0f), doubled));
+    EXPECT_TRUE (test::samePixels (test::paintComponent (page, 2.0f), doubled));
     theme::switchTo ("dark");
 }
 } // namespace brevalon
