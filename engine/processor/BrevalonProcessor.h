@@ -492,7 +492,9 @@ private:
     void writeDefaultPatchGraph();
     void restoreState (const juce::XmlElement& xml, int sizeInBytes);
     // The state document (with LOADED) that getStateInformation packs.
-    std::unique_ptr<juce::XmlElement> createStateXml();
+    // withPendingRoutes: with the routes of route parameters that rose since
+    // the last poll (what the host stores).
+    std::unique_ptr<juce::XmlElement> createStateXml (bool withPendingRoutes = false);
 
     std::atomic<bool> playbackResetPending { false };
 

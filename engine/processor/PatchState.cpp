@@ -165,20 +165,23 @@ juce::Array<juce::Identifier> curvePropertyNames()
 //==============================================================================
 void BrevalonProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = createStateXml())
+    // What the host stores is what plays: a route parameter that rose since
+    // the last poll (a host that sets parameters and saves at once) has its
+    // route added first on the message thread, and is stored with it from any
+    // other thread, where the poll adds the same route a moment later. A
+    // restore is no rise, so without this the restored sound would lack it.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        applyRouteRises();
+
+    if (auto xml = createStateXml (true))
         copyXmlToBinary (*xml, destData);
 }
 
-std::unique_ptr<juce::XmlElement> BrevalonProcessor::createStateXml()
+std::unique_ptr<juce::XmlElement> BrevalonProcessor::createStateXml (bool withPendingRoutes)
 {
     auto state = parameters.copyState();
 
-    // A route parameter that rose since the last poll is stored with the route
-    // the poll is about to add, so that what is stored is what plays: a host
-    // that sets parameters and saves at once (on any thread) would otherwise
-    // store the sends without their routes, and the restored sound, where a
-    // restore is no rise, would not be the one this instance goes on playing.
-    if (routeRises.hasPendingRise())
+    if (withPendingRoutes && routeRises.hasPendingRise())
     {
         Graph graph;
         graph.fromText (state.getProperty (Graph::stateKey()).toString());
