@@ -53,6 +53,10 @@ struct ControlSpec
     StopSet (*stopsProvider)() = nullptr;
     bool (*stopFilter) (int stopIndex) = nullptr;
     bool groupStops = false;
+    // The family of each choice (int choice -> int family) and whether the
+    // choice list is shown grouped by it; read by the owning card.
+    int (*choiceFamily) (int choice) = nullptr;
+    bool groupedChoices = false;
     const char* gateParameterId = nullptr;
     std::int32_t gateCount = 0;
     std::int32_t moduleOffMask = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/modulation/Curves.h"
 #include "ui/controls/PickCatalogues.h"
+#include "ui/shared/FilterCaptions.h"
 #include "ui/lookandfeel/ComponentProps.h"
 
 #include <cmath>
@@ -46,6 +47,25 @@ namespace
     };
     constexpr juce::String (*rateTexts[])(juce::AudioProcessorValueTreeState&) = { &rateTextOf<1>, &rateTextOf<2>,
                                                                                      &rateTextOf<3> };
+
+    template <int n>
+    juce::String cutoffTextOf (juce::AudioProcessorValueTreeState& tree)
+    {
+        return filterCutoffVowelText (n, tree);
+    }
+
+    template <int n>
+    juce::String amountCaptionOf (juce::AudioProcessorValueTreeState& tree)
+    {
+        return filterAmountLabel (n, tree);
+    }
+
+    constexpr juce::String (*cutoffTexts[])(juce::AudioProcessorValueTreeState&) = {
+        &cutoffTextOf<1>, &cutoffTextOf<2>, &cutoffTextOf<3>
+    };
+    constexpr juce::String (*amountCaptions[])(juce::AudioProcessorValueTreeState&) = {
+        &amountCaptionOf<1>, &amountCaptionOf<2>, &amountCaptionOf<3>
+    };
 
     std::vector<FaderSpec> sendsFor (const juce::String& source, int oscillator)
     {
@@ -218,6 +238,49 @@ namespace specs
         spec.secondControls = {
             { .parameterId = id ("-oneshot"), .label = "", .switchText = "1 SHOT" },
             { .parameterId = id ("-sync"), .label = "", .switchText = "SYNC" },
+        };
+        return spec;
+    }
+
+    CardSpec filterCard (int n)
+    {
+        const int k = juce::jlimit (1, 3, n);
+        const auto id = [k] (const char* control) { return keepString (filterParameterId (k, control)); };
+        const auto numbered = [k] (const char* suffix) { return keepString ("filter" + juce::String (k) + suffix); };
+        const auto type = id ("type");
+
+        CardSpec spec;
+        spec.powerId = id ("on");
+        spec.selector = { .parameterId = type,
+                          .label = "",
+                          .kind = 2,
+                          .compact = true,
+                          .plainCase = true,
+                          .choiceFamily = &filterModelFamily,
+                          .groupedChoices = true };
+        spec.controls = {
+            { .parameterId = id ("cutoff"),
+              .label = "Freq",
+              .valueTextProvider = cutoffTexts[k - 1],
+              .syncParameterId = type,
+              .longTitle = "Frequency" },
+            { .parameterId = id ("res"), .label = "Reso" },
+            { .parameterId = id ("amount"),
+              .label = "Amount",
+              .captionProvider = amountCaptions[k - 1],
+              .captionFollowsId = type,
+              .longTitle = "Amount" },
+            { .parameterId = id ("drive"), .label = "Drive" },
+            { .parameterId = id ("env"), .label = "Env", .centred = true },
+            { .parameterId = id ("key"), .label = "Key", .centred = true, .longTitle = "Key Follow" },
+            { .parameterId = numbered ("-mix"), .label = "Mix" },
+            { .parameterId = numbered ("-feedback"), .label = "Feedbk", .longTitle = "Feedback" },
+        };
+        spec.secondControls = {
+            { .parameterId = id ("attack"), .label = "Attack" },
+            { .parameterId = id ("decay"), .label = "Decay" },
+            { .parameterId = id ("sustain"), .label = "Sustain" },
+            { .parameterId = id ("release"), .label = "Release" },
         };
         return spec;
     }

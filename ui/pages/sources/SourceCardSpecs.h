@@ -62,6 +62,8 @@ namespace specs
     SubCardSpec subCard();
     // Noise source n (1..3).
     CardSpec noiseSource (int n);
+    // Voice filter n (1..3).
+    CardSpec filterCard (int n);
 } // namespace specs
 
 // The base frequency in hertz of each of the 35 noise types; 0 for the types

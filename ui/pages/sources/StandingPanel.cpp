@@ -2,6 +2,7 @@
 
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Palette.h"
+#include "ui/pages/sources/FilterCard.h"
 #include "ui/pages/sources/OscCard.h"
 #include "ui/pages/sources/SubNoiseCards.h"
 
@@ -14,6 +15,8 @@ StandingPanel::StandingPanel (juce::AudioProcessorValueTreeState& state)
     {
         oscCards[(size_t) n - 1] = std::make_unique<standing::OscCard> (state, n);
         addAndMakeVisible (*oscCards[(size_t) n - 1]);
+        filterCards[(size_t) n - 1] = std::make_unique<standing::FilterCard> (state, n);
+        addAndMakeVisible (*filterCards[(size_t) n - 1]);
     }
     subCard = std::make_unique<standing::SubCard> (state);
     addAndMakeVisible (*subCard);
@@ -30,6 +33,11 @@ standing::OscCard* StandingPanel::oscCard (int n) const
 
 int StandingPanel::gap() { return juce::roundToInt (palette::get().layoutGapC); }
 
+standing::FilterCard* StandingPanel::filterCard (int n) const
+{
+    return n >= 1 && n <= 3 ? filterCards[(size_t) n - 1].get() : nullptr;
+}
+
 void StandingPanel::setOscRowVisible (bool visible)
 {
     oscRowVisible = visible;
@@ -43,6 +51,9 @@ void StandingPanel::setOscRowVisible (bool visible)
 void StandingPanel::setFilterRowVisible (bool visible)
 {
     filterRowVisible = visible;
+    for (auto& card : filterCards)
+        if (card->isVisible() != visible)
+            card->setVisible (visible);
     if (noiseCard->isVisible() != visible)
         noiseCard->setVisible (visible);
 }
@@ -54,7 +65,10 @@ void StandingPanel::resized()
     const int step = c + g;
     const int bottomY = 2 * g + topRowHeight, bottomHeight = h - 3 * g - topRowHeight;
     for (int i = 0; i < 3; ++i)
+    {
         oscCards[(size_t) i]->setBounds (i * step, g, c, topRowHeight);
+        filterCards[(size_t) i]->setBounds (i * step, bottomY, c, bottomHeight);
+    }
     subCard->setBounds (3 * step, g, w - 3 * step, topRowHeight);
     noiseCard->setBounds (3 * step, bottomY, w - 3 * step, bottomHeight);
 }

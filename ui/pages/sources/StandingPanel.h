@@ -7,13 +7,14 @@
 #include <memory>
 
 // The sound-source panel that the editor always shows under its header: the
-// three oscillator cards and the sub card in the top row, the noise card at the
-// foot of the fourth column (the filter places beside it stay empty). Every
-// control on it is bound to the parameter tree through its card.
+// three oscillator cards and the sub card in the top row, the three filter
+// cards and the noise card below. Every control on it is bound to the
+// parameter tree through its card.
 namespace brevalon
 {
 namespace standing
 {
+    class FilterCard;
     class OscCard;
     class SubCard;
     class NoiseCard;
@@ -37,6 +38,8 @@ public:
 
     // Oscillator card n (1..3); null for any other n.
     standing::OscCard* oscCard (int n) const;
+    // Filter card n (1..3); null for any other n.
+    standing::FilterCard* filterCard (int n) const;
     standing::SubCard& getSubCard() const noexcept { return *subCard; }
     standing::NoiseCard& getNoiseCard() const noexcept { return *noiseCard; }
 
@@ -48,6 +51,7 @@ public:
 
 private:
     std::array<std::unique_ptr<standing::OscCard>, 3> oscCards;
+    std::array<std::unique_ptr<standing::FilterCard>, 3> filterCards;
     std::unique_ptr<standing::SubCard> subCard;
     std::unique_ptr<standing::NoiseCard> noiseCard;
     bool oscRowVisible = true;

@@ -6,6 +6,7 @@
 #include "ui/editor/AuditReport.h"
 #include "ui/editor/CaptureHook.h"
 #include "ui/pages/routing/CrossModMatrix.h"
+#include "ui/pages/sources/FilterCard.h"
 #include "ui/pages/sources/OscCard.h"
 #include "ui/pages/sources/StandingPanel.h"
 #include "ui/pages/sources/SubNoiseCards.h"
@@ -36,6 +37,13 @@ namespace
             for (const char* id : { osc.display.waveId, osc.display.positionId, osc.display.pitchId,
                                     osc.display.morphTypeId, osc.display.morphAmountId })
                 ids.addIfNotAlreadyThere (id);
+
+            const auto filter = specs::filterCard (n);
+            ids.addIfNotAlreadyThere (filter.powerId);
+            addSpec (filter.selector);
+            for (const auto* list : { &filter.controls, &filter.secondControls })
+                for (const auto& c : *list)
+                    addSpec (c);
 
             const auto noise = specs::noiseSource (n);
             ids.addIfNotAlreadyThere (noise.powerId);
@@ -102,5 +110,29 @@ TEST_F (StandingPanelInEditor, TheCardsStandAtTheirPlacesAndTheCaptureCommandsRe
     EXPECT_TRUE (panel.oscCard (1)->getWaterfall().isWaterfallView());
     EXPECT_EQ (panel.oscCard (1)->getCurrentPage(), 0);
     EXPECT_EQ (panel.oscCard (3)->getCurrentPage(), 0);
+
+    // The raised pattern drawer covers both rows; lowered, they come back with
+    // their pages.
+    panel.filterCard (1)->selectPage (1);
+    send ("page 3\nraise 1", 2);
+    for (int i = 0; i < 200 && (panel.isOscRowVisible() || panel.isFilterRowVisible()); ++i)
+    {
+        tick();
+        test::pumpMessages (10);
+    }
+    EXPECT_FALSE (panel.isFilterRowVisible());
+    EXPECT_FALSE (panel.isOscRowVisible());
+    EXPECT_FALSE (panel.filterCard (1)->isVisible());
+    send ("raise 0", 3);
+    for (int i = 0; i < 200 && ! (panel.isOscRowVisible() && panel.isFilterRowVisible()); ++i)
+    {
+        tick();
+        test::pumpMessages (10);
+    }
+    EXPECT_TRUE (panel.isFilterRowVisible());
+    EXPECT_TRUE (panel.isOscRowVisible());
+    EXPECT_TRUE (panel.filterCard (1)->isVisible());
+    EXPECT_EQ (panel.filterCard (1)->getCurrentPage(), 1);
+    EXPECT_EQ (panel.oscCard (2)->getCurrentPage(), 1);
 }
 } // namespace brevalon
