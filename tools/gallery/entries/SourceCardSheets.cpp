@@ -1,7 +1,8 @@
 // Gallery sheets of the source cards of the standing panel: every page of each
 // oscillator card, switched on and off (the X-MOD grid dimmed with its card),
 // oscillator 2's TONE page with H.Sync in its bottom row, the sub card's two
-// pages on and off, the noise card's three sources with one switched off, and
+// pages on and off, the noise card's three sources with one switched off, the
+// filter cards on a basic type, a character model and Vowel, on and off, and
 // the whole panel as the editor places it.
 
 #include "engine/processor/BrevalonProcessor.h"
@@ -9,6 +10,8 @@
 #include "engine/wavetables/WavetableBank.h"
 #include "tools/gallery/Gallery.h"
 #include "ui/controls/ParameterFollower.h"
+#include "engine/voice/dsp/FilterModels.h"
+#include "ui/pages/sources/FilterCard.h"
 #include "ui/pages/sources/OscCard.h"
 #include "ui/pages/sources/StandingPanel.h"
 #include "ui/pages/sources/SubNoiseCards.h"
@@ -80,6 +83,16 @@ namespace
         return card;
     }
 
+    std::unique_ptr<juce::Component> filterCard (BrevalonProcessor& processor, int n, int page)
+    {
+        auto card = std::make_unique<standing::FilterCard> (processor.parameters, n);
+        card->setSize (cardWidth, noiseHeight);
+        card->selectPage (page);
+        return card;
+    }
+
+    float filterModel (int m) { return ((float) m + 0.5f) / (float) filterModelCount; }
+
     const char* const pageNames[] = { "WAVE", "X-MOD", "TONE", "UNI", "PITCH", "MORPH" };
 
     std::unique_ptr<juce::Component> oscillatorCardSheet()
@@ -128,6 +141,36 @@ namespace
         return sheet;
     }
 
+    std::unique_ptr<juce::Component> filterCardSheet()
+    {
+        auto sheet = std::make_unique<Sheet> ("Filter cards");
+        // Filter 1 a basic low-pass, filter 2 a character model (its Amount
+        // relabelled), filter 3 Vowel (the cutoff as vowels).
+        const Settings models { { "filter-on", 1.0f },       { "filter2-on", 1.0f },       { "filter3-on", 1.0f },
+                                { "filter-type", filterModel (0) }, { "filter2-type", filterModel (8) },
+                                { "filter3-type", filterModel (42) }, { "cutoff", 0.55f }, { "res", 0.6f },
+                                { "filter2-cutoff", 0.4f }, { "filter2-res", 0.5f }, { "filter2-amount", 0.7f },
+                                { "filter3-cutoff", 0.5f }, { "filter-attack", 0.2f }, { "filter-sustain", 0.6f } };
+        auto& on = soundFor (*sheet, models);
+        auto& off = soundFor (*sheet, models);
+        for (const char* id : { "filter-on", "filter2-on", "filter3-on" })
+            off.parameters.getParameter (id)->setValueNotifyingHost (0.0f);
+        ParameterFollower::deliverPendingChanges();
+
+        sheet->row ("switched on: low-pass, a character model (Amount relabelled), Vowel; the ENV page");
+        for (int n = 1; n <= 3; ++n)
+            sheet->add ("filter " + juce::String (n), filterCard (on, n, 0));
+        sheet->add ("filter 1 ENV", filterCard (on, 1, 1));
+
+        sheet->row ("switched off: the curve and controls dimmed");
+        for (int n = 1; n <= 3; ++n)
+            sheet->add ("filter " + juce::String (n) + " off", filterCard (off, n, 0));
+        sheet->add ("filter 1 off, ENV", filterCard (off, 1, 1));
+
+        sheet->finish();
+        return sheet;
+    }
+
     std::unique_ptr<juce::Component> standingPanelSheet()
     {
         auto sheet = std::make_unique<Sheet> ("Standing panel");
@@ -136,9 +179,10 @@ namespace
         panel->setSize (1232, 360);
         panel->oscCard (2)->selectPage (1);
         panel->oscCard (3)->selectPage (2);
+        panel->filterCard (2)->selectPage (1);
         for (int n = 1; n <= 3; ++n)
             panel->oscCard (n)->getWaterfall().followLiveState();
-        sheet->row ("as the editor places it, 1232 px wide: osc 2 on X-MOD, osc 3 on TONE; the filter places empty");
+        sheet->row ("as the editor places it, 1232 px wide: osc 2 on X-MOD, osc 3 on TONE, filter 2 on ENV");
         sheet->add ("standing panel", std::move (panel), Ground::backdrop);
         sheet->finish();
         return sheet;
@@ -146,6 +190,7 @@ namespace
 
     const Register oscillatorCardEntry { "oscillator-cards", "Oscillator cards", oscillatorCardSheet };
     const Register subNoiseCardEntry { "sub-noise-cards", "Sub and noise cards", subNoiseCardSheet };
+    const Register filterCardEntry { "filter-cards", "Filter cards", filterCardSheet };
     const Register standingPanelEntry { "standing-panel", "Standing panel", standingPanelSheet };
 } // namespace
 } // namespace brevalon::gallery
