@@ -6,6 +6,7 @@
 // coefficients move from block to block under modulation.
 
 #include "engine/effects/BlockEffects.h"
+#include "engine/effects/EqCoefficients.h"
 
 #include "engine/voice/dsp/SlotHelpers.h"
 
@@ -14,64 +15,6 @@
 
 namespace brevalon::fxrack
 {
-namespace
-{
-constexpr double twoPi = 6.283185307179586476925;
-
-// Normalised by a0.
-struct Biquad
-{
-    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-
-    static Biquad fromRaw (double b0, double b1, double b2, double a0, double a1, double a2) noexcept
-    {
-        return { static_cast<float> (b0 / a0), static_cast<float> (b1 / a0), static_cast<float> (b2 / a0),
-                 static_cast<float> (a1 / a0), static_cast<float> (a2 / a0) };
-    }
-
-    float run (BiquadMemory& m, float x) const noexcept
-    {
-        const float y = b0 * x + b1 * m.x1 + b2 * m.x2 - a1 * m.y1 - a2 * m.y2;
-        m.x2 = m.x1;
-        m.x1 = x;
-        m.y2 = m.y1;
-        m.y1 = y;
-        return y;
-    }
-};
-
-double angularFrequency (double hz, double sr) noexcept { return std::clamp (twoPi * hz / sr, 0.0001, 3.1); }
-
-Biquad subHighPass (double hz, double sr) noexcept
-{
-    const double w0 = angularFrequency (hz, sr);
-    const double cw = std::cos (w0);
-    const double alpha = std::sin (w0) / 1.414;
-    return Biquad::fromRaw ((1.0 + cw) / 2.0, -(1.0 + cw), (1.0 + cw) / 2.0, 1.0 + alpha, -2.0 * cw, 1.0 - alpha);
-}
-
-Biquad shelf (bool high, double hz, double gainDb, double q, double sr) noexcept
-{
-    const double w0 = angularFrequency (hz, sr);
-    const double cw = std::cos (w0);
-    const double a = std::pow (10.0, gainDb / 40.0);
-    const double beta = 2.0 * std::sqrt (a) * std::sin (w0) / (2.0 * q); // 2 sqrt(A) alpha
-    const double s = high ? 1.0 : -1.0; // the sign of the (A - 1) cos w0 terms
-    return Biquad::fromRaw (a * ((a + 1.0) + s * (a - 1.0) * cw + beta), -s * 2.0 * a * ((a - 1.0) + s * (a + 1.0) * cw),
-                            a * ((a + 1.0) + s * (a - 1.0) * cw - beta), (a + 1.0) - s * (a - 1.0) * cw + beta,
-                            s * 2.0 * ((a - 1.0) - s * (a + 1.0) * cw), (a + 1.0) - s * (a - 1.0) * cw - beta);
-}
-
-Biquad peak (double hz, double gainDb, double q, double sr) noexcept
-{
-    const double w0 = angularFrequency (hz, sr);
-    const double cw = std::cos (w0);
-    const double a = std::pow (10.0, gainDb / 40.0);
-    const double alpha = std::sin (w0) / (2.0 * q);
-    return Biquad::fromRaw (1.0 + alpha * a, -2.0 * cw, 1.0 - alpha * a, 1.0 + alpha / a, -2.0 * cw, 1.0 - alpha / a);
-}
-} // namespace
-
 void processEq (EqState& st, const BlockEffectInput& in, juce::AudioBuffer<float>& buffer, int n) noexcept
 {
     const double sr = in.sampleRate;

@@ -84,8 +84,7 @@ void NodeEnvelope::render (float* out, int n) noexcept
         if (segment < 0 || (holding && holdOutputReady))
         {
             if (out != nullptr)
-                for (; i < n; ++i)
-                    out[i] = output;
+                std::fill (out + i, out + n, output);
             return;
         }
         nextSample();

@@ -226,8 +226,14 @@ void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const
     for (auto& bus : auxBuses)
         bus.clear();
 
+    // With no voice that may sound and no event to start one, the voices have
+    // nothing to render this block (and their mix gains no reader).
+    const bool voicesIdle = idleShortcuts && voicesAvailable && finalMidi.isEmpty() && deferredMidi.isEmpty()
+                            && ! synth.anyVoiceMayBeActive();
+
     // Source and filter mix gains for the voices.
-    updateSourceMixGains();
+    if (! voicesIdle)
+        updateSourceMixGains();
 
     // The voices.
     if (! voicesAvailable)
@@ -247,7 +253,7 @@ void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const
                 notes::addMidiMessage (deferredMidi, early);
         }
     }
-    renderVoices (out, n, voicesAvailable);
+    renderVoices (out, n, voicesAvailable, voicesIdle);
 
     // Display feeds while an editor is open.
     if (editorOpen.load (std::memory_order_relaxed))
@@ -359,12 +365,14 @@ void BrevalonProcessor::renderBlock (juce::AudioBuffer<float>& hostBuffer, const
 }
 
 //==============================================================================
-void BrevalonProcessor::renderVoices (juce::AudioBuffer<float>& out, int n, bool voicesAvailable) noexcept
+void BrevalonProcessor::renderVoices (juce::AudioBuffer<float>& out, int n, bool voicesAvailable, bool voicesIdle) noexcept
 {
     if (! voicesAvailable)
         return;
 
     publishBlockContext();
+    if (voicesIdle)
+        return;
 
     // The synthesiser makes a juce::MidiMessage of every event it is given,
     // which for a system-exclusive event means an allocation; it has no use
@@ -676,16 +684,25 @@ void BrevalonProcessor::applyVoiceSettings() noexcept
     if (! held.isLocked())
         return;
 
+    // The loops below visit only the voices that may sound (the others are
+    // not active), through the lock the callback holds.
+    const auto activeVoice = [this] (int i) -> juce::SynthesiserVoice*
+    {
+        auto* voice = synth.mayBeActive (i) ? synth.heldVoice (i) : nullptr;
+        return voice != nullptr && voice->isVoiceActive() ? voice : nullptr;
+    };
+    const bool anyActive = synth.anyVoiceMayBeActive();
+
     // Switching mono releases every voice whose key is down, once.
     if (mono != synth.monoMode)
     {
         synth.monoMode = mono;
         synth.heldNoteCount = 0;
         synth.monoNote = -1;
-        for (int i = 0; i < voices; ++i)
+        for (int i = 0; i < voices && anyActive; ++i)
         {
-            auto* voice = synth.getVoice (i);
-            if (voice != nullptr && voice->isVoiceActive() && voice->isKeyDown())
+            auto* voice = activeVoice (i);
+            if (voice != nullptr && voice->isKeyDown())
             {
                 voice->setKeyDown (false);
                 voice->stopNote (1.0f, true);
@@ -697,10 +714,10 @@ void BrevalonProcessor::applyVoiceSettings() noexcept
     synth.notePriority = choiceIndexFromNormalised (readOr (p.voicePriority, 0.0f), 3);
 
     // Voices whose key the synthesiser no longer holds are released.
-    for (int i = 0; i < voices; ++i)
+    for (int i = 0; i < voices && anyActive; ++i)
     {
-        auto* voice = synth.getVoice (i);
-        if (voice == nullptr || ! voice->isVoiceActive() || ! voice->isKeyDown())
+        auto* voice = activeVoice (i);
+        if (voice == nullptr || ! voice->isKeyDown())
             continue;
         const int note = voice->getCurrentlyPlayingNote();
         if (note < 0 || note > 127 || ! synth.keyDown[(size_t) note])

@@ -313,6 +313,7 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     perSampleModulation.columns = block1;
     perSampleModulation.values = modulationBuffer.getArrayOfReadPointers();
     globalDestinationFlags.fill (false);
+    markedDestinations.count = 0;
     routeListRevision = 0;
     routeListsCompiled = false;
 

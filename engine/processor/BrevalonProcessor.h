@@ -408,6 +408,11 @@ public:
     std::uint32_t compiledSlotMask = 0;
     bool routeListsCompiled = false;
     std::int64_t routeListCompiles = 0; // how often the lists were compiled (diagnostics)
+    // The idle shortcuts: a block in which no voice may sound and no event
+    // reaches them leaves the voices out, and global modulators at rest are
+    // not stepped sample by sample. Tests turn them off to compare with the
+    // full run, which the shortcuts must match bit for bit.
+    bool idleShortcuts = true;
     std::uint32_t currentSlotMask = 0;  // this block's per-note effect slots
     std::uint32_t currentVoiceLfos = 0; // this block's LFOs that run in every voice, and the lanes' polarity
 
@@ -420,6 +425,15 @@ public:
     float nodeSmoothing = 1.0f;
     std::array<std::atomic<std::int32_t>, 4> trackerNodeCounts {};
     std::array<bool, brevalon::voiceDestinationCount> globalDestinationFlags {};
+    // A list of destinations: those marked in globalDestinationFlags, and those
+    // whose global modulation the last block published from a listed route.
+    struct DestinationList
+    {
+        std::array<std::int16_t, brevalon::voiceDestinationCount> list {};
+        int count = 0;
+    };
+    DestinationList markedDestinations;
+    DestinationList publishedDestinations;
     std::array<float, brevalon::voiceDestinationCount> globalDestinationValues {};
     std::array<std::uint8_t, brevalon::voiceDestinationCount> destinationReached {};
 
@@ -440,7 +454,9 @@ private:
     // The callback's stages for one block of at most the prepared length.
     void renderBlock (juce::AudioBuffer<float>& hostBuffer, const juce::MidiBuffer& midi, int numSamples,
                       int sliceStart = 0) noexcept;
-    void renderVoices (juce::AudioBuffer<float>& out, int numSamples, bool voicesAvailable) noexcept;
+    // The voices' render, when another thread does not hold them; idle voices
+    // (none may sound, no event for them) only get the block's context.
+    void renderVoices (juce::AudioBuffer<float>& out, int numSamples, bool voicesAvailable, bool voicesIdle) noexcept;
     void publishBlockContext() noexcept;
     void runGlobalRouteSums (int sample) noexcept;
     void resetGlobalModulators() noexcept;

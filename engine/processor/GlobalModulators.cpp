@@ -55,7 +55,15 @@ void BrevalonProcessor::runGlobalModulation (const juce::MidiBuffer& notes, int 
 
     refreshVoiceModulation();
     updateTrackers();
-    const auto envelopeModes = prepareGlobalEnvelopes();
+
+    // Envelopes at rest for the whole block: no note event, nothing held now
+    // or at the previous sample, and every envelope finished. None of them
+    // starts or moves, so their tables are not needed (the next block that
+    // starts one builds them first).
+    bool envelopesResting = idleShortcuts && notes.isEmpty() && heldCount == 0 && ! heldBefore;
+    for (const auto& env : globalEnvelopes)
+        envelopesResting = envelopesResting && env.isFinished();
+    const auto envelopeModes = envelopesResting ? std::array<std::int32_t, 8> {} : prepareGlobalEnvelopes();
     const auto settings = prepareLfoSettings();
     const auto macros = macroValues();
     syncLfoPhases (settings);
@@ -94,18 +102,32 @@ void BrevalonProcessor::runGlobalModulation (const juce::MidiBuffer& notes, int 
 
     // Buffer hygiene: a channel that no global route reaches any more is
     // zeroed once; the reached ones are marked in use.
+    // (The marked channels are kept in a list, so that only they are visited.)
     const int capacity = modulationBuffer.getNumSamples();
-    for (int d = 0; d < modulationDestinationCount; ++d)
     {
-        if (globalDestinationFlags[(size_t) d] && ! gm.listed[(size_t) d])
+        auto& marked = markedDestinations;
+        int kept = 0;
+        for (int i = 0; i < marked.count; ++i)
         {
-            modulationBuffer.clear (d, 0, capacity);
-            globalDestinationValues[(size_t) d] = 0.0f;
-            globalDestinationFlags[(size_t) d] = false;
+            const auto d = (size_t) marked.list[(size_t) i];
+            if (gm.listed[d])
+            {
+                marked.list[(size_t) kept++] = marked.list[(size_t) i];
+                continue;
+            }
+            modulationBuffer.clear ((int) d, 0, capacity);
+            globalDestinationValues[d] = 0.0f;
+            globalDestinationFlags[d] = false;
+        }
+        marked.count = kept;
+        for (int i = 0; i < gm.destinationCount; ++i)
+        {
+            const auto d = gm.destinations[(size_t) i];
+            if (! globalDestinationFlags[(size_t) d])
+                marked.list[(size_t) marked.count++] = d;
+            globalDestinationFlags[(size_t) d] = true;
         }
     }
-    for (int i = 0; i < gm.destinationCount; ++i)
-        globalDestinationFlags[(size_t) gm.destinations[(size_t) i]] = true;
 
     // Sample by sample.
     const int samples = std::min (numSamples, capacity);
@@ -133,7 +155,13 @@ void BrevalonProcessor::runGlobalModulation (const juce::MidiBuffer& notes, int 
         return false;
     };
 
-    for (int s = 0; s < samples; ++s)
+    // With resting envelopes, no LFO that runs per sample and no route to sum,
+    // every sample would leave the source vector as it is.
+    bool quiet = envelopesResting && ! sumRoutes;
+    for (const bool runs : perSample)
+        quiet = quiet && ! runs;
+
+    for (int s = 0; s < samples && ! quiet; ++s)
     {
         bool noteStart = false;
         for (; event != end && (*event).samplePosition <= s; ++event)
@@ -325,11 +353,23 @@ void BrevalonProcessor::runGlobalModulation (const juce::MidiBuffer& notes, int 
         lfoDisplayPhases[l].store (lfos[l].displayPhase, std::memory_order_relaxed);
     for (size_t k = 0; k < S.size(); ++k)
         matrix.sourceValues[k].exchange (std::isfinite (S[k]) ? S[k] : 0.0f);
+    // Every destination gets the last sample of its sum, or 0 when no route
+    // is listed for it: only the listed ones and those listed at the last
+    // publication can hold anything but 0.
     const int last = samples - 1;
-    for (int d = 0; d < modulationDestinationCount; ++d)
+    const auto publish = [&] (int d)
     {
         const float value = gm.listed[(size_t) d] && last >= 0 ? modulationBuffer.getReadPointer (d)[last] : 0.0f;
         matrix.globalModulation[(size_t) d].store (value, std::memory_order_relaxed);
+    };
+    auto& published = publishedDestinations;
+    for (int i = 0; i < published.count; ++i)
+        publish (published.list[(size_t) i]);
+    published.count = 0;
+    for (int i = 0; i < gm.destinationCount; ++i)
+    {
+        publish (gm.destinations[(size_t) i]);
+        published.list[(size_t) published.count++] = gm.destinations[(size_t) i];
     }
 }
 

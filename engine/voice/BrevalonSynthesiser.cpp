@@ -1,9 +1,11 @@
 #include "engine/voice/BrevalonSynthesiser.h"
 
 #include "engine/voice/BrevalonVoice.h"
+#include "engine/voice/VoiceBlockOutput.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using brevalon::BrevalonVoice;
 
@@ -97,14 +99,72 @@ void BrevalonSynthesiser::renderMarkedVoices (juce::AudioBuffer<float>& outputAu
         std::fill_n (voiceMayRender.begin(), count, std::uint8_t { 1 });
         markedVoiceCount = count;
     }
+
+    // Voices that take the staged render go in groups of consecutive voices,
+    // rendered side by side; any other voice first finishes the group before
+    // it, so that what the voices add to the outputs keeps their order.
+    constexpr int groupCapacity = brevalon::VoiceRenderContext::renderGroupSize;
+    const int groupSize = std::clamp<int> (voicesSideBySide, 1, groupCapacity);
+    std::array<BrevalonVoice*, groupCapacity> group {};
+    std::array<int, groupCapacity> groupIndices {};
+    int grouped = 0;
+    const auto mark = [this] (int i)
+    {
+        voiceMayRender[(size_t) i] = voices.getUnchecked (i)->getCurrentlyPlayingNote() >= 0 ? 1 : 0;
+    };
+    const auto renderGroup = [&]
+    {
+        if (grouped == 0)
+            return;
+        auto* ctx = group[0]->renderContext();
+        brevalon::VoiceBlockOutput output (outputAudio, ctx->buses.masterFilter, ctx->buses.directOut, ctx->buses.laneA,
+                                          ctx->buses.laneB);
+        BrevalonVoice::renderStagedGroup (group.data(), grouped, output, startSample, numSamples);
+        for (int m = 0; m < grouped; ++m)
+        {
+            group[(size_t) m]->endRender();
+            mark (groupIndices[(size_t) m]);
+        }
+        grouped = 0;
+    };
+
     for (int i = 0; i < count; ++i)
     {
         if (voiceMayRender[(size_t) i] == 0)
             continue;
         auto* voice = voices.getUnchecked (i);
-        voice->renderNextBlock (outputAudio, startSample, numSamples);
-        voiceMayRender[(size_t) i] = voice->getCurrentlyPlayingNote() >= 0 ? 1 : 0;
+        auto* brevalonVoice = asBrevalon (voice);
+        // Voices of another render context (or none) render alone.
+        if (brevalonVoice == nullptr || brevalonVoice->renderContext() == nullptr
+            || (grouped > 0 && brevalonVoice->renderContext() != group[0]->renderContext()))
+        {
+            renderGroup();
+            voice->renderNextBlock (outputAudio, startSample, numSamples);
+            mark (i);
+            continue;
+        }
+        if (! brevalonVoice->beginRender (numSamples, grouped))
+        {
+            mark (i);
+            continue;
+        }
+        if (! brevalonVoice->stagedRenderApplies())
+        {
+            renderGroup();
+            auto* ctx = brevalonVoice->renderContext();
+            brevalon::VoiceBlockOutput output (outputAudio, ctx->buses.masterFilter, ctx->buses.directOut, ctx->buses.laneA,
+                                              ctx->buses.laneB);
+            brevalonVoice->renderPerSample (output, startSample, numSamples);
+            brevalonVoice->endRender();
+            mark (i);
+            continue;
+        }
+        group[(size_t) grouped] = brevalonVoice;
+        groupIndices[(size_t) grouped] = i;
+        if (++grouped == groupSize)
+            renderGroup();
     }
+    renderGroup();
 }
 
 void BrevalonSynthesiser::startMarkedVoice (juce::SynthesiserVoice* voice, juce::SynthesiserSound* sound, int midiChannel,
@@ -433,6 +493,26 @@ int BrevalonSynthesiser::countActiveVoices() const
         if (voice != nullptr && voice->isVoiceActive())
             ++count;
     return count;
+}
+
+bool BrevalonSynthesiser::anyVoiceMayBeActive() const noexcept
+{
+    const int count = voices.size();
+    if (count != markedVoiceCount)
+        return count > 0;
+    // The marks eight at a time.
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        std::uint64_t word;
+        std::memcpy (&word, voiceMayRender.data() + i, sizeof (word));
+        if (word != 0)
+            return true;
+    }
+    for (; i < count; ++i)
+        if (voiceMayRender[(size_t) i] != 0)
+            return true;
+    return false;
 }
 
 //==============================================================================

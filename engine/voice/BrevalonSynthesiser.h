@@ -59,6 +59,18 @@ public:
     // Voices whose isVoiceActive() answers true, counted under the lock.
     int countActiveVoices() const;
 
+    // For a caller that already holds the lock (the audio callback): voice i,
+    // without taking the lock again.
+    juce::SynthesiserVoice* heldVoice (int index) const noexcept { return voices.getUnchecked (index); }
+    // False only for a voice known to be silent: one the passes found silent
+    // and that no note has started on since (see voiceMayRender).
+    bool mayBeActive (int index) const noexcept
+    {
+        return markedVoiceCount != voices.size() || index >= markedVoiceCapacity || voiceMayRender[(size_t) index] != 0;
+    }
+    // True unless every voice is known to be silent.
+    bool anyVoiceMayBeActive() const noexcept;
+
     // The lock that guards the voices, the sound and the members below.
     const juce::CriticalSection& getLock() const noexcept { return lock; }
 
@@ -75,6 +87,10 @@ public:
     std::array<HeldNote, heldNoteCapacity> heldNotes {};
     std::int32_t heldNoteCount = 0;
     std::array<bool, 128> keyDown {};
+
+    // At most this many voices of the staged render are rendered side by side
+    // (tests set 1 to compare with voices rendering one by one).
+    std::int32_t voicesSideBySide = 4;
 
     std::int32_t voiceLimit = 1;   // polyphony limit in distinct notes
     std::int32_t notePriority = 1; // 0 Low, 1 Last, 2 High

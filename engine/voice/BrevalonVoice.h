@@ -69,6 +69,25 @@ public:
     void controllerMoved (int, int) override {}
     void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
+
+    // renderNextBlock in parts, so that the synthesiser can render several
+    // voices side by side. beginRender takes the block's set-up (false: the
+    // voice renders nothing in this block, and nothing else is called); the
+    // voice then works in the render context's working memory for group
+    // member groupMember. Then either renderPerSample or, when
+    // stagedRenderApplies, renderStagedGroup with its group; then endRender.
+    bool beginRender (int numSamples, int groupMember = 0) noexcept;
+    void renderPerSample (VoiceBlockOutput& output, int startSample, int numSamples) noexcept;
+    void endRender() noexcept;
+    bool stagedRenderApplies() const noexcept;
+    // The staged render of count (1 to 4) voices that began their render as
+    // members 0 to count - 1, run by run: each voice's stages up to its
+    // filters, the filter slots of all (plain cascades of the same shape side
+    // by side), then each voice's output stage, in member order. Each voice
+    // comes out as if it had rendered alone, and their sums on the outputs in
+    // member order.
+    static void renderStagedGroup (BrevalonVoice* const* voices, int count, VoiceBlockOutput& output, int startSample,
+                                   int numSamples) noexcept;
     void setCurrentPlaybackSampleRate (double newRate) override;
 
     // True while an enabled source's amplitude envelope runs.
@@ -141,6 +160,30 @@ public:
     // pair, with constant sends: false (nothing done) for any other run.
     template <int Stages, int Mode>
     bool runPlainCascade (int f, int start, int from, int n, SteadyFilter& steady) noexcept;
+    // The plain cascade's loop from sample i: the first sample from i on at
+    // which a coefficient renewal or a ramp step comes (n when none does within
+    // the run); the countdown, the resonator ramps and the sweep take their
+    // steps for the samples before it.
+    int plainCascadeQuiet (int f, int i, int n) noexcept;
+    // The steps of such a sample that come before its cascade; true when the
+    // main coefficients moved. (After the cascade the sweep advances.)
+    bool plainCascadeRenewal (int f, int start, int i, int stages, SteadyFilter& steady) noexcept;
+    // True (steady, stages and mode filled) when runFilterSlot would run slot
+    // f over the whole run as one plain cascade without loss or normaliser.
+    bool groupedCascadeFits (int f, int start, int n, SteadyFilter& steady, int& stages, int& mode) noexcept;
+    // runPlainCascade for count (2 to 4) voices whose slot f fits, with the
+    // stage count and mode of the template, side by side (where the processor
+    // has AVX2; else one after another).
+    template <int Stages, int Mode>
+    static void runGroupedPlainCascade (BrevalonVoice* const* voices, int count, int f, int start, int n,
+                                        SteadyFilter* steady) noexcept;
+    template <int Stages, int Mode, bool Fused>
+    static void runGroupedPlainCascadeWide (BrevalonVoice* const* voices, int count, int f, int start, int n,
+                                            SteadyFilter* steady) noexcept;
+    // The same for a stage count (1 to 4) and mode (0 to 2) given at run time.
+    static void runGroupedPlainCascade (BrevalonVoice* const* voices, int count, int f, int start, int n,
+                                        SteadyFilter* steady, int stages, int mode) noexcept;
+    static void runGroupFilterSlots (BrevalonVoice* const* voices, int count, int start, int n) noexcept;
     // distributeFilter of samples from .. n - 1 whose outputs are in the
     // working memory, for a slot with constant sends.
     void distributeFilterRun (int f, int from, int n) noexcept;
@@ -477,8 +520,36 @@ private:
     // The staged render (VoiceStagedRender.cpp): the per-sample order run stage by
     // stage over runs of samples; for voices without per-voice routes that move
     // within a sample.
-    bool stagedRenderApplies() const noexcept;
     void renderStaged (VoiceBlockOutput& output, int startSample, int numSamples) noexcept;
+    // The stages of a run up to the filter slots (with the filters' inputs
+    // ready, or the filters done when they run sample by sample), and the
+    // stages after them.
+    // (In two parts around the output stages, whose tone routes a group may
+    // run side by side.)
+    void stageRunFrontToOutputStages (int start, int n) noexcept;
+    void stageRunFrontAfterOutputStages (int start, int n) noexcept;
+    void stageRunBack (int start, int n, VoiceBlockOutput& output) noexcept;
+    // An oscillator's output stage that is its tone filter and pan, routed
+    // sample by sample into the one filter it feeds (no direct share, no
+    // sends): what the loop needs.
+    struct ToneRoute
+    {
+        int k = -1; // the oscillator; -1: none
+        int filter = 0;
+        float coefficient = 0.0f, mix = 0.0f;
+        std::array<float, 2> pan {}, state {};
+        float scale = 1.0f, leftGain = 1.0f, rightGain = 1.0f, amount = 0.0f;
+        bool alone = false; // the filter input's one feeder: it takes the bus gain in the loop
+    };
+    void runToneRoute (const ToneRoute& route, int n) noexcept;
+    // The tone routes the voices of a group left waiting (each voice's own
+    // route k alone, or those of several voices side by side).
+    static void runGroupToneRoutes (BrevalonVoice* const* voices, int count, int n) noexcept;
+    static void runGroupedToneRoutes (BrevalonVoice* const* voices, int count, int k, int n) noexcept;
+    // The idle chains of a group's voices for a run, side by side.
+    static void runGroupIdleChains (BrevalonVoice* const* voices, int count, int n) noexcept;
+    static void stepIdleChainsSideBySide (const IdleChains* chains, int count, int n) noexcept;
+    void stageFilterInputs (int start, int n) noexcept;
     void stageSources (int start, int n) noexcept;
     void stagePitch (int start, int n) noexcept;
     void stageOscillators (int start, int n) noexcept;
@@ -488,7 +559,6 @@ private:
     void stageSub (int start, int n) noexcept;
     void stageNoise (int start, int n) noexcept;
     void stageFilterEnvelopes (int start, int n) noexcept;
-    void stageFilters (int start, int n) noexcept;
     void stageFinish (int start, int n, VoiceBlockOutput& output) noexcept;
     void runFilterSlot (int f, int start, int n) noexcept;
     void finishBlock() noexcept;
@@ -547,6 +617,8 @@ private:
     // Context.
     double sampleRate = 44100.0;
     VoiceRenderContext* ctx = nullptr;
+    VoiceBlockScratch* runScratch = nullptr; // the working memory of this render (set by beginRender)
+    bool filtersRanPerSample = false;        // this run's filters ran sample by sample (feedback) in stageFilterInputs
 
     // Coefficients of the sample rate (set with it).
     void updateRateCoefficients() noexcept;
@@ -619,6 +691,39 @@ private:
     std::array<NoiseSourceState, 3> noises {};
     std::array<bool, 3> oscillatorIdleForBlock {}; // advanced by planIdleSources, skipped per sample
     std::array<bool, 3> routedWithOutputStage {}; // this run's routing done inside the output stage
+    std::array<bool, 3> filterInputsScaled {};    // this run's filter inputs that took the bus gain there
+    // This run's filter inputs that such a route wrote whole, with no pair
+    // that compares equal to two zeros (and that nothing adds to later).
+    std::array<bool, 3> filterInputsSound {};
+    // In a group, the tone routes of sole feeders wait for runGroupToneRoutes.
+    bool deferToneRoutes = false;
+    std::array<ToneRoute, 3> deferredToneRoutes {};
+    // The sources that add nothing to any sum in this block, and whether
+    // anything (a source that does, a filter, feedback or a return) adds to a
+    // filter's input: an input nothing adds to stays +0 for the block.
+    std::array<bool, voiceSourceSlotCount> sourceSilent {};
+    std::array<bool, 3> filterFed {};
+    void planFilterFeeds() noexcept;
+    // True when source slot `slot` is the one thing that adds to filter f's
+    // input in this block (once), and the input takes only the bus gain
+    // before the filter.
+    // True when no filter adds its outputs to filter f's input.
+    bool noFilterFeeds (std::size_t f) const noexcept
+    {
+        for (std::size_t g = 0; g < routes.filterTargets.size(); ++g)
+            if (routes.filterTargets[g][f] != 0)
+                return false;
+        return true;
+    }
+    bool onlyFeeder (std::size_t slot, std::size_t f) const noexcept
+    {
+        if (routes.returnCount > 0 || routes.feedbackCount > 0 || routes.sourceToFilter[slot][f] != 1)
+            return false;
+        for (std::size_t s = 0; s < routes.sourceToFilter.size(); ++s)
+            if (s != slot && routes.sourceToFilter[s][f] != 0 && ! sourceSilent[s])
+                return false;
+        return true;
+    }
     bool subPhasesStepped = false; // this run's silent sub phases stepped by stagePitch
     IdleChains idleChains; // set by planIdleSources; the time and silent sub phases added per run by stagePitch
     std::array<bool, 3> noiseIdleForBlock {};

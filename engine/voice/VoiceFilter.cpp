@@ -4,6 +4,7 @@
 #include "engine/voice/VoiceFilter.h"
 
 #include "engine/voice/BrevalonVoice.h"
+#include "engine/voice/GroupKernels.h"
 #include "engine/voice/BufferPool.h"
 #include "engine/voice/VoiceDestinations.h"
 #include "engine/voice/VoiceMath.h"
@@ -12,6 +13,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define BREVALON_GROUPED_CASCADE 1
+#else
+ #define BREVALON_GROUPED_CASCADE 0
+#endif
 
 namespace brevalon
 {
@@ -24,6 +32,20 @@ namespace
     bool directPass (const OversampledShaper& shaper, int oversampling) noexcept
     {
         return kernels::shaperFactor (oversampling) == 1 && shaper.factor == 1;
+    }
+
+    // True when no input pair of slot f from .. n - 1 compares equal to two
+    // zeros (the test the loops below take per sample), without a branch per
+    // sample.
+    bool everyInputSounds (const VoiceSampleAccumulators* acc, int f, int from, int n) noexcept
+    {
+        bool silent = false;
+        for (int i = from; i < n; ++i)
+        {
+            const auto& input = acc[i].filterInputs[(size_t) f];
+            silent |= (input[0] == 0.0f) & (input[1] == 0.0f);
+        }
+        return ! silent;
     }
 
     void remember (OversampledShaper& shaper, float x) noexcept
@@ -571,7 +593,7 @@ void BrevalonVoice::processSteadyFilterRun (int f, SteadyFilter& steady, int sta
     // come first (they never depend on the audio); then per channel the
     // pre-drive, the loss, the cascade a stage at a time with its saturators,
     // the peak pair and the post-drive; last the tails and the distribution.
-    auto& scratch = ctx->blockScratch;
+    auto& scratch = *runScratch;
     auto& s = filterSlots[(size_t) f];
     const int model = steady.model;
     const int n = steady.stages;
@@ -661,7 +683,55 @@ void BrevalonVoice::processSteadyFilterRun (int f, SteadyFilter& steady, int sta
                     y[ch][j] *= loss[j];
             std::copy (y[ch], y[ch] + count, v[ch]);
         }
-        for (int i = 0; i < n; ++i)
+        if (! steady.shapedStages)
+        {
+            // Without saturators between the stages, each sample goes through
+            // every stage before the next one (the stages' own chains then
+            // overlap), both channels side by side: per channel and stage the
+            // operations of tick and of the mix below, in their order.
+            StereoPair s1[4], s2[4];
+            int modes[4] {};
+            for (int i = 0; i < n; ++i)
+            {
+                const auto& stage = s.stages[(size_t) i];
+                s1[i] = StereoPair::of (stage.s1[0], stage.s1[1]);
+                s2[i] = StereoPair::of (stage.s2[0], stage.s2[1]);
+                modes[i] = stage.mode;
+            }
+            const auto bandMix = StereoPair::both (d.bandMix);
+            const auto inputMix = StereoPair::both (d.inputMix);
+            const bool normalised = m.gainNormalised;
+            for (int j = 0; j < count; ++j)
+            {
+                auto x = StereoPair::of (y[0][j], y[1][j]);
+                const auto g = StereoPair::both (main.g[j]);
+                const auto gk = StereoPair::both (main.g[j] + main.k[j]);
+                const auto h = StereoPair::both (main.h[j]);
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto hp = (x - gk * s1[i] - s2[i]) * h;
+                    const auto bp = g * hp + s1[i];
+                    s1[i] = bp + g * hp;
+                    const auto lp = g * bp + s2[i];
+                    s2[i] = lp + g * bp;
+                    auto out = modes[i] == 1 ? bp : (modes[i] == 2 ? hp : lp);
+                    if (normalised)
+                        out = out * StereoPair::both (normaliser[j]);
+                    x = bandMix * out + inputMix * x;
+                }
+                y[0][j] = x.left();
+                y[1][j] = x.right();
+            }
+            for (int i = 0; i < n; ++i)
+            {
+                auto& stage = s.stages[(size_t) i];
+                stage.s1[0] = s1[i].left();
+                stage.s1[1] = s1[i].right();
+                stage.s2[0] = s2[i].left();
+                stage.s2[1] = s2[i].right();
+            }
+        }
+        for (int i = 0; i < n && steady.shapedStages; ++i)
         {
             auto& stage = s.stages[(size_t) i];
             if (steady.shapedStages && i > 0)
@@ -825,22 +895,41 @@ void BrevalonVoice::runPlainFilter (int f, int start, int from, int n, SteadyFil
     runPlainFilterWith<0, 0> (f, start, from, n, steady);
 }
 
+// (Inline: it runs between every two stretches of the cascade loops.)
+#if defined(__GNUC__)
+__attribute__ ((always_inline))
+#endif
+inline int BrevalonVoice::plainCascadeQuiet (int f, int i, int n) noexcept
+{
+    auto& s = filterSlots[(size_t) f];
+    const int quiet = s.main.rampLeft < 1 ? std::max (0, std::min (n - i, s.updateCountdown - 1)) : 0;
+    s.updateCountdown -= quiet;
+    // (With the resonator ramps done and the sweep at its end, the steps
+    // change nothing.)
+    const bool stepping = s.resonatorCoefficients[0].rampLeft >= 1 || s.resonatorCoefficients[1].rampLeft >= 1 || s.sweep > 0.0f;
+    for (int j = 0; j < quiet && stepping; ++j)
+    {
+        if (s.resonatorCoefficients[0].rampLeft >= 1)
+            s.resonatorCoefficients[0].advance();
+        if (s.resonatorCoefficients[1].rampLeft >= 1)
+            s.resonatorCoefficients[1].advance();
+        s.advanceSweep();
+    }
+    return i + quiet;
+}
+
 template <int Stages, int Mode>
 bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFilter& steady) noexcept
 {
     // Every sample of the run is processed (none is silent), so the loop is the
     // coefficient update, the ramps and the cascade, both channels at once; the
     // outputs are distributed after the run.
-    auto& scratch = ctx->blockScratch;
+    auto& scratch = *runScratch;
     if (steady.peakPair || steady.shapedStages || steady.stages != Stages || ! filterRouting[(size_t) f].constant
         || from >= n)
         return false;
-    for (int i = from; i < n; ++i)
-    {
-        const auto& input = scratch.accumulators[(size_t) i].filterInputs[(size_t) f];
-        if (input[0] == 0.0f && input[1] == 0.0f)
-            return false;
-    }
+    if (! filterInputsSound[(size_t) f] && ! everyInputSounds (scratch.accumulators.data(), f, from, n))
+        return false;
 
     auto& s = filterSlots[(size_t) f];
     const auto& m = filterModels[(size_t) steady.model];
@@ -941,56 +1030,20 @@ bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFi
     {
         // Until the next coefficient renewal, without a ramp of the main
         // coefficients, the per-sample controls do not touch the cascade: the
-        // stretch runs the cascade alone, then the countdown, the resonator
-        // ramps and the sweep take the same steps.
-        const int quiet = s.main.rampLeft < 1 ? std::min (n - i, s.updateCountdown - 1) : 0;
-        if (quiet > 0)
-        {
-            const int end = i + quiet;
-            if (commonShape)
-                for (int j = i; j < end; ++j)
-                    cascadeWith (j, std::false_type {}, std::false_type {}, std::true_type {}, std::true_type {});
-            else
-                for (int j = i; j < end; ++j)
-                    cascade (j);
-            s.updateCountdown -= quiet;
-            // (With the resonator ramps done and the sweep at its end, the steps
-            // change nothing.)
-            const bool stepping = s.resonatorCoefficients[0].rampLeft >= 1 || s.resonatorCoefficients[1].rampLeft >= 1
-                                  || s.sweep > 0.0f;
-            for (int j = i; j < end && stepping; ++j)
-            {
-                if (s.resonatorCoefficients[0].rampLeft >= 1)
-                    s.resonatorCoefficients[0].advance();
-                if (s.resonatorCoefficients[1].rampLeft >= 1)
-                    s.resonatorCoefficients[1].advance();
-                s.advanceSweep();
-            }
-            i = end;
-            continue;
-        }
+        // stretch runs the cascade alone (the countdown, the resonator ramps
+        // and the sweep have taken their steps for it).
+        const int end = plainCascadeQuiet (f, i, n);
+        if (commonShape)
+            for (int j = i; j < end; ++j)
+                cascadeWith (j, std::false_type {}, std::false_type {}, std::true_type {}, std::true_type {});
+        else
+            for (int j = i; j < end; ++j)
+                cascade (j);
+        i = end;
+        if (i >= n)
+            break;
 
-        bool moved = false;
-        --s.updateCountdown;
-        if (s.updateCountdown < 1)
-        {
-            currentSample = start + i;
-            filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) i];
-            updateFilterCoefficients (f, steady.model, Stages, s.driveValue, s.amount, false);
-            s.updateCountdown = 16;
-            refreshSteadyFilter (f, steady);
-            moved = true;
-        }
-        if (s.main.rampLeft >= 1)
-        {
-            s.main.advance();
-            moved = true;
-        }
-        if (s.resonatorCoefficients[0].rampLeft >= 1)
-            s.resonatorCoefficients[0].advance();
-        if (s.resonatorCoefficients[1].rampLeft >= 1)
-            s.resonatorCoefficients[1].advance();
-        if (moved)
+        if (plainCascadeRenewal (f, start, i, Stages, steady))
             takeCoefficients();
         cascade (i);
         s.advanceSweep();
@@ -1022,13 +1075,363 @@ bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFi
     return true;
 }
 
+bool BrevalonVoice::plainCascadeRenewal (int f, int start, int i, int stages, SteadyFilter& steady) noexcept
+{
+    auto& s = filterSlots[(size_t) f];
+    bool moved = false;
+    --s.updateCountdown;
+    if (s.updateCountdown < 1)
+    {
+        currentSample = start + i;
+        filterEnvelopeOutputs[(size_t) f] = runScratch->filterEnvelope[(size_t) f][(size_t) i];
+        updateFilterCoefficients (f, steady.model, stages, s.driveValue, s.amount, false);
+        s.updateCountdown = 16;
+        refreshSteadyFilter (f, steady);
+        moved = true;
+    }
+    if (s.main.rampLeft >= 1)
+    {
+        s.main.advance();
+        moved = true;
+    }
+    if (s.resonatorCoefficients[0].rampLeft >= 1)
+        s.resonatorCoefficients[0].advance();
+    if (s.resonatorCoefficients[1].rampLeft >= 1)
+        s.resonatorCoefficients[1].advance();
+    return moved;
+}
+
+bool BrevalonVoice::groupedCascadeFits (int f, int start, int n, SteadyFilter& steady, int& stages, int& mode) noexcept
+{
+    // runFilterSlot's way to runPlainCascade from the run's first sample on:
+    // the slot on, every input sounding, steady with passing saturators,
+    // uniform stage modes, no peak pair and constant sends.
+    auto& scratch = *runScratch;
+    if (! filterOn[(size_t) f] || n < 1)
+        return false;
+    if (! filterInputsSound[(size_t) f] && ! everyInputSounds (scratch.accumulators.data(), f, 0, n))
+        return false;
+    // (What runFilterSlot sets before it asks, at the run's first sample.)
+    currentSample = start;
+    filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][0];
+    if (! prepareSteadyFilter (f, steady) || ! steadyFilterShapersPass (f, steady))
+        return false;
+    const auto& s = filterSlots[(size_t) f];
+    const auto& m = filterModels[(size_t) steady.model];
+    if (steady.shapedStages || steady.peakPair || m.loss || m.gainNormalised || ! filterRouting[(size_t) f].constant
+        || steady.stages < 1 || steady.stages > 4)
+        return false;
+    for (int k = 0; k < steady.stages; ++k)
+        if (s.stages[(size_t) k].mode != s.stages[0].mode)
+            return false;
+    stages = steady.stages;
+    mode = std::clamp (static_cast<int> (s.stages[0].mode), 0, 2);
+    return true;
+}
+
+#if BREVALON_GROUPED_CASCADE
+// Four voices' cascades in one register, [left, right] of each voice in turn;
+// with fewer voices the upper lanes repeat the last one (their results are
+// left unused). Each lane takes runPlainCascade's operations of its voice and
+// channel, in its order, so each voice gets its own loop's bits. The tail is
+// followed per channel: the larger of the two channels' tails, each decayed on
+// its own, is the tail of both (the decay is a positive factor, whose rounding
+// keeps order). The peak likewise. A slot that sends its outputs to one sum
+// and nowhere else adds them there inside the loop, where the cascade's chain
+// leaves room, as runPlainCascade does.
+// (Compiled for AVX2, lambdas included; no FMA is enabled, so every
+// multiply and add is rounded on its own.)
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+template <int Stages, int Mode, bool Fused>
+void BrevalonVoice::runGroupedPlainCascadeWide (BrevalonVoice* const* voices, int count, int f, int start, int n,
+                                                SteadyFilter* steady) noexcept
+{
+    constexpr int group = VoiceRenderContext::renderGroupSize;
+    constexpr auto stageCount = static_cast<std::size_t> (Stages);
+    constexpr std::size_t stride = sizeof (VoiceSampleAccumulators) / sizeof (float);
+    const auto memberOf = [count] (int v) { return std::min (v, count - 1); };
+
+    alignas (32) float gLanes[8] {}, gkLanes[8] {}, hLanes[8] {}, bandLanes[8] {}, inputLanes[8] {}, decayLanes[8] {},
+        tailLanes[8] {}, gainLanes[8] {}, peakLanes[8] {};
+    alignas (32) float s1Lanes[stageCount][8] {}, s2Lanes[stageCount][8] {};
+    const float* inputs[group] {};
+    float* sums[group] {};
+    std::size_t sumStrides[group] {};
+    float spare[2] {}; // where the repeated lanes add their sums
+    const auto takeCoefficients = [&] (int v)
+    {
+        const auto& s = voices[v]->filterSlots[(size_t) f];
+        for (int lane = 0; lane < 8; ++lane)
+            if (memberOf (lane / 2) == v)
+            {
+                gLanes[lane] = s.main.g;
+                gkLanes[lane] = s.main.g + s.main.k;
+                hLanes[lane] = s.main.h;
+                bandLanes[lane] = s.derived.bandMix;
+                inputLanes[lane] = s.derived.inputMix;
+            }
+    };
+    for (int lane = 0; lane < 8; ++lane)
+    {
+        const int v = lane / 2;
+        const auto ch = (size_t) (lane % 2);
+        auto& voice = *voices[memberOf (v)];
+        const auto& s = voice.filterSlots[(size_t) f];
+        auto& acc = voice.runScratch->accumulators;
+        inputs[v] = acc[0].filterInputs[(size_t) f].data();
+        decayLanes[lane] = voice.peakDecay;
+        tailLanes[lane] = s.tail;
+        for (std::size_t k = 0; k < stageCount; ++k)
+        {
+            s1Lanes[k][lane] = s.stages[k].s1[ch];
+            s2Lanes[k][lane] = s.stages[k].s2[ch];
+        }
+        if constexpr (Fused)
+        {
+            const auto& routing = voice.filterRouting[(size_t) f];
+            const bool scaled = voice.ctx->sourceGains != nullptr;
+            gainLanes[lane] = scaled ? voice.ctx->sourceGains[(ch == 0 ? 14 : 17) + f] : 1.0f;
+            peakLanes[lane] = voice.filterPeaks[(size_t) f];
+            if (v < count)
+            {
+                sums[v] = (acc[0].*RoutePlan::busSum (routing.targets[0])).data();
+                sumStrides[v] = stride;
+            }
+            else
+            {
+                sums[v] = spare;
+                sumStrides[v] = 0;
+            }
+        }
+    }
+    for (int v = 0; v < count; ++v)
+        takeCoefficients (v);
+
+    __m256 g, gk, h, bandMix, inputMix;
+    const auto loadCoefficients = [&]
+    {
+        g = _mm256_load_ps (gLanes);
+        gk = _mm256_load_ps (gkLanes);
+        h = _mm256_load_ps (hLanes);
+        bandMix = _mm256_load_ps (bandLanes);
+        inputMix = _mm256_load_ps (inputLanes);
+    };
+    loadCoefficients();
+    const __m256 decay = _mm256_load_ps (decayLanes);
+    const __m256 gains = _mm256_load_ps (gainLanes);
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    __m256 tail = _mm256_load_ps (tailLanes);
+    __m256 peak = _mm256_load_ps (peakLanes);
+    __m256 s1[stageCount], s2[stageCount];
+    for (std::size_t k = 0; k < stageCount; ++k)
+    {
+        s1[k] = _mm256_load_ps (s1Lanes[k]);
+        s2[k] = _mm256_load_ps (s2Lanes[k]);
+    }
+    __m256 lastY = _mm256_setzero_ps(), lastOut = _mm256_setzero_ps();
+
+    alignas (32) float outputs[voiceRenderChunk][8];
+    const auto cascade = [&] (int i)
+#if defined(__GNUC__)
+                             __attribute__ ((always_inline))
+#endif
+    {
+        const auto at = (std::size_t) i * stride;
+        __m128 low = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (inputs[0] + at));
+        low = _mm_loadh_pi (low, reinterpret_cast<const __m64*> (inputs[1] + at));
+        __m128 high = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (inputs[2] + at));
+        high = _mm_loadh_pi (high, reinterpret_cast<const __m64*> (inputs[3] + at));
+        __m256 y = _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
+        for (std::size_t k = 0; k < stageCount; ++k)
+        {
+            const __m256 hp = _mm256_mul_ps (_mm256_sub_ps (_mm256_sub_ps (y, _mm256_mul_ps (gk, s1[k])), s2[k]), h);
+            const __m256 bp = _mm256_add_ps (_mm256_mul_ps (g, hp), s1[k]);
+            s1[k] = _mm256_add_ps (bp, _mm256_mul_ps (g, hp));
+            const __m256 lp = _mm256_add_ps (_mm256_mul_ps (g, bp), s2[k]);
+            s2[k] = _mm256_add_ps (lp, _mm256_mul_ps (g, bp));
+            const __m256 stageOut = Mode == 1 ? bp : (Mode == 2 ? hp : lp);
+            y = _mm256_add_ps (_mm256_mul_ps (bandMix, stageOut), _mm256_mul_ps (inputMix, y));
+        }
+        // std::max (tail x decay, |y|) per lane.
+        tail = _mm256_max_ps (_mm256_and_ps (y, magnitude), _mm256_mul_ps (tail, decay));
+        lastY = y;
+        if constexpr (Fused)
+        {
+            const __m256 out = _mm256_mul_ps (y, gains);
+            peak = _mm256_max_ps (_mm256_and_ps (out, magnitude), peak); // peak < |x| ? |x| : peak
+            lastOut = out;
+            const __m128 outLow = _mm256_castps256_ps128 (out);
+            const __m128 outHigh = _mm256_extractf128_ps (out, 1);
+            const auto add = [i, &sums, &sumStrides] (int v, __m128 pairs, bool upper)
+            {
+                auto* sum = reinterpret_cast<__m64*> (sums[v] + (std::size_t) i * sumStrides[v]);
+                const __m128 before = upper ? _mm_loadh_pi (_mm_setzero_ps(), sum) : _mm_loadl_pi (_mm_setzero_ps(), sum);
+                const __m128 after = _mm_add_ps (before, pairs);
+                if (upper)
+                    _mm_storeh_pi (sum, after);
+                else
+                    _mm_storel_pi (sum, after);
+            };
+            add (0, outLow, false);
+            add (1, outLow, true);
+            add (2, outHigh, false);
+            add (3, outHigh, true);
+        }
+        else
+        {
+            _mm256_store_ps (outputs[i], y);
+        }
+    };
+
+    std::array<int, group> next {};
+    for (int v = 0; v < count; ++v)
+        next[(size_t) v] = voices[v]->plainCascadeQuiet (f, 0, n);
+    for (int i = 0; i < n;)
+    {
+        int end = n;
+        for (int v = 0; v < count; ++v)
+            end = std::min (end, next[(size_t) v]);
+        for (int j = i; j < end; ++j)
+            cascade (j);
+        i = end;
+        if (i >= n)
+            break;
+
+        // Sample i is a renewal for some voices (the others are within their
+        // stretches).
+        bool moved = false;
+        for (int v = 0; v < count; ++v)
+            if (next[(size_t) v] == i && voices[v]->plainCascadeRenewal (f, start, i, Stages, steady[v]))
+            {
+                takeCoefficients (v);
+                moved = true;
+            }
+        if (moved)
+            loadCoefficients();
+        cascade (i);
+        for (int v = 0; v < count; ++v)
+            if (next[(size_t) v] == i)
+            {
+                voices[v]->filterSlots[(size_t) f].advanceSweep();
+                next[(size_t) v] = voices[v]->plainCascadeQuiet (f, i + 1, n);
+            }
+        ++i;
+    }
+
+    alignas (32) float lastLanes[8], lastOutLanes[8];
+    _mm256_store_ps (tailLanes, tail);
+    _mm256_store_ps (peakLanes, peak);
+    _mm256_store_ps (lastLanes, lastY);
+    _mm256_store_ps (lastOutLanes, lastOut);
+    for (std::size_t k = 0; k < stageCount; ++k)
+    {
+        _mm256_store_ps (s1Lanes[k], s1[k]);
+        _mm256_store_ps (s2Lanes[k], s2[k]);
+    }
+    for (int v = 0; v < count; ++v)
+    {
+        auto& voice = *voices[v];
+        auto& s = voice.filterSlots[(size_t) f];
+        const int left = 2 * v, right = 2 * v + 1;
+        for (std::size_t k = 0; k < stageCount; ++k)
+        {
+            s.stages[k].s1[0] = s1Lanes[k][left];
+            s.stages[k].s1[1] = s1Lanes[k][right];
+            s.stages[k].s2[0] = s2Lanes[k][left];
+            s.stages[k].s2[1] = s2Lanes[k][right];
+        }
+        s.tail = std::max (tailLanes[left], tailLanes[right]);
+        s.lastCutoffHz = s.cutoffHz;
+        auto& scratch = *voice.runScratch;
+        const auto& lastInput = scratch.accumulators[(size_t) (n - 1)].filterInputs[(size_t) f];
+        remember (s.preShaper[0], lastInput[0]);
+        remember (s.preShaper[1], lastInput[1]);
+        remember (s.postShaper[0], lastLanes[left]);
+        remember (s.postShaper[1], lastLanes[right]);
+        float* outLeft = scratch.filterOutput[0].data();
+        float* outRight = scratch.filterOutput[1].data();
+        if constexpr (Fused)
+        {
+            outLeft[n - 1] = lastOutLanes[left];
+            outRight[n - 1] = lastOutLanes[right];
+            voice.filterLastOutputs[(size_t) f] = { lastOutLanes[left], lastOutLanes[right] };
+            voice.filterPeaks[(size_t) f] = std::max (peakLanes[left], peakLanes[right]);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                outLeft[i] = outputs[i][left];
+                outRight[i] = outputs[i][right];
+            }
+            voice.distributeFilterRun (f, 0, n);
+        }
+    }
+}
+#pragma GCC pop_options
+#endif
+
+template <int Stages, int Mode>
+void BrevalonVoice::runGroupedPlainCascade (BrevalonVoice* const* voices, int count, int f, int start, int n,
+                                            SteadyFilter* steady) noexcept
+{
+#if BREVALON_GROUPED_CASCADE
+    if (groupkernels::wide())
+    {
+        // Inside the loop only when every voice sends its slot to one sum and
+        // nowhere else (their routing is the patch's, so they agree).
+        bool fused = true;
+        for (int v = 0; v < count && fused; ++v)
+        {
+            const auto& routing = voices[v]->filterRouting[(size_t) f];
+            fused = routing.targetCount == 1 && routing.targets[0] >= RoutePlan::laneATarget && ! (routing.sendA > 1.0e-4f)
+                    && ! (routing.sendB > 1.0e-4f);
+        }
+        if (fused)
+            runGroupedPlainCascadeWide<Stages, Mode, true> (voices, count, f, start, n, steady);
+        else
+            runGroupedPlainCascadeWide<Stages, Mode, false> (voices, count, f, start, n, steady);
+        return;
+    }
+#endif
+    for (int v = 0; v < count; ++v)
+        voices[v]->runPlainFilterWith<Stages, Mode> (f, start, 0, n, steady[v]);
+}
+
+void BrevalonVoice::runGroupedPlainCascade (BrevalonVoice* const* voices, int count, int f, int start, int n,
+                                            SteadyFilter* steady, int stages, int mode) noexcept
+{
+    const auto run = [&] (auto stagesConstant, auto modeConstant)
+    {
+        runGroupedPlainCascade<decltype (stagesConstant)::value, decltype (modeConstant)::value> (voices, count, f, start, n,
+                                                                                                  steady);
+    };
+    const auto withMode = [&] (auto stagesConstant)
+    {
+        switch (mode)
+        {
+            case 1: run (stagesConstant, std::integral_constant<int, 1> {}); break;
+            case 2: run (stagesConstant, std::integral_constant<int, 2> {}); break;
+            default: run (stagesConstant, std::integral_constant<int, 0> {}); break;
+        }
+    };
+    switch (stages)
+    {
+        case 1: withMode (std::integral_constant<int, 1> {}); break;
+        case 2: withMode (std::integral_constant<int, 2> {}); break;
+        case 3: withMode (std::integral_constant<int, 3> {}); break;
+        default: withMode (std::integral_constant<int, 4> {}); break;
+    }
+}
+
 void BrevalonVoice::distributeFilterRun (int f, int from, int n) noexcept
 {
     // distributeFilter for every sample, one target after another: each sum of
     // the working memory gets the same additions in the same order. A pair of
     // zeros, which distributeFilter leaves out, changes nothing here either: the
     // sums start at +0 and only ever add, so none is -0, and the peak is at least 0.
-    auto& scratch = ctx->blockScratch;
+    auto& scratch = *runScratch;
     float* left = scratch.filterOutput[0].data();
     float* right = scratch.filterOutput[1].data();
     if (ctx->sourceGains != nullptr)
@@ -1092,7 +1495,7 @@ void BrevalonVoice::runPlainFilterWith (int f, int start, int from, int n, Stead
     // saturators all pass their input through; each saturator only needs the
     // last input it saw, which it is given at the end. Stages 0: any stage
     // count and modes (svfTick on the slot's stages).
-    auto& scratch = ctx->blockScratch;
+    auto& scratch = *runScratch;
     auto& s = filterSlots[(size_t) f];
     const auto& m = filterModels[(size_t) steady.model];
     const auto& d = s.derived;

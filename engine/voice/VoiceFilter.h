@@ -21,6 +21,13 @@ struct VoiceFilterSlot
     std::array<SvfStage, 2> resonators {};
     std::array<SvfCoefficients, 2> resonatorCoefficients {};
     std::array<float, 2> resonatorCutoffHz {}; // cutoffs the resonator tangents were taken for
+    // (What every sample of the audio path reads or steps lies here, beside
+    // the stages and coefficients, away from the saturators' histories.)
+    int32_t updateCountdown = 0;
+    float tail = 0.0f;
+    // Resonator sweep.
+    float sweep = 1.0f;
+    float sweepDecay = 0.0f;
 
     SampleAndHoldState sampleHold;
     CombState comb;
@@ -40,7 +47,6 @@ struct VoiceFilterSlot
     int32_t lastModel = -1; // -1: none (after a note start or a rate change)
     int32_t lastStages = 0;
     float lastCutoffHz = 0.0f; // <= 0: never run since the note start or a reset
-    int32_t updateCountdown = 0;
     float q = 0.7f;             // the stage Q of the last update
     float cutoffHz = 20.0f;     // the cutoff of the last update
     float cutoffControl = -1.0f; // p the control factor 900^p was computed for
@@ -65,9 +71,6 @@ struct VoiceFilterSlot
     float driveAmountControl = -1.0f;
     float driveValue = 0.0f;
 
-    // Resonator sweep.
-    float sweep = 1.0f;
-    float sweepDecay = 0.0f;
 
     // Per-model values that depend only on the smoothed controls, recomputed
     // when those change.
@@ -88,8 +91,6 @@ struct VoiceFilterSlot
         std::array<float, 2> detune { 1.0f, 1.0f };
     };
     Derived derived;
-
-    float tail = 0.0f;
 
     // One step of the main and resonator coefficient ramps that are still moving.
     void advanceRamps() noexcept

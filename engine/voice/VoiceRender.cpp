@@ -102,36 +102,47 @@ namespace
 
 void BrevalonVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
-    if (getCurrentlyPlayingNote() < 0 || ctx == nullptr || numSamples <= 0)
-        return;
-    if (! beginBlock (numSamples))
+    if (! beginRender (numSamples))
         return;
 
     VoiceBlockOutput output (outputBuffer, ctx->buses.masterFilter, ctx->buses.directOut, ctx->buses.laneA, ctx->buses.laneB);
     if (stagedRenderApplies())
-    {
         renderStaged (output, startSample, numSamples);
-    }
     else
+        renderPerSample (output, startSample, numSamples);
+    endRender();
+}
+
+bool BrevalonVoice::beginRender (int numSamples, int groupMember) noexcept
+{
+    if (getCurrentlyPlayingNote() < 0 || ctx == nullptr || numSamples <= 0)
+        return false;
+    runScratch = &ctx->scratchFor (groupMember);
+    return beginBlock (numSamples);
+}
+
+void BrevalonVoice::renderPerSample (VoiceBlockOutput& output, int startSample, int numSamples) noexcept
+{
+    idleChains.run (numSamples);
+    idleChains.clear();
+    const double secondsPerSample = 1.0 / std::max (sampleRate, 1.0);
+    SampleAccumulators acc;
+    for (int i = 0; i < numSamples; ++i)
     {
-        idleChains.run (numSamples);
-        idleChains.clear();
-        const double secondsPerSample = 1.0 / std::max (sampleRate, 1.0);
-        SampleAccumulators acc;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const int index = startSample + i;
-            currentSample = index;
-            acc.clear();
-            renderSample (acc);
-            finishSample (acc, index, output);
+        const int index = startSample + i;
+        currentSample = index;
+        acc.clear();
+        renderSample (acc);
+        finishSample (acc, index, output);
 
-            // 23-24.
-            advanceSubPhases (subIncrement);
-            secondsSinceStart += secondsPerSample;
-        }
+        // 23-24.
+        advanceSubPhases (subIncrement);
+        secondsSinceStart += secondsPerSample;
     }
+}
 
+void BrevalonVoice::endRender() noexcept
+{
     currentSample = -1;
     finishBlock();
 }
@@ -264,6 +275,7 @@ bool BrevalonVoice::beginBlock (int numSamples) noexcept
     planRoutes();
     prepareRouting();
     planIdleSources (numSamples);
+    planFilterFeeds();
     return true;
 }
 
@@ -622,6 +634,34 @@ void BrevalonVoice::planRoutes() noexcept
     }
 }
 
+void BrevalonVoice::planFilterFeeds() noexcept
+{
+    // Sources that add nothing in this block: an oscillator idle for the
+    // block (which is not active), a noise source idle for the block, a sub
+    // that does not sound.
+    for (int k = 0; k < 3; ++k)
+    {
+        sourceSilent[(size_t) (2 * k)] = oscillatorIdleForBlock[(size_t) k];
+        sourceSilent[(size_t) (2 * k + 1)] = noiseIdleForBlock[(size_t) k];
+    }
+    sourceSilent[6] = ! (sub.on && sub.level > 1.0e-4f);
+
+    const auto& plan = routes;
+    for (size_t f = 0; f < 3; ++f)
+    {
+        bool fed = false;
+        for (size_t s = 0; s < plan.sourceToFilter.size(); ++s)
+            fed = fed || (plan.sourceToFilter[s][f] != 0 && ! sourceSilent[s]);
+        for (size_t g = 0; g < plan.filterTargets.size(); ++g)
+            fed = fed || plan.filterTargets[g][f] != 0;
+        for (int i = 0; i < plan.feedbackCount; ++i)
+            fed = fed || plan.feedback[(size_t) i].to == (int) f;
+        for (int i = 0; i < plan.returnCount; ++i)
+            fed = fed || plan.returns[(size_t) i].to == (int) f;
+        filterFed[f] = fed;
+    }
+}
+
 void BrevalonVoice::renderSample (SampleAccumulators& acc) noexcept
 {
     // 2-3. Per-voice random sources and envelopes.
@@ -953,7 +993,7 @@ void BrevalonVoice::routeSourceRun (int sourceSlot, const SourceRouting& routing
 {
     // routeSourceConstant sample by sample, one target after another: each sum
     // of the working memory gets what it got, in the same order.
-    auto& scratch = ctx->blockScratch;
+    auto& scratch = *runScratch;
     auto* acc = scratch.accumulators.data();
     float* left = scratch.sourceOutput[0].data();
     float* right = scratch.sourceOutput[1].data();

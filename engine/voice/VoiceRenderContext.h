@@ -12,6 +12,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -402,8 +403,18 @@ struct VoiceRenderContext
     // after another on its audio thread, so no other thread touches it.
     juce::Random slotRandom;
 
-    // Working memory of the voices' block render (used by one voice at a time).
+    // Working memory of the voices' block render: blockScratch for a voice
+    // that renders alone, and one set each for the further voices of a group
+    // the synthesiser renders side by side (member m > 0 uses
+    // groupScratch[m - 1]).
+    static constexpr int renderGroupSize = 4;
     VoiceBlockScratch blockScratch;
+    std::array<VoiceBlockScratch, renderGroupSize - 1> groupScratch;
+
+    VoiceBlockScratch& scratchFor (int member) noexcept
+    {
+        return member <= 0 ? blockScratch : groupScratch[(size_t) std::min (member, renderGroupSize - 1) - 1];
+    }
 
     // Where the voices find a wave slot's table. Null: the process-wide wavetable
     // bank (WavetableBank::getOrRequest). Offline tools and tests may point it at

@@ -13,6 +13,7 @@
 // within the sample, which only the per-sample render has at hand.
 
 #include "engine/voice/BrevalonVoice.h"
+#include "engine/voice/GroupKernels.h"
 
 #include "engine/voice/Morph.h"
 #include "engine/voice/UnisonLanes.h"
@@ -35,10 +36,25 @@
  #define BREVALON_STAGED_SSE2 0
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define BREVALON_GROUPED_TONE 1
+#else
+ #define BREVALON_GROUPED_TONE 0
+#endif
+
 namespace brevalon
 {
 using voicemath::clampUnit;
 using voicemath::fraction;
+
+namespace
+{
+    // The run length of a group: the working memory of four voices' runs
+    // stays in the second-level cache.
+    constexpr int groupRunLength = 128;
+
+} // namespace
 
 bool BrevalonVoice::stagedRenderApplies() const noexcept
 {
@@ -52,36 +68,150 @@ bool BrevalonVoice::stagedRenderApplies() const noexcept
 
 void BrevalonVoice::renderStaged (VoiceBlockOutput& output, int startSample, int numSamples) noexcept
 {
-    for (int start = startSample; start < startSample + numSamples; start += voiceRenderChunk)
-    {
-        const int n = std::min (voiceRenderChunk, startSample + numSamples - start);
-        auto& scratch = ctx->blockScratch;
-        std::memset (static_cast<void*> (scratch.accumulators.data()), 0, sizeof (VoiceSampleAccumulators) * (size_t) n); // +0 everywhere
+    BrevalonVoice* const self = this;
+    renderStagedGroup (&self, 1, output, startSample, numSamples);
+}
 
-        stageSources (start, n);
-        stagePitch (start, n);
-        // The idle chains of the block, this run's samples; the time and sub
-        // phases were this run's alone.
+void BrevalonVoice::renderStagedGroup (BrevalonVoice* const* voices, int count, VoiceBlockOutput& output, int startSample,
+                                       int numSamples) noexcept
+{
+    // The voices work in working memories of their own and touch nothing of
+    // each other's, so each run's stages may go voice by voice up to the
+    // filters and after them; what they add to the outputs arrives in member
+    // order, sample by sample, as when each rendered its block alone.
+    const int runLength = count > 1 ? groupRunLength : voiceRenderChunk;
+    for (int start = startSample; start < startSample + numSamples; start += runLength)
+    {
+        const int n = std::min (runLength, startSample + numSamples - start);
+        for (int m = 0; m < count; ++m)
+        {
+            voices[m]->deferToneRoutes = count > 1;
+            voices[m]->stageRunFrontToOutputStages (start, n);
+        }
+        runGroupToneRoutes (voices, count, n);
+        if (count > 1)
+            runGroupIdleChains (voices, count, n);
+        for (int m = 0; m < count; ++m)
+            voices[m]->stageRunFrontAfterOutputStages (start, n);
+        runGroupFilterSlots (voices, count, start, n);
+        for (int m = 0; m < count; ++m)
+            voices[m]->stageRunBack (start, n, output);
+    }
+    for (int m = 0; m < count; ++m)
+        voices[m]->idleChains.clear();
+}
+
+void BrevalonVoice::stageRunFrontToOutputStages (int start, int n) noexcept
+{
+    auto& scratch = *runScratch;
+    std::memset (static_cast<void*> (scratch.accumulators.data()), 0, sizeof (VoiceSampleAccumulators) * (size_t) n); // +0 everywhere
+
+    stageSources (start, n);
+    stagePitch (start, n);
+    // The idle chains of the block, this run's samples (nothing reads them
+    // within the run): here, or for a group all at once after its output
+    // stages. The time and sub phases were this run's alone.
+    if (! deferToneRoutes)
+    {
         idleChains.run (n);
         idleChains.seconds = nullptr;
         idleChains.subCount = 0;
-        stageOscillators (start, n);
-        stageOutputStages (start, n);
-        stageOscillatorRouting (start, n);
-        stageSub (start, n);
-        stageNoise (start, n);
-        stageFilterEnvelopes (start, n);
-        stageFilters (start, n);
-        stageFinish (start, n, output);
     }
-    idleChains.clear();
+    stageOscillators (start, n);
+    stageOutputStages (start, n);
 }
+
+void BrevalonVoice::stageRunFrontAfterOutputStages (int start, int n) noexcept
+{
+    stageOscillatorRouting (start, n);
+    stageSub (start, n);
+    stageNoise (start, n);
+    stageFilterEnvelopes (start, n);
+    stageFilterInputs (start, n);
+}
+
+void BrevalonVoice::stageRunBack (int start, int n, VoiceBlockOutput& output) noexcept
+{
+    if (! filtersRanPerSample)
+    {
+        auto& scratch = *runScratch;
+        for (int f = 0; f < 3; ++f)
+            filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) (n - 1)];
+    }
+    stageFinish (start, n, output);
+}
+
+#if BREVALON_GROUPED_TONE
+ #pragma GCC push_options
+ #pragma GCC target ("avx2")
+namespace
+{
+    // stageFinish's one pass for the first n - n % 4 samples, four samples
+    // side by side ([left, right] of each in turn): each lane takes the
+    // operations of its channel in the two-sample loop. Returns the samples
+    // done; last gets the last one's pair before the gain, sent the ORed words
+    // of their bus sums.
+    int finishFourAtATime (const VoiceSampleAccumulators* acc, int n, float w, float leftScale, float rightScale,
+                           float gain, float* outLeft, float* outRight, __m128& last, __m128i& sent) noexcept
+    {
+        const __m256 busGain = _mm256_set1_ps (voiceBusGain);
+        const __m256 width = _mm256_set1_ps (w);
+        const __m256 half = _mm256_set1_ps (0.5f);
+        const __m256 scales = _mm256_setr_ps (leftScale, rightScale, leftScale, rightScale, leftScale, rightScale, leftScale,
+                                              rightScale);
+        const __m256 gains = _mm256_set1_ps (gain);
+        __m256i words = _mm256_setzero_si256();
+        __m256 pair = _mm256_setzero_ps();
+        const auto seriesPairs = [acc] (int j)
+        {
+            return reinterpret_cast<const float*> (&acc[j]) + offsetof (VoiceSampleAccumulators, series) / sizeof (float);
+        };
+        int i = 0;
+        for (; i + 3 < n; i += 4)
+        {
+            // series, then seriesDirect, of samples i and i + 2, and of i + 1 and i + 3
+            const __m256 even = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (seriesPairs (i))),
+                                                      _mm_loadu_ps (seriesPairs (i + 2)), 1);
+            const __m256 odd = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (seriesPairs (i + 1))),
+                                                     _mm_loadu_ps (seriesPairs (i + 3)), 1);
+            const __m256 series = _mm256_castpd_ps (_mm256_unpacklo_pd (_mm256_castps_pd (even), _mm256_castps_pd (odd)));
+            const __m256 direct = _mm256_castpd_ps (_mm256_unpackhi_pd (_mm256_castps_pd (even), _mm256_castps_pd (odd)));
+            const __m256 lr = _mm256_add_ps (series, _mm256_mul_ps (direct, busGain));
+            const __m256 rl = _mm256_shuffle_ps (lr, lr, _MM_SHUFFLE (2, 3, 0, 1));
+            const __m256 side = _mm256_mul_ps (_mm256_sub_ps (lr, rl), width);
+            const __m256 mid = _mm256_mul_ps (_mm256_add_ps (lr, rl), half);
+            pair = _mm256_mul_ps (scales, _mm256_add_ps (mid, side));
+            const __m256 out = _mm256_mul_ps (pair, gains);
+            const __m128 lefts = _mm256_castps256_ps128 (_mm256_castpd_ps (_mm256_permute4x64_pd (
+                _mm256_castps_pd (_mm256_shuffle_ps (out, out, _MM_SHUFFLE (2, 0, 2, 0))), _MM_SHUFFLE (3, 1, 2, 0))));
+            const __m128 rights = _mm256_castps256_ps128 (_mm256_castpd_ps (_mm256_permute4x64_pd (
+                _mm256_castps_pd (_mm256_shuffle_ps (out, out, _MM_SHUFFLE (3, 1, 3, 1))), _MM_SHUFFLE (3, 1, 2, 0))));
+            _mm_storeu_ps (outLeft + i, _mm_add_ps (_mm_loadu_ps (outLeft + i), lefts));
+            _mm_storeu_ps (outRight + i, _mm_add_ps (_mm_loadu_ps (outRight + i), rights));
+            for (int j = i; j < i + 4; ++j)
+            {
+                const auto* bus = reinterpret_cast<const unsigned char*> (&acc[j]) + offsetof (VoiceSampleAccumulators, masterFilter);
+                words = _mm256_or_si256 (words, _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (bus)));
+            }
+        }
+        if (i > 0)
+        {
+            // The last sample's pair: lanes 6 and 7.
+            const __m128 upper = _mm256_extractf128_ps (pair, 1);
+            last = _mm_movehl_ps (upper, upper);
+            sent = _mm_or_si128 (sent, _mm_or_si128 (_mm256_castsi256_si128 (words), _mm256_extracti128_si256 (words, 1)));
+        }
+        return i;
+    }
+} // namespace
+ #pragma GCC pop_options
+#endif
 
 // Steps 17-22 over the run; with stereo settings that hold for the block the
 // stereo stage's gains are taken once.
 void BrevalonVoice::stageFinish (int start, int n, VoiceBlockOutput& output) noexcept
 {
-    auto& scratch = ctx->blockScratch;
+    auto& scratch = *runScratch;
     if (stereoWidthParameter.perSample || stereoBalanceParameter.perSample || stereoDecorrelationParameter.perSample)
     {
         for (int i = 0; i < n; ++i)
@@ -128,6 +258,10 @@ void BrevalonVoice::stageFinish (int start, int n, VoiceBlockOutput& output) noe
             const __m128 gains = _mm_set1_ps (gain);
             __m128 last = _mm_setzero_ps();
             int i = 0;
+#if BREVALON_GROUPED_TONE
+            if (groupkernels::wide())
+                i = finishFourAtATime (acc, n, w, leftScale, rightScale, gain, outLeft, outRight, last, sent);
+#endif
             {
                 // Two samples side by side, [left, right] of one and of the
                 // next: each lane takes the operations of its channel below.
@@ -360,7 +494,7 @@ void BrevalonVoice::stageSources (int start, int n) noexcept
 {
     // The generators and envelopes do not read each other: each runs over the
     // run in turn.
-    auto& scratch = ctx->blockScratch;
+    auto& scratch = *runScratch;
     if (sampleHoldsEnabled)
         for (int i = 0; i < n; ++i)
         {
@@ -390,7 +524,7 @@ void BrevalonVoice::stageSources (int start, int n) noexcept
 // ratio and the sub's increment.
 void BrevalonVoice::stagePitch (int start, int n) noexcept
 {
-    auto& scratch = ctx->blockScratch;
+    auto& scratch = *runScratch;
     const double secondsPerSample = 1.0 / std::max (sampleRate, 1.0);
     const bool gliding = glideActive || portaAlwaysOn;
     if (! perSamplePitch && ! gliding && ctx->destinationRouted != nullptr && ctx->destinationRouted[voicedest::pitch] == 0)
@@ -444,7 +578,7 @@ void BrevalonVoice::stagePitch (int start, int n) noexcept
 // over the run, copy by copy where its render allows.
 void BrevalonVoice::stageOscillators (int start, int n) noexcept
 {
-    auto& scratch = ctx->blockScratch;
+    auto& scratch = *runScratch;
     int noiseMorphs = 0;
     bool coupled = switchOn (ctx->oscillators[1].hardSync, false);
     for (int k = 0; k < 3; ++k)
@@ -536,7 +670,7 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
 {
     auto& o = oscillators[(size_t) k];
     auto& block = oscillatorBlock[(size_t) k];
-    auto& scratch = ctx->blockScratch;
+    auto& scratch = *runScratch;
     if (! block.on || block.morphAmount.perSample || block.morphAmount.value > 0.0f)
         return false;
 
@@ -759,33 +893,19 @@ bool BrevalonVoice::renderOscillatorRun (int k, int start, int n) noexcept
     return true;
 }
 
-namespace
-{
-    // routeSourceRun's settings for a source whose route amounts and sends hold
-    // for the run and that feeds one filter once and nothing else. Per sample
-    // the route adds amount x ((output x scale) x gain) to the filter's input
-    // and follows the peak of (output x scale) x gain (without output gains
-    // the gains are 1, which leaves every value as it is).
-    struct SingleFilterRoute
-    {
-        float scale = 1.0f;
-        float leftGain = 1.0f, rightGain = 1.0f;
-        int filter = 0;
-        float amount = 0.0f;
-        float peak = 0.0f;
-    };
-} // namespace
 
 // Step 8: the output stage of every oscillator that is active at a sample.
 // Without the split stage and with tone filter and pan settings that hold for
 // the block, the stage is the tone filter and the pan gains over the run.
 void BrevalonVoice::stageOutputStages (int start, int n) noexcept
 {
-    auto& scratch = ctx->blockScratch;
+    auto& scratch = *runScratch;
     // With a ring level that holds for the block and no ring product, an
     // oscillator whose routing holds for the run is routed sample by sample
     // inside its tone filter's loop (whose chain leaves room for it).
     routedWithOutputStage = {};
+    filterInputsScaled = {};
+    filterInputsSound = {};
     if (! ringLevelParameter.perSample)
         updateRingGains (ringLevelParameter.value);
     const bool routeHere = ! ringLevelParameter.perSample && ! (ringSin > 0.0f);
@@ -867,7 +987,12 @@ void BrevalonVoice::stageOutputStages (int start, int n) noexcept
                      && ! (routing.sendA > 1.0e-4f) && ! (routing.sendB > 1.0e-4f);
             if (single)
             {
-                SingleFilterRoute route;
+                ToneRoute route;
+                route.k = k;
+                route.coefficient = coefficient;
+                route.mix = mix;
+                route.pan = { panLeft, panRight };
+                route.state = { toneLeft, toneRight };
                 route.scale = k < 2 ? ringCos : 1.0f;
                 if (ctx->sourceGains != nullptr)
                 {
@@ -876,34 +1001,18 @@ void BrevalonVoice::stageOutputStages (int start, int n) noexcept
                 }
                 route.filter = fedFilter;
                 route.amount = routing.amounts[(size_t) fedFilter];
-                route.peak = sourcePeaks[slot];
-                auto* acc = scratch.accumulators.data();
-                // The route with both channels side by side: the same products
-                // and sums per channel; each channel keeps its own
-                // peak (max steps as std::max takes them), joined after the run.
-                const __m128 scale = _mm_set1_ps (route.scale);
-                const __m128 gains = _mm_setr_ps (route.leftGain, route.rightGain, 0.0f, 0.0f);
-                const __m128 amount = _mm_set1_ps (route.amount);
-                const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-                __m128 peaks = _mm_set1_ps (route.peak);
-                for (int i = 0; i < n; ++i)
-                {
-                    const __m128 x = _mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i));
-                    state = _mm_add_ps (state, _mm_mul_ps (c, _mm_sub_ps (x, state)));
-                    const __m128 y = _mm_mul_ps (_mm_add_ps (x, _mm_mul_ps (_mm_sub_ps (state, x), m)), pan);
-                    _mm_store_ss (l + i, y);
-                    _mm_store_ss (r + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
-                    const __m128 routed = _mm_mul_ps (_mm_mul_ps (y, scale), gains);
-                    peaks = _mm_max_ps (_mm_and_ps (routed, magnitude), peaks); // peak < |x| ? |x| : peak
-                    auto* input = reinterpret_cast<__m64*> (acc[i].filterInputs[(size_t) route.filter].data());
-                    const __m128 sum = _mm_loadl_pi (_mm_setzero_ps(), input);
-                    _mm_storel_pi (input, _mm_add_ps (sum, _mm_mul_ps (amount, routed)));
-                }
-                const float leftPeak = _mm_cvtss_f32 (peaks);
-                const float rightPeak = _mm_cvtss_f32 (_mm_shuffle_ps (peaks, peaks, _MM_SHUFFLE (1, 1, 1, 1)));
-                sourcePeaks[slot] = std::max (leftPeak, rightPeak);
+                // When nothing else adds to the filter's input, the bus gain
+                // stageFilterInputs puts on it is taken here, on the sum; and
+                // then the route may wait for the group's tone filters.
+                route.alone = onlyFeeder (slot, (size_t) route.filter);
+                filterInputsScaled[(size_t) route.filter] = route.alone;
                 routedWithOutputStage[(size_t) k] = true;
                 routedLater[(size_t) k] = false;
+                if (route.alone && deferToneRoutes)
+                    deferredToneRoutes[(size_t) k] = route;
+                else
+                    runToneRoute (route, n);
+                continue;
             }
             else
             for (int i = first; i < n; ++i)
@@ -953,12 +1062,419 @@ void BrevalonVoice::stageOutputStages (int start, int n) noexcept
     }
 }
 
+void BrevalonVoice::runToneRoute (const ToneRoute& route, int n) noexcept
+{
+    // The tone filter, the pan and the route into the one filter it feeds,
+    // both channels side by side in one register, so that the chain from
+    // sample to sample is the filter's own arithmetic only: the same products
+    // and sums per channel; each channel keeps its own peak (max steps as
+    // std::max takes them), joined after the run.
+    auto& scratch = *runScratch;
+    auto& o = oscillators[(size_t) route.k];
+    float* l = scratch.left[(size_t) route.k].data();
+    float* r = scratch.right[(size_t) route.k].data();
+    const auto slot = static_cast<size_t> (2 * route.k);
+    __m128 state = _mm_setr_ps (route.state[0], route.state[1], 0.0f, 0.0f);
+    const __m128 c = _mm_set1_ps (route.coefficient);
+    const __m128 m = _mm_set1_ps (route.mix);
+    const __m128 pan = _mm_setr_ps (route.pan[0], route.pan[1], 0.0f, 0.0f);
+    auto* acc = scratch.accumulators.data();
+    const __m128 scale = _mm_set1_ps (route.scale);
+    const __m128 gains = _mm_setr_ps (route.leftGain, route.rightGain, 0.0f, 0.0f);
+    const __m128 amount = _mm_set1_ps (route.amount);
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 peaks = _mm_set1_ps (sourcePeaks[slot]);
+    const __m128 busGain = _mm_set1_ps (voiceBusGain);
+    int silentPairs = 0; // pairs of the input that compare equal to two zeros
+    const auto loop = [&] (auto withGain)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const __m128 x = _mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i));
+            state = _mm_add_ps (state, _mm_mul_ps (c, _mm_sub_ps (x, state)));
+            const __m128 y = _mm_mul_ps (_mm_add_ps (x, _mm_mul_ps (_mm_sub_ps (state, x), m)), pan);
+            _mm_store_ss (l + i, y);
+            _mm_store_ss (r + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+            const __m128 routed = _mm_mul_ps (_mm_mul_ps (y, scale), gains);
+            peaks = _mm_max_ps (_mm_and_ps (routed, magnitude), peaks); // peak < |x| ? |x| : peak
+            auto* input = reinterpret_cast<__m64*> (acc[i].filterInputs[(size_t) route.filter].data());
+            const __m128 sum = _mm_add_ps (_mm_loadl_pi (_mm_setzero_ps(), input), _mm_mul_ps (amount, routed));
+            const __m128 stored = withGain ? _mm_mul_ps (sum, busGain) : sum;
+            _mm_storel_pi (input, stored);
+            if constexpr (withGain)
+                silentPairs |= (_mm_movemask_ps (_mm_cmpeq_ps (stored, _mm_setzero_ps())) & 3) == 3 ? 1 : 0;
+        }
+    };
+    if (route.alone)
+        loop (std::true_type {});
+    else
+        loop (std::false_type {});
+    if (route.alone && noFilterFeeds ((size_t) route.filter))
+        filterInputsSound[(size_t) route.filter] = silentPairs == 0;
+    const float leftPeak = _mm_cvtss_f32 (peaks);
+    const float rightPeak = _mm_cvtss_f32 (_mm_shuffle_ps (peaks, peaks, _MM_SHUFFLE (1, 1, 1, 1)));
+    sourcePeaks[slot] = std::max (leftPeak, rightPeak);
+    o.outLeft = l[n - 1];
+    o.outRight = r[n - 1];
+    o.toneState = { _mm_cvtss_f32 (state), _mm_cvtss_f32 (_mm_shuffle_ps (state, state, _MM_SHUFFLE (1, 1, 1, 1))) };
+}
+
+void BrevalonVoice::runGroupToneRoutes (BrevalonVoice* const* voices, int count, int n) noexcept
+{
+    // The routes each voice left waiting, oscillator by oscillator: those of
+    // two or more voices side by side, any other alone.
+    for (int k = 0; k < 3; ++k)
+    {
+        std::array<BrevalonVoice*, VoiceRenderContext::renderGroupSize> waiting {};
+        int waitingCount = 0;
+        for (int m = 0; m < count; ++m)
+            if (voices[m]->deferredToneRoutes[(size_t) k].k == k)
+                waiting[(size_t) waitingCount++] = voices[m];
+#if BREVALON_GROUPED_TONE
+        if (waitingCount >= 2 && groupkernels::wide())
+            runGroupedToneRoutes (waiting.data(), waitingCount, k, n);
+        else
+#endif
+            for (int m = 0; m < waitingCount; ++m)
+                waiting[(size_t) m]->runToneRoute (waiting[(size_t) m]->deferredToneRoutes[(size_t) k], n);
+        for (int m = 0; m < waitingCount; ++m)
+            waiting[(size_t) m]->deferredToneRoutes[(size_t) k].k = -1;
+    }
+}
+
+#if BREVALON_GROUPED_TONE
+// Four voices' runToneRoute for oscillator k side by side, [left, right] of
+// each voice in turn (with fewer voices the upper lanes repeat the last one;
+// their results are left unused): each lane takes the operations of its
+// voice and channel in its order. Every route here is its filter input's one
+// feeder, so the input it writes is +0 plus its product before the bus gain.
+ #pragma GCC push_options
+ #pragma GCC target ("avx2")
+void BrevalonVoice::runGroupedToneRoutes (BrevalonVoice* const* voices, int count, int k, int n) noexcept
+{
+    constexpr int group = VoiceRenderContext::renderGroupSize;
+    constexpr std::size_t stride = sizeof (VoiceSampleAccumulators) / sizeof (float);
+    const auto memberOf = [count] (int v) { return std::min (v, count - 1); };
+    alignas (32) float cLanes[8], mLanes[8], panLanes[8], stateLanes[8], scaleLanes[8], gainLanes[8], amountLanes[8],
+        peakLanes[8], lastLanes[8];
+    const float* inputs[8] {};
+    float* targets[group] {};
+    std::size_t targetStrides[group] {};
+    float spare[2] {}; // where the repeated lanes write
+    for (int lane = 0; lane < 8; ++lane)
+    {
+        const int v = lane / 2;
+        const int ch = lane % 2;
+        auto& voice = *voices[memberOf (v)];
+        const auto& route = voice.deferredToneRoutes[(size_t) k];
+        cLanes[lane] = route.coefficient;
+        mLanes[lane] = route.mix;
+        panLanes[lane] = route.pan[(size_t) ch];
+        stateLanes[lane] = route.state[(size_t) ch];
+        scaleLanes[lane] = route.scale;
+        gainLanes[lane] = ch == 0 ? route.leftGain : route.rightGain;
+        amountLanes[lane] = route.amount;
+        peakLanes[lane] = voice.sourcePeaks[(size_t) (2 * k)];
+        auto& scratch = *voice.runScratch;
+        inputs[lane] = ch == 0 ? scratch.left[(size_t) k].data() : scratch.right[(size_t) k].data();
+        if (ch == 0)
+        {
+            targets[v] = v < count ? scratch.accumulators[0].filterInputs[(size_t) route.filter].data() : spare;
+            targetStrides[v] = v < count ? stride : 0;
+        }
+    }
+    const __m256 c = _mm256_load_ps (cLanes);
+    const __m256 m = _mm256_load_ps (mLanes);
+    const __m256 pan = _mm256_load_ps (panLanes);
+    const __m256 scale = _mm256_load_ps (scaleLanes);
+    const __m256 gains = _mm256_load_ps (gainLanes);
+    const __m256 amount = _mm256_load_ps (amountLanes);
+    const __m256 busGain = _mm256_set1_ps (voiceBusGain);
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    __m256 state = _mm256_load_ps (stateLanes);
+    __m256 peaks = _mm256_load_ps (peakLanes);
+    __m256 y = _mm256_setzero_ps();
+    int silentPairs = 0; // bit 2 v: voice v wrote a pair that compares equal to two zeros
+
+    const auto step = [&] (int i, __m256 x)
+    {
+        state = _mm256_add_ps (state, _mm256_mul_ps (c, _mm256_sub_ps (x, state)));
+        y = _mm256_mul_ps (_mm256_add_ps (x, _mm256_mul_ps (_mm256_sub_ps (state, x), m)), pan);
+        const __m256 routed = _mm256_mul_ps (_mm256_mul_ps (y, scale), gains);
+        peaks = _mm256_max_ps (_mm256_and_ps (routed, magnitude), peaks); // peak < |x| ? |x| : peak
+        const __m256 sum = _mm256_add_ps (_mm256_setzero_ps(), _mm256_mul_ps (amount, routed));
+        const __m256 input = _mm256_mul_ps (sum, busGain);
+        const int zeros = _mm256_movemask_ps (_mm256_cmp_ps (input, _mm256_setzero_ps(), _CMP_EQ_OQ));
+        silentPairs |= zeros & (zeros >> 1);
+        const __m128 low = _mm256_castps256_ps128 (input);
+        const __m128 high = _mm256_extractf128_ps (input, 1);
+        const auto at = [&] (int v) { return reinterpret_cast<__m64*> (targets[v] + (std::size_t) i * targetStrides[v]); };
+        _mm_storel_pi (at (0), low);
+        _mm_storeh_pi (at (1), low);
+        _mm_storel_pi (at (2), high);
+        _mm_storeh_pi (at (3), high);
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        // Four samples of the eight lanes, turned so that each register holds
+        // one sample of every lane.
+        __m128 a0 = _mm_loadu_ps (inputs[0] + i), a1 = _mm_loadu_ps (inputs[1] + i), a2 = _mm_loadu_ps (inputs[2] + i),
+               a3 = _mm_loadu_ps (inputs[3] + i);
+        __m128 b0 = _mm_loadu_ps (inputs[4] + i), b1 = _mm_loadu_ps (inputs[5] + i), b2 = _mm_loadu_ps (inputs[6] + i),
+               b3 = _mm_loadu_ps (inputs[7] + i);
+        _MM_TRANSPOSE4_PS (a0, a1, a2, a3);
+        _MM_TRANSPOSE4_PS (b0, b1, b2, b3);
+        step (i, _mm256_insertf128_ps (_mm256_castps128_ps256 (a0), b0, 1));
+        step (i + 1, _mm256_insertf128_ps (_mm256_castps128_ps256 (a1), b1, 1));
+        step (i + 2, _mm256_insertf128_ps (_mm256_castps128_ps256 (a2), b2, 1));
+        step (i + 3, _mm256_insertf128_ps (_mm256_castps128_ps256 (a3), b3, 1));
+    }
+    for (; i < n; ++i)
+        step (i, _mm256_setr_ps (inputs[0][i], inputs[1][i], inputs[2][i], inputs[3][i], inputs[4][i], inputs[5][i],
+                                 inputs[6][i], inputs[7][i]));
+
+    _mm256_store_ps (stateLanes, state);
+    _mm256_store_ps (peakLanes, peaks);
+    _mm256_store_ps (lastLanes, y);
+    for (int v = 0; v < count; ++v)
+    {
+        auto& voice = *voices[v];
+        auto& o = voice.oscillators[(size_t) k];
+        auto& scratch = *voice.runScratch;
+        // (Only the last output is read again: the routing stage leaves a
+        // routed oscillator alone.)
+        scratch.left[(size_t) k][(size_t) (n - 1)] = lastLanes[2 * v];
+        scratch.right[(size_t) k][(size_t) (n - 1)] = lastLanes[2 * v + 1];
+        voice.sourcePeaks[(size_t) (2 * k)] = std::max (peakLanes[2 * v], peakLanes[2 * v + 1]);
+        o.outLeft = lastLanes[2 * v];
+        o.outRight = lastLanes[2 * v + 1];
+        o.toneState = { stateLanes[2 * v], stateLanes[2 * v + 1] };
+        const auto filter = (size_t) voice.deferredToneRoutes[(size_t) k].filter;
+        if (voice.noFilterFeeds (filter))
+            voice.filterInputsSound[filter] = (silentPairs & (1 << (2 * v))) == 0;
+    }
+}
+ #pragma GCC pop_options
+#endif
+
+void BrevalonVoice::runGroupIdleChains (BrevalonVoice* const* voices, int count, int n) noexcept
+{
+    // Each voice's counted phases at once (as IdleChains::run takes them);
+    // the looped chains of every voice side by side, each lane with its
+    // chain's additions, tests and choices in their order.
+    std::array<IdleChains, VoiceRenderContext::renderGroupSize> looped {};
+    bool any = false;
+    for (int m = 0; m < count; ++m)
+    {
+        auto& chains = voices[m]->idleChains;
+        auto& rest = looped[(size_t) m];
+        rest = chains;
+        rest.phaseCount = 0;
+        for (int c = 0; c < chains.phaseCount; ++c)
+            if (n <= 0 || ! IdleChains::countedPhase (*chains.phases[c], chains.phaseSteps[c], n))
+            {
+                rest.phases[rest.phaseCount] = chains.phases[c];
+                rest.phaseSteps[rest.phaseCount++] = chains.phaseSteps[c];
+            }
+        any = any || ! rest.empty();
+        chains.seconds = nullptr;
+        chains.subCount = 0;
+    }
+    if (! any || n <= 0)
+        return;
+#if BREVALON_GROUPED_TONE
+    if (groupkernels::wide())
+    {
+        stepIdleChainsSideBySide (looped.data(), count, n);
+        return;
+    }
+#endif
+    for (int m = 0; m < count; ++m)
+        if (! looped[(size_t) m].empty())
+        {
+            IdleChains::Stepper stepper (looped[(size_t) m]);
+            stepper.run (looped[(size_t) m], n);
+            stepper.store (looped[(size_t) m]);
+        }
+}
+
+#if BREVALON_GROUPED_TONE
+ #pragma GCC push_options
+ #pragma GCC target ("avx2")
+void BrevalonVoice::stepIdleChainsSideBySide (const IdleChains* chains, int count, int n) noexcept
+{
+    // Lanes 4 m + c: voice m's phase c, and its timer c with the time in lane
+    // 3 (as x - (-step)); its sub phases in float lanes 2 m + c. Unused lanes
+    // step nothing and never wrap or run out.
+    constexpr int group = VoiceRenderContext::renderGroupSize;
+    alignas (32) double p[4 * group] {}, ps[4 * group] {}, t[4 * group] {}, ts[4 * group] {};
+    alignas (32) float sub[8] {}, subStep[8] {};
+    alignas (32) std::int64_t timerLane[4 * group] {};
+    for (int m = 0; m < count; ++m)
+    {
+        const auto& chains_ = chains[m];
+        for (int c = 0; c < 4; ++c)
+        {
+            const int lane = 4 * m + c;
+            p[lane] = c < chains_.phaseCount ? *chains_.phases[c] : 0.0;
+            ps[lane] = c < chains_.phaseCount ? chains_.phaseSteps[c] : 0.0;
+            if (c < 3)
+            {
+                t[lane] = c < chains_.timerCount ? *chains_.timers[c] : 1.0;
+                ts[lane] = c < chains_.timerCount ? chains_.timerSteps[c] : 0.0;
+                timerLane[lane] = -1;
+            }
+            else
+            {
+                t[lane] = chains_.seconds != nullptr ? *chains_.seconds : 0.0;
+                ts[lane] = chains_.seconds != nullptr ? -chains_.secondsStep : 0.0;
+            }
+        }
+        for (int c = 0; c < 2; ++c)
+        {
+            sub[2 * m + c] = c < chains_.subCount ? *chains_.subPhases[c] : 0.0f;
+            subStep[2 * m + c] = c < chains_.subCount ? chains_.subSteps[c] : 0.0f;
+        }
+    }
+
+    __m256d phase[group], phaseStep[group], timer[group], timerStep[group], timers[group];
+    for (int m = 0; m < group; ++m)
+    {
+        phase[m] = _mm256_load_pd (p + 4 * m);
+        phaseStep[m] = _mm256_load_pd (ps + 4 * m);
+        timer[m] = _mm256_load_pd (t + 4 * m);
+        timerStep[m] = _mm256_load_pd (ts + 4 * m);
+        timers[m] = _mm256_castsi256_pd (_mm256_load_si256 (reinterpret_cast<const __m256i*> (timerLane + 4 * m)));
+    }
+    __m256 subs = _mm256_load_ps (sub);
+    const __m256 subSteps = _mm256_load_ps (subStep);
+    const __m256d one = _mm256_set1_pd (1.0);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256 oneFloat = _mm256_set1_ps (1.0f);
+    bool anyPhase = false, anySub = false, anyTimer = false;
+    for (int m = 0; m < count; ++m)
+    {
+        anyPhase = anyPhase || chains[m].phaseCount > 0;
+        anySub = anySub || chains[m].subCount > 0;
+        anyTimer = anyTimer || chains[m].timerCount > 0;
+    }
+
+    // The phases and the sub's: the additions, then one test of the wraps;
+    // the wrapped ones are taken back below 1 one at a time.
+    const auto stepWrapping = [&] (auto withPhases, auto withSub)
+    {
+        __m256d wrapped = _mm256_setzero_pd();
+        if constexpr (withPhases)
+            for (int m = 0; m < group; ++m)
+            {
+                phase[m] = _mm256_add_pd (phase[m], phaseStep[m]);
+                wrapped = _mm256_or_pd (wrapped, _mm256_cmp_pd (phase[m], one, _CMP_GE_OQ));
+            }
+        int subWraps = 0;
+        if constexpr (withSub)
+        {
+            subs = _mm256_add_ps (subs, subSteps);
+            subWraps = _mm256_movemask_ps (_mm256_cmp_ps (subs, oneFloat, _CMP_GE_OQ));
+        }
+        if ((_mm256_movemask_pd (wrapped) | subWraps) != 0)
+        {
+            for (int m = 0; m < group; ++m)
+                _mm256_store_pd (p + 4 * m, phase[m]);
+            _mm256_store_ps (sub, subs);
+            for (auto& x : p)
+                if (x >= 1.0)
+                    x = voicemath::fraction (x);
+            for (auto& x : sub)
+                if (x >= 1.0f)
+                    x = voicemath::fraction (x);
+            for (int m = 0; m < group; ++m)
+                phase[m] = _mm256_load_pd (p + 4 * m);
+            subs = _mm256_load_ps (sub);
+        }
+    };
+    // The timers (and the time): one that ran out restarts at 1 (not the
+    // time's lane), then the subtraction; while none can run out (as
+    // IdleChains::quietTimerSamples bounds them) the subtraction alone.
+    const auto quietTimers = [&] (int limit)
+    {
+        if (! anyTimer)
+            return limit;
+        for (int m = 0; m < group; ++m)
+            _mm256_store_pd (t + 4 * m, timer[m]);
+        int quiet = limit;
+        for (int m = 0; m < count; ++m)
+            quiet = std::min (quiet, chains[m].quietTimerSamples (t + 4 * m, ts + 4 * m, limit));
+        return quiet;
+    };
+    const auto stepTimers = [&] (bool test)
+    {
+        if (test)
+        {
+            __m256d out = _mm256_setzero_pd();
+            for (int m = 0; m < group; ++m)
+                out = _mm256_or_pd (out, _mm256_and_pd (_mm256_cmp_pd (timer[m], zero, _CMP_LE_OQ), timers[m]));
+            if (_mm256_movemask_pd (out) != 0)
+                for (int m = 0; m < group; ++m)
+                {
+                    const __m256d restart = _mm256_and_pd (_mm256_cmp_pd (timer[m], zero, _CMP_LE_OQ), timers[m]);
+                    timer[m] = _mm256_blendv_pd (timer[m], one, restart);
+                }
+        }
+        for (int m = 0; m < group; ++m)
+            timer[m] = _mm256_sub_pd (timer[m], timerStep[m]);
+    };
+    const auto run = [&] (auto withPhases, auto withSub)
+    {
+        for (int i = 0; i < n;)
+        {
+            const int quiet = quietTimers (n - i);
+            for (int q = 0; q < quiet; ++q)
+            {
+                stepWrapping (withPhases, withSub);
+                stepTimers (false);
+            }
+            i += quiet;
+            if (i >= n)
+                break;
+            stepWrapping (withPhases, withSub);
+            stepTimers (true);
+            ++i;
+        }
+    };
+    if (anyPhase)
+        anySub ? run (std::true_type {}, std::true_type {}) : run (std::true_type {}, std::false_type {});
+    else
+        anySub ? run (std::false_type {}, std::true_type {}) : run (std::false_type {}, std::false_type {});
+
+    for (int m = 0; m < group; ++m)
+    {
+        _mm256_store_pd (p + 4 * m, phase[m]);
+        _mm256_store_pd (t + 4 * m, timer[m]);
+    }
+    _mm256_store_ps (sub, subs);
+    for (int m = 0; m < count; ++m)
+    {
+        const auto& chains_ = chains[m];
+        for (int c = 0; c < chains_.phaseCount; ++c)
+            *chains_.phases[c] = p[4 * m + c];
+        for (int c = 0; c < chains_.timerCount; ++c)
+            *chains_.timers[c] = t[4 * m + c];
+        if (chains_.seconds != nullptr)
+            *chains_.seconds = t[4 * m + 3];
+        for (int c = 0; c < chains_.subCount; ++c)
+            *chains_.subPhases[c] = sub[2 * m + c];
+    }
+}
+ #pragma GCC pop_options
+#endif
+
 // Step 9: the ring and the routing of the oscillators. With a ring level that
 // holds for the block and no ring product, each oscillator is routed over the
 // run (what each adds arrives in the order of the sources, as within a sample).
 void BrevalonVoice::stageOscillatorRouting (int start, int n) noexcept
 {
-    auto& scratch = ctx->blockScratch;
+    auto& scratch = *runScratch;
     if (! ringLevelParameter.perSample)
         updateRingGains (ringLevelParameter.value);
     if (ringLevelParameter.perSample || ringSin > 0.0f)
@@ -1022,7 +1538,7 @@ void BrevalonVoice::stageOscillatorRouting (int start, int n) noexcept
 // Steps 11 and 23: the sub and its phases.
 void BrevalonVoice::stageSub (int start, int n) noexcept
 {
-    auto& scratch = ctx->blockScratch;
+    auto& scratch = *runScratch;
     const bool sounds = sub.on && sub.level > 1.0e-4f;
     if (! sounds && subPhasesStepped)
     {
@@ -1074,7 +1590,7 @@ void BrevalonVoice::stageNoise (int start, int n) noexcept
 {
     if (noiseIdleForBlock[0] && noiseIdleForBlock[1] && noiseIdleForBlock[2])
         return;
-    auto& scratch = ctx->blockScratch;
+    auto& scratch = *runScratch;
     for (int i = 0; i < n; ++i)
     {
         currentSample = start + i;
@@ -1087,7 +1603,7 @@ void BrevalonVoice::stageNoise (int start, int n) noexcept
 // Step 13: the filter envelopes.
 void BrevalonVoice::stageFilterEnvelopes (int start, int n) noexcept
 {
-    auto& scratch = ctx->blockScratch;
+    auto& scratch = *runScratch;
     for (int f = 0; f < 3; ++f)
     {
         auto& lane = scratch.filterEnvelope[(size_t) f];
@@ -1104,11 +1620,14 @@ void BrevalonVoice::stageFilterEnvelopes (int start, int n) noexcept
 
 // Steps 14-16: the filters. Without feedback between them each filter runs
 // over the run in the graph's order (what a filter adds to a later one's input
-// arrives before that one runs, as within a sample).
-void BrevalonVoice::stageFilters (int start, int n) noexcept
+// arrives before that one runs, as within a sample): here their inputs get the
+// bus gain, feedback and returns; runGroupFilterSlots runs the slots. With
+// feedback they run here, sample by sample.
+void BrevalonVoice::stageFilterInputs (int start, int n) noexcept
 {
-    auto& scratch = ctx->blockScratch;
-    if (routes.feedbackCount > 0)
+    auto& scratch = *runScratch;
+    filtersRanPerSample = routes.feedbackCount > 0;
+    if (filtersRanPerSample)
     {
         for (int i = 0; i < n; ++i)
         {
@@ -1123,13 +1642,16 @@ void BrevalonVoice::stageFilters (int start, int n) noexcept
     if (routes.returnCount == 0)
     {
         // 14 alone: the bus gain on the filter inputs. An input no source feeds
-        // is still the +0 of the run's start, which the gain leaves as it is.
+        // (or none that sounds in this block) is still the +0 of the run's
+        // start, which the gain leaves as it is.
         for (int f = 0; f < 3; ++f)
         {
             bool fed = false;
             for (int s = 0; s < voiceSourceSlotCount; ++s)
-                fed = fed || routes.sourceToFilter[(size_t) s][(size_t) f] != 0;
-            if (! fed)
+                fed = fed || (routes.sourceToFilter[(size_t) s][(size_t) f] != 0 && ! sourceSilent[(size_t) s]);
+            // (An input whose one feeding source routed it in its output
+            // stage took the gain there.)
+            if (! fed || filterInputsScaled[(size_t) f])
                 continue;
             for (int i = 0; i < n; ++i)
             {
@@ -1147,20 +1669,95 @@ void BrevalonVoice::stageFilters (int start, int n) noexcept
             applyFilterInputs (scratch.accumulators[(size_t) i]);
         }
     }
-    for (int k = 0; k < routes.filterOrderCount; ++k)
-        runFilterSlot (routes.filterOrder[(size_t) k], start, n);
-    for (int f = 0; f < 3; ++f)
-        filterEnvelopeOutputs[(size_t) f] = scratch.filterEnvelope[(size_t) f][(size_t) (n - 1)];
+}
+
+void BrevalonVoice::runGroupFilterSlots (BrevalonVoice* const* voices, int count, int start, int n) noexcept
+{
+    // The voices whose slots run now; slot by slot side by side when they
+    // all take the slots in the same order, else each in its own.
+    std::array<BrevalonVoice*, VoiceRenderContext::renderGroupSize> members {};
+    int memberCount = 0;
+    for (int m = 0; m < count; ++m)
+        if (! voices[m]->filtersRanPerSample)
+            members[(size_t) memberCount++] = voices[m];
+    if (memberCount == 0)
+        return;
+    const auto& order = members[0]->routes;
+    bool sameOrder = true;
+    for (int m = 1; m < memberCount && sameOrder; ++m)
+    {
+        const auto& other = members[(size_t) m]->routes;
+        sameOrder = other.filterOrderCount == order.filterOrderCount
+                    && std::equal (order.filterOrder.begin(), order.filterOrder.begin() + order.filterOrderCount,
+                                   other.filterOrder.begin());
+    }
+    if (memberCount < 2 || ! sameOrder)
+    {
+        for (int m = 0; m < memberCount; ++m)
+        {
+            auto& voice = *members[(size_t) m];
+            for (int k = 0; k < voice.routes.filterOrderCount; ++k)
+                voice.runFilterSlot (voice.routes.filterOrder[(size_t) k], start, n);
+        }
+        return;
+    }
+
+    for (int k = 0; k < order.filterOrderCount; ++k)
+    {
+        const int f = order.filterOrder[(size_t) k];
+        // The members whose slot runs as one plain cascade of the first such
+        // member's shape go side by side; every other one runs alone.
+        std::array<BrevalonVoice*, VoiceRenderContext::renderGroupSize> together {};
+        std::array<SteadyFilter, VoiceRenderContext::renderGroupSize> steady {};
+        int togetherCount = 0;
+        int shapeStages = 0, shapeMode = 0;
+        std::array<bool, VoiceRenderContext::renderGroupSize> alone {};
+        for (int m = 0; m < memberCount; ++m)
+        {
+            auto& voice = *members[(size_t) m];
+            SteadyFilter candidate;
+            int stages = 0, mode = 0;
+            const bool fits = voice.groupedCascadeFits (f, start, n, candidate, stages, mode);
+            if (fits && (togetherCount == 0 || (stages == shapeStages && mode == shapeMode)))
+            {
+                shapeStages = stages;
+                shapeMode = mode;
+                steady[(size_t) togetherCount] = candidate;
+                together[(size_t) togetherCount++] = &voice;
+            }
+            else
+            {
+                alone[(size_t) m] = true;
+            }
+        }
+        if (togetherCount < 2)
+        {
+            for (int m = 0; m < memberCount; ++m)
+                members[(size_t) m]->runFilterSlot (f, start, n);
+            continue;
+        }
+        for (int m = 0; m < memberCount; ++m)
+            if (alone[(size_t) m])
+                members[(size_t) m]->runFilterSlot (f, start, n);
+        runGroupedPlainCascade (together.data(), togetherCount, f, start, n, steady.data(), shapeStages, shapeMode);
+    }
 }
 
 // One filter slot over the run: the body of runFilters' loop for slot f.
 void BrevalonVoice::runFilterSlot (int f, int start, int n) noexcept
 {
-    auto& scratch = ctx->blockScratch;
+    auto& scratch = *runScratch;
     auto& slot = filterSlots[(size_t) f];
     const bool on = filterOn[(size_t) f];
 
-    // A slot that is off, silent and fed nothing over the run does nothing.
+    // A slot that is off, silent and fed nothing over the run does nothing
+    // (one that nothing adds to in this block is fed nothing).
+    if (! on && filterLastOutputs[(size_t) f][0] == 0.0f && filterLastOutputs[(size_t) f][1] == 0.0f
+        && ! filterFed[(size_t) f])
+    {
+        slot.tail = 0.0f;
+        return;
+    }
     if (! on && filterLastOutputs[(size_t) f][0] == 0.0f && filterLastOutputs[(size_t) f][1] == 0.0f)
     {
         // Any input pair other than zeros (of either sign): the bits of both

@@ -53,8 +53,9 @@ struct ControlSpec
     StopSet (*stopsProvider)() = nullptr;
     bool (*stopFilter) (int stopIndex) = nullptr;
     bool groupStops = false;
-    // The family of each choice (int choice -> int family) and whether the
-    // choice list is shown grouped by it; read by the owning card.
+    // The family of each choice (by its index in the parameter's list); with
+    // groupedChoices the choices are listed family by family, each family in
+    // the parameter's own order.
     int (*choiceFamily) (int choice) = nullptr;
     bool groupedChoices = false;
     const char* gateParameterId = nullptr;

@@ -349,21 +349,47 @@ void ParameterControl::findStops (const ControlSpec& spec)
             }
     }
 
+    // The choice each stop stands for, kept through the filter for the families.
+    std::vector<int> choices ((size_t) stopNames.size());
+    for (size_t i = 0; i < choices.size(); ++i)
+        choices[i] = (int) i;
+
     if (spec.stopFilter != nullptr && stopNames.size() >= 2)
     {
         juce::StringArray keptNames;
         std::vector<float> keptValues;
+        std::vector<int> keptChoices;
         for (int i = 0; i < stopNames.size(); ++i)
             if (spec.stopFilter (i))
             {
                 keptNames.add (stopNames[i]);
                 keptValues.push_back (stopValues[(size_t) i]);
+                keptChoices.push_back (i);
             }
         if (keptNames.size() >= 2)
         {
             stopNames = keptNames;
             stopValues = keptValues;
+            choices = keptChoices;
         }
+    }
+
+    if (spec.groupedChoices && spec.choiceFamily != nullptr && stopNames.size() >= 2)
+    {
+        std::vector<int> order ((size_t) stopNames.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = (int) i;
+        std::stable_sort (order.begin(), order.end(), [&] (int a, int b)
+                          { return spec.choiceFamily (choices[(size_t) a]) < spec.choiceFamily (choices[(size_t) b]); });
+        juce::StringArray names;
+        std::vector<float> values;
+        for (int i : order)
+        {
+            names.add (stopNames[i]);
+            values.push_back (stopValues[(size_t) i]);
+        }
+        stopNames = names;
+        stopValues = values;
     }
 
     if (spec.groupStops && stopNames.size() >= 2)

@@ -4,6 +4,9 @@
 #include "ui/lookandfeel/Ease.h"
 #include "ui/lookandfeel/Painters.h"
 #include "ui/lookandfeel/Palette.h"
+#include "ui/pages/mix/MixMasterPage.h"
+#include "ui/pages/mix/MixSendsPage.h"
+#include "ui/pages/mix/MixSourcesPage.h"
 #include "ui/pages/routing/RoutingPages.h"
 #include "ui/shared/PageDrawing.h"
 
@@ -192,8 +195,14 @@ RoutingBridge::~RoutingBridge() = default;
 
 MixBridge::MixBridge (BrevalonProcessor& processor)
 {
-    setPages (makePages<MixSourcesPage, MixSendsPage, MixMasterPage> (processor),
-              juce::StringArray { "SOURCE", "SENDS", "MASTER" });
+    // SOURCE and SENDS read one history of the scope feed, so that neither
+    // takes samples from the other.
+    auto history = std::make_shared<MixScopeHistory>();
+    std::vector<std::unique_ptr<juce::Component>> mixPages;
+    mixPages.push_back (std::make_unique<MixSourcesPage> (processor, history));
+    mixPages.push_back (std::make_unique<MixSendsPage> (processor, history));
+    mixPages.push_back (std::make_unique<MixMasterPage> (processor));
+    setPages (std::move (mixPages), juce::StringArray { "SOURCE", "SENDS", "MASTER" });
 }
 MixBridge::~MixBridge() = default;
 } // namespace brevalon

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
  #include <immintrin.h>
@@ -159,6 +161,124 @@ double logCosh (double x) noexcept
 
 namespace
 {
+// The saturators' mean slopes in single precision. The curves of the tanh
+// family (the pre-cascade and post-cascade curves and the inter-stage tanh)
+// average tanh over the step from the previous input B to the current one A
+// (their arguments). The antiderivative's difference, ln cosh A - ln cosh B,
+// is taken without subtracting two nearly equal numbers: with
+// delta = |A| - |B| and u = e^(-2 |x|) it is
+//     delta + ln ((1 + u_A) / (1 + u_B)),
+// where u_A - u_B is u x (e^(-2 |delta|) - 1) of the point nearer to zero
+// (with the sign of delta), and the logarithm is 2 atanh (s) of
+// s = (u_A - u_B) / (2 (1 + u_B) + u_A - u_B), |s| <= 1/3. delta is the sign
+// times A - B when both have one sign (A - B is the curve's gain times the
+// inputs' step, taken without rounding A and B first), else |A| - |B|. Every
+// part keeps its relative precision, so the mean is within a few units of
+// 1e-7 of the true one everywhere (the double-precision form the curves
+// specify differs from it by as little); each operation is plain IEEE single
+// precision, branch-free, so that the loops below run in vector registers and
+// every instruction set gives the same bits.
+namespace tanhfamily
+{
+    inline std::int32_t bitsOf (float x) noexcept { return std::bit_cast<std::int32_t> (x); }
+    inline float fromBits (std::int32_t b) noexcept { return std::bit_cast<float> (b); }
+    // 1.5 x 2^23: adding and subtracting it rounds to the nearest integer for |x| < 2^22.
+    inline constexpr float roundingMagic = 12582912.0f;
+    inline constexpr float log2e = 1.44269504088896340736f;
+    // ln 2 in two parts: the first exact in its upper bits, so that k ln 2 is
+    // subtracted without rounding for the k used here.
+    inline constexpr float ln2High = 0.693145751953125f;
+    inline constexpr float ln2Low = 1.42860682030941723212e-06f;
+
+    // z = k ln 2 + r with |r| <= ln 2 / 2, k a whole number (z in [-87, 0]).
+    inline float reduce (float z, float& k) noexcept
+    {
+        k = (z * log2e + roundingMagic) - roundingMagic;
+        return (z - k * ln2High) - k * ln2Low;
+    }
+
+    inline float powerOfTwo (float k) noexcept
+    {
+        return fromBits ((bitsOf (k + roundingMagic) - bitsOf (roundingMagic) + 127) << 23);
+    }
+
+    // e^r - 1 for |r| <= ln 2 / 2: the Taylor series to r^7.
+    inline float expm1Reduced (float r) noexcept
+    {
+        const float r2 = r * r;
+        const float r4 = r2 * r2;
+        return r + r2 * ((0.5f + r * (1.0f / 6.0f)) + r2 * (1.0f / 24.0f + r * (1.0f / 120.0f)) + r4 * (1.0f / 720.0f + r * (1.0f / 5040.0f)));
+    }
+
+    // e^z for z in [-60, 0].
+    inline float expOf (float z) noexcept
+    {
+        float k;
+        const float r = reduce (z, k);
+        return (1.0f + expm1Reduced (r)) * powerOfTwo (k);
+    }
+
+    // ln (1 + r) from s = r / (2 + r), |s| <= 1/3: 2 atanh (s) to s^13.
+    inline float log1pOf (float s) noexcept
+    {
+        const float q = s * s;
+        const float q2 = q * q;
+        const float series = ((1.0f / 3.0f + q * (1.0f / 5.0f)) + q2 * (1.0f / 7.0f + q * (1.0f / 9.0f)))
+                             + q2 * q2 * (1.0f / 11.0f + q * (1.0f / 13.0f));
+        const float twice = s + s;
+        return twice + twice * (q * series);
+    }
+
+    // u = e^(-2 |a|) of an argument (from |a| = 30 on, where the mean's
+    // correction is below any float's precision, at that value).
+    inline float weightOf (float a) noexcept
+    {
+        const float m = std::abs (a);
+        return expOf (-2.0f * (m < 30.0f ? m : 30.0f));
+    }
+
+    // The mean of tanh from argument b to argument a, from their weights and
+    // step = a - b taken from the inputs' step, in its three parts: delta =
+    // |a| - |b|, u_A - u_B, and ln cosh a - ln cosh b (then over the step).
+    inline float deltaOf (float a, float b, float step) noexcept
+    {
+        const std::int32_t signA = bitsOf (a) & std::numeric_limits<std::int32_t>::min();
+        const bool sameSign = ((bitsOf (a) ^ bitsOf (b)) & std::numeric_limits<std::int32_t>::min()) == 0;
+        return sameSign ? fromBits (bitsOf (step) ^ signA) : std::abs (a) - std::abs (b);
+    }
+
+    // u_A - u_B: for |delta| below 1/4 as u e^(-2 |delta| - 1) of the point
+    // nearer to zero with the sign of delta (the series to the eighth power,
+    // without cancellation), beyond it as the plain difference (whose
+    // rounding the difference of at least 2/5 of the larger weight keeps small).
+    inline float weightDifference (float delta, float ua, float ub) noexcept
+    {
+        const float m = std::abs (delta);
+        const float y = -2.0f * m;
+        const float y2 = y * y;
+        const float y4 = y2 * y2;
+        const float series = y + y2 * ((0.5f + y * (1.0f / 6.0f)) + y2 * (1.0f / 24.0f + y * (1.0f / 120.0f))
+                                       + y4 * ((1.0f / 720.0f + y * (1.0f / 5040.0f)) + y2 * (1.0f / 40320.0f)));
+        const float nearer = delta >= 0.0f ? ub : -ua;
+        return m < 0.25f ? nearer * series : ua - ub;
+    }
+
+    inline float logDifference (float delta, float difference, float ub) noexcept
+    {
+        const float s = difference / (2.0f * (1.0f + ub) + difference);
+        return delta + log1pOf (s);
+    }
+
+    inline float meanTanh (float a, float b, float ua, float ub, float step) noexcept
+    {
+        const float delta = deltaOf (a, b, step);
+        return logDifference (delta, weightDifference (delta, ua, ub), ub) / step;
+    }
+} // namespace tanhfamily
+} // namespace
+
+namespace
+{
 SaturatorCurve biasedCurve (float amount) noexcept
 {
     SaturatorCurve k;
@@ -216,9 +336,19 @@ SaturatorCurve shapeCurve (int shape, float amount) noexcept
 struct BiasedCurve
 {
     double c, b, e, t, s, logScale, linearScale;
+    // The mean slope in single precision: (1 - c) (x + x1) / 2 + c / s x (mean tanh - t).
+    float argumentScale, argumentOffset, linear, tanhScale, tanhOffset;
     explicit BiasedCurve (const SaturatorCurve& k) noexcept
-        : c (k.c), b (k.b), e (k.e), t (k.t), s (k.s), logScale (k.logScale), linearScale (k.linearScale)
+        : c (k.c), b (k.b), e (k.e), t (k.t), s (k.s), logScale (k.logScale), linearScale (k.linearScale),
+          argumentScale (static_cast<float> (k.e)), argumentOffset (static_cast<float> (k.b)),
+          linear (static_cast<float> (1.0 - k.c)), tanhScale (static_cast<float> (k.c / k.s)), tanhOffset (static_cast<float> (k.t))
     {
+    }
+    bool floatSlopes() const noexcept { return true; }
+    float argument (float v) const noexcept { return argumentScale * v + argumentOffset; }
+    float slope (float x, float x1, float meanTanh) const noexcept
+    {
+        return linear * ((x + x1) * 0.5f) + tanhScale * (meanTanh - tanhOffset);
     }
     double f (double v) const noexcept { return (1.0 - c) * v + c * (tanhOf (e * v + b) - t) / s; }
     double bigF (double v) const noexcept
@@ -230,7 +360,15 @@ struct BiasedCurve
 struct HardCurve
 {
     double e, n, logScale;
-    explicit HardCurve (const SaturatorCurve& k) noexcept : e (k.e), n (k.n), logScale (k.logScale) {}
+    // The mean slope in single precision: n x mean tanh.
+    float argumentScale, tanhScale;
+    explicit HardCurve (const SaturatorCurve& k) noexcept
+        : e (k.e), n (k.n), logScale (k.logScale), argumentScale (static_cast<float> (k.e)), tanhScale (static_cast<float> (k.n))
+    {
+    }
+    bool floatSlopes() const noexcept { return true; }
+    float argument (float v) const noexcept { return argumentScale * v; }
+    float slope (float, float, float meanTanh) const noexcept { return tanhScale * meanTanh; }
     double f (double v) const noexcept { return tanhOf (e * v) * n; }
     double bigF (double v) const noexcept { return logCoshOf (e * v) * logScale; }
 };
@@ -239,7 +377,16 @@ struct ShapeCurve
 {
     double c, e, logScale;
     int shape;
-    ShapeCurve (const SaturatorCurve& k, int shapeNumber) noexcept : c (k.c), e (k.e), logScale (k.logScale), shape (shapeNumber) {}
+    // For the tanh shape, the mean slope in single precision: (1 - c) (x + x1) / 2 + c / e x mean tanh.
+    float argumentScale, linear, tanhScale;
+    ShapeCurve (const SaturatorCurve& k, int shapeNumber) noexcept
+        : c (k.c), e (k.e), logScale (k.logScale), shape (shapeNumber), argumentScale (static_cast<float> (k.e)),
+          linear (static_cast<float> (1.0 - k.c)), tanhScale (static_cast<float> (k.c / k.e))
+    {
+    }
+    bool floatSlopes() const noexcept { return shape == 1; }
+    float argument (float v) const noexcept { return argumentScale * v; }
+    float slope (float x, float x1, float meanTanh) const noexcept { return linear * ((x + x1) * 0.5f) + tanhScale * meanTanh; }
 
     // g: the curve of v = e x; bigG: its antiderivative in v.
     double g (double v) const noexcept
@@ -282,10 +429,50 @@ struct ShapeCurve
     double bigF (double v) const noexcept { return (1.0 - c) * v * v * 0.5 + bigG (e * v) * logScale; }
 };
 
-// One anti-aliased step of an active curve (antiderivativeStep).
+// The threshold below which a step takes the curve at its midpoint.
+constexpr float closeSteps = 1.0e-6f;
+
+// One anti-aliased step of a curve of the tanh family in single precision: the
+// mean slope, or the curve at the midpoint for a close step (in double
+// precision, as antiderivativeStep takes it). The memory keeps the current
+// input's weight for the next step (recomputed, it would be the same).
+template <typename Curve>
+float tanhFamilyStep (float x, float& x1, AntiderivativeMemory* memory, float amount, int shape, const Curve& curve) noexcept
+{
+    const float a = curve.argument (x);
+    const float ua = tanhfamily::weightOf (a);
+    const float step = x - x1;
+    float y;
+    if (std::abs (step) < closeSteps)
+    {
+        y = static_cast<float> (curve.f ((static_cast<double> (x) + static_cast<double> (x1)) * 0.5));
+    }
+    else
+    {
+        const float b = curve.argument (x1);
+        const auto reuse = memory != nullptr && memory->valid && memory->x == x1 && memory->amount == amount
+                           && memory->shape == shape;
+        const float ub = reuse ? static_cast<float> (memory->value) : tanhfamily::weightOf (b);
+        y = curve.slope (x, x1, tanhfamily::meanTanh (a, b, ua, ub, curve.argumentScale * step));
+    }
+    if (memory != nullptr)
+    {
+        memory->value = static_cast<double> (ua);
+        memory->x = x;
+        memory->amount = amount;
+        memory->shape = shape;
+        memory->valid = true;
+    }
+    x1 = x;
+    return y;
+}
+
+// One anti-aliased step of an active curve.
 template <typename Curve>
 float curveStep (float x, float& x1, AntiderivativeMemory* memory, float amount, int shape, const Curve& curve) noexcept
 {
+    if (curve.floatSlopes())
+        return tanhFamilyStep (x, x1, memory, amount, shape, curve);
     return antiderivativeStep (
         x, x1, memory, amount, shape, [&curve] (double v) { return curve.f (v); }, [&curve] (double v) { return curve.bigF (v); });
 }
@@ -319,10 +506,70 @@ constexpr int runChunk = 32;
 // with the antiderivative at every high-rate input taken in one loop first
 // (each step's previous input is the step before's input, whose antiderivative
 // is that step's; a step that takes the midpoint leaves it unused).
+// curveRunSteps for a curve of the tanh family: count calls of
+// tanhFamilyStep in time order, the weights of every input taken in one loop
+// first and the mean slopes in another, the close steps through the curve
+// at their midpoints as curveRunSteps takes them.
+template <int Capacity, typename Curve>
+void tanhFamilyRunSteps (float* values, int count, float& x1, AntiderivativeMemory& memory, float amount, int shape,
+                         const Curve& curve) noexcept
+{
+    // inputs[j + 1] is step j's input, inputs[j] its previous one (x1 first).
+    float inputs[static_cast<std::size_t> (Capacity) + 1];
+    float arguments[static_cast<std::size_t> (Capacity) + 1];
+    float weights[static_cast<std::size_t> (Capacity) + 1];
+    inputs[0] = x1;
+    arguments[0] = curve.argument (x1);
+    for (int j = 1; j <= count; ++j)
+    {
+        inputs[j] = values[j - 1];
+        arguments[j] = curve.argument (inputs[j]);
+        weights[j] = tanhfamily::weightOf (arguments[j]);
+    }
+    weights[0] = memory.valid && memory.x == x1 && memory.amount == amount && memory.shape == shape
+                     ? static_cast<float> (memory.value)
+                     : tanhfamily::weightOf (arguments[0]);
+
+    // The mean slopes in three loops, each of a part of meanTanh's chain, so
+    // that the processor overlaps more steps of each. A close step's quotient
+    // is left to the midpoint below (the few there are found afterwards).
+    float deltas[static_cast<std::size_t> (Capacity)], steps[static_cast<std::size_t> (Capacity)];
+    int closeCount = 0;
+    for (int j = 0; j < count; ++j)
+    {
+        const float step = inputs[j + 1] - inputs[j];
+        const bool close = std::abs (step) < closeSteps;
+        closeCount += close ? 1 : 0;
+        steps[j] = curve.argumentScale * (close ? 1.0f : step);
+        deltas[j] = tanhfamily::deltaOf (arguments[j + 1], arguments[j], steps[j]);
+        values[j] = tanhfamily::weightDifference (deltas[j], weights[j + 1], weights[j]);
+    }
+    for (int j = 0; j < count; ++j)
+        values[j] = tanhfamily::logDifference (deltas[j], values[j], weights[j]);
+    for (int j = 0; j < count; ++j)
+        values[j] = curve.slope (inputs[j + 1], inputs[j], values[j] / steps[j]);
+    for (int j = 0; j < count && closeCount > 0; ++j)
+        if (std::abs (inputs[j + 1] - inputs[j]) < closeSteps)
+            values[j] = static_cast<float> (curve.f ((static_cast<double> (inputs[j + 1]) + static_cast<double> (inputs[j])) * 0.5));
+
+    x1 = inputs[count];
+    memory.valid = true;
+    memory.value = static_cast<double> (weights[count]);
+    memory.x = x1;
+    memory.amount = amount;
+    memory.shape = shape;
+}
+
 template <int Capacity, typename Curve>
 void curveRunSteps (float* values, int count, float& x1, AntiderivativeMemory& memory, float amount, int shape,
                     const Curve& curve) noexcept
 {
+    if (curve.floatSlopes())
+    {
+        tanhFamilyRunSteps<Capacity> (values, count, x1, memory, amount, shape, curve);
+        return;
+    }
+
     // inputs[j + 1] is step j's input, inputs[j] its previous one (x1 first),
     // so the previous inputs need no copy of their own.
     double inputs[static_cast<std::size_t> (Capacity) + 1];
@@ -460,6 +707,39 @@ __attribute__ ((target ("avx512f,avx512dq,avx512vl"))) inline void decimateFour 
     const __m512 picked = _mm512_permutexvar_ps (_mm512_setr_epi32 (12, 8, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), sums);
     _mm_storeu_ps (out, _mm512_castps512_ps128 (picked));
 }
+// The FIR halves of two base samples at once in AVX2, one base sample in each
+// 128-bit half, each half with the operations of the SSE2 form (no FMA is
+// enabled). newest[g - m]: the input m samples back from base sample g.
+__attribute__ ((target ("avx2"))) inline void upsampleTwo (const float* newest, const float* taps, float* values) noexcept
+{
+    const __m256i spread = _mm256_setr_epi32 (0, 0, 0, 0, 1, 1, 1, 1);
+    __m256 sums = _mm256_setzero_ps();
+    for (int m = 0; m < 8; ++m)
+    {
+        // (Two floats of any alignment: the 64-bit integer load has no
+        // alignment of its own.)
+        const __m128 pair = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (newest - m)));
+        const __m256 inputs = _mm256_permutevar8x32_ps (_mm256_castps128_ps256 (pair), spread);
+        sums = _mm256_add_ps (sums, _mm256_mul_ps (_mm256_broadcast_ps (reinterpret_cast<const __m128*> (taps + 4 * m)), inputs));
+    }
+    _mm256_storeu_ps (values, _mm256_mul_ps (_mm256_set1_ps (4.0f), sums));
+}
+
+// history: the newest-first window of the later of two base samples (its
+// 32 taps in a row; the earlier one's starts 4 on), so one load holds a slice
+// of both windows (the later base sample's in the lower half). out[0] is the
+// earlier base sample's output, out[1] the later one's.
+__attribute__ ((target ("avx2"))) inline void decimateTwo (const float* history, const float* taps, float* out) noexcept
+{
+    __m256 partial = _mm256_setzero_ps();
+    for (int i = 0; i < 32; i += 4)
+        partial = _mm256_add_ps (partial, _mm256_mul_ps (_mm256_loadu_ps (history + i),
+                                                         _mm256_broadcast_ps (reinterpret_cast<const __m128*> (taps + i))));
+    const __m256 pairs = _mm256_add_ps (partial, _mm256_permute_ps (partial, _MM_SHUFFLE (2, 3, 0, 1)));
+    const __m256 sums = _mm256_add_ps (pairs, _mm256_permute_ps (pairs, _MM_SHUFFLE (1, 0, 3, 2)));
+    out[0] = _mm_cvtss_f32 (_mm256_extractf128_ps (sums, 1));
+    out[1] = _mm256_cvtss_f32 (sums);
+}
 #else
  #define BREVALON_WIDE_RUNS 0
 #endif
@@ -467,7 +747,7 @@ __attribute__ ((target ("avx512f,avx512dq,avx512vl"))) inline void decimateFour 
 // upsample<4> of count base samples, x in time order, into values (4 per base
 // sample): each window of eight inputs is read from one line of the history
 // and the run, and the ring is left as count calls would leave it.
-template <bool Wide>
+template <int Width>
 void upsampleRun (OversampledShaper& shaper, const float* x, int count, float* values) noexcept
 {
     const float* taps = firKernel (4).taps;
@@ -478,9 +758,12 @@ void upsampleRun (OversampledShaper& shaper, const float* x, int count, float* v
 
     int b = 0;
 #if BREVALON_WIDE_RUNS
-    if constexpr (Wide)
+    if constexpr (Width == 2)
         for (; b + 4 <= count; b += 4)
             upsampleFour (line + 7 + b, taps, values + 4 * b);
+    if constexpr (Width >= 1)
+        for (; b + 2 <= count; b += 2)
+            upsampleTwo (line + 7 + b, taps, values + 4 * b);
 #endif
     for (; b < count; ++b)
     {
@@ -515,7 +798,7 @@ void upsampleRun (OversampledShaper& shaper, const float* x, int count, float* v
 // newest-first line of the run's outputs and the history before them, rather
 // than from the ring just written (a vector read of values written one by one
 // would wait for them); the ring is left as count calls would leave it.
-template <bool Wide>
+template <int Width>
 void decimateRun (OversampledShaper& shaper, const float* values, int count, float* out) noexcept
 {
     constexpr int n = 32;
@@ -528,9 +811,12 @@ void decimateRun (OversampledShaper& shaper, const float* values, int count, flo
 
     int b = 0;
 #if BREVALON_WIDE_RUNS
-    if constexpr (Wide)
+    if constexpr (Width == 2)
         for (; b + 4 <= count; b += 4)
             decimateFour (line + 4 * (count - 4 - b), taps, out + b);
+    if constexpr (Width >= 1)
+        for (; b + 2 <= count; b += 2)
+            decimateTwo (line + 4 * (count - 2 - b), taps, out + b);
 #endif
     for (; b < count; ++b)
     {
@@ -563,7 +849,7 @@ void decimateRun (OversampledShaper& shaper, const float* values, int count, flo
 // as count calls of oversampledCurve<4>. The two FIR halves keep separate
 // histories, so all upsampling may come before the curve and all decimation
 // after it.
-template <bool Wide, typename Curve>
+template <int Width, typename Curve>
 void oversampledCurveRun (OversampledShaper& shaper, float* values, int count, const SaturatorCurve& k, float amount,
                           int shape, const Curve& curve) noexcept
 {
@@ -572,12 +858,12 @@ void oversampledCurveRun (OversampledShaper& shaper, float* values, int count, c
     {
         const int m = std::min (runChunk, count - done);
         float* base = values + done;
-        upsampleRun<Wide> (shaper, base, m, high);
+        upsampleRun<Width> (shaper, base, m, high);
         if (k.active)
             curveRunSteps<4 * runChunk> (high, 4 * m, shaper.x1, shaper.memory, amount, shape, curve);
         else
             passThroughSteps<4> (high + 4 * (m - 1), shaper.x1, shaper.memory);
-        decimateRun<Wide> (shaper, high, m, base);
+        decimateRun<Width> (shaper, high, m, base);
     }
 }
 
@@ -711,7 +997,7 @@ __attribute__ ((target ("avx2"), flatten)) void oversampledCurveRunAvx2 (Oversam
                                                                         const kernels::SaturatorCurve& k, float amount,
                                                                         int shape, const Curve& curve) noexcept
 {
-    kernels::oversampledCurveRun<false> (shaper, values, count, k, amount, shape, curve);
+    kernels::oversampledCurveRun<1> (shaper, values, count, k, amount, shape, curve);
 }
 
 template <typename Curve>
@@ -719,7 +1005,7 @@ __attribute__ ((target ("avx512f,avx512dq,avx512vl"), flatten)) void
     oversampledCurveRunAvx512 (OversampledShaper& shaper, float* values, int count, const kernels::SaturatorCurve& k,
                                float amount, int shape, const Curve& curve) noexcept
 {
-    kernels::oversampledCurveRun<true> (shaper, values, count, k, amount, shape, curve);
+    kernels::oversampledCurveRun<2> (shaper, values, count, k, amount, shape, curve);
 }
 
 // Asked once at program load, so the audio thread never meets the guard of a
@@ -799,7 +1085,7 @@ void processCurveRun (OversampledShaper& shaper, float* values, int count, int o
     if (wideCurves())
         return oversampledCurveRunAvx2 (shaper, values, count, k, amount, shape, curve);
 #endif
-    kernels::oversampledCurveRun<false> (shaper, values, count, k, amount, shape, curve);
+    kernels::oversampledCurveRun<0> (shaper, values, count, k, amount, shape, curve);
 }
 } // namespace
 

@@ -80,6 +80,7 @@ FxRackPage::FxRackPage (BrevalonProcessor& p) : processor (p), parameters (p.par
         lastSlotType[(size_t) s] = slotType (s);
         // A slot without a lane parameter counts as on lane A.
         lastSlotLane[(size_t) s] = slotLaneParameters[(size_t) s] != nullptr ? slotLane (s) : 1;
+        lastSlotActive[(size_t) s] = isSlotActive (s);
     }
 
     selectedSlot = std::max (0, activeSlot());
@@ -123,12 +124,7 @@ void FxRackPage::showTailTab (int t)
 
 void FxRackPage::makeTailControl (TailTab tab, ControlSpec spec)
 {
-    fxrack::normaliseSpec (spec);
-    auto control = std::make_unique<ParameterControl> (parameters, spec);
-    fxrack::inkCaption (*control);
-    control->onPressed = [this] { flashSlot (-2); };
-    addAndMakeVisible (*control);
-    tailControls.push_back ({ tab, std::move (control) });
+    tailControls.push_back ({ tab, makePageControl (spec, [this] { flashSlot (-2); }) });
 }
 
 juce::Colour FxRackPage::slotAccentColour (int slot) const

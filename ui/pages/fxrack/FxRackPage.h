@@ -240,9 +240,35 @@ public:
     bool refreshControlStates();
     void updateStereoGlyph();
     std::unique_ptr<juce::Component> editorSecondLayer();
+    // Lays controls out in rows of 56 x 56 cells (60 px apart), at most
+    // maxColumns wide, centred in area; bare switches sit on the knobs' line.
+    void layoutKnobGrid (juce::Rectangle<int> area, int maxColumns, const std::vector<juce::Component*>& controls);
+    void tintSlotControls();
+    void tintControl (juce::Component& c, juce::Colour colour);
+    // The DELAY mode of a DELAY slot (0 Digital, 1 Tape, 2 BBD); 0 otherwise.
+    int delayModeOf (int slot) const;
+    // Takes the first control of the pool showing parameterId out of it.
+    static std::unique_ptr<ParameterControl> findControl (std::vector<std::unique_ptr<ParameterControl>>& pool,
+                                                          const char* parameterId);
+
+    //==== Traces ===============================================================
+    // Sample j (0 oldest .. 119 newest) of ring 0..7 on the lanes' decibel
+    // scale (-48 dB .. 0 dB as 0..1), times scale.
+    float traceLevel (int ring, int sample, float scale = 1.0f) const;
+    // The slot whose ring the Series lane shows: the last active one on
+    // Series, or -1.
+    int seriesTraceSlot() const;
+    // How often each slot's picture has been painted (tests count repaints).
+    int slotTracePaintCount (int slot) const { return slotTracePaints[(size_t) slot]; }
 
     //==== What tests and the editor read =======================================
     const std::vector<TailControl>& getTailControls() const noexcept { return tailControls; }
+    const std::vector<std::unique_ptr<ParameterControl>>& getSlotControls (int slot) const
+    {
+        return slotControls[(size_t) slot];
+    }
+    const std::vector<std::unique_ptr<ParameterControl>>& getEditorControls() const noexcept { return editorControls; }
+    const std::vector<std::unique_ptr<ParameterControl>>& getEditorSwitches() const noexcept { return editorSwitches; }
     BusStrip* getBusStrip() const noexcept { return busStrip.get(); }
     juce::AudioProcessorParameter* slotTypeParameter (int slot) const { return slotTypeParameters[(size_t) slot]; }
     juce::AudioProcessorParameter* slotLaneParameter (int slot) const { return slotLaneParameters[(size_t) slot]; }
@@ -263,6 +289,10 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    // One tick's work while the page shows, dt ms after the last: follows the
+    // rack, samples the levels, runs the glow and pulse, picks the rate and
+    // asks for the repaints (the timer calls it; tests and benches drive it).
+    void advance (float dt);
 
 private:
     // The parts of a card at s (page coordinates); the badge is wider for a
@@ -274,14 +304,23 @@ private:
     static CardParts cardParts (juce::Rectangle<int> s, bool perNote);
 
     void makeTailControl (TailTab tab, ControlSpec spec);
-    // The page fill and the surfaces of the occupied cards and the regions,
-    // which change only with the size, the rack's occupancy and the theme:
-    // kept in an image at the display's scale.
+    // A slot or editor control: normalised spec, caption below in muted ink,
+    // a visible child reporting presses through onPressed.
+    std::unique_ptr<ParameterControl> makePageControl (ControlSpec spec, std::function<void()> onPressed);
+    float meterLevel (int index) const;
+    float slotLevel (int slot) const;
+    float newestSlotLevel (int slot) const;
+    float pictureSignatureOf (int slot) const;
+    juce::Colour slotPictureColour (int slot) const;
+    void repaintClipped (juce::Rectangle<int> area);
+    // The page fill, the surfaces of the occupied cards and the regions and
+    // the pictures' wells, which change only with the size, the rack's
+    // occupancy and the theme: kept in an image at the display's scale.
     struct BackgroundKey
     {
         int width = 0, height = 0, strip = 0, occupied = 0;
         float scale = 0.0f;
-        std::array<juce::uint32, 4> colours {};
+        std::array<juce::uint32, 6> colours {};
         bool operator== (const BackgroundKey& o) const noexcept
         {
             return width == o.width && height == o.height && strip == o.strip && occupied == o.occupied
@@ -289,7 +328,28 @@ private:
         }
     };
     void paintBackground (juce::Graphics&);
+    void ensureBackground (float scale);
+    // The background image's part under area (page coordinates).
+    void paintBackgroundPart (juce::Graphics&, juce::Rectangle<int> area);
+
+    // A slot's picture and level bar as an opaque child over its trace area,
+    // so that the timer's repaints of the pictures leave the page's own
+    // painting alone. Mouse events go to the page.
+    class SlotPicture : public juce::Component
+    {
+    public:
+        SlotPicture (FxRackPage& owner, int slot);
+        void paint (juce::Graphics&) override;
+
+    private:
+        FxRackPage& page;
+        const int slot;
+    };
+    friend class SlotPicture;
+    std::array<std::unique_ptr<SlotPicture>, slotCount> slotPictures;
+    void placeSlotPictures();
     void paintSlotCard (juce::Graphics&, int slot);
+    bool cardNeedsPainting (juce::Graphics&, int slot) const;
     void paintSlotTrace (juce::Graphics&, int slot);
     void paintEmptyRackPalette (juce::Graphics&);
     void paintTailHeader (juce::Graphics&);
@@ -311,6 +371,7 @@ private:
     std::array<std::array<float, traceLength>, slotCount + 2> traceHistory {};
     int traceWriteIndex = 0;
     std::array<float, slotCount> pictureSignature {};
+    std::array<int, slotCount> slotTracePaints {};
     bool tallLayout = false;
     juce::Image backgroundCache;
     BackgroundKey backgroundKey;

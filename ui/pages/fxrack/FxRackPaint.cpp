@@ -10,6 +10,7 @@
 #include "ui/lookandfeel/Painters.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/pages/fxrack/FxRackHelpers.h"
+#include "ui/shared/PageDrawing.h"
 
 #include <cmath>
 
@@ -27,42 +28,82 @@ void FxRackPage::paintBackground (juce::Graphics& g)
     for (int r = 0; r < 3; ++r)
         if (const auto region = regionBounds (r); ! region.isEmpty())
             draw::surface (g, region.toFloat(), pal.popupCorner);
+    // The wells the pictures are drawn in.
+    for (int s = 0; s < slotCount; ++s)
+        if (const auto trace = slotTraceBounds (s); ! trace.isEmpty())
+            paintGridWell (g, trace.toFloat(), 6, 3);
 }
 
-void FxRackPage::paint (juce::Graphics& g)
+bool FxRackPage::cardNeedsPainting (juce::Graphics& g, int slot) const
+{
+    // The card's own parts lie around its picture, which is painted on its own.
+    juce::RectangleList<int> rest (slotBounds (slot));
+    rest.subtract (slotTraceBounds (slot));
+    for (const auto& r : rest)
+        if (g.clipRegionIntersects (r))
+            return true;
+    return false;
+}
+
+void FxRackPage::ensureBackground (float scale)
 {
     const auto& pal = palette::get();
-
     BackgroundKey key;
     key.width = getWidth();
     key.height = getHeight();
     key.strip = stripHeight();
     for (int s = 0; s < slotCount; ++s)
         key.occupied |= slotType (s) != 0 ? 1 << s : 0;
-    key.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    key.scale = scale;
     key.colours = { pal.editorBackdrop.getARGB(), pal.surface.getARGB(), pal.surfaceTop.getARGB(),
-                    palette::edgeColour().getARGB() };
-    if (! (key == backgroundKey) || ! backgroundCache.isValid())
+                    palette::edgeColour().getARGB(), pal.wellLight.getARGB(), pal.graphBackground.getARGB() };
+    if (key == backgroundKey && backgroundCache.isValid())
+        return;
+    backgroundCache = {};
+    const int w = (int) std::ceil ((float) key.width * key.scale), h = (int) std::ceil ((float) key.height * key.scale);
+    if (w > 0 && h > 0)
     {
-        backgroundCache = {};
-        const int w = (int) std::ceil ((float) key.width * key.scale), h = (int) std::ceil ((float) key.height * key.scale);
-        if (w > 0 && h > 0)
-        {
-            backgroundCache = juce::Image (juce::Image::RGB, w, h, false);
-            juce::Graphics cache (backgroundCache);
-            cache.addTransform (juce::AffineTransform::scale ((float) w / (float) key.width, (float) h / (float) key.height));
-            paintBackground (cache);
-        }
-        backgroundKey = key;
+        backgroundCache = juce::Image (juce::Image::RGB, w, h, false);
+        juce::Graphics cache (backgroundCache);
+        cache.addTransform (juce::AffineTransform::scale ((float) w / (float) key.width, (float) h / (float) key.height));
+        paintBackground (cache);
     }
-    if (backgroundCache.isValid())
-        g.drawImage (backgroundCache, getLocalBounds().toFloat());
+    backgroundKey = key;
+}
 
+void FxRackPage::paintBackgroundPart (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    ensureBackground (g.getInternalContext().getPhysicalPixelScaleFactor());
+    if (! backgroundCache.isValid() || area.isEmpty())
+        return;
+    const float sx = (float) backgroundCache.getWidth() / (float) getWidth();
+    const float sy = (float) backgroundCache.getHeight() / (float) getHeight();
+    const auto source = juce::Rectangle<float> ((float) area.getX() * sx, (float) area.getY() * sy,
+                                                (float) area.getWidth() * sx, (float) area.getHeight() * sy)
+                            .getSmallestIntegerContainer()
+                            .getIntersection (backgroundCache.getBounds());
+    if (source.isEmpty())
+        return;
+    g.drawImageTransformed (backgroundCache.getClippedImage (source),
+                            juce::AffineTransform::translation ((float) source.getX(), (float) source.getY())
+                                .scaled (1.0f / sx, 1.0f / sy));
+}
+
+void FxRackPage::paint (juce::Graphics& g)
+{
+    const auto& pal = palette::get();
+
+    // Only the part being painted: the timer's repaints are small.
+    paintBackgroundPart (g, g.getClipBounds().getIntersection (getLocalBounds()));
+
+    // The timer repaints the pictures (children of their own) and the signal
+    // area alone: paint only what meets the region being painted.
     for (int s = 0; s < slotCount; ++s)
-        paintSlotCard (g, s);
+        if (cardNeedsPainting (g, s))
+            paintSlotCard (g, s);
 
     const auto titleFont = roleFont (fonts::Title);
-    if (const auto editor = regionBounds (0); ! editor.isEmpty())
+    if (const auto editor = regionBounds (0); ! editor.isEmpty() && g.clipRegionIntersects (editor))
     {
         const auto heading = toCaps ("Slot " + juce::String (activeSlot() + 1));
         const int tw = (int) std::ceil (titleFont.getStringWidthFloat (heading));
@@ -76,16 +117,13 @@ void FxRackPage::paint (juce::Graphics& g)
                     juce::Justification::centredLeft);
     }
 
-    for (int s = 0; s < slotCount; ++s)
-        if (! slotTraceBounds (s).isEmpty())
-            paintSlotTrace (g, s);
-
-    if (! paletteArea().isEmpty())
+    if (const auto area = paletteArea(); ! area.isEmpty() && g.clipRegionIntersects (area))
         paintEmptyRackPalette (g);
 
-    paintTailHeader (g);
+    if (g.clipRegionIntersects (tailTabRowBounds().getUnion (tailPowerBounds())))
+        paintTailHeader (g);
 
-    if (const auto signal = regionBounds (2); ! signal.isEmpty())
+    if (const auto signal = regionBounds (2); ! signal.isEmpty() && g.clipRegionIntersects (signal))
     {
         g.setFont (titleFont);
         g.setColour (pal.surfaceText);
@@ -214,7 +252,6 @@ void FxRackPage::paintSlotCard (juce::Graphics& g, int slot)
         g.endTransparencyLayer();
 }
 
-void FxRackPage::paintSlotTrace (juce::Graphics&, int) {}
 
 void FxRackPage::paintEmptyRackPalette (juce::Graphics& g)
 {

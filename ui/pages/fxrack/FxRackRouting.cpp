@@ -248,5 +248,4 @@ void FxRackPage::paintRouting (juce::Graphics& g)
     }
 }
 
-void FxRackPage::paintLaneTrace (juce::Graphics&, int, juce::Rectangle<int>) {}
 } // namespace brevalon

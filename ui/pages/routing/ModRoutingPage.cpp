@@ -348,6 +348,12 @@ void ModRoutingPage::layoutRegions (const juce::Rectangle<float>& area)
         columnEdges.push_back (tx + tw - 82.0f);
         columnEdges.push_back (tx + tw - 18.0f);
         columnEdges.push_back (tx + tw);
+        // In a narrow table the value columns keep their least width and reach
+        // past where VIA and remove would begin: no column starts left of the
+        // one before it, and none past the table's right edge, so VIA and
+        // remove give way there rather than lie over AMOUNT and MIN.
+        for (size_t i = 1; i < columnEdges.size(); ++i)
+            columnEdges[i] = std::min (std::max (columnEdges[i], columnEdges[i - 1]), tx + tw);
     }
 
     // GLOBAL row.

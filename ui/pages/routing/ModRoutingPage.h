@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/modulation/Curves.h"
 #include "ui/pages/routing/RoutingPage.h"
 
 #include <array>
@@ -139,6 +140,34 @@ public:
     int getSourceScroll() const noexcept { return sourceScroll; }
     int getSourceVisibleRows() const noexcept { return sourceVisibleRows; }
     bool showsSourceColumn() const noexcept { return showSourceColumn; }
+
+    //==== Pictures =================================================================
+    // A route's output for a source value (-1..1, the amount applied).
+    static float routeOutput (const RouteRow& row, float input);
+    // The transfer curves the detail panel draws over a plot (65 points; output
+    // 1 at the plot's top, -1 at its bottom): a route's, over the source's
+    // range; the GLOBAL transfer over 0..1; and the dashed straight reference.
+    static juce::Path transferPath (juce::Rectangle<float> plot, const RouteRow& row);
+    static juce::Path globalTransferPath (juce::Rectangle<float> plot, const GlobalRouteTransfer& global);
+    static juce::Path referencePath (juce::Rectangle<float> plot);
+    // The GLOBAL record from the four GLOBAL values, (v - 0.5) x 2 each; neutral
+    // (bypass) when all four are at their centre.
+    GlobalRouteTransfer globalTransfer();
+
+    // What the live pictures show: the shown route's source value (below -1.5
+    // before the first reading), its source and destination histories (ring
+    // buffers, the newest at historyIndex), each listed source's history and
+    // each source's meter value.
+    float getLiveSourceValue() const noexcept { return liveSourceValue; }
+    const std::array<float, historyLength>& getSourceHistory() const noexcept { return sourceHistory; }
+    const std::array<float, historyLength>& getDestinationHistory() const noexcept { return destinationHistory; }
+    int getHistoryIndex() const noexcept { return historyIndex; }
+    const std::array<float, historyLength>& getSourceHistoryOf (int source) const noexcept
+    {
+        return sourceHistories[(size_t) juce::jlimit (0, sourceCount - 1, source)];
+    }
+    int getSourceHistoryIndex() const noexcept { return sourceHistoryIndex; }
+    float getMeterValue (int source) const noexcept { return juce::isPositiveAndBelow (source, sourceCount) ? meterValues[(size_t) source] : 0.0f; }
 
     //==== The shown route, the pointer ==============================================
     // The route of the detail panel and of the hovered-route texts (-1: none).

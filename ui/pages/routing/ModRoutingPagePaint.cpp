@@ -176,9 +176,13 @@ void ModRoutingPage::paintContent (juce::Graphics& g)
 
 void ModRoutingPage::paintRows (juce::Graphics& g)
 {
+    // A table too narrow for columns shows its rows bare: no cells, no shading.
+    if (columnEdges.size() < 2)
+        return;
     const auto& p = palette::get();
     const int hovered = hoveredRegionId();
     const int gripUnderMouse = gripRowAt (getMouseXYRelative().toFloat());
+    const auto switchFont = roleFont (fonts::Switch), controlFont = roleFont (fonts::Control);
 
     for (size_t k = 0; k < rowAreas.size() && rowScroll + (int) k < (int) rows.size(); ++k)
     {
@@ -215,7 +219,7 @@ void ModRoutingPage::paintRows (juce::Graphics& g)
             else
                 text = p.textSecondary.withAlpha (0.45f);
             g.setColour (text);
-            g.setFont (roleFont (fonts::Switch));
+            g.setFont (switchFont);
             g.drawText ("BYP", byp, juce::Justification::centred, false);
         }
 
@@ -263,17 +267,16 @@ void ModRoutingPage::paintRows (juce::Graphics& g)
                 g.setColour (p.accentWarm.withAlpha (0.18f));
                 g.fillRect (cell.getX() + 2.0f, cell.getY() + 1.0f, cell.getWidth() - 4.0f, cell.getHeight() - 2.0f);
             }
-            const auto font = roleFont (fonts::Control);
-            g.setFont (font);
+            g.setFont (controlFont);
             g.setColour (p.accentWarm.withAlpha (hot ? 1.0f : 0.85f));
             g.drawText (text, juce::Rectangle<float> (cell.getX() + 4.0f, cell.getY() + 1.0f, cell.getWidth() - 6.0f, cell.getHeight() - 2.0f),
                         juce::Justification::centredLeft, false);
             if (hot)
-                g.fillRect (cell.getX() + 4.0f, cell.getBottom() - 2.0f, std::min (font.getStringWidthFloat (text), cell.getWidth() - 8.0f), 1.0f);
+                g.fillRect (cell.getX() + 4.0f, cell.getBottom() - 2.0f, std::min (controlFont.getStringWidthFloat (text), cell.getWidth() - 8.0f), 1.0f);
         }
 
         // DESTINATION.
-        g.setFont (roleFont (fonts::Control));
+        g.setFont (controlFont);
         g.setColour (p.textBright);
         g.drawFittedText (readableParameterName (r.destinationId).toUpperCase(), c[4].toNearestInt(), juce::Justification::centredLeft, 1,
                           0.75f);
@@ -429,15 +432,13 @@ void ModRoutingPage::paintDetail (juce::Graphics& g)
     g.drawText ("+1", labels, juce::Justification::centredRight, false);
 
     const auto& r = *row;
-    const auto transfer = [&r] (float x) { return juce::jlimit (-1.0f, 1.0f, curves::applyTransfer (x, r.bipolar, r.min, r.max, r.curve) * r.amount); };
-    const auto path = curvePath (plot, [&] (float u) { return transfer (r.bipolar ? 2.0f * u - 1.0f : u); });
     g.setColour (r.bypassed ? p.textSecondary.withAlpha ((juce::uint8) 128) : amountColour (r.amount));
-    g.strokePath (path, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved));
+    g.strokePath (transferPath (plot, r), juce::PathStrokeType (1.8f, juce::PathStrokeType::curved));
 
     if (liveSourceValue > -1.5f)
     {
         const float live = juce::jlimit (r.bipolar ? -1.0f : 0.0f, 1.0f, liveSourceValue);
-        const float o = transfer (live);
+        const float o = routeOutput (r, live);
         const float mx = r.bipolar ? px + pw * (live + 1.0f) / 2.0f : px + pw * live;
         g.setColour (amountColour (r.amount).withAlpha ((juce::uint8) 76));
         g.fillRect (mx - 0.5f, py, 1.0f, ph);
@@ -446,36 +447,59 @@ void ModRoutingPage::paintDetail (juce::Graphics& g)
     }
 }
 
-void ModRoutingPage::paintGlobalTransfer (juce::Graphics& g, juce::Rectangle<float> plot, juce::Rectangle<float> labels)
+float ModRoutingPage::routeOutput (const RouteRow& r, float input)
 {
-    const auto& p = palette::get();
+    return juce::jlimit (-1.0f, 1.0f, curves::applyTransfer (input, r.bipolar, r.min, r.max, r.curve) * r.amount);
+}
+
+juce::Path ModRoutingPage::transferPath (juce::Rectangle<float> plot, const RouteRow& r)
+{
+    return curvePath (plot, [&r] (float u) { return routeOutput (r, r.bipolar ? 2.0f * u - 1.0f : u); });
+}
+
+juce::Path ModRoutingPage::globalTransferPath (juce::Rectangle<float> plot, const GlobalRouteTransfer& global)
+{
+    return curvePath (plot, [&global] (float u)
+    {
+        return juce::jlimit (-1.0f, 1.0f, curves::applyRouteTransfer (u, false, true, 0.0f, 1.0f, 0.5f, global) * (1.0f + global.amount));
+    });
+}
+
+juce::Path ModRoutingPage::referencePath (juce::Rectangle<float> plot)
+{
+    return curvePath (plot, [] (float u) { return u; });
+}
+
+GlobalRouteTransfer ModRoutingPage::globalTransfer()
+{
     const auto ids = globalParameterIds();
     float values[4];
     for (int i = 0; i < 4; ++i)
     {
         const auto* binding = bindingFor (ids[i]);
-        const float v = binding->getParameter() != nullptr ? binding->value() : 0.5f;
+        const float v = binding != nullptr && binding->getParameter() != nullptr ? binding->value() : 0.5f;
         values[i] = (v - 0.5f) * 2.0f;
     }
-    const GlobalRouteTransfer global { values[0], values[1], values[2], values[3],
-                                       values[0] == 0.0f && values[1] == 0.0f && values[2] == 0.0f && values[3] == 0.0f };
+    return { values[0], values[1], values[2], values[3],
+             values[0] == 0.0f && values[1] == 0.0f && values[2] == 0.0f && values[3] == 0.0f };
+}
+
+void ModRoutingPage::paintGlobalTransfer (juce::Graphics& g, juce::Rectangle<float> plot, juce::Rectangle<float> labels)
+{
+    const auto& p = palette::get();
+    const auto global = globalTransfer();
 
     g.setColour (p.textSecondary.withAlpha ((juce::uint8) 178));
     g.drawText ("0", labels, juce::Justification::centredLeft, false);
     g.drawText ("+1", labels, juce::Justification::centredRight, false);
 
-    const auto reference = curvePath (plot, [] (float u) { return u; });
     juce::Path dashed;
     const float dashes[] = { 3.0f, 3.0f };
-    juce::PathStrokeType (1.0f).createDashedStroke (dashed, reference, dashes, 2);
+    juce::PathStrokeType (1.0f).createDashedStroke (dashed, referencePath (plot), dashes, 2);
     g.setColour (p.textPrimary.withAlpha ((juce::uint8) 102));
     g.fillPath (dashed);
 
-    const auto path = curvePath (plot, [&] (float u)
-    {
-        return juce::jlimit (-1.0f, 1.0f, curves::applyRouteTransfer (u, false, true, 0.0f, 1.0f, 0.5f, global) * (1.0f + global.amount));
-    });
     g.setColour (global.bypass ? p.textSecondary : p.accentWarm);
-    g.strokePath (path, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved));
+    g.strokePath (globalTransferPath (plot, global), juce::PathStrokeType (1.8f, juce::PathStrokeType::curved));
 }
 } // namespace brevalon

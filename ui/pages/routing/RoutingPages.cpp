@@ -13,19 +13,4 @@ MidiRoutingPage::MidiRoutingPage (BrevalonProcessor& processor)
     : PlaceholderPage (processor.parameters, "MIDI ROUTING")
 {
 }
-
-MixSourcesPage::MixSourcesPage (BrevalonProcessor& processor)
-    : PlaceholderPage (processor.parameters, "SOURCE MIX")
-{
-}
-
-MixSendsPage::MixSendsPage (BrevalonProcessor& processor)
-    : PlaceholderPage (processor.parameters, "SENDS")
-{
-}
-
-MixMasterPage::MixMasterPage (BrevalonProcessor& processor)
-    : PlaceholderPage (processor.parameters, "MASTER")
-{
-}
 } // namespace brevalon

@@ -7,9 +7,8 @@
 
 class BrevalonProcessor;
 
-// The pages of the routing and mix family that the drawer's bridges show: the
-// modulation matrix, the patch graph and MIDI routing, and the three mixer
-// pages.
+// The routing pages that the drawer's bridges show: the
+// modulation matrix, the patch graph and MIDI routing.
 namespace brevalon
 {
 class PatchRoutingPage : public PlaceholderPage
@@ -22,23 +21,5 @@ class MidiRoutingPage : public PlaceholderPage
 {
 public:
     explicit MidiRoutingPage (BrevalonProcessor& processor);
-};
-
-class MixSourcesPage : public PlaceholderPage
-{
-public:
-    explicit MixSourcesPage (BrevalonProcessor& processor);
-};
-
-class MixSendsPage : public PlaceholderPage
-{
-public:
-    explicit MixSendsPage (BrevalonProcessor& processor);
-};
-
-class MixMasterPage : public PlaceholderPage
-{
-public:
-    explicit MixMasterPage (BrevalonProcessor& processor);
 };
 } // namespace brevalon

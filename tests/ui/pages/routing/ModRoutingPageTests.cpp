@@ -205,6 +205,14 @@ TEST_F (MatrixPageTest, LayoutCases)
               for (const auto& cell : c)
                   EXPECT_LE (cell.getRight(), right);
               EXPECT_EQ (c[7].getWidth(), 0.0f) << "MAX starts past the table";
+              // No cell lies over another: VIA and remove give way to AMOUNT
+              // and MIN.
+              for (size_t i = 1; i < c.size(); ++i)
+                  if (c[i].getWidth() > 0.0f)
+                      for (size_t j = 0; j < i; ++j)
+                          EXPECT_FALSE (c[i].intersects (c[j])) << "cells " << j << " and " << i;
+              EXPECT_EQ (c[9].getWidth(), 0.0f) << "no VIA cell";
+              EXPECT_EQ (c[10].getWidth(), 0.0f) << "no remove cell";
               for (int i = 0; i < p.regionCount(); ++i)
               {
                   const auto* r = p.regionAtIndex (i);

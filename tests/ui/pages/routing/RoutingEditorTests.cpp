@@ -1,12 +1,14 @@
 // The routing and mix pages in the editor: reached by the audit, shown through
 // the capture hook.
 
+#include "../../controls/ControlTestSupport.h"
 #include "../../editor/EditorTestSupport.h"
 
 #include "ui/editor/AuditReport.h"
 #include "ui/editor/DrawerTabs.h"
 #include "ui/editor/PageRail.h"
 #include "ui/lookandfeel/ComponentProps.h"
+#include "ui/pages/routing/ModulationAssignmentPanel.h"
 #include "ui/pages/routing/RoutingPages.h"
 
 namespace brevalon
@@ -56,5 +58,40 @@ TEST_F (RoutingPagesInEditor, TheMatrixPageShowsItsRoutesAndTheAuditReachesItsPa
     editor->getDrawerTabs()->onPickSource (modSourceIndex ("macro3"));
     EXPECT_EQ (matrix->shownSource(), modSourceIndex ("macro3"));
     EXPECT_EQ (matrix->getRows().size(), 1u);
+}
+
+// A double-click on a chip of the drawer's strip, through the window, opens the
+// assignment panel of that source over the whole editor, in front of it.
+TEST_F (RoutingPagesInEditor, ADoubleClickOnAStripChipOpensTheAssignmentPanel)
+{
+    processor->matrix.setRouteAmount ("lfo2", "filter1-cutoff", 0.5f);
+    auto& e = open();
+    test::OnScreen screen (e, { 40, 40 });
+    auto& strip = e.getDrawerTabs()->getStrip();
+    const int lfo2 = [&strip]
+    {
+        for (size_t i = 0; i < strip.getSources().size(); ++i)
+            if (juce::String (strip.getSources()[i].id) == "lfo2")
+                return (int) i;
+        return -1;
+    }();
+    ASSERT_GE (lfo2, 0);
+    const auto& slot = strip.getSlots()[(size_t) lfo2];
+    ASSERT_TRUE (slot.visible);
+
+    auto& panel = *e.getAssignmentPanel();
+    ASSERT_FALSE (panel.isVisible());
+    test::doubleClick (strip, { slot.x, slot.y });
+    test::pumpMessages (20);
+    EXPECT_TRUE (panel.isShowing());
+    EXPECT_EQ (panel.getSourceId(), "lfo2");
+    EXPECT_EQ (panel.rowCount(), 1);
+    EXPECT_EQ (panel.getBounds(), e.getContent().getLocalBounds()) << "over the whole editor";
+    EXPECT_EQ (panel.getParentComponent()->getIndexOfChildComponent (&panel), panel.getParentComponent()->getNumChildComponents() - 1)
+        << "in front";
+
+    // Escape closes it again.
+    EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (panel.isVisible());
 }
 } // namespace brevalon
