@@ -4,12 +4,17 @@
 // repaint it asks for, and one paint of the whole play page at the editor's
 // width; one frame of an oscillator's wave picture during a position sweep
 // (the strip or, on a new row, the held 3-D image) and one 3-D resample of a
-// morph change with the paint that follows. The budget is 2 ms each.
-//     build/release/bench/brevalon_bench --benchmark_filter='zoneEditorFrame|playPagePaint|waterfall'
+// morph change with the paint that follows; one paint of the whole standing
+// panel of source cards at the editor's width, and one of an oscillator
+// card's cross-modulation grid with routes both ways. The budget is 2 ms each.
+//     build/release/bench/brevalon_bench --benchmark_filter='zoneEditorFrame|playPagePaint|waterfall|standing|crossMod'
 
 #include "engine/processor/BrevalonProcessor.h"
+#include "engine/wavetables/WaveCatalogue.h"
 #include "engine/wavetables/WavetableBank.h"
+#include "ui/pages/routing/CrossModMatrix.h"
 #include "ui/pages/sources/PlayPage.h"
+#include "ui/pages/sources/StandingPanel.h"
 #include "ui/pages/sources/WaveformWaterfall.h"
 #include "ui/pages/sources/ZoneEditor.h"
 
@@ -149,7 +154,52 @@ void waterfallResample (benchmark::State& state)
 }
 } // namespace
 
+void standingPanelPaint (benchmark::State& state)
+{
+    const float scale = (float) state.range (0) / 100.0f;
+    BrevalonProcessor processor;
+    for (const char* id : { "osc1-wave", "osc2-wave", "osc3-wave" })
+        brevalon::WavetableBank::instance().buildNow (
+            std::min ((int) (processor.parameters.getParameter (id)->getValue() * (float) brevalon::waveSlotCount),
+                      brevalon::waveSlotCount - 1));
+    brevalon::StandingPanel panel (processor.parameters);
+    panel.setSize (1232, 360);
+    auto image = imageFor (panel, scale);
+    paintInto (image, panel, scale); // the first paint samples the waves
+
+    for (auto _ : state)
+    {
+        paintInto (image, panel, scale);
+        benchmark::DoNotOptimize (image.getPixelAt (600, 80));
+    }
+    state.counters["budget_ms"] = 2.0;
+}
+
+void crossModGridPaint (benchmark::State& state)
+{
+    const float scale = (float) state.range (0) / 100.0f;
+    BrevalonProcessor processor;
+    auto& tree = processor.parameters;
+    tree.getParameter ("osc1-xmod-source")->setValueNotifyingHost (0.5f);
+    tree.getParameter ("osc1-xmod-depth")->setValueNotifyingHost (1.0f);
+    tree.getParameter ("osc1-xmod-dest")->setValueNotifyingHost (0.75f);
+    tree.getParameter ("osc2-xmod-source")->setValueNotifyingHost (0.9f);
+    tree.getParameter ("osc2-xmod-depth")->setValueNotifyingHost (0.6f);
+    brevalon::CrossModMatrix grid (tree, 0);
+    grid.setSize (235, 108);
+    auto image = imageFor (grid, scale);
+
+    for (auto _ : state)
+    {
+        paintInto (image, grid, scale);
+        benchmark::DoNotOptimize (image.getPixelAt (100, 50));
+    }
+    state.counters["budget_ms"] = 2.0;
+}
+
 BENCHMARK (zoneEditorFrame)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (playPagePaint)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (waterfallPositionFrame)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (waterfallResample)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (standingPanelPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (crossModGridPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);

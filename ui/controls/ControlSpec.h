@@ -46,6 +46,7 @@ struct ControlSpec
     bool valueBar = false;
     bool compact = false;
     bool fillPie = false;
+    bool newGroup = false;  // read by the owning card's layout, not by the control
     bool bottomRow = false; // read by the owning card's layout, not by the control
     bool plainCase = false;
     bool macroCaption = false;

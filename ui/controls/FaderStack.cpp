@@ -296,6 +296,14 @@ void FaderStack::itemDropped (const SourceDetails& details)
 }
 
 //==============================================================================
+juce::StringArray FaderStack::ownedParameterIds() const
+{
+    juce::StringArray ids;
+    for (const auto& f : faders)
+        ids.add (f.parameter->getParameterID());
+    return ids;
+}
+
 void FaderStack::onFrame()
 {
     if (! isShowing())

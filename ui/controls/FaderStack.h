@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/Card.h"
 #include "ui/controls/ModLookups.h"
 #include "ui/controls/ValueEntry.h"
 #include "ui/lookandfeel/DragPointer.h"
@@ -32,7 +33,8 @@ struct FaderSpec
 // its frame timer only when something it shows changed.
 class FaderStack : public juce::Component,
                    public FrameTimer,
-                   public juce::DragAndDropTarget
+                   public juce::DragAndDropTarget,
+                   public audit::OwnsParameters
 {
 public:
     FaderStack (juce::AudioProcessorValueTreeState& tree, const std::vector<FaderSpec>& specs);
@@ -76,6 +78,8 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void onFrame() override;
+    // The ids of the faders' parameters.
+    juce::StringArray ownedParameterIds() const override;
     // The frame update, also for a stack that is not on screen (snapshots).
     void update();
 

@@ -11,6 +11,9 @@
 #include "ui/pages/fxrack/FxRackPage.h"
 #include "ui/pages/modulation/ModulatorPanel.h"
 #include "ui/pages/pattern/PatternPage.h"
+#include "ui/pages/sources/OscCard.h"
+#include "ui/pages/sources/StandingPanel.h"
+#include "ui/pages/sources/WaveformWaterfall.h"
 
 #include <cmath>
 #include <limits>
@@ -317,8 +320,17 @@ juce::String BrevalonEditor::runCaptureCommand (const juce::String& line)
         patternPage->showDevView (argument);
         return ok;
     }
-    // "wave3d" and "osctab" reach the oscillator cards of the standing panel,
-    // which has none to offer here: they answer as unknown commands.
+    if ((word == "wave3d" || word == "osctab") && args.size() >= 2 && standingPanel != nullptr)
+    {
+        if (auto* card = standingPanel->oscCard (intArg (0)))
+        {
+            if (word == "wave3d")
+                card->getWaterfall().setWaterfallView (intArg (1) != 0);
+            else
+                card->selectPage (intArg (1));
+        }
+        return ok;
+    }
     if (word == "motion")
     {
         ease::animationTimeFactor = juce::jlimit (0.25, 8.0, capture::leadingReal (argument, 1.0));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace brevalon
 {
@@ -15,14 +16,21 @@ namespace
         return filter >= 2 && filter <= 4 ? filter : 1;
     }
 
-    std::atomic<float>* rawValue (juce::AudioProcessorValueTreeState& state, int filter, const char* control)
+    // The parameter's value as the parameter itself holds it. Not the tree's
+    // raw value: the tree updates that in a listener of its own, which a
+    // parameter calls after the later-added listeners, so a control following
+    // the type parameter would otherwise read the model it had before.
+    std::optional<float> valueOf (juce::AudioProcessorValueTreeState& state, int filter, const char* control)
     {
-        return state.getRawParameterValue (filterParameterId (captionedFilter (filter), control));
+        auto* parameter = state.getParameter (filterParameterId (captionedFilter (filter), control));
+        if (parameter == nullptr)
+            return std::nullopt;
+        return parameter->convertFrom0to1 (parameter->getValue());
     }
 
-    float unit (const std::atomic<float>& value)
+    float unit (float value)
     {
-        return juce::jlimit (0.0f, 1.0f, value.load (std::memory_order_relaxed));
+        return juce::jlimit (0.0f, 1.0f, value);
     }
 } // namespace
 
@@ -45,17 +53,17 @@ int filterModelFamily (int model)
 
 int filterModelIndex (int filter, juce::AudioProcessorValueTreeState& state)
 {
-    const auto* type = rawValue (state, filter, "type");
-    if (type == nullptr)
+    const auto type = valueOf (state, filter, "type");
+    if (! type)
         return -1;
     return std::min ((int) (unit (*type) * (float) filterModelCount), filterModelCount - 1);
 }
 
 juce::String filterCutoffVowelText (int filter, juce::AudioProcessorValueTreeState& state)
 {
-    const auto* cutoff = rawValue (state, filter, "cutoff");
+    const auto cutoff = valueOf (state, filter, "cutoff");
     const int model = filterModelIndex (filter, state);
-    if (cutoff == nullptr || model < 0 || filters::modelAt (model).kind != 2)
+    if (! cutoff || model < 0 || filters::modelAt (model).kind != 2)
         return {};
 
     static const char* const vowels[] = { "U", "O", "A", "E", "I" };

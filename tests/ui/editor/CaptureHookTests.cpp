@@ -6,6 +6,9 @@
 #include "ui/editor/CaptureHook.h"
 #include "ui/lookandfeel/Ease.h"
 #include "ui/pages/browser/PatchBrowser.h"
+#include "ui/pages/sources/OscCard.h"
+#include "ui/pages/sources/StandingPanel.h"
+#include "ui/pages/sources/WaveformWaterfall.h"
 
 #include <atomic>
 #include <chrono>
@@ -127,11 +130,16 @@ TEST_F (CaptureHook, NumberedCommandFilesAreAnsweredLineByLine)
 
     reply = send ("8\r\nZOOM 130\r\nplace 10\r\nfrobnicate now\r\npage 3\r\nraise 1\r\nmotion 100\r\nquit\r\nwave3d 1 1\r\nosctab 2 1", 8);
     ASSERT_TRUE (reply);
-    EXPECT_EQ (reply->joinIntoString ("|"), "8|ok|unknown place|unknown frobnicate|ok|ok|ok|unknown quit|unknown wave3d|unknown osctab");
+    EXPECT_EQ (reply->joinIntoString ("|"), "8|ok|unknown place|unknown frobnicate|ok|ok|ok|unknown quit|ok|ok");
     EXPECT_EQ (editor->getWidth(), 1236) << "130 % is no zoom step";
     EXPECT_EQ (editor->getDrawerPage(), 3);
     EXPECT_TRUE (editor->isDrawerRaised());
     EXPECT_DOUBLE_EQ (ease::animationTimeFactor, 8.0);
+    auto& panel = *editor->getStandingPanel();
+    EXPECT_TRUE (panel.oscCard (1)->getWaterfall().isWaterfallView()) << "wave3d 1 1";
+    EXPECT_FALSE (panel.oscCard (2)->getWaterfall().isWaterfallView());
+    EXPECT_EQ (panel.oscCard (2)->getCurrentPage(), 1) << "osctab 2 1";
+    EXPECT_EQ (panel.oscCard (1)->getCurrentPage(), 0);
 
     reply = send ("9\nlfo 2\nrail 1\nenvpage 0\nfxtail 1\npattern grid 4\nplace 20 30\nontop 0", 9);
     ASSERT_TRUE (reply);
@@ -140,6 +148,14 @@ TEST_F (CaptureHook, NumberedCommandFilesAreAnsweredLineByLine)
     reply = send ("10", 10);
     ASSERT_TRUE (reply);
     EXPECT_EQ (reply->joinIntoString ("|"), "10") << "only the number";
+
+    // An oscillator card outside 1..3 changes nothing, and one token is too few.
+    reply = send ("11\nosctab 4 2\nwave3d 0 0\nosctab 2\nwave3d 1 0", 11);
+    ASSERT_TRUE (reply);
+    EXPECT_EQ (reply->joinIntoString ("|"), "11|ok|ok|unknown osctab|ok");
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ (panel.oscCard (n)->getCurrentPage(), n == 2 ? 1 : 0) << n;
+    EXPECT_FALSE (panel.oscCard (1)->getWaterfall().isWaterfallView());
 }
 
 TEST_F (CaptureHook, SnapshotsArePlainFilesInTheFolderAtAClampedScale)

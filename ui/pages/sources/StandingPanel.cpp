@@ -1,19 +1,77 @@
 #include "ui/pages/sources/StandingPanel.h"
 
+#include "ui/lookandfeel/ComponentProps.h"
+#include "ui/lookandfeel/Palette.h"
+#include "ui/pages/sources/FilterCard.h"
+#include "ui/pages/sources/OscCard.h"
+#include "ui/pages/sources/SubNoiseCards.h"
+
 namespace brevalon
 {
 StandingPanel::StandingPanel (juce::AudioProcessorValueTreeState& state)
-    : PlaceholderPage (state, "SOUND SOURCES")
 {
+    setFlag (*this, props::standingSurface, true);
+    for (int n = 1; n <= 3; ++n)
+    {
+        oscCards[(size_t) n - 1] = std::make_unique<standing::OscCard> (state, n);
+        addAndMakeVisible (*oscCards[(size_t) n - 1]);
+        filterCards[(size_t) n - 1] = std::make_unique<standing::FilterCard> (state, n);
+        addAndMakeVisible (*filterCards[(size_t) n - 1]);
+    }
+    subCard = std::make_unique<standing::SubCard> (state);
+    addAndMakeVisible (*subCard);
+    noiseCard = std::make_unique<standing::NoiseCard> (state);
+    addAndMakeVisible (*noiseCard);
+}
+
+StandingPanel::~StandingPanel() = default;
+
+standing::OscCard* StandingPanel::oscCard (int n) const
+{
+    return n >= 1 && n <= 3 ? oscCards[(size_t) n - 1].get() : nullptr;
+}
+
+int StandingPanel::gap() { return juce::roundToInt (palette::get().layoutGapC); }
+
+standing::FilterCard* StandingPanel::filterCard (int n) const
+{
+    return n >= 1 && n <= 3 ? filterCards[(size_t) n - 1].get() : nullptr;
 }
 
 void StandingPanel::setOscRowVisible (bool visible)
 {
     oscRowVisible = visible;
+    for (auto& card : oscCards)
+        if (card->isVisible() != visible)
+            card->setVisible (visible);
+    if (subCard->isVisible() != visible)
+        subCard->setVisible (visible);
 }
 
 void StandingPanel::setFilterRowVisible (bool visible)
 {
     filterRowVisible = visible;
+    for (auto& card : filterCards)
+        if (card->isVisible() != visible)
+            card->setVisible (visible);
+    if (noiseCard->isVisible() != visible)
+        noiseCard->setVisible (visible);
 }
+
+void StandingPanel::resized()
+{
+    const int w = getWidth(), h = getHeight(), g = gap();
+    const int c = (w - 3 * g - fourthColumnWidth) / 3;
+    const int step = c + g;
+    const int bottomY = 2 * g + topRowHeight, bottomHeight = h - 3 * g - topRowHeight;
+    for (int i = 0; i < 3; ++i)
+    {
+        oscCards[(size_t) i]->setBounds (i * step, g, c, topRowHeight);
+        filterCards[(size_t) i]->setBounds (i * step, bottomY, c, bottomHeight);
+    }
+    subCard->setBounds (3 * step, g, w - 3 * step, topRowHeight);
+    noiseCard->setBounds (3 * step, bottomY, w - 3 * step, bottomHeight);
+}
+
+void StandingPanel::paint (juce::Graphics& g) { g.fillAll (palette::get().editorBackdrop); }
 } // namespace brevalon
