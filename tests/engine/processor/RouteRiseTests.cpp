@@ -99,4 +99,44 @@ TEST (RouteRise, ARestoredStateOrPatchIsNoRise)
         EXPECT_FLOAT_EQ (test::normalised (p, "route-osc2-f2"), 0.4f);
     }
 }
+
+TEST (RouteRise, AStateSavedBeforeThePollRanHoldsTheRouteItWillAdd)
+{
+    // A host sets a send and saves at once: what it stores must restore the
+    // sound the instance goes on playing, from the message thread or another.
+    for (const bool fromAnotherThread : { false, true })
+    {
+        SCOPED_TRACE (fromAnotherThread ? "saved from another thread" : "saved on the message thread");
+        test::CallbackRig rig;
+        auto& p = rig.p();
+        startFrom (p, "osc1:flt1:0.3400");
+        test::setNormalised (p, "route-osc2-f2", 0.4f);
+        ASSERT_TRUE (p.routeRises.hasPendingRise());
+
+        juce::MemoryBlock saved;
+        if (fromAnotherThread)
+        {
+            std::thread host ([&] { p.getStateInformation (saved); });
+            host.join();
+            EXPECT_EQ (graphText (p), "osc1:flt1:0.3400") << "the live graph is the poll's to change";
+        }
+        else
+        {
+            p.getStateInformation (saved);
+            EXPECT_EQ (graphText (p), "osc1:flt1:0.3400;osc2:flt2:0.3400") << "the rise is applied first";
+        }
+        EXPECT_EQ (p.capturePatchXml().contains ("osc2:flt2"), ! fromAnotherThread)
+            << "a patch capture keeps the graph as it stands";
+
+        letThePollRun();
+        EXPECT_EQ (graphText (p), "osc1:flt1:0.3400;osc2:flt2:0.3400");
+
+        test::CallbackRig restoredRig;
+        auto& q = restoredRig.p();
+        q.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (graphText (q), graphText (p));
+        letThePollRun();
+        EXPECT_EQ (graphText (q), graphText (p)) << "a restore is no rise, and needs none";
+    }
+}
 } // namespace brevalon
