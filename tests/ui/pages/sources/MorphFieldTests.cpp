@@ -27,7 +27,13 @@ namespace
     class MorphFieldTest : public test::OscillatorWidgetTest
     {
     protected:
-        MorphFieldTest() { place (field, { 10, 10, 110, 24 }); }
+        // The field's own frame timer is stopped, so only the frames run here
+        // follow the changes.
+        MorphFieldTest()
+        {
+            place (field, { 10, 10, 110, 24 });
+            field.stopTimer();
+        }
 
         juce::Point<float> amountCentre() const { return field.amountBounds().getCentre(); }
         void setMode (int k) { type.setValueNotifyingHost (((float) k + 0.5f) / 19.0f); }
@@ -39,11 +45,22 @@ namespace
             return { id, &field, at.toInt() };
         }
 
-        int paintsAfterFrame()
+        // Paints are counted once the window has settled (a loaded machine can
+        // deliver an expose late), and a paint that is due may take a while to
+        // arrive, so a wanted one is waited for.
+        int paintsAfterFrame (bool paintWanted = false)
         {
+            for (int quiet = 0, waited = 0; quiet < 100 && waited < 2000; waited += 20)
+            {
+                const int before = field.paints;
+                test::pumpMessages (20);
+                quiet = field.paints == before ? quiet + 20 : 0;
+            }
             field.paints = 0;
             field.onFrame();
             test::pumpMessages (40);
+            for (int waited = 40; paintWanted && field.paints == 0 && waited < 2000; waited += 20)
+                test::pumpMessages (20);
             return field.paints;
         }
 
@@ -208,7 +225,7 @@ TEST_F (MorphFieldTest, TheReadoutShowsTheModulatedAmountExceptWhileDragged)
     paintsAfterFrame();
     EXPECT_EQ (paintsAfterFrame(), 0);
     setModulation (0.1f);
-    EXPECT_GT (paintsAfterFrame(), 0);
+    EXPECT_GT (paintsAfterFrame (true), 0);
     EXPECT_EQ (paintsAfterFrame(), 0);
 }
 
@@ -264,7 +281,7 @@ TEST_F (MorphFieldTest, ThePulseDrawsOverTheAmountAndAnimatesAtTheFrameRate)
     paintsAfterFrame();
     EXPECT_EQ (paintsAfterFrame(), 0) << "within the same frame period";
     SourcePulseState::clockMs = [] { return (std::uint32_t) 6000; };
-    EXPECT_GT (paintsAfterFrame(), 0);
+    EXPECT_GT (paintsAfterFrame (true), 0);
     SourcePulseState::clockMs = &juce::Time::getMillisecondCounter;
 
     hoveredRoute = {};
