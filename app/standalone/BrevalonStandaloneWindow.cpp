@@ -61,7 +61,10 @@ void BrevalonStandaloneWindow::resized()
         if (! frameGivenIn.isEmpty() && getLocalBounds() == frameGivenIn)
             layOutInFrame();
         else
+        {
+            waitingForAnswer = false;
             startTimer (frameSettleMs);
+        }
         return;
     }
 
@@ -80,15 +83,31 @@ void BrevalonStandaloneWindow::timerCallback()
     const auto wanted = sizeAroundContent();
     if (getLocalBounds() == wanted)
     {
+        // The window stands at the size it asked for, which a manager that has not
+        // answered yet (a loaded machine) shows just as one that agreed: the count
+        // of requests starts again only once the size has stood long enough for
+        // any answer to have come.
+        if (timesAskedForOwnSize > 0 && ! waitingForAnswer)
+        {
+            waitingForAnswer = true;
+            startTimer (answerWaitMs);
+            return;
+        }
+        waitingForAnswer = false;
         timesAskedForOwnSize = 0;
         return;
     }
+    waitingForAnswer = false;
 
     // Where the window stands now (the manager's answers have settled), at the size
     // around the content, and looked at again a moment later. A manager that keeps
     // another size after being asked twice means it (a screen too small, say): the
     // content is then laid out in its frame, and that frame is taken as it comes
-    // from then on, until the editor changes its size itself.
+    // from then on, until the editor changes its size itself. Only the same frame
+    // put back counts: frames of other sizes are answers to older requests.
+    if (getLocalBounds() != refusedFrame)
+        timesAskedForOwnSize = 0;
+    refusedFrame = getLocalBounds();
     if (timesAskedForOwnSize < 2)
     {
         ++timesAskedForOwnSize;

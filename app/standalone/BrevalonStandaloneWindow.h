@@ -41,6 +41,9 @@ public:
     // How long a frame that does not fit the editor may stand before the window
     // asks for its own size again, unless the window manager's next answer fits.
     static constexpr int frameSettleMs = 300;
+    // How long the window's own size must stand after a request before the
+    // manager is taken to have agreed to it.
+    static constexpr int answerWaitMs = 2000;
 
 private:
     // The window's size around the content (the editor, and the input-mute notice
@@ -52,6 +55,9 @@ private:
     void layOutInFrame();
 
     int timesAskedForOwnSize = 0;
+    bool waitingForAnswer = false;
+    // The frame the manager kept when the window last asked for its own size.
+    juce::Rectangle<int> refusedFrame;
     bool acceptingFrame = false;
     // The frame the window gave in to, until the editor changes its size itself.
     juce::Rectangle<int> frameGivenIn;

@@ -80,6 +80,53 @@ protected:
 
     static constexpr int quietMs = 3 * BrevalonStandaloneWindow::frameSettleMs;
 
+    // Plays a window manager that holds the window in its own frame: the held
+    // frame goes back whenever the window has left it, answerDelayMs after the
+    // manager noticed, and has reached the window before it is looked at again
+    // (put back once more if the window's own request overtook it). Counts the
+    // frames put back until the window has stood in the held frame for quietMs;
+    // false when it keeps asking for its own size.
+    static bool holdFrame (BrevalonStandaloneWindow& window, unsigned long handle, const test::WindowBounds& held,
+                           int answerDelayMs, int& framesPutBack)
+    {
+        const auto runFor = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
+        const auto atHeldFrame = [&] { return window.getWidth() == held.width && window.getHeight() == held.height; };
+        const auto putBack = [&] {
+            for (int attempt = 0; attempt < 20 && ! atHeldFrame(); ++attempt)
+            {
+                if (! test::applyFrameFromOutside (handle, held))
+                    return false;
+                for (int waited = 0; waited < 250 && ! atHeldFrame(); waited += 5)
+                    runFor (5);
+            }
+            return atHeldFrame();
+        };
+        framesPutBack = 0;
+        if (! putBack())
+            return false;
+        const auto start = juce::Time::getMillisecondCounter();
+        for (auto since = start; juce::Time::getMillisecondCounter() - since < (juce::uint32) quietMs;)
+        {
+            runFor (20);
+            if (! atHeldFrame())
+            {
+                if (++framesPutBack >= 10)
+                {
+                    ADD_FAILURE() << "the window keeps asking for its own size";
+                    return false;
+                }
+                if (answerDelayMs > 0)
+                    runFor (answerDelayMs);
+                if (! putBack())
+                    return false;
+                since = juce::Time::getMillisecondCounter();
+            }
+            if (juce::Time::getMillisecondCounter() - start > 30000u)
+                return false;
+        }
+        return true;
+    }
+
     // Shows the window and lets the window manager place it; gives the X window
     // (0 if the window did not settle or has none), for frames from outside.
     static unsigned long showSettled (BrevalonStandaloneWindow& window)
@@ -213,35 +260,8 @@ TEST_F (StandaloneWindow, AManagerThatHoldsItsFrameGetsItsWayAfterTwoRequests)
     const test::WindowBounds held { own.getX(), own.getY(), 1400, 900 };
     ASSERT_NE (own.getWidth(), held.width);
 
-    // The manager's side: the held frame goes back whenever the window has left it,
-    // and has reached the window before it is looked at again (put back once more
-    // if the window's own request overtook it).
-    const auto atHeldFrame = [&] { return window->getWidth() == held.width && window->getHeight() == held.height; };
-    const auto putBack = [&] {
-        for (int attempt = 0; attempt < 20 && ! atHeldFrame(); ++attempt)
-        {
-            if (! test::applyFrameFromOutside (handle, held))
-                return false;
-            for (int waited = 0; waited < 250 && ! atHeldFrame(); waited += 5)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return atHeldFrame();
-    };
     int framesPutBack = 0;
-    ASSERT_TRUE (putBack());
-    const auto start = juce::Time::getMillisecondCounter();
-    for (auto since = start; juce::Time::getMillisecondCounter() - since < (juce::uint32) quietMs;)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        if (! atHeldFrame())
-        {
-            ++framesPutBack;
-            ASSERT_LT (framesPutBack, 10) << "the window keeps asking for its own size";
-            ASSERT_TRUE (putBack());
-            since = juce::Time::getMillisecondCounter();
-        }
-        ASSERT_LT (juce::Time::getMillisecondCounter() - start, 30000u);
-    }
+    ASSERT_TRUE (holdFrame (*window, handle, held, 0, framesPutBack));
     ASSERT_TRUE (settle (*window, quietMs));
 
     // Two requests of its own size at least, each answered with the held frame (a
@@ -265,6 +285,27 @@ TEST_F (StandaloneWindow, AManagerThatHoldsItsFrameGetsItsWayAfterTwoRequests)
     EXPECT_TRUE (settle (*window, quietMs));
     EXPECT_EQ (window->getWidth(), 1545 + border.getLeftAndRight());
     EXPECT_EQ (window->getHeight(), 920 + border.getTopAndBottom());
+}
+
+// A manager that answers slower than the window looks again (a loaded machine)
+// still gets its way: the window standing at its own size before the answer
+// came does not count as the manager agreeing, so the requests are not counted
+// from nothing again each time.
+TEST_F (StandaloneWindow, AManagerThatAnswersLateStillGetsItsWayAfterTwoRequests)
+{
+    auto window = makeWindow();
+    const auto handle = showSettled (*window);
+    ASSERT_NE (handle, 0u);
+    const auto own = window->getBounds();
+    const test::WindowBounds held { own.getX(), own.getY(), 1400, 900 };
+    ASSERT_NE (own.getWidth(), held.width);
+
+    int framesPutBack = 0;
+    ASSERT_TRUE (holdFrame (*window, handle, held, BrevalonStandaloneWindow::frameSettleMs * 3 / 2, framesPutBack));
+    ASSERT_TRUE (settle (*window, quietMs));
+    EXPECT_GE (framesPutBack, 2);
+    EXPECT_EQ (window->getWidth(), held.width);
+    EXPECT_EQ (window->getHeight(), held.height);
 }
 
 // Resized by its corner, or zoomed in the settings dialog, then quit and started
