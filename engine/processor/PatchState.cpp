@@ -15,6 +15,7 @@
 #include "library/UntrustedInput.h"
 
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -306,6 +307,17 @@ std::unique_ptr<juce::XmlElement> BrevalonProcessor::createStateXml (bool withPe
 
 void BrevalonProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A host restores from its own thread. Until the host hands the plug-in its
+    // run loop (on Linux, when an editor first opens), that is not the message
+    // thread, whose timers meanwhile write the same state tree (parameter values
+    // flushed into it, route rises, curves) and call its listeners: two threads
+    // in one tree's listener lists corrupt them. The restore waits for the
+    // message thread to pause between messages and keeps it paused until done.
+    std::optional<juce::MessageManagerLock> messageThreadPaused;
+    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        messages != nullptr && ! messages->isThisTheMessageThread())
+        messageThreadPaused.emplace();
+
     // A host's state may be damaged or hostile: it is read with the checked parser.
     auto xml = untrusted::parseXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)

@@ -624,4 +624,61 @@ TEST (PatchIdentity, SavingWhileTheEditorRenamesNeverTearsTheIdentity)
     stop = true;
     editor.join();
 }
+// A host restoring from a thread of its own, while the message thread flushes
+// parameter values into the state tree: the tree's listeners are never called
+// from the two threads at once (they share the tree's listener lists, which
+// two threads at once corrupt), and the restore still applies the sound.
+TEST (PatchState, ARestoreFromTheHostsThreadNeverRunsAlongsideTheMessageThreadsTreeWork)
+{
+    auto p = makeProcessor();
+    setNormalised (*p, "cutoff", 0.25f);
+    const auto saved = saveState (*p);
+
+    struct Overlaps : juce::ValueTree::Listener
+    {
+        std::atomic<int> inside { 0 };
+        std::atomic<int> overlapping { 0 };
+        std::atomic<int> calls { 0 };
+        void enter()
+        {
+            if (inside.fetch_add (1) > 0)
+                overlapping.fetch_add (1);
+            calls.fetch_add (1);
+            // Long enough for the other thread to arrive while this one is inside.
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            inside.fetch_sub (1);
+        }
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { enter(); }
+        void valueTreeRedirected (juce::ValueTree&) override { enter(); }
+    } listener;
+    p->parameters.state.addListener (&listener);
+
+    std::atomic<bool> done { false };
+    std::thread host ([&]
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        while (juce::Time::getMillisecondCounter() - start < 1500)
+            p->setStateInformation (saved.getData(), (int) saved.getSize());
+        done = true;
+    });
+
+    // The message thread: parameters move (as automation would) and their
+    // values are flushed into the tree on its timer, and an LFO shape is edited
+    // and stored in the tree, as the editor does.
+    juce::Random random (3);
+    for (int turn = 0; ! done.load() && turn < 5000; ++turn)
+    {
+        setNormalised (*p, "res", random.nextFloat());
+        p->curveStore.setLfoShape (0, { { 0.0f, 0.0f }, { 0.5f, random.nextFloat() }, { 1.0f, 0.0f } });
+        p->curveStore.writeLfoShapeToState (0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    host.join();
+    p->parameters.state.removeListener (&listener);
+
+    EXPECT_GT (listener.calls.load(), 0);
+    EXPECT_EQ (listener.overlapping.load(), 0) << "of " << listener.calls.load() << " calls";
+    EXPECT_NEAR (normalised (*p, "cutoff"), 0.25f, 1e-6f);
+}
+
 } // namespace
