@@ -198,11 +198,13 @@ TEST_F (ModulatorLayoutTest, PairBreaksGoFirstWhenTheStripIsFull)
     auto lfos = makePanel (Kind::lfo, { 0, 0, 700, 230 });
     const auto& controls = lfos->page (0).controls;
     const int first = lfos->cellX (lfos->firstCell());
-    EXPECT_EQ (controls[2]->getX(), first + 2 * 56);
-    EXPECT_EQ (controls[3]->getX(), first + 4 * 56) << "a gap after Amount: seven of eight cells";
+    // The HZ/BPM switch takes the cell before Rate.
+    EXPECT_EQ (lfos->page (0).switchStacks[2]->getX(), first + 1);
+    EXPECT_EQ (controls[2]->getX(), first + 3 * 56);
+    EXPECT_EQ (controls[3]->getX(), first + 5 * 56) << "a gap after Amount: eight of eight cells";
 
-    lfos->setControlRowLimit (6);
-    EXPECT_EQ (controls[3]->getX(), first + 3 * 56) << "six cells: the gap goes";
+    lfos->setControlRowLimit (7);
+    EXPECT_EQ (controls[3]->getX(), first + 4 * 56) << "seven cells: the gap goes";
 }
 
 TEST_F (ModulatorLayoutTest, ModeColumnRows)
@@ -216,15 +218,8 @@ TEST_F (ModulatorLayoutTest, ModeColumnRows)
     auto envelopes = makePanel (Kind::envelope, { 0, 0, 618, 300 });
     const int env1 = pageTitled (*envelopes, "ENV 1");
     auto& page = envelopes->page (env1);
-    page.gridStepper = std::make_unique<GridStepper> (processor.parameters, "env-grid", "env-grid-down", "Grid");
-    envelopes->addChildComponent (*page.gridStepper);
-    for (const char* id : { "modenv1-curve-attack", "modenv1-curve-decay", "modenv1-curve-release" })
-    {
-        auto spec = knob (id);
-        spec.kind = 7;
-        page.curveKnobs.push_back (std::make_unique<ParameterControl> (processor.parameters, spec));
-        envelopes->addChildComponent (*page.curveKnobs.back());
-    }
+    ASSERT_NE (page.gridStepper, nullptr);
+    ASSERT_EQ (page.curveKnobs.size(), 3u);
     envelopes->selectPage (env1, false);
 
     auto shortRows = envelopes->modeColumnRows (page);
