@@ -216,6 +216,35 @@ TEST_F (ModulatorToolbarTest, ViewToolsFollowTheTimeWindowAndSnap)
     EXPECT_EQ (snap.changes, 0);
 }
 
+TEST_F (ModulatorToolbarTest, TheCaptionStripHoldsGlyphReadoutAndStrips)
+{
+    auto lfos = makePanel (Kind::lfo);
+    const auto& page = lfos->page (0);
+    const auto inner = lfos->captionStripArea().reduced (1);
+    const auto slots = lfos->captionSlots (page);
+    EXPECT_EQ (slots.moreGlyph, juce::Rectangle<int> (22, 16).withCentre (inner.withLeft (inner.getRight() - 26).getCentre()));
+    EXPECT_EQ (lfos->getMoreGlyph().getBounds(), slots.moreGlyph);
+    EXPECT_EQ (slots.readout, inner.withWidth (104));
+    EXPECT_EQ (page.editTools->getBounds(), slots.editTools);
+    EXPECT_EQ (slots.editTools.getX(), inner.getX() + 104);
+    EXPECT_EQ (page.viewTools->getBounds(), slots.viewTools);
+    EXPECT_EQ (slots.viewTools.getRight(), inner.getRight() - 26);
+    // Without a side column SNAP, the last view tool, stands at the strip's right end.
+    ASSERT_FALSE (lfos->hasSideColumn());
+    EXPECT_EQ (page.viewTools->getLastToolLeft(), -1);
+    EXPECT_EQ (page.viewTools->toolBounds (1).getRight(), slots.viewTools.getWidth());
+
+    // A page that is not current keeps its strips' places but has no glyph or readout.
+    const auto other = lfos->captionSlots (lfos->page (1));
+    EXPECT_TRUE (other.moreGlyph.isEmpty() && other.readout.isEmpty());
+    EXPECT_EQ (other.editTools.getX(), inner.getX());
+
+    // Tall panels have no glyph: the strip runs to the end.
+    lfos->setSize (618, 406);
+    EXPECT_TRUE (lfos->captionSlots (page).moreGlyph.isEmpty());
+    EXPECT_EQ (lfos->captionSlots (page).viewTools.getRight(), lfos->captionStripArea().reduced (1).getRight());
+}
+
 TEST_F (ModulatorToolbarTest, ResetBringsBackTheDefaultShape)
 {
     auto panel = trackerWith (three());
