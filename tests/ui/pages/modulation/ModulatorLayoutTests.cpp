@@ -282,6 +282,25 @@ TEST_F (ModulatorLayoutTest, TabsStandForPagesAndGroups)
     EXPECT_TRUE (trackers->tabBounds (0).isEmpty());
 }
 
+TEST_F (ModulatorLayoutTest, TwoTabColumnsOnA150PxGridMeetWithoutOverlapping)
+{
+    // Six LFO tabs, 5 of 26 px fit: two columns of three rows in the 44-px grid.
+    auto lfos = makePanel (Kind::lfo, { 0, 0, 618, 168 });
+    ASSERT_EQ (lfos->tabGridArea().getHeight(), 150);
+    EXPECT_EQ (lfos->tabColumns(), 2);
+    EXPECT_EQ (lfos->tabRows(), 3);
+    const auto grid = lfos->tabGridArea();
+    for (int row = 0; row < 3; ++row)
+    {
+        const auto left = lfos->tabBounds (row), right = lfos->tabBounds (row + 3);
+        EXPECT_EQ (left.getX(), grid.getX());
+        EXPECT_EQ (left.getRight(), right.getX()) << "the columns meet";
+        EXPECT_EQ (right.getRight(), grid.getRight());
+        EXPECT_EQ (left.getY(), right.getY());
+        EXPECT_FALSE (left.intersects (lfos->tabBounds ((row + 1) % 3)));
+    }
+}
+
 TEST_F (ModulatorLayoutTest, TheTabGridFillsColumnByColumn)
 {
     struct Case
