@@ -153,7 +153,6 @@ void CurveTools::mouseDown (const juce::MouseEvent& e)
 
 void CurveTools::paint (juce::Graphics& g)
 {
-    ++paintCount;
     const auto& p = palette::get();
     const auto accent = accentFor (this);
     const auto cell = palette::isPresent (p.toneOverride) ? p.toneOverride : palette::tinted (1, palette::wellColour());

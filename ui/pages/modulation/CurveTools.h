@@ -71,9 +71,6 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
 
-    // How often the strip painted (for tests that count repaints).
-    int paintCount = 0;
-
 private:
     std::vector<Tool> tools;
     int lastToolLeft = -1;
