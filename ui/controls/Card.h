@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/ControlSpec.h"
+#include "ui/controls/OwnsParameters.h"
 #include "ui/controls/ParameterControl.h"
 #include "ui/controls/ParameterFollower.h"
 
@@ -13,17 +14,6 @@
 
 namespace brevalon
 {
-namespace audit
-{
-    // A component that drives parameters without a parameter control says which.
-    class OwnsParameters
-    {
-    public:
-        virtual ~OwnsParameters() = default;
-        virtual juce::StringArray ownedParameterIds() const = 0;
-    };
-} // namespace audit
-
 // A panel that groups controls: a rounded raised surface with a 26 px header
 // holding a title, optionally a power switch bound to a module's on/off
 // parameter, and optionally a strip of page tabs. Subclasses lay out their own

@@ -53,6 +53,15 @@ GridStepper::GridStepper (juce::AudioProcessorValueTreeState& tree, const juce::
 
 GridStepper::~GridStepper() = default;
 
+juce::StringArray GridStepper::ownedParameterIds() const
+{
+    juce::StringArray ids;
+    for (auto* parameter : { gridParameter, gridDownParameter })
+        if (parameter != nullptr)
+            ids.add (parameter->getParameterID());
+    return ids;
+}
+
 int GridStepper::gridDivisions (const juce::RangedAudioParameter* parameter)
 {
     if (parameter == nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/OwnsParameters.h"
 #include "ui/controls/ParameterFollower.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -29,7 +30,8 @@ public:
 // stepping through a short list with its arrows, a click or a vertical drag.
 // The envelope grid ("env-grid") steps through times or, while synced, note
 // lengths, and percentages; other grids through division counts.
-class GridStepper : public StackedFieldPair
+class GridStepper : public StackedFieldPair,
+                    public audit::OwnsParameters
 {
 public:
     GridStepper (juce::AudioProcessorValueTreeState& tree, const juce::String& gridId, const juce::String& gridDownId,
@@ -55,6 +57,9 @@ public:
     juce::MouseCursor getMouseCursor() override;
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    // The grid parameters that the tree holds.
+    juce::StringArray ownedParameterIds() const override;
 
     const bool envelopeMode;
     juce::RangedAudioParameter* const gridParameter;

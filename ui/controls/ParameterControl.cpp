@@ -281,6 +281,19 @@ juce::String ParameterControl::parameterId() const
     return parameter != nullptr ? parameter->getParameterID() : juce::String ("<missing>");
 }
 
+void ParameterControl::setValueTextProvider (std::function<juce::String()> provider)
+{
+    valueTextFunction = std::move (provider);
+    // The next tick makes the text again, whether or not the value moved.
+    valueTextMadeFrom = -1.0f;
+    repaint();
+}
+
+void ParameterControl::setTextParser (std::function<float (const juce::String&)> parser)
+{
+    textParserFunction = std::move (parser);
+}
+
 void ParameterControl::setPlainCase()
 {
     plainCase = true;

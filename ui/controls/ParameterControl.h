@@ -69,6 +69,14 @@ public:
     // Called after the control reset its parameter to the default (one gesture).
     std::function<void()> onReset;
 
+    // The owner's value text: a non-empty text replaces the parameter's own,
+    // an empty one shows it. The owner's reading of typed text: called with the
+    // trimmed text, a result of 0 or more is the new normalised value, a
+    // negative one leaves the text to the parameter. Either replaces what the
+    // control's spec gave it; an empty function removes it.
+    void setValueTextProvider (std::function<juce::String()> provider);
+    void setTextParser (std::function<float (const juce::String&)> parser);
+
     // For the owning card; the control does not read it.
     std::int32_t ownerTag = -1;
 

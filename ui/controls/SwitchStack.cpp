@@ -28,6 +28,15 @@ SwitchStack::SwitchStack (juce::AudioProcessorValueTreeState& tree, std::vector<
 
 SwitchStack::~SwitchStack() = default;
 
+juce::StringArray SwitchStack::ownedParameterIds() const
+{
+    juce::StringArray ids;
+    for (auto* parameter : parameters)
+        if (parameter != nullptr)
+            ids.add (parameter->getParameterID());
+    return ids;
+}
+
 int SwitchStack::preferredHeight() const
 {
     return 25 * (int) entries.size() + 5;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/OwnsParameters.h"
 #include "ui/controls/ParameterFollower.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,7 +16,8 @@ namespace brevalon
 // with its off text on the left and its on text on the right; a click on a row
 // flips its parameter as one complete gesture. The stack keeps no state of its
 // own: every paint reads the parameters, and their followers repaint it.
-class SwitchStack : public juce::Component
+class SwitchStack : public juce::Component,
+                    public audit::OwnsParameters
 {
 public:
     struct Entry
@@ -39,6 +41,9 @@ public:
 
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+
+    // The switches' parameters that the tree holds.
+    juce::StringArray ownedParameterIds() const override;
 
     std::vector<Entry> entries;
     std::vector<juce::RangedAudioParameter*> parameters;

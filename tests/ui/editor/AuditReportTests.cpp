@@ -36,6 +36,16 @@ protected:
     }
 };
 
+TEST_F (AuditReport, TheModulatorPanelsReachTheirSwitchesGridsAndSnaps)
+{
+    open();
+    const auto controls = audit::controlIds (editor->getContent());
+    for (const char* id : { "env-snap", "env-grid", "env-grid-down", "modenv1-sync", "filter-sync", "modenv1-curve-attack",
+                            "sub-amp-curve-release", "lfo1-snap", "lfo1-sync", "lfo1-unipolar", "lfo6-rise-sync", "lfo6-voice",
+                            "lfo6-grid", "lfo6-grid-down" })
+        EXPECT_EQ (controls.count (id), 1u) << id;
+}
+
 TEST_F (AuditReport, ReachabilityNamesEveryParameterNoControlReachesAndEveryStrayControl)
 {
     open();

@@ -388,6 +388,21 @@ namespace
             h.panel->setSize (618, 420);
             h.panel->activityHistory.assign ((size_t) h.panel->pageCount() * 64, 0.3f);
         }));
+
+        sheet->row ("Scrolled page column");
+        // The single tab column of the envelopes overflows only on a panel
+        // this low: six tabs of 26 px in a 132-px grid.
+        add ("envelope tabs scrolled to the end, bar shown", configured (Canvas::envelope, "ENV 1", 0, [] (CanvasHeld& h)
+        {
+            h.panel->setSize (618, 150);
+            h.panel->scrollTabsBy (100);
+            h.panel->pageColumnHovered = true;
+        }));
+        add ("envelope tabs at the top, pointer elsewhere", configured (Canvas::envelope, "ENV 1", 0, [] (CanvasHeld& h)
+        {
+            h.panel->setSize (618, 150);
+        }));
+        add ("LFO tabs in two columns on a 150-px grid", lfoPanel (168, [] (CanvasHeld&) {}));
         sheet->finish();
         return sheet;
     }

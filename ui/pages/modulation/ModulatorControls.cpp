@@ -77,12 +77,4 @@ void ModulatorPanel::buildModeColumn (Page& page, const Entry& e)
         page.modeControls.push_back (std::move (control));
     }
 }
-
-void ModulatorPanel::buildToolbar (Page&, const Entry&)
-{
-}
-
-void ModulatorPanel::buildCanvasWatchers (Page&, const Entry&)
-{
-}
 } // namespace brevalon

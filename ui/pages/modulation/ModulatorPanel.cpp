@@ -9,6 +9,7 @@
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Painters.h"
 #include "ui/lookandfeel/Palette.h"
+#include "ui/pages/modulation/CurveTools.h"
 #include "ui/pages/modulation/EnvelopeCurveModel.h"
 #include "ui/pages/modulation/ShapeCurveModels.h"
 #include "ui/pages/sources/ZoneEditor.h"
@@ -24,6 +25,7 @@ ModulatorPanel::ModulatorPanel (BrevalonProcessor& owner, std::vector<Entry> ent
     memberSelector.onSelect = [this] (int member) { selectGroupMember (member); };
     addChildComponent (memberSelector);
     addChildComponent (moreGlyph);
+    moreGlyph.makeContent = [this]() -> std::unique_ptr<juce::Component> { return buildLfoPopover(); };
 
     pages.reserve (entries.size());
     for (auto& e : entries)
@@ -229,6 +231,7 @@ void ModulatorPanel::setEdgeModes (int left, int right)
 void ModulatorPanel::refreshSelection()
 {
     repaint();
+    repaintToolStrips();
 }
 
 void ModulatorPanel::reloadCurves()

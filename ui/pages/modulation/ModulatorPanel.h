@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/ControlSpec.h"
+#include "ui/controls/OwnsParameters.h"
 #include "ui/controls/ParameterControl.h"
 #include "ui/controls/Popover.h"
 #include "ui/lookandfeel/Ease.h"
@@ -28,14 +29,17 @@ class BrevalonProcessor;
 // panel writes for other threads.
 namespace brevalon
 {
+class CurveTools;
 class EnvelopeCurveModel;
 class GridStepper;
+class PopoverCard;
 class SwitchStack;
 class ZoneEditor;
 
 class ModulatorPanel : public juce::Component,
                        public juce::DragAndDropTarget,
-                       public FrameTimer
+                       public FrameTimer,
+                       public audit::OwnsParameters
 {
 public:
     // One page: its tab, its controls and what it stands for.
@@ -79,6 +83,12 @@ public:
         std::vector<std::unique_ptr<ParameterControl>> curveKnobs;
         std::unique_ptr<ZoneEditor> zoneEditor;
         std::unique_ptr<juce::Component> custom;
+
+        // The tool strips over the canvas and the watchers that repaint it
+        // when a parameter it draws changes.
+        std::unique_ptr<CurveTools> viewTools, editTools;
+        std::unique_ptr<juce::ParameterAttachment> triggerWatcher;
+        std::vector<std::unique_ptr<juce::ParameterAttachment>> watchers;
     };
 
     ModulatorPanel (BrevalonProcessor& processor, std::vector<Entry> entries);
@@ -433,6 +443,48 @@ public:
     std::vector<float> activityHistory;
     int activityWriteIndex = 0;
 
+    //==== Tool strips, curve operations, sync switches and watchers ============
+    // The operations of the tool strips, on the current page's curve; each does
+    // nothing without a curve model or with too few nodes.
+    void resetCurve();
+    void fitView();
+    void staircaseCurve();
+    void straightenCurve();
+    void smoothCurve();
+    void mirrorCurve();
+    void invertCurve();
+    void deleteSelectedNodes();
+    // The nodes DELETE would remove: the deletable selected ones, or with no
+    // selection the focus node when it may move and go.
+    std::vector<int> deletableSelection() const;
+    // Flips the page's snap parameter as one gesture (nothing without one).
+    void toggleSnap();
+    void setFocusNode (int node) { focusNode = node; }
+    // Repaints the current page's strips (their lit and enabled states).
+    void repaintToolStrips();
+
+    // The LFO settings card of the current page (titled, empty off an LFO
+    // page), the parameters the glyph watches for a page, and whether a page is
+    // an LFO's.
+    std::unique_ptr<PopoverCard> buildLfoPopover();
+    juce::StringArray lfoPopoverIds (int page) const;
+    bool isLfoPage (int page) const;
+
+    // Where the caption strip's parts go on a page; empty rectangles for the
+    // parts the page does not show. The node readout takes the readout slot.
+    struct CaptionSlots
+    {
+        juce::Rectangle<int> memberSelector, moreGlyph, readout, editTools, viewTools;
+    };
+    CaptionSlots captionSlots (const Page& page) const;
+
+    // The captions under the current LFO page's switch stacks.
+    void paintSwitchCaptions (juce::Graphics& g) const;
+
+    //==== audit::OwnsParameters =================================================
+    // The snap parameters, which only the SNAP tools switch.
+    juce::StringArray ownedParameterIds() const override;
+
     //==== juce::Component ======================================================
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
@@ -464,6 +516,13 @@ private:
     juce::Rectangle<int> crossFadeArea() const;
     void repaintCanvas();
     void repaintArea (juce::Rectangle<int> area);
+
+    // The tool strips' layout and visibility, the envelope page's extras and
+    // the LFO page's switches and texts.
+    void layoutToolStrips (Page& page);
+    void updateToolVisibility();
+    void buildEnvelopeExtras (Page& page, const Entry& entry);
+    void buildLfoWatchers (Page& page, const Entry& entry);
 
     // The canvas mapping with the phase and plot taken once for a whole list.
     float shownPhase() const;

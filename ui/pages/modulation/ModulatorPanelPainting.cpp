@@ -199,6 +199,7 @@ void ModulatorPanel::paint (juce::Graphics& g)
         g.setColour (palette::brightInk().withAlpha (tabScrollDragging ? 0.62f : (tabScrollThumbHovered ? 0.45f : 0.28f)));
         g.fillRoundedRectangle (tabScrollThumb().toFloat(), 2.0f);
     }
+    paintSwitchCaptions (g);
 
     const auto* page = currentPagePointer();
     if (page == nullptr)

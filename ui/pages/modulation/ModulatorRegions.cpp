@@ -269,6 +269,7 @@ void ModulatorPanel::updatePageVisibility()
         for (auto& knob : p.curveKnobs)
             knob->setVisible (isCurrent && tall);
     }
+    updateToolVisibility();
     const bool lfoPage = pages[(size_t) current]->entry.lfo > 0;
     if (! lfoPage || tall)
     {
@@ -412,7 +413,7 @@ void ModulatorPanel::layoutSideColumn (Page& page)
     for (int i = 0; i < count; ++i)
         anyWide = anyWide || isWide (page.entry.extraControls[(size_t) i]);
     const int sideCells = page.entry.sideColumnCells;
-    const bool hasEditTools = false;
+    const bool hasEditTools = page.editTools != nullptr;
     if (sideCells >= 2 && hasEditTools && ! anyWide)
         side = side.withTrimmedLeft (cellWidth);
 
@@ -501,8 +502,9 @@ void ModulatorPanel::layoutSideColumn (Page& page)
     layoutColumn (side, rows);
 }
 
-void ModulatorPanel::layoutCaptionStrip (Page&)
+void ModulatorPanel::layoutCaptionStrip (Page& page)
 {
+    layoutToolStrips (page);
 }
 
 //==============================================================================

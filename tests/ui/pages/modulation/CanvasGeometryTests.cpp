@@ -324,6 +324,8 @@ TEST_F (CanvasGeometryTest, SnapFollowsThePageParameterAndAlt)
     auto& page = panel->page (panel->currentPage());
     const auto alt = juce::ModifierKeys (juce::ModifierKeys::altModifier);
 
+    EXPECT_EQ (page.snapParameterId, "lfo1-snap");
+    page.snapParameterId.clear();
     EXPECT_TRUE (panel->isSnapOn()) << "no snap parameter";
     EXPECT_FALSE (panel->snapActive (alt));
     page.snapParameterId = "lfo1-snap";

@@ -198,11 +198,13 @@ TEST_F (ModulatorLayoutTest, PairBreaksGoFirstWhenTheStripIsFull)
     auto lfos = makePanel (Kind::lfo, { 0, 0, 700, 230 });
     const auto& controls = lfos->page (0).controls;
     const int first = lfos->cellX (lfos->firstCell());
-    EXPECT_EQ (controls[2]->getX(), first + 2 * 56);
-    EXPECT_EQ (controls[3]->getX(), first + 4 * 56) << "a gap after Amount: seven of eight cells";
+    // The HZ/BPM switch takes the cell before Rate.
+    EXPECT_EQ (lfos->page (0).switchStacks[2]->getX(), first + 1);
+    EXPECT_EQ (controls[2]->getX(), first + 3 * 56);
+    EXPECT_EQ (controls[3]->getX(), first + 5 * 56) << "a gap after Amount: eight of eight cells";
 
-    lfos->setControlRowLimit (6);
-    EXPECT_EQ (controls[3]->getX(), first + 3 * 56) << "six cells: the gap goes";
+    lfos->setControlRowLimit (7);
+    EXPECT_EQ (controls[3]->getX(), first + 4 * 56) << "seven cells: the gap goes";
 }
 
 TEST_F (ModulatorLayoutTest, ModeColumnRows)
@@ -216,15 +218,8 @@ TEST_F (ModulatorLayoutTest, ModeColumnRows)
     auto envelopes = makePanel (Kind::envelope, { 0, 0, 618, 300 });
     const int env1 = pageTitled (*envelopes, "ENV 1");
     auto& page = envelopes->page (env1);
-    page.gridStepper = std::make_unique<GridStepper> (processor.parameters, "env-grid", "env-grid-down", "Grid");
-    envelopes->addChildComponent (*page.gridStepper);
-    for (const char* id : { "modenv1-curve-attack", "modenv1-curve-decay", "modenv1-curve-release" })
-    {
-        auto spec = knob (id);
-        spec.kind = 7;
-        page.curveKnobs.push_back (std::make_unique<ParameterControl> (processor.parameters, spec));
-        envelopes->addChildComponent (*page.curveKnobs.back());
-    }
+    ASSERT_NE (page.gridStepper, nullptr);
+    ASSERT_EQ (page.curveKnobs.size(), 3u);
     envelopes->selectPage (env1, false);
 
     auto shortRows = envelopes->modeColumnRows (page);
@@ -285,6 +280,25 @@ TEST_F (ModulatorLayoutTest, TabsStandForPagesAndGroups)
     trackers->setPageHidden (0, true);
     EXPECT_EQ (trackers->visibleTabs(), (std::vector<int> { 1, 2, 3, 4, 5, 6 }));
     EXPECT_TRUE (trackers->tabBounds (0).isEmpty());
+}
+
+TEST_F (ModulatorLayoutTest, TwoTabColumnsOnA150PxGridMeetWithoutOverlapping)
+{
+    // Six LFO tabs, 5 of 26 px fit: two columns of three rows in the 44-px grid.
+    auto lfos = makePanel (Kind::lfo, { 0, 0, 618, 168 });
+    ASSERT_EQ (lfos->tabGridArea().getHeight(), 150);
+    EXPECT_EQ (lfos->tabColumns(), 2);
+    EXPECT_EQ (lfos->tabRows(), 3);
+    const auto grid = lfos->tabGridArea();
+    for (int row = 0; row < 3; ++row)
+    {
+        const auto left = lfos->tabBounds (row), right = lfos->tabBounds (row + 3);
+        EXPECT_EQ (left.getX(), grid.getX());
+        EXPECT_EQ (left.getRight(), right.getX()) << "the columns meet";
+        EXPECT_EQ (right.getRight(), grid.getRight());
+        EXPECT_EQ (left.getY(), right.getY());
+        EXPECT_FALSE (left.intersects (lfos->tabBounds ((row + 1) % 3)));
+    }
 }
 
 TEST_F (ModulatorLayoutTest, TheTabGridFillsColumnByColumn)
