@@ -10,6 +10,7 @@
 #include "ui/lookandfeel/Painters.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/pages/modulation/EnvelopeCurveModel.h"
+#include "ui/pages/modulation/NodeReadout.h"
 #include "ui/pages/modulation/ShapeCurveModels.h"
 #include "ui/pages/sources/ZoneEditor.h"
 
@@ -24,6 +25,7 @@ ModulatorPanel::ModulatorPanel (BrevalonProcessor& owner, std::vector<Entry> ent
     memberSelector.onSelect = [this] (int member) { selectGroupMember (member); };
     addChildComponent (memberSelector);
     addChildComponent (moreGlyph);
+    buildNodeReadout();
 
     pages.reserve (entries.size());
     for (auto& e : entries)
@@ -228,6 +230,7 @@ void ModulatorPanel::setEdgeModes (int left, int right)
 
 void ModulatorPanel::refreshSelection()
 {
+    updateNodeReadout();
     repaint();
 }
 

@@ -309,6 +309,7 @@ void ModulatorPanel::resized()
         layoutPage (*page);
         layoutModeColumn (*page);
     }
+    layoutNodeReadout();
 }
 
 void ModulatorPanel::layoutPage (Page& page)
