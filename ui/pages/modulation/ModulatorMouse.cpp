@@ -27,7 +27,7 @@ namespace
     constexpr float rangePerPixel = 0.006f;
     constexpr float fineFactor = 0.25f;
     constexpr float edgeScrollRate = 0.025f;
-    constexpr float wheelZoom = 0.75f;
+    constexpr float stepGap = 0.005f; // the x distance under which nodes stand together
 
     // Euclidean distance truncated to whole pixels.
     int pixelDistance (juce::Point<int> a, juce::Point<int> b)
@@ -375,6 +375,12 @@ void ModulatorPanel::moveGroup (juce::Point<int> pointer)
                     hi = groupSnapshot[(size_t) k].x;
                     break;
                 }
+        }
+        if (keepOrder && hi - lo > 2.0f * stepGap)
+        {
+            // Short of the neighbours, so no moved node shares a stage node's x.
+            lo += i > 0 ? stepGap : 0.0f;
+            hi -= i < n - 1 ? stepGap : 0.0f;
         }
         auto& node = nodes[(size_t) i];
         node.x = juce::jlimit (lo, std::max (lo, hi), groupSnapshot[(size_t) i].x + dx);
