@@ -512,6 +512,64 @@ namespace
         EXPECT_EQ (lfos->copyToMenu (-1).onChoose, nullptr);
     }
 
+    TEST_F (ModulatorMouseTest, ARightClickOnATabOpensItsSourcesRouteMenuWithCopyTo)
+    {
+        // The menu the tab opens: its copy-to submenu's item copies LFO 1 onto LFO 2.
+        auto panel = makePanel (Kind::lfo);
+        processor.curveStore.setLfoShape (0, { { 0.0f, 0.1f, 0.0f, -1 }, { 0.3f, 0.7f, 0.0f, -1 }, { 1.0f, 0.1f, 0.0f, -1 } });
+        auto built = buildModSourceRouteMenu (processor, "lfo1", panel->copyToMenu (pageTitled (*panel, "LFO 1")));
+        int copyItem = 0;
+        for (juce::PopupMenu::MenuItemIterator it (built.menu, true); it.next();)
+            if (it.getItem().text == "LFO 2")
+                copyItem = it.getItem().itemID;
+        ASSERT_GT (copyItem, 0);
+        built.onResult (copyItem);
+        EXPECT_EQ (processor.curveStore.lfoShape (1), processor.curveStore.lfoShape (0));
+
+        // A right click on the tab shows that menu, anchored on the panel.
+        if (! test::ensureWindowManager())
+            GTEST_SKIP() << "no display";
+        test::OnScreen screen (*panel);
+        const int before = openModRouteMenuCount();
+        const auto tab = panel->tabBounds (pageTitled (*panel, "LFO 3")).getCentre().toFloat();
+        panel->mouseDown (test::mouseAt (*panel, tab, right));
+        EXPECT_EQ (openModRouteMenuCount(), before + 1);
+        EXPECT_NE (panel->currentPage(), pageTitled (*panel, "LFO 3"));
+        dismissModRouteMenus (*panel);
+        test::pumpMessages (30);
+        EXPECT_EQ (openModRouteMenuCount(), before);
+    }
+
+    TEST_F (ModulatorMouseTest, HoverMarksTheNodeTheSegmentTheHandleAndTheTab)
+    {
+        auto panel = envelopeOnePanel();
+        const auto d = panel->modTargetParameterId (ModulatorPanel::sustainTarget);
+        processor.matrix.setRouteAmount ("lfo1", d, 0.3f);
+        const int user = firstUserNode (*panel);
+        test::hover (*panel, pointOf (*panel, user));
+        EXPECT_EQ (panel->hoveredNode, user);
+        EXPECT_EQ (panel->hoveredSegment, -1);
+        EXPECT_TRUE (panel->canvasHovered);
+        EXPECT_EQ (panel->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::UpDownLeftRightResizeCursor));
+        const int attackEnd = markedNode (*panel, 2);
+        test::hover (*panel, panel->segmentHandlePoint (attackEnd));
+        EXPECT_EQ (panel->hoveredNode, -1);
+        EXPECT_EQ (panel->hoveredSegment, attackEnd);
+        test::hover (*panel, panel->handlePoint (ModulatorPanel::sustainTarget));
+        EXPECT_EQ (panel->hoveredTarget, ModulatorPanel::sustainTarget);
+        EXPECT_EQ (panel->hoveredNode, -1);
+        const int page = pageTitled (*panel, "SUB");
+        ASSERT_FALSE (panel->tabBounds (page).isEmpty());
+        test::hover (*panel, panel->tabBounds (page).getCentre().toFloat());
+        EXPECT_EQ (panel->hoveredPage, page);
+        EXPECT_EQ (panel->hoveredTarget, -1);
+        EXPECT_FALSE (panel->canvasHovered);
+        EXPECT_TRUE (panel->pageColumnHovered);
+        panel->mouseExit (test::mouseAt (*panel, { -5.0f, -5.0f }));
+        EXPECT_EQ (panel->hoveredPage, -1);
+        EXPECT_FALSE (panel->pageColumnHovered);
+    }
+
     TEST_F (ModulatorMouseTest, ACopyShowsOnTheTargetAndEachParameterArrivesInOneGesture)
     {
         // LFO 2 onto LFO 5.
