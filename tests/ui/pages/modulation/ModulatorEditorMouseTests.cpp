@@ -46,6 +46,8 @@ TEST_F (ModulatorMouseInEditor, CanvasEditsLandWhereThePointerIsAtEveryZoom)
 
         test::OnScreen screen (*editor);
         test::pumpMessages (100);
+        const auto before = "before" + juce::String (zoom) + ".png";
+        EXPECT_EQ (send ("snap " + before, zoom + 2).size(), 2);
 
         // A click in the release adds a user node where the pointer is (Alt: off the grid).
         const juce::ModifierKeys alt (juce::ModifierKeys::altModifier);
@@ -81,9 +83,15 @@ TEST_F (ModulatorMouseInEditor, CanvasEditsLandWhereThePointerIsAtEveryZoom)
         EXPECT_NEAR (model->visibleSpan(), span * 0.75f, 1.0e-3f) << zoom;
 
         const auto name = "edited" + juce::String (zoom) + ".png";
-        const auto shot = send ("snap " + name, zoom + 2);
+        const auto shot = send ("snap " + name, zoom + 3);
         EXPECT_EQ (shot.size(), 2) << shot.joinIntoString ("|");
-        EXPECT_TRUE (folder.getChildFile (name).existsAsFile());
+        ASSERT_TRUE (folder.getChildFile (name).existsAsFile());
+        // The capture shows the edited page.
+        juce::MemoryBlock plain, edited;
+        folder.getChildFile (before).loadFileAsData (plain);
+        folder.getChildFile (name).loadFileAsData (edited);
+        EXPECT_GT (plain.getSize(), 0u);
+        EXPECT_NE (plain, edited) << zoom;
     }
 }
 } // namespace brevalon
