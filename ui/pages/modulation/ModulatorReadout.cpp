@@ -12,7 +12,18 @@ void ModulatorPanel::buildNodeReadout()
     if (nodeReadout != nullptr)
         removeChildComponent (nodeReadout.get());
     nodeReadout = std::make_unique<NodeReadout>();
-    nodeReadout->onPress = [this] { snapshotFocus(); };
+    // A field's drag is one gesture from press to release, as a canvas drag is.
+    nodeReadout->onPress = [this]
+    {
+        snapshotFocus();
+        endModelDrag();
+        if (auto* model = currentModel())
+        {
+            draggingModel = model;
+            model->beginDrag();
+        }
+    };
+    nodeReadout->onRelease = [this] { endModelDrag(); };
     nodeReadout->onLevelStep = [this] (int steps) { setFocusLevel (focusSnapshot.level + 0.005f * (float) steps); };
     nodeReadout->onTimeStep = [this] (int steps) { nudgeFocusTime (steps); };
     nodeReadout->onLevelTyped = [this] (float level) { setFocusLevel (level); };

@@ -110,6 +110,7 @@ void NodeReadout::Field::mouseDown (const juce::MouseEvent& e)
     if (editor != nullptr || ! editable || e.eventComponent != this)
         return;
     dragged = false;
+    pressed = true;
     pressPosition = e.position;
     if (onPress != nullptr)
         onPress();
@@ -133,9 +134,13 @@ void NodeReadout::Field::mouseDrag (const juce::MouseEvent& e)
 
 void NodeReadout::Field::mouseUp (const juce::MouseEvent&)
 {
+    const bool ended = pressed;
+    pressed = false;
     if (editable && ! dragged && editor == nullptr)
         openEditor();
     dragged = false;
+    if (ended && onRelease != nullptr)
+        onRelease();
 }
 
 void NodeReadout::Field::resized()
@@ -178,6 +183,11 @@ NodeReadout::NodeReadout()
         {
             if (onPress != nullptr)
                 onPress();
+        };
+        f->onRelease = [this]
+        {
+            if (onRelease != nullptr)
+                onRelease();
         };
     }
     levelField.onStep = [this] (int steps)

@@ -25,6 +25,7 @@ public:
         ~Field() override;
 
         std::function<void()> onPress;
+        std::function<void()> onRelease; // the end of a press that onPress began
         std::function<void (int)> onStep; // pixels now above the press point
         std::function<void (const juce::String&)> onCommit;
         juce::String text;
@@ -48,6 +49,7 @@ public:
 
     private:
         juce::Point<float> pressPosition;
+        bool pressed = false;
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Field)
     };
 
@@ -55,6 +57,7 @@ public:
     ~NodeReadout() override;
 
     std::function<void()> onPress;
+    std::function<void()> onRelease; // a field's press ended: its drag steps are over
     std::function<void (int)> onLevelStep;
     std::function<void (int)> onTimeStep;
     std::function<void (float)> onLevelTyped; // 0..1

@@ -180,6 +180,25 @@ namespace
         const int user = firstUserNode (*panel);
         clickCanvas (*panel, pointOf (*panel, user));
 
+        // The sustain node's level: the whole drag is one gesture.
+        const int sustain = panel->currentEnvelopeModel()->displayNodes().marks[4];
+        clickCanvas (*panel, pointOf (*panel, sustain));
+        ASSERT_TRUE (level.editable);
+        {
+            test::GestureCounter counter (*parameter ("modenv1-sustain"));
+            const float before = value ("modenv1-sustain");
+            const juce::Point<float> q (20.0f, 8.0f);
+            level.mouseDown (test::mouseAt (level, q, left));
+            for (float dy : { -4.0f, -8.0f, -12.0f })
+                level.mouseDrag (test::mouseAt (level, q + juce::Point<float> (0.0f, dy), left));
+            EXPECT_EQ (counter.ends, 0);
+            level.mouseUp (test::mouseAt (level, q + juce::Point<float> (0.0f, -12.0f)));
+            EXPECT_NEAR (value ("modenv1-sustain"), before + 0.06f, 0.002f);
+            EXPECT_EQ (counter.begins, 1);
+            EXPECT_TRUE (counter.balanced());
+        }
+        clickCanvas (*panel, pointOf (*panel, user));
+
         const juce::Point<float> p (20.0f, 8.0f);
         level.mouseDown (test::mouseAt (level, p, left));
         for (float dy : { -5.0f, 3.0f, -12.0f, -20.0f })
