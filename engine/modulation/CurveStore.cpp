@@ -173,8 +173,13 @@ void copyParameterValue (juce::AudioProcessorValueTreeState& tree, const juce::S
     auto* source = tree.getParameter (sourceId);
     auto* destination = tree.getParameter (destinationId);
 
+    // A copy is the user's edit: each value arrives as one complete gesture.
     if (source != nullptr && destination != nullptr)
+    {
+        destination->beginChangeGesture();
         destination->setValueNotifyingHost (source->getValue());
+        destination->endChangeGesture();
+    }
 }
 } // namespace curvestore
 

@@ -10,6 +10,7 @@
 #include "ui/lookandfeel/Palette.h"
 #include "ui/pages/modulation/EnvelopeCurveModel.h"
 #include "ui/pages/modulation/ModulatorPanel.h"
+#include "ui/pages/modulation/NodeReadout.h"
 #include "ui/pages/modulation/ScaleKeyboard.h"
 
 namespace brevalon::gallery
@@ -369,6 +370,49 @@ namespace
         {
             h.panel->currentModel()->zoomAround (0.5f, 0.0f);
             h.panel->canvasHovered = true;
+        }));
+
+        sheet->row ("Editing with the mouse");
+        add ("ENV 1: a rubber band over the decay's nodes", envelope ([] (CanvasHeld& h)
+        {
+            h.processor->curveStore.setEnvelopeNodes (0, { { 0.66f, 0.95f, 0.0f, -1 }, { 0.74f, 0.75f, 0.0f, -1 } });
+        }, [] (CanvasHeld& h)
+        {
+            // The band selects what a drag would: every movable node inside it.
+            auto& panel = *h.panel;
+            const auto plot = panel.plotArea();
+            panel.bandActive = true;
+            panel.bandStart = { juce::roundToInt (plot.getX() + plot.getWidth() * 0.22f), juce::roundToInt (plot.getY() + 8.0f) };
+            panel.bandEnd = { juce::roundToInt (plot.getX() + plot.getWidth() * 0.62f), juce::roundToInt (plot.getBottom() - 30.0f) };
+            const auto band = panel.bandRectangle();
+            const auto nodes = panel.currentNodes();
+            panel.selectedNodes.clear();
+            for (int i = 0; i < (int) nodes.size(); ++i)
+                if (panel.currentModel()->canMoveNode (i) && band.contains (panel.nodeToPoint (nodes[(size_t) i]).toInt()))
+                    panel.selectedNodes.push_back (i);
+            panel.canvasHovered = true;
+        }));
+        add ("ENV 1: the sustain's modulation handle hovered", envelope ([] (CanvasHeld& h)
+        {
+            h.processor->matrix.setRouteAmount ("lfo1", "modenv1-sustain", 0.35f);
+        }, [] (CanvasHeld& h)
+        {
+            h.panel->hoveredTarget = ModulatorPanel::sustainTarget;
+            h.panel->canvasHovered = true;
+        }));
+        add ("ENV 1: the node readout typing a time", envelope ({}, [] (CanvasHeld& h)
+        {
+            auto& panel = *h.panel;
+            const auto nodes = panel.currentNodes();
+            for (int i = 0; i < (int) nodes.size(); ++i)
+                if (panel.isUserNode (i))
+                {
+                    panel.setFocusNode (i);
+                    panel.hoveredNode = i;
+                    break;
+                }
+            if (auto* readout = panel.getNodeReadout())
+                readout->timeField.openEditor();
         }));
 
         sheet->row ("Tall and short");

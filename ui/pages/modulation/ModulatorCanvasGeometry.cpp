@@ -168,6 +168,7 @@ void ModulatorPanel::commitNodes (const std::vector<CurveNode>& nodes)
         return;
     model->setNodes (nodes);
     repaintCanvas();
+    updateNodeReadout();
 }
 
 //==============================================================================

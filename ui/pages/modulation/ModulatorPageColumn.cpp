@@ -310,6 +310,20 @@ void ModulatorPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::Mous
 {
     const float delta = wheel.isReversed ? -wheel.deltaY : wheel.deltaY;
     if (pageColumnArea().contains (e.getPosition()))
+    {
         scrollTabsBy (juce::roundToInt (-delta * 52.0f));
+        return;
+    }
+
+    // Over an envelope's plot the wheel zooms its time window about the pointer.
+    auto* model = currentModel();
+    const auto plot = plotArea();
+    if (model != nullptr && model->hasTimeView() && plot.contains (e.position) && plot.getWidth() > 0.0f
+        && std::abs (delta) >= 0.0001f)
+    {
+        model->zoomAround (delta > 0.0f ? 0.75f : 1.0f / 0.75f, (e.position.x - plot.getX()) / plot.getWidth());
+        refreshSelection();
+        repaintCanvas();
+    }
 }
 } // namespace brevalon

@@ -11,6 +11,7 @@
 #include "ui/lookandfeel/Palette.h"
 #include "ui/pages/modulation/CurveTools.h"
 #include "ui/pages/modulation/EnvelopeCurveModel.h"
+#include "ui/pages/modulation/NodeReadout.h"
 #include "ui/pages/modulation/ShapeCurveModels.h"
 #include "ui/pages/sources/ZoneEditor.h"
 
@@ -26,6 +27,7 @@ ModulatorPanel::ModulatorPanel (BrevalonProcessor& owner, std::vector<Entry> ent
     addChildComponent (memberSelector);
     addChildComponent (moreGlyph);
     moreGlyph.makeContent = [this]() -> std::unique_ptr<juce::Component> { return buildLfoPopover(); };
+    buildNodeReadout();
 
     pages.reserve (entries.size());
     for (auto& e : entries)
@@ -230,6 +232,7 @@ void ModulatorPanel::setEdgeModes (int left, int right)
 
 void ModulatorPanel::refreshSelection()
 {
+    updateNodeReadout();
     repaint();
     repaintToolStrips();
 }

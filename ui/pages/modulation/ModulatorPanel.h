@@ -33,6 +33,8 @@ class CurveTools;
 class EnvelopeCurveModel;
 class GridStepper;
 class PopoverCard;
+class NodeReadout;
+struct ModRouteMenuExtra;
 class SwitchStack;
 class ZoneEditor;
 
@@ -502,6 +504,64 @@ public:
 
     //==== FrameTimer ============================================================
     void onFrame() override;
+
+    //==== Canvas and page-column mouse editing, node readout, copy-to menu ======
+    // Pointer input turned into edits: tabs are selected, scrolled, bypassed,
+    // dragged and opened as route menus; on the canvas nodes are added, moved,
+    // band-selected, moved as a group, bent and deleted, and modulation handles
+    // set their route's amount and range; the wheel zooms an envelope's time.
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    // Whether the node under the point is one of the selected nodes.
+    bool isNodeAtPointSelected (juce::Point<float> point) const;
+
+    // The "Copy to" part of a tab's route menu: the panel's other pages of the
+    // same kind; choosing one copies the page's whole modulator onto it.
+    ModRouteMenuExtra copyToMenu (int page);
+
+    // The strip under the canvas that shows the focused node's level and time,
+    // each dragged or typed; null until built.
+    NodeReadout* getNodeReadout() const noexcept { return nodeReadout.get(); }
+    void buildNodeReadout();
+    void updateNodeReadout();
+    void setFocusNode (int node);
+    void snapshotFocus();
+    void setFocusLevel (float level);
+    void nudgeFocusTime (int steps);
+    void applyTypedTime (const juce::String& text);
+    // Places the readout in the current page's readout slot of the caption strip.
+    void layoutNodeReadout();
+
+    // The pointer state of a press, read by painting and tests.
+    bool pageDragStarted = false, pressedOnGrip = false;
+    juce::Point<int> pagePressPoint;
+    int tabScrollGrab = 0, timeScrollGrab = 0;
+    juce::Point<int> pressPoint;
+    bool pressedOnCanvas = false;
+    float segmentStartCurve = 0.0f;
+    int segmentPressY = 0;
+    int pressedNode = -1;
+    bool groupMoving = false;
+    juce::Point<int> groupAnchor;
+    std::vector<CurveNode> groupSnapshot;
+    float dragStartRange = 1.0f, dragStartPointerAmount = 0.0f;
+    bool dragFine = false;
+    CurveNode focusSnapshot { 0.0f, 0.5f, 0.0f, -1 };
+
+private:
+    // Ends the curve model's drag bracket opened by a press, if one is open.
+    void endModelDrag();
+    void refreshPointerState (juce::Point<int> pointer);
+    void deleteNodeAt (juce::Point<float> point);
+    void moveGroup (juce::Point<int> pointer);
+
+    std::unique_ptr<NodeReadout> nodeReadout;
+    CurveModel* draggingModel = nullptr;
 
 private:
     std::unique_ptr<CurveModel> makeModel (const Entry& entry);

@@ -310,6 +310,7 @@ void ModulatorPanel::resized()
         layoutPage (*page);
         layoutModeColumn (*page);
     }
+    layoutNodeReadout();
 }
 
 void ModulatorPanel::layoutPage (Page& page)
