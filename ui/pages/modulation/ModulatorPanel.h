@@ -461,7 +461,6 @@ public:
     std::vector<int> deletableSelection() const;
     // Flips the page's snap parameter as one gesture (nothing without one).
     void toggleSnap();
-    void setFocusNode (int node) { focusNode = node; }
     // Repaints the current page's strips (their lit and enabled states).
     void repaintToolStrips();
 
