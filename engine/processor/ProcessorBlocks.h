@@ -210,6 +210,15 @@ struct DisplaySnapshot
     // 4 progress 0..1; stage index and progress -1 and the levels 0 where
     // nothing plays it.
     std::array<std::array<std::atomic<float>, voiceEnvelopeCount>, 5> envelopes {};
+
+    // Until the first refresh nothing plays: an editor opened before any audio
+    // block shows every envelope at rest.
+    DisplaySnapshot() noexcept
+    {
+        for (size_t k = 0; k < (size_t) voiceEnvelopeCount; ++k)
+            for (size_t field : { (size_t) 0, (size_t) 2, (size_t) 4 })
+                envelopes[field][k].store (-1.0f, std::memory_order_relaxed);
+    }
 };
 
 } // namespace brevalon

@@ -305,6 +305,13 @@ TEST (CallbackDisplay, TheDisplayAndScopeRunOnlyWhileAnEditorIsOpen)
     EXPECT_EQ (p.readScopeSamples (scope, 8192), 0);
     EXPECT_EQ (p.display.countdown, 0);
     EXPECT_EQ (p.display.count.load(), 0);
+    // Before its first refresh the display shows every envelope at rest.
+    for (size_t k = 0; k < (size_t) brevalon::voiceEnvelopeCount; ++k)
+    {
+        EXPECT_EQ (p.display.envelopes[0][k].load(), -1.0f) << k;
+        EXPECT_EQ (p.display.envelopes[2][k].load(), -1.0f) << k;
+        EXPECT_EQ (p.display.envelopes[4][k].load(), -1.0f) << k;
+    }
 
     p.editorOpen.store (true);
     rig.render();

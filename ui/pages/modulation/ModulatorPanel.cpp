@@ -349,10 +349,6 @@ void ModulatorPanel::repaintCanvas()
     repaintArea (canvasBounds());
 }
 
-void ModulatorPanel::onFrame()
-{
-}
-
 std::unique_ptr<ModulatorPanel> makeModulatorPanel (BrevalonProcessor& processor, std::vector<ModulatorPanel::Entry> entries)
 {
     return std::make_unique<ModulatorPanel> (processor, std::move (entries));

@@ -562,6 +562,31 @@ private:
     std::unique_ptr<NodeReadout> nodeReadout;
     CurveModel* draggingModel = nullptr;
 
+public:
+    //==== Frame updates ==========================================================
+    // Each frame repaints only what moved: the page column when a history, the
+    // master envelope settings or the matrix changed; the canvas when its eased
+    // levels, its time window or its fingerprint moved. A still panel costs a
+    // few reads per frame.
+    // The master envelope's attack, decay, sustain and release as the frames last saw them (-1 before).
+    const std::array<float, 4>& getMasterEnvSeen() const noexcept { return masterEnvSeen; }
+    float getShownEnvelopeSum() const noexcept { return shownEnvelopeSum; }
+    double getLastFrameMs() const noexcept { return lastFrameMs; }
+
+private:
+    void recordActivity();
+    bool stepCanvasLevels (bool targetRoutes);
+    void followTimeView (CurveModel& model);
+    void followEnvelope (int envelope, bool targetRoutes);
+    float envelopeFingerprint (int envelope);
+    // A node drag, a segment bend, a group move or a rubber band: the time window follows at once.
+    bool isEditingCurve() const noexcept;
+
+    std::array<float, 4> masterEnvSeen { -1.0f, -1.0f, -1.0f, -1.0f };
+    double lastFrameMs = 0.0;
+    bool viewWasDefault = true;
+    float shownEnvelopeSum = 0.0f;
+
 private:
     std::unique_ptr<CurveModel> makeModel (const Entry& entry);
     void buildControls (Page& page, const Entry& entry);
