@@ -151,6 +151,15 @@ void TempoChip::beginEntry()
     repaint();
 }
 
+juce::StringArray TempoChip::ownedParameterIds() const
+{
+    juce::StringArray ids;
+    for (const char* id : { "synth-tempo-on", "synth-tempo" })
+        if (processor.parameters.getParameter (id) != nullptr)
+            ids.add (id);
+    return ids;
+}
+
 void TempoChip::endEntry (bool commit)
 {
     if (! entry.isVisible())

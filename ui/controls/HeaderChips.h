@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/OwnsParameters.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -20,7 +22,8 @@ float meterPosition (float peak);
 juce::Colour meterColour (float position);
 
 class TempoChip : public juce::Component,
-                  public juce::Timer
+                  public juce::Timer,
+                  public audit::OwnsParameters
 {
 public:
     explicit TempoChip (BrevalonProcessor& processor);
@@ -28,6 +31,8 @@ public:
 
     void beginEntry();
     void endEntry (bool commit);
+    // The synthesiser's own tempo and its switch, which a typed tempo sets.
+    juce::StringArray ownedParameterIds() const override;
 
     // "120" for a whole tempo, "127.5" otherwise (one decimal).
     static juce::String tempoText (double bpm);

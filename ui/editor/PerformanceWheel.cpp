@@ -58,6 +58,13 @@ void PerformanceWheel::setStoredRest (juce::RangedAudioParameter* parameter)
         restFollower = std::make_unique<ParameterFollower> (*parameter, [this] (float) { repaint(); });
 }
 
+juce::StringArray PerformanceWheel::ownedParameterIds() const
+{
+    if (storedRest == nullptr)
+        return {};
+    return { storedRest->getParameterID() };
+}
+
 void PerformanceWheel::showRestMenu()
 {
     if (storedRest == nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/OwnsParameters.h"
 #include "ui/controls/ParameterFollower.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,6 +17,7 @@
 namespace brevalon
 {
 class PerformanceWheel : public juce::Component,
+                         public audit::OwnsParameters,
                          private juce::Timer
 {
 public:
@@ -32,6 +34,8 @@ public:
     // The parameter that keeps the rest position (null: no rest features).
     void setStoredRest (juce::RangedAudioParameter* parameter);
     juce::RangedAudioParameter* getStoredRest() const noexcept { return storedRest; }
+    // The rest parameter, which the rest menu sets and clears.
+    juce::StringArray ownedParameterIds() const override;
     void showRestMenu();
     // The rest menu: 1 "Set rest here", 2 "Clear rest" (only with a rest set).
     juce::PopupMenu makeRestMenu() const;
