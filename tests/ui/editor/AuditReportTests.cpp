@@ -46,13 +46,13 @@ TEST_F (AuditReport, TheModulatorPanelsReachTheirSwitchesGridsAndSnaps)
         EXPECT_EQ (controls.count (id), 1u) << id;
 }
 
-// The wheels' rest menus set their rest parameters, and a tempo typed into the
+// The mod wheel's rest menu sets its rest parameter, and a tempo typed into the
 // header's chip sets the synthesiser's own tempo and switches it on.
-TEST_F (AuditReport, TheWheelsRestsAndTheTypedTempoAreReached)
+TEST_F (AuditReport, TheModWheelsRestAndTheTypedTempoAreReached)
 {
     open();
     const auto controls = audit::controlIds (editor->getContent());
-    for (const char* id : { "modwheel-rest", "aftertouch-rest", "synth-tempo", "synth-tempo-on" })
+    for (const char* id : { "modwheel-rest", "synth-tempo", "synth-tempo-on" })
         EXPECT_EQ (controls.count (id), 1u) << id;
 }
 

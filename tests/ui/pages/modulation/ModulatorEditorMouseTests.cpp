@@ -49,8 +49,9 @@ TEST_F (ModulatorMouseInEditor, CanvasEditsLandWhereThePointerIsAtEveryZoom)
         const auto before = "before" + juce::String (zoom) + ".png";
         EXPECT_EQ (send ("snap " + before, zoom + 2).size(), 2);
 
-        // A click in the release adds a user node where the pointer is (Alt: off the grid).
-        const juce::ModifierKeys alt (juce::ModifierKeys::altModifier);
+        // A click in the release adds a user node where the pointer is, off the
+        // grid (Alt turns the page's snap the other way).
+        const auto alt = panel.isSnapOn() ? juce::ModifierKeys (juce::ModifierKeys::altModifier) : juce::ModifierKeys();
         const auto* model = panel.currentEnvelopeModel();
         const auto display = model->displayNodes();
         const auto a = panel.nodeToPoint (panel.currentNodes()[(size_t) display.marks[4]]);
