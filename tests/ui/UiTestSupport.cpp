@@ -1,7 +1,9 @@
 #include "UiTestSupport.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <memory>
 
 namespace brevalon::test
 {
@@ -69,6 +71,18 @@ int countPixelsNear (const juce::Image& image, juce::Colour colour, int toleranc
 void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool runPostedMessages (int timeoutMs)
+{
+    // The message queue is first in, first out: once a marker posted now is
+    // delivered, so is everything posted before it.
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (! delivered->load() && juce::Time::getMillisecondCounterHiRes() - start < (double) timeoutMs)
+        pumpMessages (5);
+    return delivered->load();
 }
 
 bool showOnDesktop (juce::Component& c, int windowStyleFlags, int settleMs, int timeoutMs)
