@@ -307,6 +307,18 @@ TEST_F (EditorDrawerOnScreen, ADoubleClickOnAChipWhoseClickMovesTheRaisedDrawerS
     ASSERT_EQ (editor->getDrawerHeight(), 456.0f);
     ASSERT_FALSE (editor->isSliding());
 
+    // The window settled where the window manager puts it (on a loaded machine
+    // it may frame and move it late): a double click is two presses close
+    // together on the screen.
+    auto windowAt = editor->getScreenPosition();
+    for (int still = 0, waited = 0; still < 300 && waited < 5000; waited += 20)
+    {
+        test::pumpMessages (20);
+        const auto now = editor->getScreenPosition();
+        still = now == windowAt ? still + 20 : 0;
+        windowAt = now;
+    }
+
     // The arpeggiator's chip: its page raises the drawer higher than this one.
     auto& strip = editor->getDrawerTabs()->getStrip();
     int arp = -1;
@@ -316,7 +328,7 @@ TEST_F (EditorDrawerOnScreen, ADoubleClickOnAChipWhoseClickMovesTheRaisedDrawerS
     ASSERT_GE (arp, 0);
     const auto& slot = strip.getSlots()[(size_t) arp];
     ASSERT_TRUE (slot.visible);
-    const auto stripOnScreen = strip.getScreenPosition();
+    const auto stripInWindow = editor->getLocalPoint (&strip, juce::Point<int>());
     auto& panel = *editor->getAssignmentPanel();
     ASSERT_FALSE (panel.isVisible());
 
@@ -327,7 +339,7 @@ TEST_F (EditorDrawerOnScreen, ADoubleClickOnAChipWhoseClickMovesTheRaisedDrawerS
         const auto start = juce::Time::getMillisecondCounterHiRes();
         while (juce::Time::getMillisecondCounterHiRes() - start < 300.0)
             test::pumpMessages (10);
-        EXPECT_EQ (strip.getScreenPosition(), stripOnScreen) << "the strip stays under the pointer";
+        EXPECT_EQ (editor->getLocalPoint (&strip, juce::Point<int>()), stripInWindow) << "the strip stays under the pointer";
     });
     EXPECT_TRUE (panel.isVisible()) << "the double click reached the chip";
     EXPECT_EQ (panel.getSourceId(), "arp");
