@@ -17,6 +17,7 @@ UiTest::~UiTest()
     for (auto& c : styledComponents)
         if (c != nullptr)
             c->setLookAndFeel (nullptr);
+    releaseMouseButtons();
 }
 
 juce::Image paintComponent (juce::Component& c, float scale)
@@ -71,6 +72,31 @@ int countPixelsNear (const juce::Image& image, juce::Colour colour, int toleranc
 void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+void releaseMouseButtons()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    if (desktop.getNumDraggingMouseSources() > 0)
+    {
+        // The source's button state changes only through a window's events:
+        // a release sent through a window of its own.
+        juce::Component stand;
+        stand.setBounds (0, 0, 4, 4);
+        stand.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        if (auto* peer = stand.getPeer())
+        {
+            for (int tries = 0; tries < 16 && desktop.getNumDraggingMouseSources() > 0; ++tries)
+            {
+                if (auto* source = desktop.getDraggingMouseSource (0))
+                    peer->handleMouseEvent (source->getType(), {}, {}, juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation,
+                                            source->getLastMouseDownTime().toMilliseconds() + 1, {}, source->getIndex());
+            }
+        }
+        stand.removeFromDesktop();
+    }
+    juce::ModifierKeys::currentModifiers = {};
 }
 
 bool runPostedMessages (int timeoutMs)

@@ -68,6 +68,11 @@ void pumpMessages (int milliseconds);
 // timeoutMs.
 bool runPostedMessages (int timeoutMs = 10000);
 
+// Lets go of any mouse button that a mouse source still holds down (a press
+// sent to a window that closed before its release), so that the next test does
+// not start with a drag under way. Every widget test does this when it ends.
+void releaseMouseButtons();
+
 // Makes sure a window manager runs on the X display, starting openbox when none
 // does: JUCE needs one to put windows on the desktop. False when there is no
 // display to use.
