@@ -144,11 +144,27 @@ namespace
     // JUCE loads the X libraries at run time and unloads them at shut-down;
     // kept loaded, what they hold for the life of the process is still named
     // at exit, so the leak checker's suppressions for them apply.
+    //
+    // JUCE installs its X error handler only in an application of its own, so
+    // in a test program Xlib's default handler ended the whole program on a
+    // protocol error ("BadWindow" for a query about a window the window
+    // manager had just torn down, seen with several programs on one loaded
+    // display). Like JUCE in its applications, the test programs let X report
+    // such an error without ending the process.
+    int ignoreXError (void*, void*)
+    {
+        return 0;
+    }
+
     [[maybe_unused]] const bool xLibrariesPinned = []
     {
         for (const char* name : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1", "libXrender.so.1",
                                   "libXrandr.so.2" })
             dlopen (name, RTLD_NOW | RTLD_NODELETE);
+        using Handler = int (*) (void*, void*);
+        if (void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NODELETE))
+            if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (dlsym (x11, "XSetErrorHandler")))
+                setHandler (&ignoreXError);
         return true;
     }();
 
