@@ -292,6 +292,14 @@ private:
 
 public:
     juce::CriticalSection lock; // macro names, patch identity; never taken on the audio thread
+    // Held by a host's save and restore (getStateInformation,
+    // setStateInformation), which a plug-in host may call from threads other
+    // than the message thread, and tried by the message thread's route-rise
+    // poll, which changes the state's graph: the poll never changes a state
+    // that a host is saving or restoring, and never waits for one (it tries
+    // again at its next tick); a save and a restore never overlap. Never taken
+    // on the audio thread.
+    juce::CriticalSection stateLock;
     std::array<std::atomic<float>, 4> ccValues {};
     brevalon::ControllerParameters ccParameters;
     brevalon::MidiLearnState midiLearn;
@@ -510,7 +518,13 @@ private:
                                         25 };
     // The route-parameter rule runs on the message thread whether or not an
     // editor is open; the listener only flags a rise.
-    brevalon::MessagePoll routeRisePoll { [this] { applyRouteRises(); }, 25 };
+    brevalon::MessagePoll routeRisePoll { [this]
+                                          {
+                                              const juce::ScopedTryLock held (stateLock);
+                                              if (held.isLocked())
+                                                  applyRouteRises();
+                                          },
+                                          25 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevalonProcessor)
 };

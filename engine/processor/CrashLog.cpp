@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@ namespace
     std::atomic<bool> handlerInstalled { false };
     std::atomic_flag crashing = ATOMIC_FLAG_INIT;
     std::mutex installLock;
+    struct sigaction previousActions[std::size (signalsHandled)] {}; // guarded by installLock
     alignas (16) char alternateStack[64 * 1024];
 
     // Output of one record: a fixed buffer written out with write(2) when full.
@@ -303,8 +305,8 @@ bool installCrashHandler()
     action.sa_sigaction = handleSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset (&action.sa_mask);
-    for (const int s : signalsHandled)
-        sigaction (s, &action, nullptr);
+    for (size_t i = 0; i < std::size (signalsHandled); ++i)
+        sigaction (signalsHandled[i], &action, &previousActions[i]);
 
     handlerInstalled.store (true);
     return true;
@@ -313,5 +315,19 @@ bool installCrashHandler()
 bool isCrashHandlerInstalled() noexcept
 {
     return handlerInstalled.load();
+}
+
+void testing::uninstallCrashHandler()
+{
+    const std::lock_guard guard (installLock);
+    if (! handlerInstalled.load())
+        return;
+
+    for (size_t i = 0; i < std::size (signalsHandled); ++i)
+        sigaction (signalsHandled[i], &previousActions[i], nullptr);
+
+    prepared.ready.store (false, std::memory_order_release);
+    crashing.clear();
+    handlerInstalled.store (false);
 }
 } // namespace brevalon::crashlog

@@ -39,4 +39,14 @@ juce::File crashLogFile();
 // date-and-time text ("5 Mar 2024 3:04:05pm") into buffer with a terminating 0.
 // Returns the length. Async-signal-safe.
 int formatCrashTime (juce::int64 localSeconds, char* buffer, int size) noexcept;
+
+namespace testing
+{
+    // Tests only: puts back the signal actions that were in place before the
+    // handler was installed and forgets the prepared file, so that the next
+    // installCrashHandler prepares again as in a fresh process (a test that
+    // builds a standalone processor installs the handler for the rest of the
+    // test program otherwise).
+    void uninstallCrashHandler();
+} // namespace testing
 } // namespace brevalon::crashlog

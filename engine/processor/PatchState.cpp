@@ -171,6 +171,7 @@ void BrevalonProcessor::getStateInformation (juce::MemoryBlock& destData)
     // route added first on the message thread, and is stored with it from any
     // other thread, where the poll adds the same route a moment later. A
     // restore is no rise, so without this the restored sound would lack it.
+    const juce::ScopedLock held (stateLock);
     if (juce::MessageManager::existsAndIsCurrentThread())
         applyRouteRises();
 
@@ -326,6 +327,7 @@ void BrevalonProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
     }
     untrusted::removeTextContent (*xml);
+    const juce::ScopedLock held (stateLock);
     restoreState (*xml, sizeInBytes);
 }
 

@@ -1,7 +1,9 @@
 #include "UiTestSupport.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <memory>
 
 namespace brevalon::test
 {
@@ -15,6 +17,7 @@ UiTest::~UiTest()
     for (auto& c : styledComponents)
         if (c != nullptr)
             c->setLookAndFeel (nullptr);
+    releaseMouseButtons();
 }
 
 juce::Image paintComponent (juce::Component& c, float scale)
@@ -71,6 +74,43 @@ void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+void releaseMouseButtons()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    if (desktop.getNumDraggingMouseSources() > 0)
+    {
+        // The source's button state changes only through a window's events:
+        // a release sent through a window of its own.
+        juce::Component stand;
+        stand.setBounds (0, 0, 4, 4);
+        stand.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        if (auto* peer = stand.getPeer())
+        {
+            for (int tries = 0; tries < 16 && desktop.getNumDraggingMouseSources() > 0; ++tries)
+            {
+                if (auto* source = desktop.getDraggingMouseSource (0))
+                    peer->handleMouseEvent (source->getType(), {}, {}, juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation,
+                                            source->getLastMouseDownTime().toMilliseconds() + 1, {}, source->getIndex());
+            }
+        }
+        stand.removeFromDesktop();
+    }
+    juce::ModifierKeys::currentModifiers = {};
+}
+
+bool runPostedMessages (int timeoutMs)
+{
+    // The message queue is first in, first out: once a marker posted now is
+    // delivered, so is everything posted before it.
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (! delivered->load() && juce::Time::getMillisecondCounterHiRes() - start < (double) timeoutMs)
+        pumpMessages (5);
+    return delivered->load();
+}
+
 bool showOnDesktop (juce::Component& c, int windowStyleFlags, int settleMs, int timeoutMs)
 {
     c.addToDesktop (windowStyleFlags);
@@ -104,11 +144,27 @@ namespace
     // JUCE loads the X libraries at run time and unloads them at shut-down;
     // kept loaded, what they hold for the life of the process is still named
     // at exit, so the leak checker's suppressions for them apply.
+    //
+    // JUCE installs its X error handler only in an application of its own, so
+    // in a test program Xlib's default handler ended the whole program on a
+    // protocol error ("BadWindow" for a query about a window the window
+    // manager had just torn down, seen with several programs on one loaded
+    // display). Like JUCE in its applications, the test programs let X report
+    // such an error without ending the process.
+    int ignoreXError (void*, void*)
+    {
+        return 0;
+    }
+
     [[maybe_unused]] const bool xLibrariesPinned = []
     {
         for (const char* name : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1", "libXrender.so.1",
                                   "libXrandr.so.2" })
             dlopen (name, RTLD_NOW | RTLD_NODELETE);
+        using Handler = int (*) (void*, void*);
+        if (void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NODELETE))
+            if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (dlsym (x11, "XSetErrorHandler")))
+                setHandler (&ignoreXError);
         return true;
     }();
 

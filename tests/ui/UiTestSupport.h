@@ -63,6 +63,16 @@ struct ManualClock
 // Runs the message loop for a while so that posted work and repaints happen.
 void pumpMessages (int milliseconds);
 
+// Runs the message loop until every message posted before the call has been
+// delivered, however slowly the machine runs; false when that took longer than
+// timeoutMs.
+bool runPostedMessages (int timeoutMs = 10000);
+
+// Lets go of any mouse button that a mouse source still holds down (a press
+// sent to a window that closed before its release), so that the next test does
+// not start with a drag under way. Every widget test does this when it ends.
+void releaseMouseButtons();
+
 // Makes sure a window manager runs on the X display, starting openbox when none
 // does: JUCE needs one to put windows on the desktop. False when there is no
 // display to use.

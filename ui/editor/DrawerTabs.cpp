@@ -342,6 +342,7 @@ void DrawerTabs::ModulationSourceStrip::mouseDown (const juce::MouseEvent& e)
     pressed = i;
     if (i >= 0)
     {
+        lastChipPressMs = juce::Time::getMillisecondCounterHiRes();
         selected = i;
         const int index = modSourceIndex (sources[(size_t) i].id);
         if (index >= 0)

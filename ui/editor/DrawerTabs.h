@@ -102,6 +102,12 @@ public:
     const std::vector<SourceSlot>& getSlots() const noexcept { return slots; }
     int getSelected() const noexcept { return selected; }
     int getHover() const noexcept { return hover; }
+    // Until when (juce::Time::getMillisecondCounterHiRes) a second press may
+    // still make the last press on a chip a double click.
+    double doubleClickPossibleUntilMs() const noexcept
+    {
+        return lastChipPressMs + (double) juce::MouseEvent::getDoubleClickTimeout();
+    }
 
     // One chip centred at (x, y): selected chips are filled and outlined, others
     // fade in by level.
@@ -135,6 +141,7 @@ private:
     bool dragging = false;
     int selected = -1;
     int lastSelectedSource = -1;
+    double lastChipPressMs = -1.0e9;
 };
 
 // The small chip of one source on a macro knob: drag it onto a destination, or

@@ -279,6 +279,12 @@ void BrevalonEditor::startRiseSlide()
     slideStartMs = juce::Time::getMillisecondCounterHiRes();
     if (isShowing())
     {
+        // A click on a strip chip that jumps to a page of another height may be
+        // the first of a double click: the drawer, and the strip on top of it,
+        // stay where they are until the second press could come, so that it
+        // lands on the chip the first one pressed.
+        if (drawerTabs != nullptr)
+            slideStartMs = std::max (slideStartMs, drawerTabs->getStrip().doubleClickPossibleUntilMs());
         if (slideAttachment == nullptr)
             slideAttachment = std::make_unique<juce::VBlankAttachment> (&drawerHost, [this] { stepRiseSlide(); });
     }

@@ -25,9 +25,17 @@ using namespace brevalon;
 class CrashLogTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { platform::testing::setApplicationDataFolder (data.folder()); }
+    // Each case starts as a fresh process would: another test of this program
+    // that built a standalone processor has installed the handler, with the
+    // crash log path of its own data folder.
+    void SetUp() override
+    {
+        crashlog::testing::uninstallCrashHandler();
+        platform::testing::setApplicationDataFolder (data.folder());
+    }
     void TearDown() override
     {
+        crashlog::testing::uninstallCrashHandler();
         settingsfile::setStandalone (false);
         platform::testing::reset();
     }

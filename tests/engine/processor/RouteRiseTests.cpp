@@ -4,9 +4,11 @@
 
 #include "CallbackTestSupport.h"
 #include "ProcessorTestsSupport.h"
+#include "support/HeldOnAnotherThread.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace brevalon
@@ -138,5 +140,66 @@ TEST (RouteRise, AStateSavedBeforeThePollRanHoldsTheRouteItWillAdd)
         letThePollRun();
         EXPECT_EQ (graphText (q), graphText (p)) << "a restore is no rise, and needs none";
     }
+}
+
+TEST (RouteRise, ThePollLeavesTheStateAloneWhileAHostOnAnotherThreadSavesOrRestoresIt)
+{
+    test::CallbackRig rig;
+    auto& p = rig.p();
+    startFrom (p, "osc1:flt1:0.3400");
+    test::setNormalised (p, "route-osc2-f2", 0.4f);
+    {
+        // A host's save or restore in progress on a thread of its own.
+        test::HeldOnAnotherThread host ([&p] (auto wait)
+        {
+            const juce::ScopedLock held (p.stateLock);
+            wait();
+        });
+        letThePollRun();
+        EXPECT_EQ (graphText (p), "osc1:flt1:0.3400") << "the poll waits for the host";
+        EXPECT_TRUE (p.routeRises.hasPendingRise());
+    }
+    letThePollRun();
+    EXPECT_EQ (graphText (p), "osc1:flt1:0.3400;osc2:flt2:0.3400") << "and adds the route once the host is done";
+}
+
+TEST (RouteRise, AHostSavingAndRestoringOnItsOwnThreadGetsBackWhatItSavedWhileThePollRuns)
+{
+    // Inside a host the message thread is the plug-in's own, and the host
+    // saves and restores from another: sends rise, the host saves, lowers them
+    // again and restores what it saved, which raises them once more. A restore
+    // is no rise, so the state saved right after it is the saved one, byte
+    // for byte, wherever the poll's ticks fall.
+    test::CallbackRig rig;
+    auto& p = rig.p();
+    startFrom (p, "osc1:flt1:0.3400");
+    const auto& routes = Graph::parameterRoutes();
+    std::atomic<bool> done { false };
+    int rounds = 0, differing = 0;
+    std::thread host ([&]
+    {
+        juce::Random random (11);
+        for (; rounds < 120; ++rounds)
+        {
+            std::vector<juce::String> raised;
+            for (int k = 0; k < 4; ++k)
+                raised.push_back (routes[(size_t) random.nextInt ((int) routes.size())].parameterId);
+            for (const auto& id : raised)
+                test::setNormalised (p, id, 0.2f + 0.6f * random.nextFloat());
+            juce::MemoryBlock saved, again;
+            p.getStateInformation (saved);
+            for (const auto& id : raised)
+                test::setNormalised (p, id, 0.0f);
+            p.setStateInformation (saved.getData(), (int) saved.getSize());
+            p.getStateInformation (again);
+            if (again != saved)
+                ++differing;
+        }
+        done = true;
+    });
+    while (! done)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    host.join();
+    EXPECT_EQ (differing, 0) << "of " << rounds << " rounds";
 }
 } // namespace brevalon

@@ -208,13 +208,18 @@ TEST_F (CompanionTest, ValueEntryClosesOnAClickElsewhere)
     int commits = 0;
     test::OnScreen screen (parent);
     openValueEntry (box, parent, { 10, 10, 80, 18 }, "1", [&] (const juce::String&) { ++commits; });
-    test::pumpMessages (30);
+    // Only the clicks may close it here: it also closes when it loses the
+    // keyboard focus, which another program's window on the same display may
+    // take at any moment.
+    box->onFocusLost = nullptr;
+    for (int waited = 0; waited < 2000 && ! box->armed; waited += 10)
+        test::pumpMessages (10);
     ASSERT_TRUE (box->armed);
     test::click (*box, { 5.0f, 5.0f });
-    test::pumpMessages (30);
+    ASSERT_TRUE (test::runPostedMessages());
     EXPECT_NE (box, nullptr) << "a click inside keeps it";
     test::click (other, { 10.0f, 10.0f });
-    test::pumpMessages (30);
+    ASSERT_TRUE (test::runPostedMessages());
     EXPECT_EQ (box, nullptr) << "a click elsewhere closes it";
     EXPECT_EQ (commits, 0);
 }

@@ -100,6 +100,32 @@ void doubleClick (juce::Component& c, juce::Point<float> at, juce::ModifierKeys 
     juce::ModifierKeys::currentModifiers = {};
 }
 
+void doubleClickInPlace (juce::Component& c, juce::Point<float> at, const std::function<void()>& between,
+                         juce::ModifierKeys mods)
+{
+    auto& peer = peerOf (c);
+    const auto where = inPeer (c, at);
+    const auto sendHere = [&peer, where] (juce::ModifierKeys m, juce::int64 time)
+    {
+        juce::ModifierKeys::currentModifiers = m;
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, m,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+    };
+    eventTime += 5000;
+    sendHere (mods.withoutMouseButtons(), eventTime);
+    sendHere (withButton (mods), eventTime + 1);
+    eventTime += 20;
+    sendHere (mods.withoutMouseButtons(), eventTime);
+    juce::ModifierKeys::currentModifiers = {};
+    if (between != nullptr)
+        between();
+    eventTime += 60;
+    sendHere (withButton (mods), eventTime);
+    eventTime += 20;
+    sendHere (mods.withoutMouseButtons(), eventTime);
+    juce::ModifierKeys::currentModifiers = {};
+}
+
 void wheel (juce::Component& c, juce::Point<float> at, float deltaY)
 {
     eventTime += 5000;

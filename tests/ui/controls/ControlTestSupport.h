@@ -87,6 +87,11 @@ void drag (juce::Component& c, juce::Point<float> from, juce::Point<float> to, j
 void release (juce::Component& c, juce::Point<float> from, juce::Point<float> at, juce::ModifierKeys mods = {});
 void click (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods = {});
 void doubleClick (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods = {});
+// A double click of a pointer that stays put: both clicks at the window point
+// where the first found the component, whatever moves in between; between runs
+// after the first click (the user's pause, in which the message loop may run).
+void doubleClickInPlace (juce::Component& c, juce::Point<float> at, const std::function<void()>& between,
+                         juce::ModifierKeys mods = {});
 void wheel (juce::Component& c, juce::Point<float> at, float deltaY);
 
 // A drag event on a component (no desktop): at a position, pressed at downAt.

@@ -127,8 +127,8 @@ TEST_F (DrawerTabsTest, SelectTabClampsAndReportsEveryTime)
     EXPECT_EQ (selected, (std::vector<int> { 6, 6, 0 }));
     EXPECT_TRUE (tabs.tabButton (0)->getToggleState());
     EXPECT_FALSE (tabs.tabButton (6)->getToggleState());
-    tabs.tabButton (4)->triggerClick();
-    test::pumpMessages (20);
+    tabs.tabButton (4)->triggerClick(); // delivered as a posted message
+    ASSERT_TRUE (test::runPostedMessages());
     EXPECT_EQ (tabs.currentTab(), 4);
 }
 

@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include "../controls/ControlTestSupport.h"
+
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/pages/browser/PatchBrowser.h"
 #include "ui/pages/fxrack/FxRackPage.h"
@@ -283,5 +285,67 @@ TEST_F (EditorDrawerOnScreen, TheDrawerSlidesBetweenHeightsWithoutDroppingBetwee
     EXPECT_FALSE (editor->isTallLayout());
     EXPECT_EQ (editor->getDrawerHeight(), 280.0f);
     EXPECT_EQ (editor->getModRoutesBridge()->getHeight(), 230);
+}
+
+// The first click on a chip jumps to the chip's page, which in a raised drawer
+// may have another height; the second click of a double click must still find
+// the chip, not what the moving drawer brought under the pointer.
+TEST_F (EditorDrawerOnScreen, ADoubleClickOnAChipWhoseClickMovesTheRaisedDrawerStillOpensTheAssignment)
+{
+    // A double-click time that a loaded machine cannot outlast between the presses.
+    struct LongDoubleClickTime
+    {
+        const int before = juce::MouseEvent::getDoubleClickTimeout();
+        LongDoubleClickTime() { juce::MouseEvent::setDoubleClickTimeout (2000); }
+        ~LongDoubleClickTime() { juce::MouseEvent::setDoubleClickTimeout (before); }
+    } longDoubleClickTime;
+
+    editor->getDrawerTabs()->selectTab (1);
+    editor->setRaised (true);
+    for (int waited = 0; waited < 3000 && (editor->isSliding() || editor->getDrawerHeight() != 456.0f); waited += 10)
+        test::pumpMessages (10);
+    ASSERT_EQ (editor->getDrawerHeight(), 456.0f);
+    ASSERT_FALSE (editor->isSliding());
+
+    // The window settled where the window manager puts it (on a loaded machine
+    // it may frame and move it late): a double click is two presses close
+    // together on the screen.
+    auto windowAt = editor->getScreenPosition();
+    for (int still = 0, waited = 0; still < 300 && waited < 5000; waited += 20)
+    {
+        test::pumpMessages (20);
+        const auto now = editor->getScreenPosition();
+        still = now == windowAt ? still + 20 : 0;
+        windowAt = now;
+    }
+
+    // The arpeggiator's chip: its page raises the drawer higher than this one.
+    auto& strip = editor->getDrawerTabs()->getStrip();
+    int arp = -1;
+    for (size_t i = 0; i < strip.getSources().size(); ++i)
+        if (juce::String (strip.getSources()[i].id) == "arp")
+            arp = (int) i;
+    ASSERT_GE (arp, 0);
+    const auto& slot = strip.getSlots()[(size_t) arp];
+    ASSERT_TRUE (slot.visible);
+    const auto stripInWindow = editor->getLocalPoint (&strip, juce::Point<int>());
+    auto& panel = *editor->getAssignmentPanel();
+    ASSERT_FALSE (panel.isVisible());
+
+    test::doubleClickInPlace (strip, { slot.x, slot.y }, [&]
+    {
+        EXPECT_EQ (editor->getDrawerPage(), 3) << "the first click shows the chip's page";
+        // The pause between the clicks, longer than the drawer's slide.
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        while (juce::Time::getMillisecondCounterHiRes() - start < 300.0)
+            test::pumpMessages (10);
+        EXPECT_EQ (editor->getLocalPoint (&strip, juce::Point<int>()), stripInWindow) << "the strip stays under the pointer";
+    });
+    EXPECT_TRUE (panel.isVisible()) << "the double click reached the chip";
+    EXPECT_EQ (panel.getSourceId(), "arp");
+
+    for (int waited = 0; waited < 10000 && editor->getDrawerHeight() != 637.0f; waited += 20)
+        test::pumpMessages (20);
+    EXPECT_EQ (editor->getDrawerHeight(), 637.0f) << "then the drawer takes the page's height";
 }
 } // namespace brevalon
