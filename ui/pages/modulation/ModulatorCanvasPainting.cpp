@@ -91,6 +91,7 @@ void ModulatorPanel::paintEnvelopeCanvas (juce::Graphics& g, juce::Rectangle<flo
     const auto* model = currentModel();
     const auto colour = curveColour();
     const auto nodes = currentNodes();
+    const juce::ScopedValueSetter<const std::vector<CurveNode>*> readOnce (nodesWhilePainting, &nodes);
 
     // The grid and the drawn curve stay while the envelope runs.
     layerKey.clear();

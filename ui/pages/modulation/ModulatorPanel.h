@@ -596,6 +596,9 @@ private:
     CachedLayer canvasLayer;
     CachedLayer::Key layerKey;
     juce::Rectangle<int> wellUnderCanvas; // set while paint draws the canvas
+    // The envelope canvas's nodes, read once for its whole paint (nothing edits
+    // them while it paints); null outside it.
+    const std::vector<CurveNode>* nodesWhilePainting = nullptr;
 
     std::array<float, 4> masterEnvSeen { -1.0f, -1.0f, -1.0f, -1.0f };
     double lastFrameMs = 0.0;

@@ -108,7 +108,13 @@ void ModulatorPanel::paint (juce::Graphics& g)
         const juce::Graphics::ScopedSaveState save (g);
         if (! wellUnderCanvas.isEmpty() && p.graphBackground.isOpaque() && p.wellLight.isOpaque())
             g.excludeClipRegion (wellUnderCanvas.reduced ((int) std::ceil (p.controlCorner) + 1));
-        g.fillAll (p.editorBackdrop);
+        {
+            // The card's opaque fill covers the backdrop, all but its rounded corners.
+            const juce::Graphics::ScopedSaveState backdrop (g);
+            if (p.surface.isOpaque() && p.surfaceTop.isOpaque())
+                g.excludeClipRegion (cardArea().reduced ((int) std::ceil (p.popupCorner) + 1));
+            g.fillAll (p.editorBackdrop);
+        }
         draw::surface (g, cardArea().toFloat(), p.popupCorner);
     }
     if (! grid.isEmpty())
