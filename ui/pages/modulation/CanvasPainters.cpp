@@ -6,7 +6,9 @@
 #include "ui/lookandfeel/Palette.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <type_traits>
 
 namespace brevalon
 {
@@ -329,5 +331,54 @@ juce::Path buildAdsrPath (const std::function<juce::Point<float> (float, float)>
     path.lineTo (mapper (attack + decay + hold, sustain));
     path.lineTo (mapper (attack + decay + hold + release, 0.0f));
     return path;
+}
+
+//==============================================================================
+void LayerKeyWriter::bits (float v)
+{
+    juce::uint32 b = 0;
+    std::memcpy (&b, &v, sizeof (b));
+    word (b);
+}
+
+void LayerKeyWriter::bits (double v)
+{
+    juce::uint64 b = 0;
+    std::memcpy (&b, &v, sizeof (b));
+    word ((juce::uint32) b);
+    word ((juce::uint32) (b >> 32));
+}
+
+void LayerKeyWriter::rect (juce::Rectangle<int> r)
+{
+    for (const int v : { r.getX(), r.getY(), r.getWidth(), r.getHeight() })
+        word ((juce::uint32) v);
+}
+
+void LayerKeyWriter::rect (juce::Rectangle<float> r)
+{
+    for (const float v : { r.getX(), r.getY(), r.getWidth(), r.getHeight() })
+        bits (v);
+}
+
+void LayerKeyWriter::nodes (const std::vector<CurveNode>& list)
+{
+    word ((juce::uint32) list.size());
+    for (const auto& n : list)
+    {
+        bits (n.x);
+        bits (n.level);
+        bits (n.curve);
+        word ((juce::uint32) n.link);
+    }
+}
+
+void LayerKeyWriter::palette()
+{
+    using Record = std::remove_reference_t<decltype (palette::get())>;
+    static_assert (std::is_trivially_copyable_v<Record> && sizeof (Record) % sizeof (juce::uint32) == 0);
+    const auto first = key.size();
+    key.resize (first + sizeof (Record) / sizeof (juce::uint32));
+    std::memcpy (key.data() + first, &palette::get(), sizeof (Record));
 }
 } // namespace brevalon

@@ -72,4 +72,19 @@ float glowAlpha (float alpha);
 // each point through the mapper (time, level).
 juce::Path buildAdsrPath (const std::function<juce::Point<float> (float time, float level)>& mapper, float attack, float decay,
                           float sustain, float release, float hold);
+
+// Words of a still layer's key: what a cached layer is drawn from.
+struct LayerKeyWriter
+{
+    std::vector<juce::uint32>& key;
+
+    void word (juce::uint32 v) { key.push_back (v); }
+    void bits (float v);
+    void bits (double v);
+    void rect (juce::Rectangle<int> r);
+    void rect (juce::Rectangle<float> r);
+    void nodes (const std::vector<CurveNode>& list);
+    // The whole palette (a theme or an override).
+    void palette();
+};
 } // namespace brevalon

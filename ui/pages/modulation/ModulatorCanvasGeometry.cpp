@@ -157,6 +157,8 @@ juce::Point<float> ModulatorPanel::handlePointOf (const std::vector<CurveNode>& 
 //==============================================================================
 std::vector<CurveNode> ModulatorPanel::currentNodes() const
 {
+    if (nodesWhilePainting != nullptr)
+        return *nodesWhilePainting;
     const auto* model = currentModel();
     return model != nullptr ? model->nodes() : std::vector<CurveNode> {};
 }

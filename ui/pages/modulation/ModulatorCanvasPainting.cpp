@@ -88,15 +88,23 @@ bool ModulatorPanel::isRouteActive (const juce::String& destinationId) const
 void ModulatorPanel::paintEnvelopeCanvas (juce::Graphics& g, juce::Rectangle<float> plot, int envelope)
 {
     const juce::Graphics::ScopedSaveState save (g);
-    g.reduceClipRegion (plot.getSmallestIntegerContainer());
     const auto* model = currentModel();
     const auto colour = curveColour();
-    paintCurveGrid (g, plot, false, model != nullptr ? model->gridColumns() : 8, model != nullptr ? model->gridRows() : 8, 0.42f,
-                    isSnapOn() ? 1.0f : 0.4f, isCanvasThemed());
-
     const auto nodes = currentNodes();
-    const auto curve = buildCurvePath (nodes, plot);
-    paintGlowingCurve (g, curve, areaUnder (curve, nodes, plot), plot, colour);
+    const juce::ScopedValueSetter<const std::vector<CurveNode>*> readOnce (nodesWhilePainting, &nodes);
+
+    // The grid and the drawn curve stay while the envelope runs.
+    layerKey.clear();
+    LayerKeyWriter { layerKey }.nodes (nodes);
+    drawCanvasLayer (g, plot,
+                     [&] (juce::Graphics& layer)
+                     {
+                         paintCurveGrid (layer, plot, false, model != nullptr ? model->gridColumns() : 8,
+                                         model != nullptr ? model->gridRows() : 8, 0.42f, isSnapOn() ? 1.0f : 0.4f, isCanvasThemed());
+                         const auto curve = buildCurvePath (nodes, plot);
+                         paintGlowingCurve (layer, curve, areaUnder (curve, nodes, plot), plot, colour);
+                     });
+    g.reduceClipRegion (plot.getSmallestIntegerContainer());
     paintModulatedCurve (g, plot);
     paintNodeModulation (g, plot);
 

@@ -7,6 +7,7 @@
 #include "ui/lookandfeel/Ease.h"
 #include "ui/pages/modulation/CurveModel.h"
 #include "ui/pages/modulation/PlayheadSmoother.h"
+#include "ui/shared/CachedLayer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -435,6 +436,11 @@ public:
     void refreshRouteCounts();
     int routeCountOf (int page) const;
     int getRouteRecounts() const noexcept { return routeRecounts; }
+    // How often the canvas's still layer (its well when the panel paints it,
+    // its grid and its drawn curve) was drawn afresh.
+    int getCanvasLayerPaints() const noexcept { return canvasLayer.paintCount(); }
+    // Forgets the cached layer: the next paint draws it afresh.
+    void dropCanvasLayer() { canvasLayer.invalidate(); }
     // The page-column pointer state the mouse handling writes.
     int hoveredPage = -1, pressedPage = -1;
     bool pageColumnHovered = false, tabScrollThumbHovered = false, tabScrollDragging = false;
@@ -581,6 +587,18 @@ private:
     float envelopeFingerprint (int envelope);
     // A node drag, a segment bend, a group move or a rubber band: the time window follows at once.
     bool isEditingCurve() const noexcept;
+
+    // Draws the still part of the canvas (the painter, in the plot) from its
+    // cached layer, drawn once per size, pixel scale, page, theme and what it
+    // shows, with the canvas's well under it while the panel paints (the
+    // caller's words already in layerKey). The caller clips to the plot after.
+    void drawCanvasLayer (juce::Graphics& g, juce::Rectangle<float> plot, const std::function<void (juce::Graphics&)>& painter);
+    CachedLayer canvasLayer;
+    CachedLayer::Key layerKey;
+    juce::Rectangle<int> wellUnderCanvas; // set while paint draws the canvas
+    // The envelope canvas's nodes, read once for its whole paint (nothing edits
+    // them while it paints); null outside it.
+    const std::vector<CurveNode>* nodesWhilePainting = nullptr;
 
     std::array<float, 4> masterEnvSeen { -1.0f, -1.0f, -1.0f, -1.0f };
     double lastFrameMs = 0.0;

@@ -64,14 +64,59 @@ int ModulatorPanel::routeCountOf (int page) const
     return page >= 0 && page < (int) routeCounts.size() ? routeCounts[(size_t) page] : 0;
 }
 
+void ModulatorPanel::drawCanvasLayer (juce::Graphics& g, juce::Rectangle<float> plot,
+                                      const std::function<void (juce::Graphics&)>& painter)
+{
+    // The caller's words first; then what every canvas's still part is drawn from.
+    LayerKeyWriter key { layerKey };
+    key.word ((juce::uint32) currentPage());
+    key.rect (plot);
+    key.rect (wellUnderCanvas);
+    key.word (curveColour().getARGB());
+    key.word (isSnapOn() ? 1u : 0u);
+    const auto* model = currentModel();
+    key.word ((juce::uint32) (model != nullptr ? model->gridColumns() : -1));
+    key.word ((juce::uint32) (model != nullptr ? model->gridRows() : -1));
+    key.palette();
+    const auto inPlot = plot.getSmallestIntegerContainer();
+    if (wellUnderCanvas.isEmpty())
+    {
+        canvasLayer.draw (g, inPlot.toFloat(), layerKey, painter);
+        return;
+    }
+    canvasLayer.draw (g, wellUnderCanvas.toFloat(), layerKey,
+                      [&] (juce::Graphics& layer)
+                      {
+                          paintGridWell (layer, wellUnderCanvas.toFloat(), 8, 4);
+                          const juce::Graphics::ScopedSaveState save (layer);
+                          layer.reduceClipRegion (inPlot);
+                          painter (layer);
+                      });
+}
+
 void ModulatorPanel::paint (juce::Graphics& g)
 {
     const auto& p = palette::get();
     const auto accent = panelAccentOf (*this);
-    g.fillAll (p.editorBackdrop);
-    draw::surface (g, cardArea().toFloat(), p.popupCorner);
-
+    const auto* page = currentPagePointer();
+    // An LFO's or an envelope's canvas keeps its well in its cached layer; the
+    // well's fill hides what lies under it, all but its rounded corners.
+    const bool curvePage = page != nullptr && page->custom == nullptr && (page->entry.envelope >= 0 || page->entry.lfo >= 1);
+    wellUnderCanvas = curvePage ? canvasBounds() : juce::Rectangle<int>();
     const auto grid = tabGridArea();
+    {
+        const juce::Graphics::ScopedSaveState save (g);
+        if (! wellUnderCanvas.isEmpty() && p.graphBackground.isOpaque() && p.wellLight.isOpaque())
+            g.excludeClipRegion (wellUnderCanvas.reduced ((int) std::ceil (p.controlCorner) + 1));
+        {
+            // The card's opaque fill covers the backdrop, all but its rounded corners.
+            const juce::Graphics::ScopedSaveState backdrop (g);
+            if (p.surface.isOpaque() && p.surfaceTop.isOpaque())
+                g.excludeClipRegion (cardArea().reduced ((int) std::ceil (p.popupCorner) + 1));
+            g.fillAll (p.editorBackdrop);
+        }
+        draw::surface (g, cardArea().toFloat(), p.popupCorner);
+    }
     if (! grid.isEmpty())
         draw::well (g, grid.toFloat().expanded (3.0f), p.controlCorner);
 
@@ -81,15 +126,20 @@ void ModulatorPanel::paint (juce::Graphics& g)
         g.reduceClipRegion (pageColumnArea());
         refreshRouteCounts();
 
+        // The highlight eases on every paint, drawn or not.
+        juce::Rectangle<float> eased;
         if (const auto currentTab = tabBounds (currentPage()).toFloat(); ! currentTab.isEmpty())
         {
             const float scroll = (float) tabScroll;
-            const auto eased = ease::bounds (this, currentTab.translated (0.0f, scroll)).translated (0.0f, -scroll);
-            draw::chipButton (g, eased, {}, true, false, false, accent, juce::Justification::centred, true);
+            eased = ease::bounds (this, currentTab.translated (0.0f, scroll)).translated (0.0f, -scroll);
         }
+        // A repaint of the canvas alone lays out no tab.
+        const bool columnShows = ! g.isClipEmpty();
+        if (columnShows && ! eased.isEmpty())
+            draw::chipButton (g, eased, {}, true, false, false, accent, juce::Justification::centred, true);
 
         const bool tall = showActivity && getHeight() > tallPanel;
-        for (int i = 0; i < pageCount(); ++i)
+        for (int i = 0; columnShows && i < pageCount(); ++i)
         {
             const auto tab = tabBounds (i).toFloat();
             if (tab.isEmpty())
@@ -201,7 +251,6 @@ void ModulatorPanel::paint (juce::Graphics& g)
     }
     paintSwitchCaptions (g);
 
-    const auto* page = currentPagePointer();
     if (page == nullptr)
         return;
     if (page->custom == nullptr)
@@ -214,9 +263,9 @@ void ModulatorPanel::paint (juce::Graphics& g)
             if (side.getRight() > left)
                 draw::well (g, juce::Rectangle<int> (left, side.getY(), side.getRight() - left, canvasBounds().getHeight()).toFloat(), p.controlCorner);
         }
-        paintGridWell (g, canvasBounds().toFloat(), 8, 4);
+        if (! curvePage)
+            paintGridWell (g, canvasBounds().toFloat(), 8, 4);
     }
-
     const auto plot = plotArea();
     const auto& e = page->entry;
     if (e.envelope >= 0)
@@ -229,6 +278,7 @@ void ModulatorPanel::paint (juce::Graphics& g)
         paintScaleKeyboard (g, plot, *this, state);
     else if (e.special == 2)
         paintMasterEnvelope (g, plot);
+    wellUnderCanvas = {};
 }
 
 void ModulatorPanel::paintOverChildren (juce::Graphics& g)

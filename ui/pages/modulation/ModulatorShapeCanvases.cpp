@@ -66,7 +66,6 @@ void ModulatorPanel::paintLfoCanvas (juce::Graphics& g, juce::Rectangle<float> r
     if (n < 1 || n > 6)
         return;
     const juce::Graphics::ScopedSaveState save (g);
-    g.reduceClipRegion (r.getSmallestIntegerContainer());
     const juce::String prefix = "lfo" + juce::String (n);
     const auto read = [&] (const char* suffix, float missing = 0.0f) { return valueOr (state, prefix + suffix, missing); };
     const int wave = std::min ((int) (read ("-wave") * 72.0f), 71);
@@ -78,108 +77,127 @@ void ModulatorPanel::paintLfoCanvas (juce::Graphics& g, juce::Rectangle<float> r
     const auto* model = currentModel();
     const auto colour = curveColour();
     const float width = r.getWidth();
-
-    paintCurveGrid (g, r, ! unipolar, model != nullptr ? model->gridColumns() : 8, model != nullptr ? model->gridRows() : 8, levelScale,
-                    isSnapOn() ? 1.0f : 0.4f, isCanvasThemed());
-    if (unipolar)
-        paintZeroLine (g, r);
-
-    const double rate = timing::lfoRateHz (read ("-rate"), read ("-sync") > 0.5f, bpm);
-    const float period = rate > 0.0001 ? (float) (1.0 / rate) : 1.0f;
-
-    if (mode >= 1 && mode <= 3)
-    {
-        const float delay = 0.001f * std::pow (3999.9998f, read ("-delay"));
-        const float rise = (float) timing::lfoTimeSeconds (read ("-rise"), read ("-rise-sync") > 0.5f, bpm);
-        const auto edge = [&] (float seconds)
-        {
-            const float d = juce::jlimit (0.0f, 1.0f, seconds / period) * width;
-            return reverse ? r.getRight() - d : r.getX() + d;
-        };
-        const float xd = edge (delay), xr = edge (delay + rise);
-        g.setColour (palette::get().outline.withAlpha ((juce::uint8) 89));
-        g.fillRect (juce::Rectangle<float>::leftTopRightBottom (std::min (reverse ? r.getRight() : r.getX(), xd), r.getY(),
-                                                                 std::max (reverse ? r.getRight() : r.getX(), xd), r.getBottom()));
-        if (std::abs (xr - xd) > 0.5f)
-        {
-            const float reach = levelScale * r.getHeight() * amount;
-            juce::Path wedge;
-            wedge.addTriangle (xd, r.getCentreY(), xr, r.getCentreY() - reach, xr, r.getCentreY() + reach);
-            g.setColour (palette::get().accentWarm.withAlpha ((juce::uint8) 31));
-            g.fillPath (wedge);
-            g.setColour (palette::get().accentWarm.withAlpha ((juce::uint8) 115));
-            g.fillRect (juce::Rectangle<float> (xd - 0.5f, r.getY(), 1.0f, r.getHeight()));
-        }
-    }
-
     const auto drawn = processor.curveStore.lfoShape (n - 1);
-    const auto& preset = shapes::get (wave);
-    const auto valueAt = [&] (float p)
+
+    // Everything under the playhead and the nodes follows the settings alone.
+    layerKey.clear();
+    LayerKeyWriter key { layerKey };
+    key.word ((juce::uint32) n);
+    key.word ((juce::uint32) wave);
+    key.word ((juce::uint32) mode);
+    key.word ((reverse ? 1u : 0u) | (unipolar ? 2u : 0u));
+    key.bits (phase);
+    key.bits (smooth);
+    key.bits (amount);
+    for (const char* suffix : { "-rate", "-sync", "-delay", "-rise", "-rise-sync" })
+        key.bits (read (suffix));
+    key.bits (bpm);
+    key.nodes (drawn);
+    const auto paintStill = [&] (juce::Graphics& layer)
     {
-        if (! drawn.empty())
-            return curves::evaluateNodes (drawn.data(), (int) drawn.size(), p, nullptr, nullptr);
-        if (wave == stepShape)
+        paintCurveGrid (layer, r, ! unipolar, model != nullptr ? model->gridColumns() : 8, model != nullptr ? model->gridRows() : 8,
+                        levelScale, isSnapOn() ? 1.0f : 0.4f, isCanvasThemed());
+        if (unipolar)
+            paintZeroLine (layer, r);
+
+        const double rate = timing::lfoRateHz (read ("-rate"), read ("-sync") > 0.5f, bpm);
+        const float period = rate > 0.0001 ? (float) (1.0 / rate) : 1.0f;
+
+        if (mode >= 1 && mode <= 3)
         {
-            static constexpr float steps[] { 0.6f, -0.3f, 0.9f, -0.8f, 0.2f, -0.5f, 0.75f, -0.1f };
-            return steps[juce::jlimit (0, 7, (int) (p * 8.0f))];
+            const float delay = 0.001f * std::pow (3999.9998f, read ("-delay"));
+            const float rise = (float) timing::lfoTimeSeconds (read ("-rise"), read ("-rise-sync") > 0.5f, bpm);
+            const auto edge = [&] (float seconds)
+            {
+                const float d = juce::jlimit (0.0f, 1.0f, seconds / period) * width;
+                return reverse ? r.getRight() - d : r.getX() + d;
+            };
+            const float xd = edge (delay), xr = edge (delay + rise);
+            layer.setColour (palette::get().outline.withAlpha ((juce::uint8) 89));
+            layer.fillRect (juce::Rectangle<float>::leftTopRightBottom (std::min (reverse ? r.getRight() : r.getX(), xd), r.getY(),
+                                                                         std::max (reverse ? r.getRight() : r.getX(), xd), r.getBottom()));
+            if (std::abs (xr - xd) > 0.5f)
+            {
+                const float reach = levelScale * r.getHeight() * amount;
+                juce::Path wedge;
+                wedge.addTriangle (xd, r.getCentreY(), xr, r.getCentreY() - reach, xr, r.getCentreY() + reach);
+                layer.setColour (palette::get().accentWarm.withAlpha ((juce::uint8) 31));
+                layer.fillPath (wedge);
+                layer.setColour (palette::get().accentWarm.withAlpha ((juce::uint8) 115));
+                layer.fillRect (juce::Rectangle<float> (xd - 0.5f, r.getY(), 1.0f, r.getHeight()));
+            }
         }
-        return curves::evaluateNodes (preset.data(), (int) preset.size(), p, nullptr, nullptr);
+
+        const auto& preset = shapes::get (wave);
+        const auto valueAt = [&] (float p)
+        {
+            if (! drawn.empty())
+                return curves::evaluateNodes (drawn.data(), (int) drawn.size(), p, nullptr, nullptr);
+            if (wave == stepShape)
+            {
+                static constexpr float steps[] { 0.6f, -0.3f, 0.9f, -0.8f, 0.2f, -0.5f, 0.75f, -0.1f };
+                return steps[juce::jlimit (0, 7, (int) (p * 8.0f))];
+            }
+            return curves::evaluateNodes (preset.data(), (int) preset.size(), p, nullptr, nullptr);
+        };
+        const bool oneShot = mode == oneShotMode;
+        const auto phaseAt = [&] (int i)
+        {
+            const float f = (float) i / (float) canvasSamples;
+            const float shifted = oneShot ? f : f + phase;
+            const float p = shifted - std::floor (shifted);
+            return i == canvasSamples && p == 0.0f ? 1.0f : p;
+        };
+
+        const bool smoothing = smooth > 0.0001f;
+        const float k = juce::jlimit (0.0f, 1.0f, 1.0f - std::exp (-(period / (float) canvasSamples) / std::max (smooth * 0.25f, 0.0005f)));
+        float follower = valueAt (phaseAt (0));
+        if (smoothing && ! oneShot)
+            for (int cycle = 0; cycle < 4; ++cycle)
+                for (int i = 0; i < canvasSamples; ++i)
+                    follower += (valueAt (phaseAt (i)) - follower) * k;
+
+        juce::Path raw, shown;
+        for (int i = 0; i <= canvasSamples; ++i)
+        {
+            const float value = valueAt (phaseAt (i));
+            if (smoothing)
+                follower += (value - follower) * k;
+            const float x = r.getX() + (float) i / (float) canvasSamples * width;
+            const float rawY = bipolarY (r, value);
+            const float y = bipolarY (r, amount * (smoothing ? follower : value));
+            if (i == 0)
+            {
+                raw.startNewSubPath (x, rawY);
+                shown.startNewSubPath (x, y);
+            }
+            else
+            {
+                raw.lineTo (x, rawY);
+                shown.lineTo (x, y);
+            }
+        }
+
+        if (smoothing || amount < 0.999f)
+        {
+            layer.setGradientFill (juce::ColourGradient (colour.withAlpha ((juce::uint8) 26), r.getX(), r.getY(),
+                                                         colour.withAlpha ((juce::uint8) 1), r.getX(), r.getBottom(), false));
+            layer.fillPath (closedAlong (raw, r, r.getBottom()));
+            layer.setColour (colour.withAlpha ((juce::uint8) 56));
+            layer.strokePath (raw, juce::PathStrokeType (1.0f));
+        }
+        paintGlowingCurve (layer, shown, closedAlong (shown, r, r.getBottom()), r, colour);
+
+        if (oneShot && phase > 0.001f)
+        {
+            const float w = juce::jlimit (0.0f, 1.0f, phase) * width;
+            layer.setColour (palette::get().windowBackground.withAlpha ((juce::uint8) 115));
+            layer.fillRect (reverse ? juce::Rectangle<float> (r.getRight() - w, r.getY(), w, r.getHeight())
+                                    : juce::Rectangle<float> (r.getX(), r.getY(), w, r.getHeight()));
+        }
     };
-    const bool oneShot = mode == oneShotMode;
-    const auto phaseAt = [&] (int i)
-    {
-        const float f = (float) i / (float) canvasSamples;
-        const float shifted = oneShot ? f : f + phase;
-        const float p = shifted - std::floor (shifted);
-        return i == canvasSamples && p == 0.0f ? 1.0f : p;
-    };
-
-    const bool smoothing = smooth > 0.0001f;
-    const float k = juce::jlimit (0.0f, 1.0f, 1.0f - std::exp (-(period / (float) canvasSamples) / std::max (smooth * 0.25f, 0.0005f)));
-    float follower = valueAt (phaseAt (0));
-    if (smoothing && ! oneShot)
-        for (int cycle = 0; cycle < 4; ++cycle)
-            for (int i = 0; i < canvasSamples; ++i)
-                follower += (valueAt (phaseAt (i)) - follower) * k;
-
-    juce::Path raw, shown;
-    for (int i = 0; i <= canvasSamples; ++i)
-    {
-        const float value = valueAt (phaseAt (i));
-        if (smoothing)
-            follower += (value - follower) * k;
-        const float x = r.getX() + (float) i / (float) canvasSamples * width;
-        const float rawY = bipolarY (r, value);
-        const float y = bipolarY (r, amount * (smoothing ? follower : value));
-        if (i == 0)
-        {
-            raw.startNewSubPath (x, rawY);
-            shown.startNewSubPath (x, y);
-        }
-        else
-        {
-            raw.lineTo (x, rawY);
-            shown.lineTo (x, y);
-        }
-    }
-
-    if (smoothing || amount < 0.999f)
-    {
-        g.setGradientFill (juce::ColourGradient (colour.withAlpha ((juce::uint8) 26), r.getX(), r.getY(), colour.withAlpha ((juce::uint8) 1),
-                                                 r.getX(), r.getBottom(), false));
-        g.fillPath (closedAlong (raw, r, r.getBottom()));
-        g.setColour (colour.withAlpha ((juce::uint8) 56));
-        g.strokePath (raw, juce::PathStrokeType (1.0f));
-    }
-    paintGlowingCurve (g, shown, closedAlong (shown, r, r.getBottom()), r, colour);
-
-    if (oneShot && phase > 0.001f)
-    {
-        const float w = juce::jlimit (0.0f, 1.0f, phase) * width;
-        g.setColour (palette::get().windowBackground.withAlpha ((juce::uint8) 115));
-        g.fillRect (reverse ? juce::Rectangle<float> (r.getRight() - w, r.getY(), w, r.getHeight())
-                            : juce::Rectangle<float> (r.getX(), r.getY(), w, r.getHeight()));
-    }
+    drawCanvasLayer (g, r, paintStill);
+    g.reduceClipRegion (r.getSmallestIntegerContainer());
 
     if (const float playhead = lfoDisplayPhase (n); playhead >= 0.0f)
     {

@@ -1,4 +1,4 @@
-#include "ui/pages/routing/CachedLayer.h"
+#include "ui/shared/CachedLayer.h"
 
 namespace brevalon
 {
