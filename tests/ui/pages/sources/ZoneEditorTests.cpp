@@ -59,12 +59,24 @@ namespace
             display.count.store ((int) voices.size());
         }
 
-        int paintsAfterFrame()
+        // The paints one frame causes. A wanted paint may take a while to arrive
+        // on a loaded machine, so it is waited for; then the window settles
+        // uncounted, so that a late expose never lands in the next frame's count.
+        int paintsAfterFrame (bool paintWanted = false)
         {
             zones.paints = 0;
             zones.onFrame();
             test::pumpMessages (40);
-            return zones.paints;
+            for (int waited = 40; paintWanted && zones.paints == 0 && waited < 2000; waited += 20)
+                test::pumpMessages (20);
+            const int paints = zones.paints;
+            for (int quiet = 0, waited = 0; quiet < 100 && waited < 2000; waited += 20)
+            {
+                const int before = zones.paints;
+                test::pumpMessages (20);
+                quiet = zones.paints == before ? quiet + 20 : 0;
+            }
+            return paints;
         }
 
         BrevalonProcessor processor;
@@ -291,24 +303,24 @@ TEST_F (ZoneEditorTest, TheLastNewNoteStaysAndAnIdleFrameDoesNotRepaint)
     EXPECT_EQ (zones.getLastNote(), -1);
 
     playing ({ { 60.0f / 127.0f, 0.8f } });
-    EXPECT_GT (paintsAfterFrame(), 0);
+    EXPECT_GT (paintsAfterFrame (true), 0);
     EXPECT_EQ (zones.getLastNote(), 60);
     playing ({ { 60.0f / 127.0f, 0.8f }, { 64.0f / 127.0f, 0.6f } });
-    EXPECT_GT (paintsAfterFrame(), 0);
+    EXPECT_GT (paintsAfterFrame (true), 0);
     EXPECT_EQ (zones.getLastNote(), 64) << "C4 then E4 held shows E4";
     EXPECT_EQ (paintsAfterFrame(), 0) << "held, nothing moved";
 
     playing ({});
-    EXPECT_GT (paintsAfterFrame(), 0) << "the marks go";
+    EXPECT_GT (paintsAfterFrame (true), 0) << "the marks go";
     EXPECT_EQ (zones.getLastNote(), 64) << "E4 stays after the release";
     EXPECT_EQ (paintsAfterFrame(), 0);
 
     // A parameter moved by the host repaints on the next frame, once.
     set ("osc3-vel-high", 0.4f);
-    EXPECT_GT (paintsAfterFrame(), 0);
+    EXPECT_GT (paintsAfterFrame (true), 0);
     EXPECT_EQ (paintsAfterFrame(), 0);
     set ("osc2-on", 1.0f - value ("osc2-on"));
-    EXPECT_GT (paintsAfterFrame(), 0) << "a layer switched off is drawn dimmer";
+    EXPECT_GT (paintsAfterFrame (true), 0) << "a layer switched off is drawn dimmer";
 }
 
 TEST_F (ZoneEditorTest, MissingParametersReadAsTheWholeRangeAndAreNotEdited)
