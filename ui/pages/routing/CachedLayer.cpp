@@ -1,5 +1,7 @@
 #include "ui/pages/routing/CachedLayer.h"
 
+#include <cmath>
+
 namespace brevalon
 {
 void CachedLayer::draw (juce::Graphics& g, juce::Rectangle<float> area, const Key& key,
@@ -21,10 +23,23 @@ void CachedLayer::draw (juce::Graphics& g, juce::Rectangle<float> area, const Ke
         layer.addTransform (juce::AffineTransform::translation (-area.getX(), -area.getY())
                                 .scaled ((float) w / area.getWidth(), (float) h / area.getHeight()));
         painter (layer);
+        tiles.sortAll (image);
         scale = pixelScale;
         cachedArea = area;
         cachedKey = key;
         ++paints;
+    }
+
+    // At a whole pixel scale, on whole device pixels, the image's pixels are
+    // the device's: its tiles are filled and copied one to one.
+    const int k = juce::roundToInt (pixelScale);
+    const auto whole = [k] (float v) { return v * (float) k == std::round (v * (float) k); };
+    if (k >= 1 && (float) k == pixelScale && whole (area.getX()) && whole (area.getY()) && whole (area.getWidth()) && whole (area.getHeight()))
+    {
+        const juce::Graphics::ScopedSaveState save (g);
+        g.addTransform (juce::AffineTransform::translation (area.getX(), area.getY()));
+        tiles.draw (g, image, k);
+        return;
     }
 
     const juce::Graphics::ScopedSaveState save (g);
