@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/pages/routing/CachedLayer.h"
+#include "ui/shared/CachedLayer.h"
 #include "ui/pages/routing/RoutingPage.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/modulation/Curves.h"
-#include "ui/pages/routing/CachedLayer.h"
+#include "ui/shared/CachedLayer.h"
 #include "ui/pages/routing/RoutingPage.h"
 
 #include <array>

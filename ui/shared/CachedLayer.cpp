@@ -1,9 +1,21 @@
-#include "ui/pages/routing/CachedLayer.h"
+#include "ui/shared/CachedLayer.h"
+
+#include "ui/lookandfeel/Palette.h"
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace brevalon
 {
+CachedLayer::Key CachedLayer::paletteKey()
+{
+    static_assert (std::is_trivially_copyable_v<Palette>);
+    Key key ((sizeof (Palette) + sizeof (juce::uint32) - 1) / sizeof (juce::uint32), 0);
+    std::memcpy (key.data(), &palette::get(), sizeof (Palette));
+    return key;
+}
+
 void CachedLayer::draw (juce::Graphics& g, juce::Rectangle<float> area, const Key& key,
                         const std::function<void (juce::Graphics&)>& painter)
 {

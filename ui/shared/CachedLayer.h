@@ -24,6 +24,10 @@ public:
     void draw (juce::Graphics& g, juce::Rectangle<float> area, const Key& key,
                const std::function<void (juce::Graphics&)>& painter);
 
+    // A key of every colour and measure of the palette, to which a layer adds
+    // whatever else it draws from.
+    static Key paletteKey();
+
     void invalidate()
     {
         image = {};
