@@ -330,7 +330,10 @@ void Card::repaintHeader()
 void Card::paint (juce::Graphics& g)
 {
     const auto& p = palette::get();
-    draw::surface (g, getLocalBounds().toFloat(), p.popupCorner);
+    auto surfaceKey = CachedLayer::paletteKey();
+    surfaceKey.push_back (palette::edgeColour().getARGB());
+    const auto bounds = getLocalBounds().toFloat();
+    surfaceLayer.draw (g, bounds, surfaceKey, [bounds, corner = p.popupCorner] (juce::Graphics& layer) { draw::surface (layer, bounds, corner); });
 
     const bool hasPower = ! powerSwitches.empty();
     const bool on = hasPower ? isPowerSwitchOn (headerSwitch) : true;

@@ -4,6 +4,7 @@
 #include "ui/controls/OwnsParameters.h"
 #include "ui/controls/ParameterControl.h"
 #include "ui/controls/ParameterFollower.h"
+#include "ui/shared/CachedLayer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -115,6 +116,9 @@ private:
     int currentPage = 0;
     int hoveredTab = -1;
     bool powerHovered = false;
+    // The card's surface (its gradient, rim and sheen), drawn once per size,
+    // pixel scale and colours.
+    CachedLayer surfaceLayer;
     float flashLevel = 0.0f;
     double flashTime = 0.0;
     std::vector<std::unique_ptr<PowerSwitch>> powerSwitches;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/shared/ImageTiles.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -9,7 +11,8 @@ namespace brevalon
 {
 // The still part of a page that repaints on every tick, kept as an image of
 // its device pixels: painted again only when its area, the pixel scale or the
-// key (the colours and values it is drawn from) changes. Message thread only.
+// key (the colours and values it is drawn from) changes. At a whole pixel scale
+// the image is drawn in tiles (see ImageTiles). Message thread only.
 class CachedLayer
 {
 public:
@@ -21,11 +24,20 @@ public:
     void draw (juce::Graphics& g, juce::Rectangle<float> area, const Key& key,
                const std::function<void (juce::Graphics&)>& painter);
 
-    void invalidate() { image = {}; }
+    // A key of every colour and measure of the palette, to which a layer adds
+    // whatever else it draws from.
+    static Key paletteKey();
+
+    void invalidate()
+    {
+        image = {};
+        tiles.reset();
+    }
     int paintCount() const noexcept { return paints; }
 
 private:
     juce::Image image;
+    ImageTiles tiles;
     float scale = 0.0f;
     juce::Rectangle<float> cachedArea;
     Key cachedKey;

@@ -101,20 +101,27 @@ std::optional<FilterCurve::Plot> FilterCurve::plot() const
 void FilterCurve::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    paintGridWell (g, bounds, 1, 1);
-
     const auto drawn = plot();
-    if (! drawn)
-        return;
-
     const float w = bounds.getWidth(), h = bounds.getHeight();
     const float pw = std::max (0.0f, w - 4.0f), ph = std::max (0.0f, h - 12.0f);
 
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 10));
-    for (const float f : { 100.0f, 1000.0f, 10000.0f })
-        g.fillRect (juce::Rectangle<float> (2.0f + pw * std::log (f / 20.0f) / std::log (1000.0f), 2.0f, 1.0f, h - 4.0f));
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 18));
-    g.fillRect (juce::Rectangle<float> (3.0f, 6.0f + ph / 3.0f, w - 6.0f, 1.0f));
+    // The well and its grid stand still while the curve moves.
+    auto key = CachedLayer::paletteKey();
+    key.push_back (drawn ? 1u : 0u);
+    wellLayer.draw (g, bounds, key,
+                    [&] (juce::Graphics& layer)
+                    {
+                        paintGridWell (layer, bounds, 1, 1);
+                        if (! drawn)
+                            return;
+                        layer.setColour (juce::Colours::white.withAlpha ((juce::uint8) 10));
+                        for (const float f : { 100.0f, 1000.0f, 10000.0f })
+                            layer.fillRect (juce::Rectangle<float> (2.0f + pw * std::log (f / 20.0f) / std::log (1000.0f), 2.0f, 1.0f, h - 4.0f));
+                        layer.setColour (juce::Colours::white.withAlpha ((juce::uint8) 18));
+                        layer.fillRect (juce::Rectangle<float> (3.0f, 6.0f + ph / 3.0f, w - 6.0f, 1.0f));
+                    });
+    if (! drawn)
+        return;
 
     juce::Path curve;
     curve.startNewSubPath (drawn->points.front());

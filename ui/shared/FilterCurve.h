@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/lookandfeel/Ease.h"
+#include "ui/shared/CachedLayer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -72,5 +73,7 @@ private:
     // every frame in place of parameter listeners, which would post a message
     // from the audio thread under host automation.
     std::array<float, 4> valuesSeen {};
+    // The well and its grid, drawn once per size, pixel scale and colours.
+    CachedLayer wellLayer;
 };
 } // namespace brevalon::standing

@@ -1,9 +1,11 @@
 #include "../UiTestSupport.h"
 
+#include "support/ImageChecks.h"
 #include "support/ParameterOnlyProcessor.h"
 #include "ui/controls/Card.h"
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Fonts.h"
+#include "ui/lookandfeel/Palette.h"
 
 #include <gtest/gtest.h>
 
@@ -284,5 +286,52 @@ TEST_F (CardTest, LayoutRowCentresEqualCells)
     EXPECT_EQ (a.getBounds(), juce::Rectangle<int> (60, 5, 50, 30));
     EXPECT_EQ (b.getBounds(), juce::Rectangle<int> (110, 5, 50, 30));
     layoutRow ({}, { 0, 0, 100, 10 }, 2);
+}
+} // namespace brevalon
+
+namespace brevalon
+{
+namespace
+{
+    juce::Image rendered (juce::Component& c, float scale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
+                           juce::roundToInt ((float) c.getHeight() * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        c.paintEntireComponent (g, false);
+        return image;
+    }
+} // namespace
+
+// The card keeps its surface as an image: a new size, pixel scale or colour
+// shows in the very next paint, the same as a card painting it afresh.
+TEST_F (CardTest, SurfaceShowsEveryChangeInTheNextPaint)
+{
+    const auto savedPalette = palette::get();
+    CountingCard card (holder.tree, "power");
+    juce::Image last = rendered (card, 1.0f);
+    const auto expectShown = [&] (float scale, const char* what)
+    {
+        const auto kept = rendered (card, scale);
+        CountingCard fresh (holder.tree, "power");
+        fresh.setSize (card.getWidth(), card.getHeight());
+        EXPECT_TRUE (test::samePixels (kept, rendered (fresh, scale))) << what << ": the kept surface is stale";
+        EXPECT_FALSE (test::samePixels (kept, last)) << what << ": the change does not show";
+        last = kept;
+    };
+
+    card.setSize (300, 140);
+    expectShown (1.0f, "a new size");
+    expectShown (2.0f, "twice the pixels");
+    last = rendered (card, 1.0f);
+    palette::get().surface = juce::Colour (0xff30405a);
+    expectShown (1.0f, "another surface colour");
+    palette::get().surfaceTop = juce::Colour (0xff7080a0);
+    expectShown (1.0f, "another top colour");
+    palette::get().popupCorner += 4.0f;
+    expectShown (1.0f, "a rounder corner");
+    palette::get() = savedPalette;
+    expectShown (1.0f, "the colours back");
 }
 } // namespace brevalon

@@ -592,10 +592,7 @@ void MixPageBase::updateStillLayer (float scale)
             stillLooks[(size_t) i] = lookOf (i);
         patchLayer = {};
         paintStill (stillLayer, nullptr);
-        tileColumns = (w + tileSize - 1) / tileSize;
-        tileRows = (h + tileSize - 1) / tileSize;
-        tileKinds.assign ((size_t) (tileColumns * tileRows), mixedTile);
-        classifyTiles (stillLayer.getBounds());
+        stillTiles.sortAll (stillLayer);
         return;
     }
 
@@ -631,108 +628,7 @@ void MixPageBase::updateStillLayer (float scale)
         for (int y = r.getY(); y < r.getBottom(); ++y)
             std::memcpy (to.getPixelPointer (r.getX(), y), from.getPixelPointer (r.getX(), y), (size_t) (r.getWidth() * to.pixelStride));
     for (const auto& r : dirty)
-        classifyTiles (r);
-}
-
-void MixPageBase::classifyTiles (juce::Rectangle<int> deviceArea)
-{
-    tileRunsValid = false;
-    const auto area = deviceArea.getIntersection (stillLayer.getBounds());
-    if (area.isEmpty() || (int) tileKinds.size() != tileColumns * tileRows)
-        return;
-    if (! opaqueLayer.isValid() || opaqueLayer.getBounds() != stillLayer.getBounds())
-        opaqueLayer = juce::Image (juce::Image::RGB, stillLayer.getWidth(), stillLayer.getHeight(), false);
-    const juce::Image::BitmapData pixels (stillLayer, juce::Image::BitmapData::readOnly);
-    {
-        const juce::Image::BitmapData rgb (opaqueLayer, juce::Image::BitmapData::writeOnly);
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-        {
-            const auto* from = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (area.getX(), y));
-            auto* to = rgb.getPixelPointer (area.getX(), y);
-            for (int x = 0; x < area.getWidth(); ++x, to += rgb.pixelStride)
-                reinterpret_cast<juce::PixelRGB*> (to)->set (from[x]);
-        }
-    }
-    for (int ty = area.getY() / tileSize; ty <= (area.getBottom() - 1) / tileSize; ++ty)
-        for (int tx = area.getX() / tileSize; tx <= (area.getRight() - 1) / tileSize; ++tx)
-        {
-            const auto tile = juce::Rectangle<int> (tx * tileSize, ty * tileSize, tileSize, tileSize).getIntersection (stillLayer.getBounds());
-            const auto first = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (tile.getX(), tile.getY()))->getNativeARGB();
-            bool uniform = true, opaque = true;
-            for (int y = tile.getY(); y < tile.getBottom(); ++y)
-            {
-                const auto* row = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (tile.getX(), y));
-                for (int x = 0; x < tile.getWidth(); ++x)
-                {
-                    uniform = uniform && row[x].getNativeARGB() == first;
-                    opaque = opaque && row[x].getAlpha() == 255;
-                }
-            }
-            const auto alpha = first >> 24;
-            juce::uint32 kind = opaque ? opaqueTile : mixedTile;
-            if (uniform && alpha == 0)
-                kind = 0;
-            else if (uniform && alpha == 255)
-                kind = first;
-            tileKinds[(size_t) (ty * tileColumns + tx)] = kind;
-        }
-}
-
-void MixPageBase::planTileRuns()
-{
-    tileRuns.clear();
-    std::vector<TileRun> row;
-    std::vector<size_t> previous;
-    for (int ty = 0; ty < tileRows; ++ty)
-    {
-        row.clear();
-        for (int tx = 0; tx < tileColumns;)
-        {
-            const auto kind = tileKinds[(size_t) (ty * tileColumns + tx)];
-            int end = tx + 1;
-            while (end < tileColumns && tileKinds[(size_t) (ty * tileColumns + end)] == kind)
-                ++end;
-            // A short gap between two copied runs is copied with them: fewer,
-            // longer rectangles.
-            if (kind != mixedTile && kind != opaqueTile && kind != 0 && end - tx <= 2 && ! row.empty() && row.back().kind == opaqueTile
-                && end < tileColumns && tileKinds[(size_t) (ty * tileColumns + end)] == opaqueTile)
-            {
-                row.back().area.setRight (end * tileSize);
-                tx = end;
-                continue;
-            }
-            const juce::Rectangle<int> area (tx * tileSize, ty * tileSize, (end - tx) * tileSize, tileSize);
-            if (! row.empty() && row.back().kind == kind)
-                row.back().area.setRight (area.getRight());
-            else
-                row.push_back ({ area, kind });
-            tx = end;
-        }
-        // Runs alike straight below one another become one rectangle.
-        std::vector<size_t> current;
-        for (const auto& run : row)
-        {
-            size_t index = tileRuns.size();
-            for (const auto j : previous)
-            {
-                auto& above = tileRuns[j];
-                if (above.kind == run.kind && above.area.getX() == run.area.getX() && above.area.getRight() == run.area.getRight()
-                    && above.area.getBottom() == run.area.getY())
-                {
-                    above.area.setBottom (run.area.getBottom());
-                    index = j;
-                    break;
-                }
-            }
-            if (index == tileRuns.size())
-                tileRuns.push_back (run);
-            current.push_back (index);
-        }
-        previous.swap (current);
-    }
-    for (auto& run : tileRuns)
-        run.area = run.area.getIntersection (stillLayer.getBounds());
-    tileRunsValid = true;
+        stillTiles.sort (stillLayer, r);
 }
 
 void MixPageBase::drawStillLayer (juce::Graphics& g, float scale)
@@ -748,26 +644,7 @@ void MixPageBase::drawStillLayer (juce::Graphics& g, float scale)
                                                                           (float) getHeight() / (float) stillLayer.getHeight()));
         return;
     }
-    if (! tileRunsValid)
-        planTileRuns();
-    g.addTransform (juce::AffineTransform::scale (1.0f / (float) k));
-    for (const auto& run : tileRuns)
-    {
-        if (run.kind == 0)
-            continue;
-        if (run.kind == mixedTile || run.kind == opaqueTile)
-        {
-            const auto& r = run.area;
-            g.setOpacity (1.0f);
-            g.drawImage (run.kind == opaqueTile ? opaqueLayer : stillLayer, r.getX(), r.getY(), r.getWidth(), r.getHeight(), r.getX(),
-                         r.getY(), r.getWidth(), r.getHeight());
-        }
-        else
-        {
-            g.setColour (juce::Colour (run.kind));
-            g.fillRect (run.area);
-        }
-    }
+    stillTiles.draw (g, stillLayer, k);
 }
 
 void MixPageBase::paint (juce::Graphics& g)

@@ -2,6 +2,7 @@
 
 #include "ui/lookandfeel/Palette.h"
 #include "ui/pages/routing/RoutingPage.h"
+#include "ui/shared/ImageTiles.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -177,19 +178,7 @@ private:
         bool operator== (const StillKey& other) const noexcept;
     };
 
-    // The still image in tiles of tileSize device pixels: a tile of one opaque
-    // colour is filled with it, a tile of nothing is skipped, an opaque tile is
-    // copied from an RGB copy of the image (a plain copy, no blending), any
-    // other from the image; runs of tiles alike are drawn as one rectangle.
-    static constexpr int tileSize = 16;
-    static constexpr juce::uint32 mixedTile = 1, opaqueTile = 2; // no premultiplied pixel has these values
-    struct TileRun
-    {
-        juce::Rectangle<int> area;
-        juce::uint32 kind = 0;
-    };
-    void classifyTiles (juce::Rectangle<int> deviceArea);
-    void planTileRuns();
+    // The still image, drawn in tiles (see ImageTiles).
     void drawStillLayer (juce::Graphics&, float scale);
 
     RegionLook lookOf (int index) const noexcept;
@@ -205,11 +194,8 @@ private:
     void paintSpectrumCurve (juce::Graphics&);
     float meterValue (int meter) const;
 
-    juce::Image stillLayer, patchLayer, opaqueLayer;
-    std::vector<juce::uint32> tileKinds;
-    int tileColumns = 0, tileRows = 0;
-    std::vector<TileRun> tileRuns;
-    bool tileRunsValid = false;
+    juce::Image stillLayer, patchLayer;
+    ImageTiles stillTiles;
     StillKey stillKey;
     std::vector<RegionLook> stillLooks;
     int layoutGeneration = 0;

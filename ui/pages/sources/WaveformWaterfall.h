@@ -6,6 +6,7 @@
 #include "ui/lookandfeel/Ease.h"
 #include "ui/pages/sources/SourcePulseState.h"
 #include "ui/pages/sources/WaveformDisplaySpec.h"
+#include "ui/shared/CachedLayer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -160,6 +161,8 @@ public:
     void itemDropped (const SourceDetails&) override;
 
 private:
+    // The well and its grid, drawn once per size, pixel scale and colours.
+    CachedLayer wellLayer;
     struct WaterfallRow
     {
         // The wave line, its area down to the baseline, the band between the

@@ -36,7 +36,9 @@ namespace
 
 void WaveformWaterfall::paint (juce::Graphics& g)
 {
-    paintGridWell (g, innerBounds(), 8, 4);
+    // The well and its grid stand still under the moving wave.
+    const auto inner = innerBounds();
+    wellLayer.draw (g, inner, CachedLayer::paletteKey(), [inner] (juce::Graphics& layer) { paintGridWell (layer, inner, 8, 4); });
     if (flatView)
         paintFlat (g);
     else

@@ -2,6 +2,7 @@
 // the strip's interaction on a hosted processor and the painting caches.
 
 #include "OscillatorWidgetSupport.h"
+#include "support/ImageChecks.h"
 
 #include "engine/params/ModulationTables.h"
 #include "engine/voice/Morph.h"
@@ -9,6 +10,7 @@
 #include "engine/wavetables/WavetableBank.h"
 #include "engine/wavetables/WavetableBuilding.h"
 #include "ui/controls/ModRouteMenus.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/pages/sources/WaveformWaterfall.h"
 
 #include <cmath>
@@ -702,5 +704,32 @@ TEST_F (WaveformWaterfallTest, TheRowCountMayChangeUnderTheSameImageKey)
     EXPECT_EQ (waterfall.getFrameCount(), 1);
     waterfall.openSliceEntry();
     EXPECT_EQ (waterfall.getValueEntry(), nullptr);
+}
+// The widget keeps its well as an image: another well colour or corner, a new
+// size or pixel scale shows in the very next paint, and the colours back give
+// the first picture again.
+TEST_F (WaveformWaterfallTest, KeptWellShowsEveryChangeInTheNextPaint)
+{
+    const auto savedPalette = palette::get();
+    styled (waterfall);
+    const auto first = test::paintComponent (waterfall);
+    auto last = first;
+    const auto expectShown = [&] (float scale, const char* what)
+    {
+        const auto now = test::paintComponent (waterfall, scale);
+        EXPECT_FALSE (now.getBounds() == last.getBounds() && test::samePixels (now, last)) << what << ": the change does not show";
+        last = now;
+    };
+
+    palette::get().graphBackground = juce::Colour (0xff304060);
+    expectShown (1.0f, "another well colour");
+    palette::get().controlCorner += 3.0f;
+    expectShown (1.0f, "a rounder corner");
+    palette::get() = savedPalette;
+    expectShown (1.0f, "the colours back");
+    EXPECT_TRUE (test::samePixels (last, first)) << "the colours back give the first picture";
+    expectShown (2.0f, "twice the pixels");
+    waterfall.setSize (260, 120);
+    expectShown (2.0f, "a new size");
 }
 } // namespace brevalon
