@@ -397,6 +397,9 @@ public:
 
     // The command files the editor answered.
     int replies() const { return folder.findChildFiles (juce::File::findFiles, false, "reply-*.txt").size(); }
+    // Whether the editor has answered every command sent so far (a command sent
+    // before the last was read would replace it unanswered).
+    bool answered() const { return replies() >= sequence; }
 
 private:
     juce::File folder;
@@ -487,10 +490,13 @@ TEST_P (HostRealtime, AutomationAndNotesNeitherAllocateNorWriteNorShareALockInsi
 
         probe::beginRun();
         audio.startMeasuring();
-        for (int tick = 0; ! audio.finished(); ++tick)
+        // The editor plays and releases notes through its capture hook all
+        // through the run, each command sent once the one before was answered,
+        // however slowly a loaded machine runs the message thread.
+        while (! audio.finished())
         {
             brevalon::host::pump (10);
-            if (script && tick % 6 == 0)
+            if (script && script->answered())
                 script->next();
         }
         report = probe::endRun();
