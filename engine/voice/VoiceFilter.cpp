@@ -14,7 +14,9 @@
 #include <bit>
 #include <cmath>
 
-#if defined(__GNUC__) && defined(__x86_64__)
+// The side-by-side kernels are compiled for AVX2 with GCC's target pragma,
+// which clang does not honour; a clang build takes the portable kernels.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
  #include <immintrin.h>
  #define BREVALON_GROUPED_CASCADE 1
 #else

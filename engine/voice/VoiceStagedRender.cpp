@@ -36,7 +36,9 @@
  #define BREVALON_STAGED_SSE2 0
 #endif
 
-#if defined(__GNUC__) && defined(__x86_64__)
+// The side-by-side kernels are compiled for AVX2 with GCC's target pragma,
+// which clang does not honour; a clang build takes the portable kernels.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
  #include <immintrin.h>
  #define BREVALON_GROUPED_TONE 1
 #else
