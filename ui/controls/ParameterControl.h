@@ -73,7 +73,7 @@ public:
     // an empty one shows it. The owner's reading of typed text: called with the
     // trimmed text, a result of 0 or more is the new normalised value, a
     // negative one leaves the text to the parameter. Either replaces what the
-    // control's spec gave it; an empty function removes it.
+    // control's specification record gave it; an empty function removes it.
     void setValueTextProvider (std::function<juce::String()> provider);
     void setTextParser (std::function<float (const juce::String&)> parser);
 

@@ -39,7 +39,7 @@ namespace
             ParameterFollower::deliverPendingChanges();
         }
 
-        // Every id the spec names that the layout lacks.
+        // Every id the control specification record names that the layout lacks.
         juce::StringArray missing (const ControlSpec& spec)
         {
             return specs::missingParameterIds (spec, processor.parameters);
