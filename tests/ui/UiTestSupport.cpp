@@ -99,6 +99,28 @@ void releaseMouseButtons()
     juce::ModifierKeys::currentModifiers = {};
 }
 
+void settlePaints (const int& paints, int quietMs, int timeoutMs)
+{
+    for (int quiet = 0, waited = 0; quiet < quietMs && waited < timeoutMs; waited += 20)
+    {
+        const int before = paints;
+        pumpMessages (20);
+        quiet = paints == before ? quiet + 20 : 0;
+    }
+}
+
+int paintsAfter (const int& paints, const std::function<void()>& step, bool paintWanted, int lookMs)
+{
+    const int before = paints;
+    step();
+    pumpMessages (lookMs);
+    for (int waited = lookMs; paintWanted && paints == before && waited < 2000; waited += 20)
+        pumpMessages (20);
+    const int caused = paints - before;
+    settlePaints (paints);
+    return caused;
+}
+
 bool runPostedMessages (int timeoutMs)
 {
     // The message queue is first in, first out: once a marker posted now is

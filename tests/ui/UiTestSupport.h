@@ -63,6 +63,21 @@ struct ManualClock
 // Runs the message loop for a while so that posted work and repaints happen.
 void pumpMessages (int milliseconds);
 
+// Runs the message loop until a paint counter has stood still for quietMs
+// (or timeoutMs has passed): a loaded machine can deliver an expose late, and
+// a late one must not land in the count of the next step.
+void settlePaints (const int& paints, int quietMs = 200, int timeoutMs = 3000);
+
+// The paints one step causes on a component that is on screen: the step runs,
+// then the loop runs for lookMs; a wanted paint may take a while to arrive, so
+// it is waited for (up to two seconds), while an unwanted one is looked for in
+// the short window alone. Then the window settles uncounted, so that a late
+// expose never lands in the next step's count. (The settling comes after the
+// count, not before: a widget whose own frame timer runs would take the step's
+// change on its own during it.) The first count after a window shows is
+// settled by an uncounted step or by settlePaints.
+int paintsAfter (const int& paints, const std::function<void()>& step, bool paintWanted, int lookMs = 60);
+
 // Runs the message loop until every message posted before the call has been
 // delivered, however slowly the machine runs; false when that took longer than
 // timeoutMs.

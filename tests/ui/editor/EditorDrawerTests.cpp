@@ -235,8 +235,15 @@ protected:
 
 TEST_F (EditorDrawerOnScreen, ANewPageSlidesInFromTheSideOfItsTab)
 {
+    // A slide runs on the editor's timer, which a loaded machine may deliver
+    // late: its end is waited for.
+    const auto slidesEnd = [&]
+    {
+        for (int waited = 0; waited < 2000 && editor->runningPageSlides() > 0; waited += 20)
+            test::pumpMessages (20);
+    };
     editor->getDrawerTabs()->selectTab (5);
-    test::pumpMessages (400);
+    slidesEnd();
     ASSERT_EQ (editor->runningPageSlides(), 0);
 
     editor->getDrawerTabs()->selectTab (2);
@@ -245,8 +252,7 @@ TEST_F (EditorDrawerOnScreen, ANewPageSlidesInFromTheSideOfItsTab)
     EXPECT_EQ (page.getTransform().getTranslationX(), -14.0f) << "from the left: its tab lies left of the old one";
     EXPECT_EQ (page.getAlpha(), 0.0f);
 
-    for (int waited = 0; waited < 2000 && editor->runningPageSlides() > 0; waited += 20)
-        test::pumpMessages (20);
+    slidesEnd();
     EXPECT_EQ (editor->runningPageSlides(), 0);
     EXPECT_TRUE (page.getTransform().isIdentity());
     EXPECT_EQ (page.getAlpha(), 1.0f);

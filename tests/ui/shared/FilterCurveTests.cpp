@@ -161,31 +161,13 @@ TEST_F (FilterCurveTest, RepaintsFromItsTimerOnlyWhenModulationMoves)
     auto& global = processor.matrix.globalModulation;
     const auto cutoffDestination = (size_t) modulationIndex ("filter1-cutoff", modulationDestinations);
     const auto resDestination = (size_t) modulationIndex ("filter1-res", modulationDestinations);
-    // Paints are counted once the window has settled (a loaded machine can
-    // deliver an expose late), and a paint that is due may take a while to
-    // arrive, so a wanted paint is waited for and an unwanted one is looked for
-    // in a short window.
-    const auto settle = [&]
+    // The paints a change and the frame after it cause.
+    const auto paintsAfter = [&] (const std::function<void()>& change, bool paintWanted)
     {
-        for (int quiet = 0, waited = 0; quiet < 100 && waited < 2000; waited += 20)
-        {
-            const int before = curve.paints;
-            test::pumpMessages (20);
-            quiet = curve.paints == before ? quiet + 20 : 0;
-        }
-    };
-    const auto paintsAfter = [&] (auto&& change, bool paintWanted)
-    {
-        settle();
-        curve.paints = 0;
-        change();
-        curve.onFrame();
-        test::pumpMessages (60);
-        for (int waited = 60; paintWanted && curve.paints == 0 && waited < 2000; waited += 20)
-            test::pumpMessages (20);
-        return curve.paints;
+        return test::paintsAfter (curve.paints, [&] { change(); curve.onFrame(); }, paintWanted);
     };
     const auto nothing = [] {};
+    test::settlePaints (curve.paints);
 
     EXPECT_EQ (paintsAfter (nothing, false), 0) << "nothing moved";
     EXPECT_EQ (paintsAfter ([&] { global[cutoffDestination].store (0.00008f); }, false), 0) << "below 1e-4";

@@ -146,16 +146,10 @@ TEST_F (PanWidthBarTest, DragsAndDoubleClickAreCompleteGesturesAndHostChangesSho
     // A host change repaints at the next frame, and nothing else does.
     bar.setSize (200, 22);
     test::OnScreen screen (bar);
-    bar.onFrame();
-    test::pumpMessages (100);
-    const int settled = bar.paints;
-    bar.onFrame();
-    test::pumpMessages (60);
-    EXPECT_EQ (bar.paints, settled) << "nothing changed";
-    pan.setValueNotifyingHost (0.8f);
-    bar.onFrame();
-    test::pumpMessages (60);
-    EXPECT_GT (bar.paints, settled);
+    const auto frame = [&] { bar.onFrame(); };
+    test::paintsAfter (bar.paints, frame, false);
+    EXPECT_EQ (test::paintsAfter (bar.paints, frame, false), 0) << "nothing changed";
+    EXPECT_GT (test::paintsAfter (bar.paints, [&] { pan.setValueNotifyingHost (0.8f); frame(); }, true), 0);
 }
 
 //==============================================================================

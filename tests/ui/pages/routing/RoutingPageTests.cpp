@@ -465,28 +465,17 @@ TEST_F (RoutingPageTest, TheTimerRepaintsOnlyWhenAShownValueMovedAndTicksWhileHi
     EXPECT_EQ (page.ticks, 1);
 
     ASSERT_TRUE (test::showOnDesktop (page, 0));
-    page.timerCallback(); // the first look takes every value
-    test::pumpMessages (60);
-    const int settled = page.paints;
-    page.timerCallback();
-    test::pumpMessages (60);
-    EXPECT_EQ (page.paints, settled) << "nothing moved";
+    const auto tick = [&] { page.timerCallback(); };
+    test::paintsAfter (page.paints, tick, false); // the first look takes every value
+    EXPECT_EQ (test::paintsAfter (page.paints, tick, false), 0) << "nothing moved";
 
-    parameter ("cutoff").setValueNotifyingHost (0.123f);
-    page.timerCallback();
-    test::pumpMessages (60);
-    EXPECT_GT (page.paints, settled);
-
-    const int afterMove = page.paints;
-    parameter ("cutoff").setValueNotifyingHost (parameter ("cutoff").getValue() + 0.00005f);
-    page.timerCallback();
-    test::pumpMessages (60);
-    EXPECT_EQ (page.paints, afterMove) << "a move under 1e-4 is not shown";
+    auto& cutoff = parameter ("cutoff");
+    EXPECT_GT (test::paintsAfter (page.paints, [&] { cutoff.setValueNotifyingHost (0.123f); tick(); }, true), 0);
+    EXPECT_EQ (test::paintsAfter (page.paints, [&] { cutoff.setValueNotifyingHost (cutoff.getValue() + 0.00005f); tick(); }, false), 0)
+        << "a move under 1e-4 is not shown";
 
     page.tickAsks = true;
-    page.timerCallback();
-    test::pumpMessages (60);
-    EXPECT_GT (page.paints, afterMove);
+    EXPECT_GT (test::paintsAfter (page.paints, tick, true), 0);
     page.tickAsks = false;
 
     page.setVisible (false);

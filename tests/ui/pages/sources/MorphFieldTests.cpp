@@ -45,23 +45,10 @@ namespace
             return { id, &field, at.toInt() };
         }
 
-        // Paints are counted once the window has settled (a loaded machine can
-        // deliver an expose late), and a paint that is due may take a while to
-        // arrive, so a wanted one is waited for.
+        // The paints one frame causes.
         int paintsAfterFrame (bool paintWanted = false)
         {
-            for (int quiet = 0, waited = 0; quiet < 100 && waited < 2000; waited += 20)
-            {
-                const int before = field.paints;
-                test::pumpMessages (20);
-                quiet = field.paints == before ? quiet + 20 : 0;
-            }
-            field.paints = 0;
-            field.onFrame();
-            test::pumpMessages (40);
-            for (int waited = 40; paintWanted && field.paints == 0 && waited < 2000; waited += 20)
-                test::pumpMessages (20);
-            return field.paints;
+            return test::paintsAfter (field.paints, [this] { field.onFrame(); }, paintWanted, 40);
         }
 
         juce::RangedAudioParameter& type = parameter ("osc1-morph-type");

@@ -88,12 +88,10 @@ namespace
             processor.matrix.globalModulation[(size_t) modulationIndex (destination, modulationDestinations)].store (value);
         }
 
-        int paintsAfterFrame()
+        // The paints one frame causes.
+        int paintsAfterFrame (bool paintWanted = false)
         {
-            field.paints = 0;
-            field.onFrame();
-            test::pumpMessages (40);
-            return field.paints;
+            return test::paintsAfter (field.paints, [this] { field.onFrame(); }, paintWanted, 40);
         }
 
         juce::RangedAudioParameter& pitchParameter = parameter ("osc1-pitch");
@@ -345,7 +343,7 @@ TEST_F (PitchFieldTest, LiveModulationRoutesAndDrops)
     // moves.
     EXPECT_FALSE (field.hasIncomingRoutes());
     processor.matrix.setRouteAmount ("lfo2", destination, 0.4f);
-    EXPECT_GT (paintsAfterFrame(), 0);
+    EXPECT_GT (paintsAfterFrame (true), 0);
     EXPECT_TRUE (field.hasIncomingRoutes());
     processor.matrix.resetModulationMatrix(); // no revision
     EXPECT_EQ (paintsAfterFrame(), 0);
@@ -380,7 +378,7 @@ TEST_F (PitchFieldTest, LiveModulationRoutesAndDrops)
     paintsAfterFrame();
     EXPECT_EQ (paintsAfterFrame(), 0) << "within one frame period";
     SourcePulseState::clockMs = [] { return (std::uint32_t) 6000; };
-    EXPECT_GT (paintsAfterFrame(), 0);
+    EXPECT_GT (paintsAfterFrame (true), 0);
     SourcePulseState::clockMs = &juce::Time::getMillisecondCounter;
 }
 

@@ -100,24 +100,11 @@ namespace
             test::pumpMessages (20);
         }
 
-        // Paints are counted once the window has settled (a loaded machine can
-        // deliver an expose late), and a paint that is due may take a while to
-        // arrive, so a wanted one is waited for. The widget's own frame timer
-        // is stopped, so only the frame run here follows the changes.
+        // The paints one frame causes. The widget's own frame timer is
+        // stopped, so only the frame run here follows the changes.
         int paintsAfterFrame (bool paintWanted = false)
         {
-            for (int quiet = 0, waited = 0; quiet < 100 && waited < 2000; waited += 20)
-            {
-                const int before = waterfall.paints;
-                test::pumpMessages (20);
-                quiet = waterfall.paints == before ? quiet + 20 : 0;
-            }
-            waterfall.paints = 0;
-            waterfall.onFrame();
-            test::pumpMessages (40);
-            for (int waited = 40; paintWanted && waterfall.paints == 0 && waited < 2000; waited += 20)
-                test::pumpMessages (20);
-            return waterfall.paints;
+            return test::paintsAfter (waterfall.paints, [this] { waterfall.onFrame(); }, paintWanted, 40);
         }
 
         juce::RangedAudioParameter& wave = parameter ("osc1-wave");

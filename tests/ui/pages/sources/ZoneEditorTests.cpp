@@ -59,24 +59,10 @@ namespace
             display.count.store ((int) voices.size());
         }
 
-        // The paints one frame causes. A wanted paint may take a while to arrive
-        // on a loaded machine, so it is waited for; then the window settles
-        // uncounted, so that a late expose never lands in the next frame's count.
+        // The paints one frame causes.
         int paintsAfterFrame (bool paintWanted = false)
         {
-            zones.paints = 0;
-            zones.onFrame();
-            test::pumpMessages (40);
-            for (int waited = 40; paintWanted && zones.paints == 0 && waited < 2000; waited += 20)
-                test::pumpMessages (20);
-            const int paints = zones.paints;
-            for (int quiet = 0, waited = 0; quiet < 100 && waited < 2000; waited += 20)
-            {
-                const int before = zones.paints;
-                test::pumpMessages (20);
-                quiet = zones.paints == before ? quiet + 20 : 0;
-            }
-            return paints;
+            return test::paintsAfter (zones.paints, [this] { zones.onFrame(); }, paintWanted, 40);
         }
 
         BrevalonProcessor processor;
