@@ -457,10 +457,16 @@ public:
     void resetCurve();
     void fitView();
     void staircaseCurve();
+    // STAIRS' nodes: the old curve sampled in 8 equal steps (11 octaves of
+    // notes on a tracker whose source comes first), at most 64 nodes.
+    std::vector<CurveNode> staircaseOf (const std::vector<CurveNode>& old) const;
     void straightenCurve();
     void smoothCurve();
     void mirrorCurve();
     void invertCurve();
+    // The frame of those operations: with a curve model and at least
+    // minimumNodes nodes, the edit turns the current nodes into the ones stored.
+    void editCurrentNodes (size_t minimumNodes, const std::function<std::vector<CurveNode> (std::vector<CurveNode>)>& edit);
     void deleteSelectedNodes();
     // The nodes DELETE would remove: the deletable selected ones, or with no
     // selection the focus node when it may move and go.

@@ -185,64 +185,71 @@ void ModulatorPanel::fitView()
     repaintCanvas();
 }
 
-void ModulatorPanel::straightenCurve()
+void ModulatorPanel::editCurrentNodes (size_t minimumNodes,
+                                       const std::function<std::vector<CurveNode> (std::vector<CurveNode>)>& edit)
 {
     if (currentModel() == nullptr)
         return;
     auto nodes = currentNodes();
-    if (nodes.empty())
+    if (nodes.empty() || nodes.size() < minimumNodes)
         return;
-    for (auto& node : nodes)
-        node.curve = 0.0f;
-    commitNodes (nodes);
+    commitNodes (edit (std::move (nodes)));
+}
+
+void ModulatorPanel::straightenCurve()
+{
+    editCurrentNodes (1,
+                      [] (std::vector<CurveNode> nodes)
+                      {
+                          for (auto& node : nodes)
+                              node.curve = 0.0f;
+                          return nodes;
+                      });
 }
 
 void ModulatorPanel::smoothCurve()
 {
-    if (currentModel() == nullptr)
-        return;
-    auto nodes = currentNodes();
-    if (nodes.size() < 2)
-        return;
-    for (size_t i = 1; i < nodes.size(); ++i)
-        nodes[i].curve = (i % 2 == 1) ? -0.257f : 0.257f;
-    commitNodes (nodes);
+    editCurrentNodes (2,
+                      [] (std::vector<CurveNode> nodes)
+                      {
+                          for (size_t i = 1; i < nodes.size(); ++i)
+                              nodes[i].curve = (i % 2 == 1) ? -0.257f : 0.257f;
+                          return nodes;
+                      });
 }
 
 void ModulatorPanel::mirrorCurve()
 {
-    if (currentModel() == nullptr)
-        return;
-    const auto old = currentNodes();
-    const size_t n = old.size();
-    if (n < 2)
-        return;
-    selectedNodes.clear();
-    const float span = old.front().x + old.back().x;
-    std::vector<CurveNode> mirrored (n);
-    for (size_t i = 0; i < n; ++i)
-    {
-        const auto& from = old[n - 1 - i];
-        // A segment's curve belongs to the node that ends it: reversed, the
-        // segment ending at new node i is the one old node n - i ended.
-        mirrored[i] = { span - from.x, from.level, i == 0 ? 0.0f : -old[n - i].curve, -1 };
-    }
-    commitNodes (mirrored);
+    editCurrentNodes (2,
+                      [this] (std::vector<CurveNode> old)
+                      {
+                          selectedNodes.clear();
+                          const size_t n = old.size();
+                          const float span = old.front().x + old.back().x;
+                          std::vector<CurveNode> mirrored (n);
+                          for (size_t i = 0; i < n; ++i)
+                          {
+                              const auto& from = old[n - 1 - i];
+                              // A segment's curve belongs to the node that ends it: reversed, the
+                              // segment ending at new node i is the one old node n - i ended.
+                              mirrored[i] = { span - from.x, from.level, i == 0 ? 0.0f : -old[n - i].curve, -1 };
+                          }
+                          return mirrored;
+                      });
 }
 
 void ModulatorPanel::invertCurve()
 {
-    if (currentModel() == nullptr)
-        return;
-    auto nodes = currentNodes();
-    if (nodes.empty())
-        return;
-    for (auto& node : nodes)
-    {
-        node.level = 1.0f - node.level;
-        node.curve = -node.curve;
-    }
-    commitNodes (nodes);
+    editCurrentNodes (1,
+                      [] (std::vector<CurveNode> nodes)
+                      {
+                          for (auto& node : nodes)
+                          {
+                              node.level = 1.0f - node.level;
+                              node.curve = -node.curve;
+                          }
+                          return nodes;
+                      });
 }
 
 std::vector<int> ModulatorPanel::deletableSelection() const
@@ -288,14 +295,17 @@ void ModulatorPanel::deleteSelectedNodes()
 
 void ModulatorPanel::staircaseCurve()
 {
-    auto* model = currentModel();
-    if (model == nullptr)
-        return;
-    const auto old = currentNodes();
-    if (old.empty())
-        return;
+    editCurrentNodes (1,
+                      [this] (std::vector<CurveNode> old)
+                      {
+                          selectedNodes.clear();
+                          return staircaseOf (old);
+                      });
+}
 
-    const auto* tracker = dynamic_cast<const TrackerCurveModel*> (model);
+std::vector<CurveNode> ModulatorPanel::staircaseOf (const std::vector<CurveNode>& old) const
+{
+    const auto* tracker = dynamic_cast<const TrackerCurveModel*> (currentModel());
     const bool noteMode = tracker != nullptr && tracker->isSourceFirst();
     const int steps = noteMode ? 11 : 8;
 
@@ -325,8 +335,7 @@ void ModulatorPanel::staircaseCurve()
     }
     if (stairs.size() > 64)
         stairs.resize (64);
-    selectedNodes.clear();
-    commitNodes (stairs);
+    return stairs;
 }
 
 void ModulatorPanel::toggleSnap()
