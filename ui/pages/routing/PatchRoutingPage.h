@@ -183,6 +183,7 @@ private:
     void paintAmountHandles (juce::Graphics&);
     void paintConnectDrag (juce::Graphics&);
     void paintModule (juce::Graphics&, int m);
+    void paintModuleBox (juce::Graphics&, int m, const juce::String& subtitle, bool routeEnds, bool routeStarts);
     void paintButtons (juce::Graphics&);
 
     struct RouteWatch
@@ -213,6 +214,7 @@ private:
     int dragStartX = 0;
     juce::String lastStateText;
     CachedLayer backdrop; // drawn once per size, pixel scale and colours
+    std::array<StrokeSprite, moduleCount> moduleSprites; // each box as last drawn
     juce::Path flowSpans; // the running dashes of one line, kept for its storage
     std::deque<std::vector<Graph::Route>> undoStack;
     std::deque<std::vector<Graph::Route>> redoStack;

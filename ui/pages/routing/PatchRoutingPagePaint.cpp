@@ -13,6 +13,7 @@
 #include "ui/shared/PageDrawing.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace brevalon
 {
@@ -395,7 +396,39 @@ void PatchRoutingPage::paintConnectDrag (juce::Graphics& g)
     g.fillEllipse (end.x - 3.0f, end.y - 3.0f, 6.0f, 6.0f);
 }
 
+// A module box changes only with what it shows (hover, reach, level, switch,
+// subtitle, colours), so each is drawn from a kept sprite.
 void PatchRoutingPage::paintModule (juce::Graphics& g, int m)
+{
+    const auto subtitle = modules[(size_t) m].box.getHeight() >= 28.0f ? moduleSubtitle (m) : juce::String();
+    bool routeEnds = false;
+    bool routeStarts = false;
+    for (const auto& route : graph.routes)
+    {
+        routeEnds = routeEnds || route.to == m;
+        routeStarts = routeStarts || route.from == m;
+    }
+    const float level = juce::jlimit (0.0f, 1.0f, levels[(size_t) m]);
+    auto key = CachedLayer::paletteKey();
+    const auto box = modules[(size_t) m].box;
+    const auto bits = [] (float v)
+    {
+        juce::uint32 u = 0;
+        std::memcpy (&u, &v, sizeof (u));
+        return u;
+    };
+    const bool flags[] = { reachable[(size_t) m], reachesOut[(size_t) m], hoverModule == m, connectSource >= 0 && connectSource != m,
+                           isModuleOff (m), routeEnds, routeStarts };
+    juce::uint32 packed = 0;
+    for (const bool f : flags)
+        packed = (packed << 1) | (f ? 1u : 0u);
+    key.insert (key.end(), { packed, bits (level), bits (sy()), moduleColour (m).getARGB(), offRule().getARGB(), (juce::uint32) subtitle.hashCode(),
+                             (juce::uint32) subtitle.length() });
+    const float margin = 6.0f * sy() + 4.0f;
+    moduleSprites[(size_t) m].draw (g, box.expanded (margin), key, [&] (juce::Graphics& layer) { paintModuleBox (layer, m, subtitle, routeEnds, routeStarts); });
+}
+
+void PatchRoutingPage::paintModuleBox (juce::Graphics& g, int m, const juce::String& subtitle, bool routeEnds, bool routeStarts)
 {
     const auto& p = palette::get();
     const bool reach = reachable[(size_t) m];
@@ -431,7 +464,6 @@ void PatchRoutingPage::paintModule (juce::Graphics& g, int m)
     const auto title = Graph::moduleLabel (m).toUpperCase();
     const float tx = box.getX() + 9.0f;
     const float tw = std::max (std::max (box.getRight() - tx, 0.0f) - 24.0f, 0.0f);
-    const auto subtitle = box.getHeight() >= 28.0f ? moduleSubtitle (m) : juce::String();
     g.setFont (fonts::forRole (fonts::Control));
     g.setColour (titleColour);
     if (subtitle.isNotEmpty())
@@ -455,14 +487,6 @@ void PatchRoutingPage::paintModule (juce::Graphics& g, int m)
         g.setColour (off ? p.textSecondary.withAlpha ((juce::uint8) 140) : p.accentWarm);
         g.drawText (status, juce::Rectangle<float> (box.getX(), box.getY(), std::max (box.getWidth() - 7.0f, 0.0f), box.getHeight()),
                     juce::Justification::centredRight, false);
-    }
-
-    bool routeEnds = false;
-    bool routeStarts = false;
-    for (const auto& route : graph.routes)
-    {
-        routeEnds = routeEnds || route.to == m;
-        routeStarts = routeStarts || route.from == m;
     }
 
     const auto& module = modules[(size_t) m];

@@ -1,7 +1,8 @@
-// The patch chart keeps each route line's still part as a sprite: after any
-// change the lines are drawn from (hover, a switched-off source, the routes,
-// the size, the colours), the picture is the one a fresh page paints in that
-// state, at one and two device pixels a unit.
+// The patch chart keeps each route line's still part and each module box as a
+// sprite: after any change they are drawn from (hover, a switched-off source,
+// a level, a connect drag, the routes, the size, the colours), the picture is
+// the one a fresh page paints in that state, at one and two device pixels a
+// unit.
 
 #include "../../controls/ControlTestSupport.h"
 
@@ -103,6 +104,20 @@ TEST_F (PatchPagePaint, ThePictureFollowsEveryChangeTheStillLinesAreDrawnFrom)
           {
               processor.parameters.state.setProperty (Graph::stateKey(), "osc1:flt2:0.34;flt3:osc2:0.34;osc2:flt3:0.34", nullptr);
               page.tick();
+          } },
+        { "OSC 1 sounding: its box shows its level", [] (StillFlowPage& page, BrevalonProcessor& processor)
+          {
+              processor.meters.levels[0].store (0.6f);
+              page.tick();
+              ASSERT_GT (page.moduleLevelShown (M::osc1), 0.5f);
+          } },
+        { "a connect drag: the other boxes are candidates", [] (StillFlowPage& page, BrevalonProcessor&)
+          {
+              const auto from = page.getModule (M::osc2).box.getCentre();
+              const auto to = page.getModule (M::filter3).box.getCentre();
+              page.mouseDown (test::dragEvent (page, from, from));
+              page.mouseDrag (test::dragEvent (page, to, from));
+              ASSERT_EQ (page.connectDragSource(), (int) M::osc2);
           } },
         { "the tall chart", [] (StillFlowPage& page, BrevalonProcessor&) { page.setSize (964, 400); } },
         { "other colours", [] (StillFlowPage& page, BrevalonProcessor&)
