@@ -1,5 +1,6 @@
 #include "ui/shared/StrokeSprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -41,8 +42,9 @@ void StrokeSprite::draw (juce::Graphics& g, juce::Rectangle<float> bounds, const
         g.drawImageAt (run.image, run.at.x, run.at.y);
 }
 
-// Rows of tiles holding anything become runs, packed side by side into
-// shelves one tile high.
+// Each row of pixels is split into spans of whole tile columns holding
+// anything; rows below one another with the same spans join into one run. The
+// runs are packed side by side into shelves, tallest first.
 void StrokeSprite::pack (const juce::Image& full, juce::Point<int> origin)
 {
     runs.clear();
@@ -55,20 +57,18 @@ void StrokeSprite::pack (const juce::Image& full, juce::Point<int> origin)
         int x, y, width, height;
     };
     std::vector<Span> spans;
+    std::vector<size_t> open, stillOpen;
     std::vector<bool> used ((size_t) columns);
     {
         const juce::Image::BitmapData data (full, juce::Image::BitmapData::readOnly);
-        for (int ty = 0; ty < h; ty += tileSize)
+        for (int y = 0; y < h; ++y)
         {
-            const int rows = std::min (tileSize, h - ty);
             std::fill (used.begin(), used.end(), false);
-            for (int y = ty; y < ty + rows; ++y)
-            {
-                const auto* row = reinterpret_cast<const juce::uint32*> (data.getLinePointer (y));
-                for (int x = 0; x < w; ++x)
-                    if (row[x] != 0)
-                        used[(size_t) (x / tileSize)] = true;
-            }
+            const auto* row = reinterpret_cast<const juce::uint32*> (data.getLinePointer (y));
+            for (int x = 0; x < w; ++x)
+                if (row[x] != 0)
+                    used[(size_t) (x / tileSize)] = true;
+            stillOpen.clear();
             for (int c = 0; c < columns;)
             {
                 if (! used[(size_t) c])
@@ -82,31 +82,52 @@ void StrokeSprite::pack (const juce::Image& full, juce::Point<int> origin)
                 while (end < columns && (used[(size_t) end] || (end + 1 < columns && used[(size_t) end + 1])))
                     ++end;
                 const int x = c * tileSize;
-                spans.push_back ({ x, ty, std::min (end * tileSize, w) - x, rows });
+                const int width = std::min (end * tileSize, w) - x;
+                bool joined = false;
+                for (const auto i : open)
+                    if (spans[i].x == x && spans[i].width == width)
+                    {
+                        ++spans[i].height;
+                        stillOpen.push_back (i);
+                        joined = true;
+                        break;
+                    }
+                if (! joined)
+                {
+                    stillOpen.push_back (spans.size());
+                    spans.push_back ({ x, y, width, 1 });
+                }
                 c = end;
             }
+            open.swap (stillOpen);
         }
     }
     if (spans.empty())
         return;
 
+    std::vector<size_t> order (spans.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return spans[a].height > spans[b].height; });
     int shelfWidth = 1024;
     for (const auto& s : spans)
         shelfWidth = std::max (shelfWidth, s.width);
-    std::vector<juce::Point<int>> places;
-    int px = 0, py = 0;
-    for (const auto& s : spans)
+    std::vector<juce::Point<int>> places (spans.size());
+    int px = 0, py = 0, shelfHeight = 0, packedWidth = 0;
+    for (const auto i : order)
     {
-        if (px + s.width > shelfWidth)
+        if (px + spans[i].width > shelfWidth)
         {
             px = 0;
-            py += tileSize;
+            py += shelfHeight;
+            shelfHeight = 0;
         }
-        places.push_back ({ px, py });
-        px += s.width;
+        places[i] = { px, py };
+        px += spans[i].width;
+        packedWidth = std::max (packedWidth, px);
+        shelfHeight = std::max (shelfHeight, spans[i].height);
     }
-    const int packedWidth = py == 0 ? px : shelfWidth;
-    pixels = juce::Image (juce::Image::ARGB, packedWidth, py + tileSize, true);
+    pixels = juce::Image (juce::Image::ARGB, packedWidth, py + shelfHeight, true);
     {
         const juce::Image::BitmapData from (full, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData to (pixels, juce::Image::BitmapData::writeOnly);

@@ -8,8 +8,9 @@
 namespace brevalon
 {
 // A still drawing of thin lines over a wide area (a route line across a
-// chart), kept as the device pixels of only the tiles it touches, packed into
-// one small image: drawing it blends those tiles and builds no path. It is
+// chart), kept as only the device pixels of the rows and tile columns it
+// touches, packed into one small image: drawing it blends those and builds no
+// path. It is
 // painted again when the key (whatever it is drawn from), the bounds or the
 // pixel scale change. At a pixel scale that is not whole, or where it would be
 // too large, the drawing is painted straight. Message thread only.
@@ -17,6 +18,7 @@ class StrokeSprite
 {
 public:
     using Key = std::vector<juce::uint32>;
+    // The kept pixels of a row come in spans of whole columns this wide.
     static constexpr int tileSize = 8;
 
     // Draws what painter paints (in g's coordinates, inside bounds), painting
