@@ -2,6 +2,7 @@
 
 #include "engine/modulation/Graph.h"
 #include "ui/shared/CachedLayer.h"
+#include "ui/shared/StrokeSprite.h"
 #include "ui/pages/routing/RoutingPage.h"
 
 #include <array>
@@ -61,6 +62,12 @@ public:
         // The whole line's stroke outline at strokeThickness, made on first use.
         juce::Path stroke;
         float strokeThickness = -1.0f;
+        // The still dashes' outline (dotted or feedback lines), likewise.
+        juce::Path dashes;
+        float dashThickness = -1.0f;
+        float dashPeriod = 0.0f;
+        // The still part as drawn (stroke or still dashes and arrow head).
+        StrokeSprite still;
     };
 
     static constexpr int moduleCount = Graph::moduleCount;
@@ -139,6 +146,8 @@ protected:
     void layoutRegions (const juce::Rectangle<float>& area) override;
     void paintContent (juce::Graphics&) override;
     bool tick() override;
+    // The clock the running dashes move by, in milliseconds.
+    virtual juce::uint32 flowClock() const { return juce::Time::getMillisecondCounter(); }
 
 private:
     struct RouteKey
@@ -162,19 +171,19 @@ private:
 
     void paintBackdrop (juce::Graphics&);
     void paintCachedBackdrop (juce::Graphics&);
-    void strokeWholeLine (juce::Graphics&, ChartLine& line, float thickness);
+    static void strokeWholeLine (juce::Graphics&, ChartLine& line, float thickness);
     void paintLaneCaption (juce::Graphics&, const juce::String& shortText, const juce::String& longText, float y);
     void paintRoute (juce::Graphics&, int index);
-    void strokeRouteSpan (juce::Graphics&, const ChartLine& line, float a, float b, float thickness);
     void paintRouteFlow (juce::Graphics&, const ChartLine& line, float thickness);
-    // The part of a line between two distances along it, as a sub-path.
-    static void appendRouteSpan (juce::Path& path, const ChartLine& line, float a, float b);
-    static void strokeSpans (juce::Graphics&, const juce::Path& spans, float thickness);
-    // Dashes of a length every period from a start distance, stroked at once.
-    static void strokeDashes (juce::Graphics&, const ChartLine& line, float start, float period, float dash, float thickness);
+    // The part of a line between two distances along it, as a sub-path; the
+    // search starts at the segment first (ending at points[first]).
+    static void appendRouteSpan (juce::Path& path, const ChartLine& line, float a, float b, size_t first = 1);
+    // Dashes of a length every period from the line's start, outline kept.
+    static void fillStillDashes (juce::Graphics&, ChartLine& line, float period, float dashLength, float thickness);
     void paintAmountHandles (juce::Graphics&);
     void paintConnectDrag (juce::Graphics&);
     void paintModule (juce::Graphics&, int m);
+    void paintModuleBox (juce::Graphics&, int m, const juce::String& subtitle, bool routeEnds, bool routeStarts);
     void paintButtons (juce::Graphics&);
 
     struct RouteWatch
@@ -205,6 +214,8 @@ private:
     int dragStartX = 0;
     juce::String lastStateText;
     CachedLayer backdrop; // drawn once per size, pixel scale and colours
+    std::array<StrokeSprite, moduleCount> moduleSprites; // each box as last drawn
+    juce::Path flowSpans; // the running dashes of one line, kept for its storage
     std::deque<std::vector<Graph::Route>> undoStack;
     std::deque<std::vector<Graph::Route>> redoStack;
 

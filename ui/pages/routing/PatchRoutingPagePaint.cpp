@@ -13,6 +13,7 @@
 #include "ui/shared/PageDrawing.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace brevalon
 {
@@ -175,9 +176,13 @@ void PatchRoutingPage::paintLaneCaption (juce::Graphics& g, const juce::String& 
     g.drawText (longText, box, juce::Justification::centredRight, false);
 }
 
+// A line's still part (its whole stroke or its still dashes, and its arrow
+// head) is kept as a sprite; the running dashes go over it. All of a line is
+// one colour at different strengths, so the order of its parts does not
+// change the pixels.
 void PatchRoutingPage::paintRoute (juce::Graphics& g, int index)
 {
-    const auto& line = lines[(size_t) index];
+    auto& line = lines[(size_t) index];
     if (line.points.size() < 2)
         return;
     const auto& route = graph.routes[(size_t) index];
@@ -191,43 +196,52 @@ void PatchRoutingPage::paintRoute (juce::Graphics& g, int index)
     else
         colour = atAlpha (moduleColour (route.from), hovered ? 255.0f : (related ? 0.92f : 0.17f));
 
-    bool arrow = false;
-    g.setColour (colour);
-    if (line.dim)
+    enum Still : juce::uint32
     {
-        strokeDashes (g, line, 0.0f, 6.0f, 2.0f, thickness);
-    }
-    else if (line.feedback)
+        dotted,
+        feedbackDashes,
+        wholeLine,
+        underFlow
+    };
+    const auto still = line.dim ? dotted : (line.feedback ? feedbackDashes : (related ? underFlow : wholeLine));
+    const bool arrow = still == underFlow || (still == feedbackDashes && related);
+    const auto stillColour = still == underFlow
+                                 ? colour.withAlpha ((juce::uint8) std::min (255, juce::roundToInt (colour.getAlpha() * 0.3f)))
+                                 : colour;
+    const auto arrowColour = colour.withAlpha ((juce::uint8) (hovered ? 255 : 217));
+
+    const auto paintStill = [&] (juce::Graphics& s)
     {
-        strokeDashes (g, line, 0.0f, 7.0f, 4.0f, thickness);
-        arrow = related;
-    }
-    else if (! related)
+        s.setColour (stillColour);
+        if (still == dotted)
+            fillStillDashes (s, line, 6.0f, 2.0f, thickness);
+        else if (still == feedbackDashes)
+            fillStillDashes (s, line, 7.0f, 4.0f, thickness);
+        else
+            strokeWholeLine (s, line, thickness);
+        if (! arrow)
+            return;
+        const auto tip = line.points.back();
+        const auto before = line.points[line.points.size() - 2];
+        const auto d = tip - before;
+        const float size = std::max (std::hypot (d.x, d.y), 0.01f);
+        const juce::Point<float> u { d.x / size, d.y / size };
+        const auto base = tip - u * 5.5f;
+        const juce::Point<float> n { -u.y, u.x };
+        juce::Path head;
+        head.addTriangle (base + n * 3.0f, tip, base - n * 3.0f);
+        s.setColour (arrowColour);
+        s.fillPath (head);
+    };
+    const StrokeSprite::Key key { (juce::uint32) still, stillColour.getARGB(), arrowColour.getARGB(), (juce::uint32) arrow,
+                                  (juce::uint32) juce::roundToInt (thickness * 1000.0f) };
+    line.still.draw (g, line.path.getBounds().expanded (thickness + 7.0f), key, paintStill);
+
+    if (still == underFlow)
     {
-        strokeWholeLine (g, lines[(size_t) index], thickness);
-    }
-    else
-    {
-        g.setColour (colour.withAlpha ((juce::uint8) std::min (255, juce::roundToInt (colour.getAlpha() * 0.3f))));
-        strokeWholeLine (g, lines[(size_t) index], thickness);
         g.setColour (colour);
         paintRouteFlow (g, line, thickness);
-        arrow = true;
     }
-
-    if (! arrow)
-        return;
-    const auto tip = line.points.back();
-    const auto before = line.points[line.points.size() - 2];
-    const auto d = tip - before;
-    const float size = std::max (std::hypot (d.x, d.y), 0.01f);
-    const juce::Point<float> u { d.x / size, d.y / size };
-    const auto base = tip - u * 5.5f;
-    const juce::Point<float> n { -u.y, u.x };
-    juce::Path head;
-    head.addTriangle (base + n * 3.0f, tip, base - n * 3.0f);
-    g.setColour (colour.withAlpha ((juce::uint8) (hovered ? 255 : 217)));
-    g.fillPath (head);
 }
 
 void PatchRoutingPage::strokeWholeLine (juce::Graphics& g, ChartLine& line, float thickness)
@@ -242,19 +256,12 @@ void PatchRoutingPage::strokeWholeLine (juce::Graphics& g, ChartLine& line, floa
     g.fillPath (line.stroke);
 }
 
-void PatchRoutingPage::strokeRouteSpan (juce::Graphics& g, const ChartLine& line, float a, float b, float thickness)
-{
-    juce::Path span;
-    appendRouteSpan (span, line, a, b);
-    strokeSpans (g, span, thickness);
-}
-
-void PatchRoutingPage::appendRouteSpan (juce::Path& path, const ChartLine& line, float a, float b)
+void PatchRoutingPage::appendRouteSpan (juce::Path& path, const ChartLine& line, float a, float b, size_t first)
 {
     if (line.points.size() < 2 || a >= b)
         return;
     bool started = false;
-    for (size_t j = 1; j < line.points.size(); ++j)
+    for (size_t j = std::max (first, (size_t) 1); j < line.points.size(); ++j)
     {
         const float c0 = line.cumulative[j - 1];
         const float c1 = line.cumulative[j];
@@ -274,28 +281,69 @@ void PatchRoutingPage::appendRouteSpan (juce::Path& path, const ChartLine& line,
     }
 }
 
-void PatchRoutingPage::strokeSpans (juce::Graphics& g, const juce::Path& spans, float thickness)
+// The dashes of a line that feed back or carry nothing never move: their
+// outline is made once per line and thickness and filled on every paint.
+void PatchRoutingPage::fillStillDashes (juce::Graphics& g, ChartLine& line, float period, float dashLength, float thickness)
 {
-    if (! spans.isEmpty())
-        g.strokePath (spans, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    if (line.dashThickness != thickness || line.dashPeriod != period)
+    {
+        juce::Path spans;
+        size_t segment = 1;
+        for (float d = 0.0f; d < line.length; d += period)
+        {
+            while (segment + 1 < line.points.size() && line.cumulative[segment] <= d)
+                ++segment;
+            appendRouteSpan (spans, line, d, std::min (d + dashLength, line.length), segment);
+        }
+        line.dashes.clear();
+        if (! spans.isEmpty())
+            juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+                .createStrokedPath (line.dashes, spans);
+        line.dashThickness = thickness;
+        line.dashPeriod = period;
+    }
+    g.fillPath (line.dashes);
 }
 
-// Every dash of a line goes into one path, stroked once: the dashes of a line
-// never overlap, so this paints what stroking each would.
-void PatchRoutingPage::strokeDashes (juce::Graphics& g, const ChartLine& line, float start, float period, float dash,
-                                     float thickness)
-{
-    juce::Path spans;
-    for (float d = start; d < line.length; d += period)
-        appendRouteSpan (spans, line, std::max (d, 0.0f), std::min (d + dash, line.length));
-    strokeSpans (g, spans, thickness);
-}
-
+// The running dashes, 9 of every 14 units, square-ended. A dash on one
+// straight level or upright piece of the line is exactly a rectangle and is
+// filled as one; the rest go into one path, stroked once (the dashes of a line
+// never overlap, so this paints what stroking each would).
 void PatchRoutingPage::paintRouteFlow (juce::Graphics& g, const ChartLine& line, float thickness)
 {
-    const auto t = (float) juce::Time::getMillisecondCounter();
-    const float phase = std::fmod (t * 12.5f * 0.001f, 14.0f);
-    strokeDashes (g, line, phase - 14.0f, 14.0f, 9.0f, thickness);
+    constexpr float period = 14.0f, dashLength = 9.0f;
+    const auto t = (float) flowClock();
+    const float phase = std::fmod (t * 12.5f * 0.001f, period);
+    const float half = thickness * 0.5f;
+
+    flowSpans.clear();
+    size_t segment = 1;
+    for (float d = phase - period; d < line.length; d += period)
+    {
+        const float a = std::max (d, 0.0f);
+        const float b = std::min (d + dashLength, line.length);
+        if (a >= b)
+            continue;
+        while (segment + 1 < line.points.size() && line.cumulative[segment] <= a)
+            ++segment;
+        if (segment < line.points.size() && b <= line.cumulative[segment])
+        {
+            const auto p0 = line.points[segment - 1];
+            const auto p1 = line.points[segment];
+            if (p0.x == p1.x || p0.y == p1.y)
+            {
+                const float c0 = line.cumulative[segment - 1];
+                const float length = std::max (line.cumulative[segment] - c0, 0.0001f);
+                const auto s = p0 + (p1 - p0) * ((a - c0) / length);
+                const auto e = p0 + (p1 - p0) * ((b - c0) / length);
+                g.fillRect (juce::Rectangle<float> (s, e).expanded (half));
+                continue;
+            }
+        }
+        appendRouteSpan (flowSpans, line, a, b, segment);
+    }
+    if (! flowSpans.isEmpty())
+        g.strokePath (flowSpans, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::square));
 }
 
 void PatchRoutingPage::paintAmountHandles (juce::Graphics& g)
@@ -348,7 +396,39 @@ void PatchRoutingPage::paintConnectDrag (juce::Graphics& g)
     g.fillEllipse (end.x - 3.0f, end.y - 3.0f, 6.0f, 6.0f);
 }
 
+// A module box changes only with what it shows (hover, reach, level, switch,
+// subtitle, colours), so each is drawn from a kept sprite.
 void PatchRoutingPage::paintModule (juce::Graphics& g, int m)
+{
+    const auto subtitle = modules[(size_t) m].box.getHeight() >= 28.0f ? moduleSubtitle (m) : juce::String();
+    bool routeEnds = false;
+    bool routeStarts = false;
+    for (const auto& route : graph.routes)
+    {
+        routeEnds = routeEnds || route.to == m;
+        routeStarts = routeStarts || route.from == m;
+    }
+    const float level = juce::jlimit (0.0f, 1.0f, levels[(size_t) m]);
+    auto key = CachedLayer::paletteKey();
+    const auto box = modules[(size_t) m].box;
+    const auto bits = [] (float v)
+    {
+        juce::uint32 u = 0;
+        std::memcpy (&u, &v, sizeof (u));
+        return u;
+    };
+    const bool flags[] = { reachable[(size_t) m], reachesOut[(size_t) m], hoverModule == m, connectSource >= 0 && connectSource != m,
+                           isModuleOff (m), routeEnds, routeStarts };
+    juce::uint32 packed = 0;
+    for (const bool f : flags)
+        packed = (packed << 1) | (f ? 1u : 0u);
+    key.insert (key.end(), { packed, bits (level), bits (sy()), moduleColour (m).getARGB(), offRule().getARGB(), (juce::uint32) subtitle.hashCode(),
+                             (juce::uint32) subtitle.length() });
+    const float margin = 6.0f * sy() + 4.0f;
+    moduleSprites[(size_t) m].draw (g, box.expanded (margin), key, [&] (juce::Graphics& layer) { paintModuleBox (layer, m, subtitle, routeEnds, routeStarts); });
+}
+
+void PatchRoutingPage::paintModuleBox (juce::Graphics& g, int m, const juce::String& subtitle, bool routeEnds, bool routeStarts)
 {
     const auto& p = palette::get();
     const bool reach = reachable[(size_t) m];
@@ -384,7 +464,6 @@ void PatchRoutingPage::paintModule (juce::Graphics& g, int m)
     const auto title = Graph::moduleLabel (m).toUpperCase();
     const float tx = box.getX() + 9.0f;
     const float tw = std::max (std::max (box.getRight() - tx, 0.0f) - 24.0f, 0.0f);
-    const auto subtitle = box.getHeight() >= 28.0f ? moduleSubtitle (m) : juce::String();
     g.setFont (fonts::forRole (fonts::Control));
     g.setColour (titleColour);
     if (subtitle.isNotEmpty())
@@ -408,14 +487,6 @@ void PatchRoutingPage::paintModule (juce::Graphics& g, int m)
         g.setColour (off ? p.textSecondary.withAlpha ((juce::uint8) 140) : p.accentWarm);
         g.drawText (status, juce::Rectangle<float> (box.getX(), box.getY(), std::max (box.getWidth() - 7.0f, 0.0f), box.getHeight()),
                     juce::Justification::centredRight, false);
-    }
-
-    bool routeEnds = false;
-    bool routeStarts = false;
-    for (const auto& route : graph.routes)
-    {
-        routeEnds = routeEnds || route.to == m;
-        routeStarts = routeStarts || route.from == m;
     }
 
     const auto& module = modules[(size_t) m];
