@@ -305,10 +305,10 @@ void PatchRoutingPage::fillStillDashes (juce::Graphics& g, ChartLine& line, floa
     g.fillPath (line.dashes);
 }
 
-// The running dashes, 9 of every 14 units, square-ended. A dash on one
-// straight level or upright piece of the line is exactly a rectangle and is
-// filled as one; the rest go into one path, stroked once (the dashes of a line
-// never overlap, so this paints what stroking each would).
+// The running dashes, 9 of every 14 units, with rounded ends. A dash on one
+// straight level or upright piece of the line is exactly a rectangle with
+// half-round ends and is filled as one; the rest go into one path, stroked once
+// (the dashes of a line never overlap, so this paints what stroking each would).
 void PatchRoutingPage::paintRouteFlow (juce::Graphics& g, const ChartLine& line, float thickness)
 {
     constexpr float period = 14.0f, dashLength = 9.0f;
@@ -336,14 +336,14 @@ void PatchRoutingPage::paintRouteFlow (juce::Graphics& g, const ChartLine& line,
                 const float length = std::max (line.cumulative[segment] - c0, 0.0001f);
                 const auto s = p0 + (p1 - p0) * ((a - c0) / length);
                 const auto e = p0 + (p1 - p0) * ((b - c0) / length);
-                g.fillRect (juce::Rectangle<float> (s, e).expanded (half));
+                g.fillRoundedRectangle (juce::Rectangle<float> (s, e).expanded (half), half);
                 continue;
             }
         }
         appendRouteSpan (flowSpans, line, a, b, segment);
     }
     if (! flowSpans.isEmpty())
-        g.strokePath (flowSpans, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::square));
+        g.strokePath (flowSpans, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
 void PatchRoutingPage::paintAmountHandles (juce::Graphics& g)
