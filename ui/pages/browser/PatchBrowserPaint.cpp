@@ -314,6 +314,7 @@ void PatchBrowser::paintSoundList (juce::Graphics& g) const
     const int loadedEntry = indexOfLoadedSound(); // once per paint, not per row
     const auto selectedInk = selectedRowInk (p.accent);
     const auto body = bodyFont();
+    RatingStarsBatch stars; // filled after the rows, which they never overlap
     for (int i = 0; i < fit; ++i)
     {
         const int n = firstVisibleRow + i;
@@ -374,9 +375,10 @@ void PatchBrowser::paintSoundList (juce::Graphics& g) const
 
         const auto& ratingHeader = layout.sortHeaders[3];
         const bool starsHovered = hovered.kind == Target::Stars && hovered.index == i;
-        paintRatingStars (g, { ratingHeader.getX(), top + 5, std::max (ratingHeader.getWidth() - 10, 0), 10 }, sound.rating,
-                          starsHovered ? hoveredStar : -1);
+        stars.add ({ ratingHeader.getX(), top + 5, std::max (ratingHeader.getWidth() - 10, 0), 10 }, sound.rating,
+                   starsHovered ? hoveredStar : -1);
     }
+    stars.paint (g);
 }
 
 //==== Info panel and action bar ===============================================
