@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace brevalon
 {
@@ -200,10 +203,27 @@ void PatchBrowser::paintLibraryTree (juce::Graphics& g) const
     paintSideThumb (g, area, area.getHeight() / 18, (int) treeRows.size(), treeFirstRow, 3, p.textSecondary.withAlpha (0.5f));
 
     const auto selectedInk = selectedRowInk (p.accent);
-    for (int i = 0; i < (int) treeRows.size(); ++i)
+    const auto onScreen = [&area, this] (int i)
     {
         const int y = area.getY() + (i - treeFirstRow) * 18 + 2;
-        if (y + 18 <= area.getY() || y >= area.getBottom())
+        return y + 18 > area.getY() && y < area.getBottom();
+    };
+
+    // The sound counts of the shelves on screen, all from one walk over the
+    // library (byte comparisons: equal UTF-8 bytes are equal texts).
+    std::vector<std::pair<const char*, int>> shelfCounts;
+    for (int i = 0; i < (int) treeRows.size(); ++i)
+        if (treeRows[(size_t) i].depth == 0 && onScreen (i))
+            shelfCounts.emplace_back (treeRows[(size_t) i].path.toRawUTF8(), 0);
+    if (! shelfCounts.empty())
+        for (const auto& sound : library.sounds)
+            for (auto& shelf : shelfCounts)
+                shelf.second += std::strcmp (sound.bank.toRawUTF8(), shelf.first) == 0 ? 1 : 0;
+
+    for (int i = 0, shelf = 0; i < (int) treeRows.size(); ++i)
+    {
+        const int y = area.getY() + (i - treeFirstRow) * 18 + 2;
+        if (! onScreen (i))
             continue;
         const auto& row = treeRows[(size_t) i];
         const bool selected = row.path == shelfPath;
@@ -224,9 +244,7 @@ void PatchBrowser::paintLibraryTree (juce::Graphics& g) const
         g.drawText (row.name, juce::Rectangle<int> (x1, y, labelWidth, 18), juce::Justification::centredLeft, true);
         if (row.depth == 0)
         {
-            int count = 0;
-            for (const auto& sound : library.sounds)
-                count += sound.bank == row.path ? 1 : 0;
+            const int count = shelfCounts[(size_t) shelf++].second;
             g.setFont (captionFont());
             g.setColour (p.textSecondary);
             g.drawText (juce::String (count), juce::Rectangle<int> (x1, y, std::max (labelWidth - 10, 0), 18),
