@@ -54,18 +54,63 @@ namespace
         return { (float) r.getX() + ((float) r.getWidth() - size) / 2.0f, (float) r.getY() + ((float) r.getHeight() - size) / 2.0f,
                  size, size };
     }
+    // Whether the context maps component pixels onto whole device pixels, so
+    // that clipping out a rectangle stays a plain rectangle list.
+    bool wholePixelScale (juce::Graphics& g)
+    {
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        return scale >= 1.0f && std::abs (scale - std::round (scale)) < 1.0e-4f;
+    }
+
+    // The part of a rounded rectangle's fill that covers whole pixels with
+    // room to spare: a pixel inside it ends as the fill's colour.
+    juce::Rectangle<int> coveredInterior (juce::Rectangle<int> box, float corner)
+    {
+        const int inset = (int) std::ceil (corner) + 1;
+        if (box.getWidth() <= 2 || box.getHeight() <= 2 * inset)
+            return {};
+        return box.reduced (1, inset);
+    }
 } // namespace
+
+// The large wells the paint fills over its panels (the chips' small wells
+// are left aside); each is painted by paintFieldWell over this rectangle.
+std::vector<juce::Rectangle<int>> PatchBrowser::largeWells() const
+{
+    std::vector<juce::Rectangle<int>> wells { layout.searchBox, layout.pathBox, layout.statusBox, layout.treeArea, layout.listFrame };
+    if (infoShown)
+        for (const auto& box : { layout.authorBox, layout.categoryBox, layout.descriptionBox, layout.notesBox })
+            wells.push_back (box.withHeight (box.getHeight() - std::min (box.getHeight(), 14)));
+    return wells;
+}
 
 void PatchBrowser::paint (juce::Graphics& g)
 {
     if (! saveAsOverlay)
     {
         const auto& p = palette::get();
-        g.fillAll (p.editorBackdrop);
-        for (const auto* panel : { &layout.headerBar, &layout.treePanel, &layout.tagPanel, &layout.listPanel, &layout.infoPanel,
-                                   &layout.footerBar })
-            if (panel->getWidth() > 0 && panel->getHeight() > 0)
-                draw::surface (g, panel->toFloat(), p.popupCorner);
+        const auto panels = { &layout.headerBar, &layout.treePanel, &layout.tagPanel, &layout.listPanel, &layout.infoPanel,
+                              &layout.footerBar };
+        {
+            // The panels and the large wells are opaque and cover most of the
+            // window; what lies wholly under one is overwritten, so the fills
+            // below it leave it out: the same picture from fewer pixels.
+            const juce::Graphics::ScopedSaveState underWells (g);
+            const bool exclude = wholePixelScale (g);
+            if (exclude && palette::wellColour().isOpaque())
+                for (const auto& well : largeWells())
+                    g.excludeClipRegion (coveredInterior (well, p.controlCorner));
+            {
+                const juce::Graphics::ScopedSaveState underPanels (g);
+                if (exclude && p.surface.isOpaque() && p.surfaceTop.isOpaque())
+                    for (const auto* panel : panels)
+                        g.excludeClipRegion (coveredInterior (*panel, p.popupCorner));
+                g.fillAll (p.editorBackdrop);
+            }
+            for (const auto* panel : panels)
+                if (panel->getWidth() > 0 && panel->getHeight() > 0)
+                    draw::surface (g, panel->toFloat(), p.popupCorner);
+        }
         paintBars (g);
         paintLibraryTree (g);
         paintTagsPanel (g);
