@@ -77,9 +77,9 @@ namespace
 // are left aside); each is painted by paintFieldWell over this rectangle.
 std::vector<juce::Rectangle<int>> PatchBrowser::largeWells() const
 {
-    std::vector<juce::Rectangle<int>> wells { layout.searchBox, layout.pathBox, layout.statusBox, layout.treeArea, layout.listFrame };
+    std::vector<juce::Rectangle<int>> wells { layout.treeArea, layout.listFrame };
     if (infoShown)
-        for (const auto& box : { layout.authorBox, layout.categoryBox, layout.descriptionBox, layout.notesBox })
+        for (const auto& box : { layout.descriptionBox, layout.notesBox })
             wells.push_back (box.withHeight (box.getHeight() - std::min (box.getHeight(), 14)));
     return wells;
 }
