@@ -27,6 +27,68 @@ namespace
     {
         return (juce::uint8) ((float) c + (float) (255 - c) * fraction);
     }
+    // A path of straight lines with every point closer than minDistance to
+    // the last one kept dropped (the last point of each sub-path is kept).
+    // A stroke's round joins are arcs of many tiny steps; fewer, longer chords
+    // of a half-pixel arc stay within a fiftieth of a pixel of it and cost far
+    // less to fill.
+    juce::Path withoutCrowdedPoints (const juce::Path& source, float minDistance)
+    {
+        juce::Path result;
+        juce::Path::Iterator it (source);
+        juce::Point<float> kept, pending;
+        bool hasPending = false;
+        const auto flush = [&]
+        {
+            if (hasPending)
+                result.lineTo (pending);
+            hasPending = false;
+        };
+        while (it.next())
+        {
+            switch (it.elementType)
+            {
+                case juce::Path::Iterator::startNewSubPath:
+                    flush();
+                    kept = { it.x1, it.y1 };
+                    result.startNewSubPath (kept);
+                    break;
+                case juce::Path::Iterator::lineTo:
+                {
+                    const juce::Point<float> point (it.x1, it.y1);
+                    if (point.getDistanceFrom (kept) >= minDistance)
+                    {
+                        result.lineTo (point);
+                        kept = point;
+                        hasPending = false;
+                    }
+                    else
+                    {
+                        pending = point;
+                        hasPending = true;
+                    }
+                    break;
+                }
+                case juce::Path::Iterator::closePath:
+                    flush();
+                    result.closeSubPath();
+                    break;
+                case juce::Path::Iterator::quadraticTo: // not made by a stroke of straight lines
+                    flush();
+                    result.quadraticTo (it.x1, it.y1, it.x2, it.y2);
+                    kept = { it.x2, it.y2 };
+                    break;
+                case juce::Path::Iterator::cubicTo:
+                    flush();
+                    result.cubicTo (it.x1, it.y1, it.x2, it.y2, it.x3, it.y3);
+                    kept = { it.x3, it.y3 };
+                    break;
+            }
+        }
+        flush();
+        result.setUsingNonZeroWinding (source.isUsingNonZeroWinding());
+        return result;
+    }
 } // namespace
 
 juce::Font titleFont() { return roleFont (fonts::Title); }
@@ -156,7 +218,9 @@ void RatingStarsBatch::add (juce::Rectangle<int> area, int rating, int hoverRati
         star.clear();
         outline.clear();
         addStarShape (star, { 0.0f, 0.0f, (float) d, (float) d });
-        juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (outline, star);
+        juce::Path stroked;
+        juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (stroked, star);
+        outline = withoutCrowdedPoints (stroked, 0.2f);
     }
     const bool hovering = hoverRating >= 0;
     const int filledCount = hovering ? hoverRating + 1 : rating;
