@@ -27,6 +27,68 @@ namespace
     {
         return (juce::uint8) ((float) c + (float) (255 - c) * fraction);
     }
+    // A path of straight lines with every point closer than minDistance to
+    // the last one kept dropped (the last point of each sub-path is kept).
+    // A stroke's round joins are arcs of many tiny steps; fewer, longer chords
+    // of a half-pixel arc stay within a fiftieth of a pixel of it and cost far
+    // less to fill.
+    juce::Path withoutCrowdedPoints (const juce::Path& source, float minDistance)
+    {
+        juce::Path result;
+        juce::Path::Iterator it (source);
+        juce::Point<float> kept, pending;
+        bool hasPending = false;
+        const auto flush = [&]
+        {
+            if (hasPending)
+                result.lineTo (pending);
+            hasPending = false;
+        };
+        while (it.next())
+        {
+            switch (it.elementType)
+            {
+                case juce::Path::Iterator::startNewSubPath:
+                    flush();
+                    kept = { it.x1, it.y1 };
+                    result.startNewSubPath (kept);
+                    break;
+                case juce::Path::Iterator::lineTo:
+                {
+                    const juce::Point<float> point (it.x1, it.y1);
+                    if (point.getDistanceFrom (kept) >= minDistance)
+                    {
+                        result.lineTo (point);
+                        kept = point;
+                        hasPending = false;
+                    }
+                    else
+                    {
+                        pending = point;
+                        hasPending = true;
+                    }
+                    break;
+                }
+                case juce::Path::Iterator::closePath:
+                    flush();
+                    result.closeSubPath();
+                    break;
+                case juce::Path::Iterator::quadraticTo: // not made by a stroke of straight lines
+                    flush();
+                    result.quadraticTo (it.x1, it.y1, it.x2, it.y2);
+                    kept = { it.x2, it.y2 };
+                    break;
+                case juce::Path::Iterator::cubicTo:
+                    flush();
+                    result.cubicTo (it.x1, it.y1, it.x2, it.y2, it.x3, it.y3);
+                    kept = { it.x3, it.y3 };
+                    break;
+            }
+        }
+        flush();
+        result.setUsingNonZeroWinding (source.isUsingNonZeroWinding());
+        return result;
+    }
 } // namespace
 
 juce::Font titleFont() { return roleFont (fonts::Title); }
@@ -138,38 +200,61 @@ void addStarShape (juce::Path& path, juce::Rectangle<float> box)
 
 void paintRatingStars (juce::Graphics& g, juce::Rectangle<int> area, int rating, int hoverRating)
 {
-    const auto& p = palette::get();
+    RatingStarsBatch stars;
+    stars.add (area, rating, hoverRating);
+    stars.paint (g);
+}
+
+void RatingStarsBatch::add (juce::Rectangle<int> area, int rating, int hoverRating)
+{
     const int s = std::min (area.getWidth() / 5, area.getHeight());
     const int d = std::max (s - 2, 0);
     if (d <= 0)
         return;
+    if (d != size)
+    {
+        // One star and its outline, moved to each cell by whole pixels.
+        size = d;
+        star.clear();
+        outline.clear();
+        addStarShape (star, { 0.0f, 0.0f, (float) d, (float) d });
+        juce::Path stroked;
+        juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (stroked, star);
+        outline = withoutCrowdedPoints (stroked, 0.2f);
+    }
     const bool hovering = hoverRating >= 0;
-    const int filled = hovering ? hoverRating + 1 : rating;
-    // One star and its outline, moved to each cell by whole pixels.
-    juce::Path star, outline;
-    addStarShape (star, { 0.0f, 0.0f, (float) d, (float) d });
-    if (filled < 5)
-        juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (outline, star);
-    const auto fillColour = hovering ? p.accent : p.ratingStar;
-    const auto emptyFill = p.textSecondary.withAlpha (0.12f);
-    const auto emptyRim = hovering ? p.accent.withAlpha (0.8f) : p.textSecondary.withAlpha (0.5f);
+    const int filledCount = hovering ? hoverRating + 1 : rating;
     for (int i = 0; i < 5; ++i)
     {
         const auto at = juce::AffineTransform::translation ((float) (area.getX() + i * s + 1),
                                                             (float) (area.getY() + area.getHeight() / 2 - s / 2 + 1));
-        if (i < filled)
+        if (i < filledCount)
         {
-            g.setColour (fillColour);
-            g.fillPath (star, at);
+            (hovering ? hoverFilled : filled).addPath (star, at);
         }
         else
         {
-            g.setColour (emptyFill);
-            g.fillPath (star, at);
-            g.setColour (emptyRim);
-            g.fillPath (outline, at);
+            emptyFills.addPath (star, at);
+            (hovering ? hoverRims : emptyRims).addPath (outline, at);
         }
     }
+}
+
+void RatingStarsBatch::paint (juce::Graphics& g) const
+{
+    const auto& p = palette::get();
+    const auto fill = [&g] (const juce::Path& path, juce::Colour colour)
+    {
+        if (path.isEmpty())
+            return;
+        g.setColour (colour);
+        g.fillPath (path);
+    };
+    fill (filled, p.ratingStar);
+    fill (hoverFilled, p.accent);
+    fill (emptyFills, p.textSecondary.withAlpha (0.12f)); // under the rims
+    fill (emptyRims, p.textSecondary.withAlpha (0.5f));
+    fill (hoverRims, p.accent.withAlpha (0.8f));
 }
 
 void paintFieldWell (juce::Graphics& g, juce::Rectangle<int> area)

@@ -29,6 +29,22 @@ void paintPanelCaption (juce::Graphics& g, juce::Rectangle<int> panel, const juc
 // Five stars: rating filled, or hoverRating + 1 filled in the highlight colour
 // while a star is hovered (hoverRating -1 for none).
 void paintRatingStars (juce::Graphics& g, juce::Rectangle<int> area, int rating, int hoverRating);
+
+// The rating stars of many rows, gathered during one paint into one path per
+// colour and filled once at the end: the same picture as paintRatingStars row
+// by row (no two stars share a pixel), at a handful of path fills instead of
+// one or two per star. Lives for one paint only.
+class RatingStarsBatch
+{
+public:
+    void add (juce::Rectangle<int> area, int rating, int hoverRating);
+    void paint (juce::Graphics& g) const;
+
+private:
+    int size = 0;
+    juce::Path star, outline;
+    juce::Path filled, hoverFilled, emptyFills, emptyRims, hoverRims;
+};
 // A well with the field corner; every well of the browser.
 void paintFieldWell (juce::Graphics& g, juce::Rectangle<int> area);
 // The text centred in controlFont and the dim text colour, without ellipsis.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -537,7 +538,10 @@ int PatchBrowser::indexOfLoadedSound() const
     for (int i = 0; i < (int) library.sounds.size(); ++i)
     {
         const auto& e = library.sounds[(size_t) i];
-        if (e.name == loadedName && e.bank == loadedBank && e.folder == loadedFolder)
+        // Byte comparisons: equal UTF-8 bytes are equal texts, and the walk
+        // over a large library runs on every paint.
+        const auto same = [] (const juce::String& a, const juce::String& b) { return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) == 0; };
+        if (same (e.name, loadedName) && same (e.bank, loadedBank) && same (e.folder, loadedFolder))
             return i;
     }
     return -1;

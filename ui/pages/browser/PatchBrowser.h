@@ -372,6 +372,7 @@ private:
     void repaintHover (Target old);
     void dragScrollbar (int y);
 
+    std::vector<juce::Rectangle<int>> largeWells() const;
     void paintBars (juce::Graphics& g) const;
     void paintLibraryTree (juce::Graphics& g) const;
     void paintTagsPanel (juce::Graphics& g) const;

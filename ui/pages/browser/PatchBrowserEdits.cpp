@@ -124,7 +124,7 @@ bool PatchBrowser::canRunSoundButton (int button) const
     {
         case 0: return ! visible.empty();
         case 1: return selectedSound() != nullptr;
-        case 2: return edited && indexOfLoadedSound() >= 0 && ! library.sounds[(size_t) indexOfLoadedSound()].isFactory();
+        case 2: return isEditedUserSound(); // one look-up of the loaded sound, not two
         case 3: return true;
         case 4: return selectedSound() != nullptr && ! selectedSound()->isFactory() && picked.size() <= 1;
         case 5:

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace brevalon
 {
@@ -51,18 +54,63 @@ namespace
         return { (float) r.getX() + ((float) r.getWidth() - size) / 2.0f, (float) r.getY() + ((float) r.getHeight() - size) / 2.0f,
                  size, size };
     }
+    // Whether the context maps component pixels onto whole device pixels, so
+    // that clipping out a rectangle stays a plain rectangle list.
+    bool wholePixelScale (juce::Graphics& g)
+    {
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        return scale >= 1.0f && std::abs (scale - std::round (scale)) < 1.0e-4f;
+    }
+
+    // The part of a rounded rectangle's fill that covers whole pixels with
+    // room to spare: a pixel inside it ends as the fill's colour.
+    juce::Rectangle<int> coveredInterior (juce::Rectangle<int> box, float corner)
+    {
+        const int inset = (int) std::ceil (corner) + 1;
+        if (box.getWidth() <= 2 || box.getHeight() <= 2 * inset)
+            return {};
+        return box.reduced (1, inset);
+    }
 } // namespace
+
+// The large wells the paint fills over its panels (the chips' small wells
+// are left aside); each is painted by paintFieldWell over this rectangle.
+std::vector<juce::Rectangle<int>> PatchBrowser::largeWells() const
+{
+    std::vector<juce::Rectangle<int>> wells { layout.treeArea, layout.listFrame };
+    if (infoShown)
+        for (const auto& box : { layout.descriptionBox, layout.notesBox })
+            wells.push_back (box.withHeight (box.getHeight() - std::min (box.getHeight(), 14)));
+    return wells;
+}
 
 void PatchBrowser::paint (juce::Graphics& g)
 {
     if (! saveAsOverlay)
     {
         const auto& p = palette::get();
-        g.fillAll (p.editorBackdrop);
-        for (const auto* panel : { &layout.headerBar, &layout.treePanel, &layout.tagPanel, &layout.listPanel, &layout.infoPanel,
-                                   &layout.footerBar })
-            if (panel->getWidth() > 0 && panel->getHeight() > 0)
-                draw::surface (g, panel->toFloat(), p.popupCorner);
+        const auto panels = { &layout.headerBar, &layout.treePanel, &layout.tagPanel, &layout.listPanel, &layout.infoPanel,
+                              &layout.footerBar };
+        {
+            // The panels and the large wells are opaque and cover most of the
+            // window; what lies wholly under one is overwritten, so the fills
+            // below it leave it out: the same picture from fewer pixels.
+            const juce::Graphics::ScopedSaveState underWells (g);
+            const bool exclude = wholePixelScale (g);
+            if (exclude && palette::wellColour().isOpaque())
+                for (const auto& well : largeWells())
+                    g.excludeClipRegion (coveredInterior (well, p.controlCorner));
+            {
+                const juce::Graphics::ScopedSaveState underPanels (g);
+                if (exclude && p.surface.isOpaque() && p.surfaceTop.isOpaque())
+                    for (const auto* panel : panels)
+                        g.excludeClipRegion (coveredInterior (*panel, p.popupCorner));
+                g.fillAll (p.editorBackdrop);
+            }
+            for (const auto* panel : panels)
+                if (panel->getWidth() > 0 && panel->getHeight() > 0)
+                    draw::surface (g, panel->toFloat(), p.popupCorner);
+        }
         paintBars (g);
         paintLibraryTree (g);
         paintTagsPanel (g);
@@ -200,10 +248,27 @@ void PatchBrowser::paintLibraryTree (juce::Graphics& g) const
     paintSideThumb (g, area, area.getHeight() / 18, (int) treeRows.size(), treeFirstRow, 3, p.textSecondary.withAlpha (0.5f));
 
     const auto selectedInk = selectedRowInk (p.accent);
-    for (int i = 0; i < (int) treeRows.size(); ++i)
+    const auto onScreen = [&area, this] (int i)
     {
         const int y = area.getY() + (i - treeFirstRow) * 18 + 2;
-        if (y + 18 <= area.getY() || y >= area.getBottom())
+        return y + 18 > area.getY() && y < area.getBottom();
+    };
+
+    // The sound counts of the shelves on screen, all from one walk over the
+    // library (byte comparisons: equal UTF-8 bytes are equal texts).
+    std::vector<std::pair<const char*, int>> shelfCounts;
+    for (int i = 0; i < (int) treeRows.size(); ++i)
+        if (treeRows[(size_t) i].depth == 0 && onScreen (i))
+            shelfCounts.emplace_back (treeRows[(size_t) i].path.toRawUTF8(), 0);
+    if (! shelfCounts.empty())
+        for (const auto& sound : library.sounds)
+            for (auto& shelf : shelfCounts)
+                shelf.second += std::strcmp (sound.bank.toRawUTF8(), shelf.first) == 0 ? 1 : 0;
+
+    for (int i = 0, shelf = 0; i < (int) treeRows.size(); ++i)
+    {
+        const int y = area.getY() + (i - treeFirstRow) * 18 + 2;
+        if (! onScreen (i))
             continue;
         const auto& row = treeRows[(size_t) i];
         const bool selected = row.path == shelfPath;
@@ -224,9 +289,7 @@ void PatchBrowser::paintLibraryTree (juce::Graphics& g) const
         g.drawText (row.name, juce::Rectangle<int> (x1, y, labelWidth, 18), juce::Justification::centredLeft, true);
         if (row.depth == 0)
         {
-            int count = 0;
-            for (const auto& sound : library.sounds)
-                count += sound.bank == row.path ? 1 : 0;
+            const int count = shelfCounts[(size_t) shelf++].second;
             g.setFont (captionFont());
             g.setColour (p.textSecondary);
             g.drawText (juce::String (count), juce::Rectangle<int> (x1, y, std::max (labelWidth - 10, 0), 18),
@@ -314,6 +377,7 @@ void PatchBrowser::paintSoundList (juce::Graphics& g) const
     const int loadedEntry = indexOfLoadedSound(); // once per paint, not per row
     const auto selectedInk = selectedRowInk (p.accent);
     const auto body = bodyFont();
+    RatingStarsBatch stars; // filled after the rows, which they never overlap
     for (int i = 0; i < fit; ++i)
     {
         const int n = firstVisibleRow + i;
@@ -374,9 +438,10 @@ void PatchBrowser::paintSoundList (juce::Graphics& g) const
 
         const auto& ratingHeader = layout.sortHeaders[3];
         const bool starsHovered = hovered.kind == Target::Stars && hovered.index == i;
-        paintRatingStars (g, { ratingHeader.getX(), top + 5, std::max (ratingHeader.getWidth() - 10, 0), 10 }, sound.rating,
-                          starsHovered ? hoveredStar : -1);
+        stars.add ({ ratingHeader.getX(), top + 5, std::max (ratingHeader.getWidth() - 10, 0), 10 }, sound.rating,
+                   starsHovered ? hoveredStar : -1);
     }
+    stars.paint (g);
 }
 
 //==== Info panel and action bar ===============================================

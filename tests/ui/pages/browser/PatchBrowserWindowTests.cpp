@@ -564,4 +564,34 @@ TEST_F (BrowserWindow, PaintingChangesNothing)
     EXPECT_GT (test::countPixelsNear (a, p.ratingStar, 10, browser->layout.rowsArea), 0) << "stars and the loaded mark";
     EXPECT_GT (test::countPixelsNear (a, p.accent, 20, browser->layout.rowsArea), 0) << "the hovered audition button";
 }
+// The backdrop and the panels are not filled where an opaque panel or well
+// is painted over them later; every pixel must still end painted, whatever
+// is shown, at whole and fractional scales.
+TEST_F (BrowserWindow, EveryPixelIsPaintedWithTheInfoPanelShownOrHidden)
+{
+    lengthenList();
+    browser->selectRow (2, {});
+    const juce::Colour unpainted (0xffff00ff);
+    struct Case
+    {
+        int width, height;
+        bool info;
+        float scale;
+    };
+    for (const auto& c : { Case { 1000, 600, true, 1.0f }, Case { 1000, 600, true, 2.0f }, Case { 1000, 600, false, 1.0f },
+                           Case { 1000, 600, false, 2.0f }, Case { 1000, 600, true, 1.5f }, Case { 420, 260, true, 1.0f } })
+    {
+        browser->infoShown = c.info;
+        browser->setSize (c.width, c.height);
+        browser->resized();
+        const auto image = test::paintInto (juce::roundToInt ((float) c.width * c.scale), juce::roundToInt ((float) c.height * c.scale),
+                                            [&] (juce::Graphics& g)
+                                            {
+                                                g.fillAll (unpainted);
+                                                g.addTransform (juce::AffineTransform::scale (c.scale));
+                                                browser->paint (g);
+                                            });
+        EXPECT_EQ (test::countPixelsNear (image, unpainted, 0), 0) << c.width << " x " << c.height << " info " << c.info << " at " << c.scale;
+    }
+}
 } // namespace brevalon
