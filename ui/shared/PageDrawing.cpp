@@ -5,7 +5,13 @@
 #include "ui/lookandfeel/Painters.h"
 #include "ui/lookandfeel/Palette.h"
 
+#include <algorithm>
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace brevalon
 {
@@ -49,6 +55,272 @@ void paintGridWell (juce::Graphics& g, juce::Rectangle<float> area, int columns,
 
 namespace
 {
+    struct GlowStroke
+    {
+        juce::Colour colour;
+        float width;
+    };
+
+    // The glowing curve's strokes, all laid over one another in one pass: the
+    // distance of each device pixel to the curve gives each stroke's cover
+    // (the width's overlap with the pixel across the line, so round joints and
+    // ends), the strokes are blended in order into a scratch image, and the
+    // image is laid over the target a band of rows at a time where anything
+    // was drawn. Only where the target's pixels are whole multiples of the
+    // graphics' units; elsewhere the paths are stroked as usual.
+    class GlowStrokeRenderer
+    {
+    public:
+        bool draw (juce::Graphics& g, const juce::Path& curve, const GlowStroke* strokes, int count)
+        {
+            auto& context = g.getInternalContext();
+            const float scale = context.getPhysicalPixelScaleFactor();
+            const int k = juce::roundToInt (scale);
+            if (k < 1 || k > 4 || (float) k != scale)
+                return false;
+
+            float widest = 0.0f;
+            for (int i = 0; i < count; ++i)
+                widest = std::max (widest, strokes[i].width);
+            const float reach = 0.5f * widest * (float) k + 0.5f; // device pixels of the widest stroke's edge
+
+            const auto clip = context.getClipBounds();
+            const auto curveBounds = curve.getBounds().expanded (0.5f * widest + 1.0f).getSmallestIntegerContainer();
+            const auto area = clip.getIntersection (curveBounds);
+            if (area.isEmpty())
+                return true;
+            const int w = area.getWidth() * k, h = area.getHeight() * k;
+            if (w > 4096 || h > 4096)
+                return false;
+
+            prepare (w, h);
+            const float ox = (float) area.getX(), oy = (float) area.getY(), fk = (float) k;
+            // The line's points in the scratch image's pixels, one run per sub-path.
+            points.clear();
+            runEnds.clear();
+            juce::PathFlatteningIterator it (curve, {}, juce::Path::defaultToleranceForMeasurement / fk);
+            while (it.next())
+            {
+                const juce::Point<float> from ((it.x1 - ox) * fk, (it.y1 - oy) * fk), to ((it.x2 - ox) * fk, (it.y2 - oy) * fk);
+                if (! (std::isfinite (from.x) && std::isfinite (from.y) && std::isfinite (to.x) && std::isfinite (to.y)))
+                    return false; // the usual stroking copes with whatever the path holds
+                if (it.subPathIndex == 0)
+                {
+                    if (! points.empty())
+                        runEnds.push_back (points.size());
+                    points.push_back (from);
+                }
+                points.push_back (to);
+            }
+            if (! points.empty())
+                runEnds.push_back (points.size());
+
+            // Points that stand within a twentieth of a pixel of the straight
+            // line past them add nothing to the picture: each run is drawn as
+            // the fewest segments that keep to its points that closely.
+            size_t start = 0;
+            for (const auto end : runEnds)
+            {
+                size_t anchor = start;
+                while (anchor + 1 < end)
+                {
+                    size_t next = anchor + 1;
+                    while (next + 1 < end && next - anchor < 64 && keepsTo (anchor, next + 1))
+                        ++next;
+                    addSegment (points[anchor].x, points[anchor].y, points[next].x, points[next].y, reach);
+                    anchor = next;
+                }
+                start = end;
+            }
+
+            // Each band of rows is laid over the target in one rectangle, so
+            // every row of it is composed across the band's width.
+            for (int band = 0; band < h; band += bandRows)
+            {
+                const int end = std::min (h, band + bandRows);
+                int left = w, right = 0;
+                for (int y = band; y < end; ++y)
+                {
+                    left = std::min (left, rowLeft[(size_t) y]);
+                    right = std::max (right, rowRight[(size_t) y]);
+                }
+                for (int y = band; y < end; ++y)
+                {
+                    rowLeft[(size_t) y] = left;
+                    rowRight[(size_t) y] = right;
+                }
+            }
+            compose (strokes, count, fk);
+
+            const juce::Graphics::ScopedSaveState save (g);
+            g.addTransform (juce::AffineTransform::scale (1.0f / fk).translated (ox, oy));
+            g.setOpacity (1.0f);
+            for (int band = 0; band < h; band += bandRows)
+            {
+                const int left = rowLeft[(size_t) band], right = rowRight[(size_t) band];
+                if (left < right)
+                {
+                    const int rows = std::min (bandRows, h - band);
+                    g.drawImage (image, left, band, right - left, rows, left, band, right - left, rows);
+                }
+            }
+            return true;
+        }
+
+    private:
+        static constexpr int bandRows = 16;
+
+        // Whether every point between a and b lies within a twentieth of a
+        // pixel of the line from a to b, and not beyond its ends.
+        bool keepsTo (size_t a, size_t b) const
+        {
+            const auto from = points[a], to = points[b];
+            const float dx = to.x - from.x, dy = to.y - from.y, lengthSquared = dx * dx + dy * dy;
+            if (lengthSquared <= 0.0f)
+                return false;
+            for (size_t i = a + 1; i < b; ++i)
+            {
+                const float px = points[i].x - from.x, py = points[i].y - from.y;
+                const float along = px * dx + py * dy, across = px * dy - py * dx;
+                if (along < 0.0f || along > lengthSquared || across * across > 0.0025f * lengthSquared)
+                    return false;
+            }
+            return true;
+        }
+
+        void prepare (int w, int h)
+        {
+            if (image.isNull() || image.getWidth() < w || image.getHeight() < h)
+                image = juce::Image (juce::Image::ARGB, std::max (w, image.isNull() ? 0 : image.getWidth()),
+                                     std::max (h, image.isNull() ? 0 : image.getHeight()), false);
+            width = w;
+            height = h;
+            const auto far = std::numeric_limits<float>::max();
+            if (distance.size() < (size_t) (w * h))
+                distance.resize ((size_t) (w * h));
+            std::fill (distance.begin(), distance.begin() + w * h, far);
+            rowLeft.assign ((size_t) h, w);
+            rowRight.assign ((size_t) h, 0);
+        }
+
+        // Keeps, in every pixel within reach of the segment, the smaller of its
+        // squared distance so far and its squared distance to the segment.
+        void addSegment (float x1, float y1, float x2, float y2, float reach)
+        {
+            // Long segments go in pieces, so the boxes searched stay close to
+            // the line.
+            const float length = std::hypot (x2 - x1, y2 - y1);
+            const int pieces = std::max (1, (int) std::ceil (length / 4.0f));
+            for (int i = 0; i < pieces; ++i)
+            {
+                const float a = (float) i / (float) pieces, b = (float) (i + 1) / (float) pieces;
+                addPiece (x1 + (x2 - x1) * a, y1 + (y2 - y1) * a, x1 + (x2 - x1) * b, y1 + (y2 - y1) * b, reach);
+            }
+        }
+
+        void addPiece (float x1, float y1, float x2, float y2, float reach)
+        {
+            const int left = std::max (0, (int) std::floor (std::min (x1, x2) - reach));
+            const int right = std::min (width, (int) std::ceil (std::max (x1, x2) + reach) + 1);
+            const int top = std::max (0, (int) std::floor (std::min (y1, y2) - reach));
+            const int bottom = std::min (height, (int) std::ceil (std::max (y1, y2) + reach) + 1);
+            if (left >= right || top >= bottom)
+                return;
+            const float dx = x2 - x1, dy = y2 - y1, lengthSquared = dx * dx + dy * dy;
+            const float inverse = lengthSquared > 0.0f ? 1.0f / lengthSquared : 0.0f;
+            for (int y = top; y < bottom; ++y)
+            {
+                float* row = distance.data() + (size_t) y * (size_t) width;
+                const float py = (float) y + 0.5f - y1;
+                int x = left;
+#if defined(__SSE2__)
+                // Four pixels at a time: the same sums as the loop below.
+                const __m128 vdx = _mm_set1_ps (dx), vdy = _mm_set1_ps (dy), vpy = _mm_set1_ps (py);
+                const __m128 vinverse = _mm_set1_ps (inverse), zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+                const __m128 step = _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f);
+                for (; x + 4 <= right; x += 4)
+                {
+                    const __m128 px = _mm_add_ps (_mm_set1_ps ((float) x + 0.5f - x1), step);
+                    __m128 t = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (px, vdx), _mm_mul_ps (vpy, vdy)), vinverse);
+                    t = _mm_min_ps (one, _mm_max_ps (zero, t));
+                    const __m128 ex = _mm_sub_ps (px, _mm_mul_ps (t, vdx)), ey = _mm_sub_ps (vpy, _mm_mul_ps (t, vdy));
+                    const __m128 d = _mm_add_ps (_mm_mul_ps (ex, ex), _mm_mul_ps (ey, ey));
+                    _mm_storeu_ps (row + x, _mm_min_ps (_mm_loadu_ps (row + x), d));
+                }
+#endif
+                for (; x < right; ++x)
+                {
+                    const float px = (float) x + 0.5f - x1;
+                    const float t = std::min (1.0f, std::max (0.0f, (px * dx + py * dy) * inverse));
+                    const float ex = px - t * dx, ey = py - t * dy;
+                    row[x] = std::min (row[x], ex * ex + ey * ey);
+                }
+                rowLeft[(size_t) y] = std::min (rowLeft[(size_t) y], left);
+                rowRight[(size_t) y] = std::max (rowRight[(size_t) y], right);
+            }
+        }
+
+        // The strokes' cover of each pixel from its distance, blended in order
+        // (premultiplied) into the scratch image.
+        void compose (const GlowStroke* strokes, int count, float k)
+        {
+            float farSquared = 0.0f;
+            for (int i = 0; i < count; ++i)
+                farSquared = std::max (farSquared, 0.5f * strokes[i].width * k + 0.5f);
+            farSquared *= farSquared;
+            struct Layer
+            {
+                float r, g, b, a, half;
+            };
+            Layer layers[4];
+            for (int i = 0; i < count; ++i)
+            {
+                const auto c = strokes[i].colour;
+                layers[i] = { c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha(), 0.5f * strokes[i].width * k };
+            }
+            const juce::Image::BitmapData pixels (image, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < height; ++y)
+            {
+                auto* out = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
+                const float* row = distance.data() + (size_t) y * (size_t) width;
+                const int left = rowLeft[(size_t) y], right = rowRight[(size_t) y];
+                for (int x = left; x < right; ++x)
+                {
+                    if (row[x] >= farSquared)
+                    {
+                        out[x].setARGB (0, 0, 0, 0);
+                        continue;
+                    }
+                    const float d = std::sqrt (row[x]);
+                    float r = 0.0f, gr = 0.0f, b = 0.0f, a = 0.0f;
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const auto& layer = layers[i];
+                        // The overlap of the pixel (one wide, centred d off the
+                        // line) with the stroke (half each side).
+                        const float cover = juce::jlimit (0.0f, 1.0f, std::min (d + 0.5f, layer.half) - std::max (d - 0.5f, -layer.half));
+                        const float alpha = layer.a * cover, keep = 1.0f - alpha;
+                        r = layer.r * alpha + r * keep;
+                        gr = layer.g * alpha + gr * keep;
+                        b = layer.b * alpha + b * keep;
+                        a = alpha + a * keep;
+                    }
+                    const auto byte = [] (float v) { return (juce::uint8) juce::jlimit (0, 255, (int) (v * 255.0f + 0.5f)); };
+                    out[x].setARGB (byte (a), byte (r), byte (gr), byte (b));
+                }
+            }
+        }
+
+        juce::Image image;
+        std::vector<float> distance;
+        std::vector<int> rowLeft, rowRight;
+        std::vector<juce::Point<float>> points;
+        std::vector<size_t> runEnds;
+        int width = 0, height = 0;
+    };
+
+    GlowStrokeRenderer glowStrokes; // message thread only, as the painting
+
     // Strokes nothing where nothing would show.
     void strokeCurve (juce::Graphics& g, const juce::Path& curve, float width)
     {
@@ -86,18 +358,19 @@ void paintGlowingCurve (juce::Graphics& g, const juce::Path& curve, const juce::
                                                colour.withAlpha ((juce::uint8) 4), bounds.getBottomLeft()));
     g.fillPath (area);
 
-    g.setColour (colour.withAlpha ((juce::uint8) juce::roundToInt (0.06f * 255.0f)));
-    strokeCurve (g, curve, 7.0f);
-    g.setColour (colour.withAlpha ((juce::uint8) juce::roundToInt (0.15f * 255.0f)));
-    strokeCurve (g, curve, 3.5f);
-    g.setColour (colour);
-    strokeCurve (g, curve, 1.6f);
-
     const auto& p = palette::get();
-    if (! palette::isPresent (p.toneOverride))
+    const bool core = ! palette::isPresent (p.toneOverride);
+    const GlowStroke strokes[] = { { colour.withAlpha ((juce::uint8) juce::roundToInt (0.06f * 255.0f)), 7.0f },
+                                   { colour.withAlpha ((juce::uint8) juce::roundToInt (0.15f * 255.0f)), 3.5f },
+                                   { colour, 1.6f },
+                                   { colour.interpolatedWith (p.traceLight, 0.65f), 0.65f } };
+    const int count = core ? 4 : 3;
+    if (curve.isEmpty() || g.isClipEmpty() || glowStrokes.draw (g, curve, strokes, count))
+        return;
+    for (int i = 0; i < count; ++i)
     {
-        g.setColour (colour.interpolatedWith (p.traceLight, 0.65f));
-        strokeCurve (g, curve, 0.65f);
+        g.setColour (strokes[i].colour);
+        strokeCurve (g, curve, strokes[i].width);
     }
 }
 
