@@ -279,12 +279,51 @@ namespace
                 layers[i] = { c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha(), 0.5f * strokes[i].width * k };
             }
             const juce::Image::BitmapData pixels (image, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
+#if defined(__SSE2__)
+            // A pixel is one 32-bit word, alpha in its top byte and blue in its lowest.
+            static_assert (sizeof (juce::PixelARGB) == 4);
+            struct WideLayer
+            {
+                __m128 r, g, b, a, half, negativeHalf;
+            };
+            WideLayer wide[4];
+            for (int i = 0; i < count; ++i)
+                wide[i] = { _mm_set1_ps (layers[i].r), _mm_set1_ps (layers[i].g), _mm_set1_ps (layers[i].b), _mm_set1_ps (layers[i].a),
+                            _mm_set1_ps (layers[i].half), _mm_set1_ps (-layers[i].half) };
+            const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), full = _mm_set1_ps (255.0f);
+#endif
             for (int y = 0; y < height; ++y)
             {
                 auto* out = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
                 const float* row = distance.data() + (size_t) y * (size_t) width;
                 const int left = rowLeft[(size_t) y], right = rowRight[(size_t) y];
-                for (int x = left; x < right; ++x)
+                int x = left;
+#if defined(__SSE2__)
+                // Four pixels at a time, as the loop below does them (a pixel
+                // out of reach comes out clear, every cover being 0).
+                for (; x + 4 <= right; x += 4)
+                {
+                    const __m128 d = _mm_sqrt_ps (_mm_loadu_ps (row + x));
+                    const __m128 above = _mm_add_ps (d, half), below = _mm_sub_ps (d, half);
+                    __m128 r = zero, gr = zero, b = zero, a = zero;
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const auto& layer = wide[i];
+                        const __m128 cover = _mm_min_ps (one, _mm_max_ps (zero, _mm_sub_ps (_mm_min_ps (above, layer.half),
+                                                                                          _mm_max_ps (below, layer.negativeHalf))));
+                        const __m128 alpha = _mm_mul_ps (layer.a, cover), keep = _mm_sub_ps (one, alpha);
+                        r = _mm_add_ps (_mm_mul_ps (layer.r, alpha), _mm_mul_ps (r, keep));
+                        gr = _mm_add_ps (_mm_mul_ps (layer.g, alpha), _mm_mul_ps (gr, keep));
+                        b = _mm_add_ps (_mm_mul_ps (layer.b, alpha), _mm_mul_ps (b, keep));
+                        a = _mm_add_ps (alpha, _mm_mul_ps (a, keep));
+                    }
+                    const auto byte = [&] (__m128 v) { return _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (v, full), half)); };
+                    const __m128i argb = _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (byte (a), 24), _mm_slli_epi32 (byte (r), 16)),
+                                                       _mm_or_si128 (_mm_slli_epi32 (byte (gr), 8), byte (b)));
+                    _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), argb);
+                }
+#endif
+                for (; x < right; ++x)
                 {
                     if (row[x] >= farSquared)
                     {
