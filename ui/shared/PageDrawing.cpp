@@ -205,33 +205,39 @@ namespace
 
         // Keeps, in every pixel within reach of the segment, the smaller of its
         // squared distance so far and its squared distance to the segment.
+        // Each row is searched only across the part of the segment within
+        // reach of it, widened by the reach.
         void addSegment (float x1, float y1, float x2, float y2, float reach)
         {
-            // Long segments go in pieces, so the boxes searched stay close to
-            // the line.
-            const float length = std::hypot (x2 - x1, y2 - y1);
-            const int pieces = std::max (1, (int) std::ceil (length / 4.0f));
-            for (int i = 0; i < pieces; ++i)
-            {
-                const float a = (float) i / (float) pieces, b = (float) (i + 1) / (float) pieces;
-                addPiece (x1 + (x2 - x1) * a, y1 + (y2 - y1) * a, x1 + (x2 - x1) * b, y1 + (y2 - y1) * b, reach);
-            }
-        }
-
-        void addPiece (float x1, float y1, float x2, float y2, float reach)
-        {
-            const int left = std::max (0, (int) std::floor (std::min (x1, x2) - reach));
-            const int right = std::min (width, (int) std::ceil (std::max (x1, x2) + reach) + 1);
             const int top = std::max (0, (int) std::floor (std::min (y1, y2) - reach));
             const int bottom = std::min (height, (int) std::ceil (std::max (y1, y2) + reach) + 1);
-            if (left >= right || top >= bottom)
+            if (top >= bottom || std::max (x1, x2) + reach < 0.0f || std::min (x1, x2) - reach > (float) width)
                 return;
             const float dx = x2 - x1, dy = y2 - y1, lengthSquared = dx * dx + dy * dy;
             const float inverse = lengthSquared > 0.0f ? 1.0f / lengthSquared : 0.0f;
+            const float inverseDy = dy != 0.0f ? 1.0f / dy : 0.0f;
             for (int y = top; y < bottom; ++y)
             {
                 float* row = distance.data() + (size_t) y * (size_t) width;
                 const float py = (float) y + 0.5f - y1;
+                float from = std::min (x1, x2), to = std::max (x1, x2);
+                if (dy != 0.0f)
+                {
+                    // The segment's stretch within reach of the row's centre.
+                    float ta = (py - reach) * inverseDy, tb = (py + reach) * inverseDy;
+                    if (ta > tb)
+                        std::swap (ta, tb);
+                    ta = std::max (ta, 0.0f);
+                    tb = std::min (tb, 1.0f);
+                    if (ta > tb)
+                        continue;
+                    from = std::min (x1 + ta * dx, x1 + tb * dx);
+                    to = std::max (x1 + ta * dx, x1 + tb * dx);
+                }
+                const int left = std::max (0, (int) std::floor (from - reach));
+                const int right = std::min (width, (int) std::ceil (to + reach) + 1);
+                if (left >= right)
+                    continue;
                 int x = left;
 #if defined(__SSE2__)
                 // Four pixels at a time: the same sums as the loop below.
