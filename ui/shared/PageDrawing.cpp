@@ -6,6 +6,8 @@
 #include "ui/lookandfeel/Palette.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #if defined(__SSE2__)
     #include <emmintrin.h>
 #endif
@@ -71,7 +73,8 @@ namespace
     class GlowStrokeRenderer
     {
     public:
-        bool draw (juce::Graphics& g, const juce::Path& curve, const GlowStroke* strokes, int count)
+        bool draw (juce::Graphics& g, const juce::Path& curve, const juce::Path& wash, const juce::ColourGradient& washFill,
+                   const GlowStroke* strokes, int count)
         {
             auto& context = g.getInternalContext();
             const float scale = context.getPhysicalPixelScaleFactor();
@@ -84,9 +87,24 @@ namespace
                 widest = std::max (widest, strokes[i].width);
             const float reach = 0.5f * widest * (float) k + 0.5f; // device pixels of the widest stroke's edge
 
-            const auto clip = context.getClipBounds();
-            const auto curveBounds = curve.getBounds().expanded (0.5f * widest + 1.0f).getSmallestIntegerContainer();
-            const auto area = clip.getIntersection (curveBounds);
+            const auto finite = [] (juce::Rectangle<float> r)
+            { return std::isfinite (r.getX()) && std::isfinite (r.getY()) && std::isfinite (r.getRight()) && std::isfinite (r.getBottom()); };
+            juce::Rectangle<int> drawn;
+            if (count > 0)
+            {
+                const auto b = curve.getBounds();
+                if (! finite (b))
+                    return false; // the usual stroking copes with whatever the path holds
+                drawn = b.expanded (0.5f * widest + 1.0f).getSmallestIntegerContainer();
+            }
+            if (! wash.isEmpty())
+            {
+                const auto b = wash.getBounds();
+                if (! finite (b))
+                    return false;
+                drawn = drawn.isEmpty() ? b.getSmallestIntegerContainer() : drawn.getUnion (b.getSmallestIntegerContainer());
+            }
+            const auto area = context.getClipBounds().getIntersection (drawn);
             if (area.isEmpty())
                 return true;
             const int w = area.getWidth() * k, h = area.getHeight() * k;
@@ -95,11 +113,13 @@ namespace
 
             prepare (w, h);
             const float ox = (float) area.getX(), oy = (float) area.getY(), fk = (float) k;
+            if (! wash.isEmpty())
+                addWash (wash, juce::AffineTransform::translation (-ox, -oy).scaled (fk));
             // The line's points in the scratch image's pixels, one run per sub-path.
             points.clear();
             runEnds.clear();
             juce::PathFlatteningIterator it (curve, {}, juce::Path::defaultToleranceForMeasurement / fk);
-            while (it.next())
+            while (count > 0 && it.next())
             {
                 const juce::Point<float> from ((it.x1 - ox) * fk, (it.y1 - oy) * fk), to ((it.x2 - ox) * fk, (it.y2 - oy) * fk);
                 if (! (std::isfinite (from.x) && std::isfinite (from.y) && std::isfinite (to.x) && std::isfinite (to.y)))
@@ -150,7 +170,7 @@ namespace
                     rowRight[(size_t) y] = right;
                 }
             }
-            compose (strokes, count, fk);
+            compose (washFill.point1.y, washFill.point2.y, washFill, oy, strokes, count, fk);
 
             const juce::Graphics::ScopedSaveState save (g);
             g.addTransform (juce::AffineTransform::scale (1.0f / fk).translated (ox, oy));
@@ -199,8 +219,55 @@ namespace
             if (distance.size() < (size_t) (w * h))
                 distance.resize ((size_t) (w * h));
             std::fill (distance.begin(), distance.begin() + w * h, far);
+            if (washCover.size() < (size_t) (w * h))
+                washCover.resize ((size_t) (w * h));
+            std::fill (washCover.begin(), washCover.begin() + w * h, (juce::uint8) 0);
             rowLeft.assign ((size_t) h, w);
             rowRight.assign ((size_t) h, 0);
+        }
+
+        // The wash's cover of each pixel, as the renderer's edge table gives it.
+        void addWash (const juce::Path& wash, const juce::AffineTransform& toPixels)
+        {
+            struct Writer
+            {
+                GlowStrokeRenderer& owner;
+                juce::uint8* row = nullptr;
+                int y = 0;
+                void setEdgeTableYPos (int newY) noexcept
+                {
+                    y = newY;
+                    row = owner.washCover.data() + (size_t) y * (size_t) owner.width;
+                }
+                void mark (int x, int n) noexcept
+                {
+                    owner.rowLeft[(size_t) y] = std::min (owner.rowLeft[(size_t) y], x);
+                    owner.rowRight[(size_t) y] = std::max (owner.rowRight[(size_t) y], x + n);
+                }
+                void handleEdgeTablePixel (int x, int level) noexcept
+                {
+                    row[x] = (juce::uint8) level;
+                    mark (x, 1);
+                }
+                void handleEdgeTablePixelFull (int x) noexcept
+                {
+                    row[x] = 255;
+                    mark (x, 1);
+                }
+                void handleEdgeTableLine (int x, int n, int level) noexcept
+                {
+                    std::fill (row + x, row + x + n, (juce::uint8) level);
+                    mark (x, n);
+                }
+                void handleEdgeTableLineFull (int x, int n) noexcept
+                {
+                    std::fill (row + x, row + x + n, (juce::uint8) 255);
+                    mark (x, n);
+                }
+            };
+            const juce::EdgeTable table ({ 0, 0, width, height }, wash, toPixels);
+            Writer writer { *this };
+            table.iterate (writer);
         }
 
         // Keeps, in every pixel within reach of the segment, the smaller of its
@@ -268,8 +335,20 @@ namespace
 
         // The strokes' cover of each pixel from its distance, blended in order
         // (premultiplied) into the scratch image.
-        void compose (const GlowStroke* strokes, int count, float k)
+        void compose (float washTop, float washBottom, const juce::ColourGradient& washFill, float oy,
+                      const GlowStroke* strokes, int count, float k)
         {
+            // The wash's colour along each row (premultiplied), from its
+            // gradient's ends in the image's pixels, as the renderer's row of
+            // a vertical gradient.
+            const float top = (washTop - oy) * k, bottom = (washBottom - oy) * k;
+            const auto washAt = [&] (int y)
+            {
+                const float t = bottom != top ? juce::jlimit (0.0f, 1.0f, ((float) y - top) / (bottom - top)) : 0.0f;
+                const auto c = washFill.getColourAtPosition (t);
+                const float a = c.getFloatAlpha() / 255.0f; // per level of cover
+                return std::array<float, 4> { c.getFloatRed() * a, c.getFloatGreen() * a, c.getFloatBlue() * a, a };
+            };
             float farSquared = 0.0f;
             for (int i = 0; i < count; ++i)
                 farSquared = std::max (farSquared, 0.5f * strokes[i].width * k + 0.5f);
@@ -303,15 +382,24 @@ namespace
                 auto* out = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
                 const float* row = distance.data() + (size_t) y * (size_t) width;
                 const int left = rowLeft[(size_t) y], right = rowRight[(size_t) y];
+                const juce::uint8* washLevels = washCover.data() + (size_t) y * (size_t) width;
+                const auto washRow = washAt (y);
                 int x = left;
 #if defined(__SSE2__)
+                const __m128 washR = _mm_set1_ps (washRow[0]), washG = _mm_set1_ps (washRow[1]), washB = _mm_set1_ps (washRow[2]),
+                             washA = _mm_set1_ps (washRow[3]);
                 // Four pixels at a time, as the loop below does them (a pixel
                 // out of reach comes out clear, every cover being 0).
                 for (; x + 4 <= right; x += 4)
                 {
                     const __m128 d = _mm_sqrt_ps (_mm_loadu_ps (row + x));
                     const __m128 above = _mm_add_ps (d, half), below = _mm_sub_ps (d, half);
-                    __m128 r = zero, gr = zero, b = zero, a = zero;
+                    juce::int32 levels;
+                    std::memcpy (&levels, washLevels + x, sizeof (levels));
+                    const __m128 level = _mm_cvtepi32_ps (_mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (levels), _mm_setzero_si128()),
+                                                                              _mm_setzero_si128()));
+                    __m128 r = _mm_mul_ps (washR, level), gr = _mm_mul_ps (washG, level), b = _mm_mul_ps (washB, level),
+                           a = _mm_mul_ps (washA, level);
                     for (int i = 0; i < count; ++i)
                     {
                         const auto& layer = wide[i];
@@ -331,13 +419,9 @@ namespace
 #endif
                 for (; x < right; ++x)
                 {
-                    if (row[x] >= farSquared)
-                    {
-                        out[x].setARGB (0, 0, 0, 0);
-                        continue;
-                    }
-                    const float d = std::sqrt (row[x]);
-                    float r = 0.0f, gr = 0.0f, b = 0.0f, a = 0.0f;
+                    const float level = (float) washLevels[x];
+                    float r = washRow[0] * level, gr = washRow[1] * level, b = washRow[2] * level, a = washRow[3] * level;
+                    const float d = std::sqrt (std::min (row[x], farSquared));
                     for (int i = 0; i < count; ++i)
                     {
                         const auto& layer = layers[i];
@@ -358,6 +442,7 @@ namespace
 
         juce::Image image;
         std::vector<float> distance;
+        std::vector<juce::uint8> washCover;
         std::vector<int> rowLeft, rowRight;
         std::vector<juce::Point<float>> points;
         std::vector<size_t> runEnds;
@@ -399,19 +484,20 @@ void paintGlowingCurve (juce::Graphics& g, const juce::Path& curve, const juce::
     g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom (left, top, std::max (left, juce::roundToInt (bounds.getRight())),
                                                                   std::max (top, juce::roundToInt (bounds.getBottom()))));
 
-    g.setGradientFill (draw::contrastGradient (colour.withAlpha ((juce::uint8) 82), bounds.getTopLeft(),
-                                               colour.withAlpha ((juce::uint8) 4), bounds.getBottomLeft()));
-    g.fillPath (area);
-
+    const auto washFill = draw::contrastGradient (colour.withAlpha ((juce::uint8) 82), bounds.getTopLeft(),
+                                                  colour.withAlpha ((juce::uint8) 4), bounds.getBottomLeft());
     const auto& p = palette::get();
     const bool core = ! palette::isPresent (p.toneOverride);
     const GlowStroke strokes[] = { { colour.withAlpha ((juce::uint8) juce::roundToInt (0.06f * 255.0f)), 7.0f },
                                    { colour.withAlpha ((juce::uint8) juce::roundToInt (0.15f * 255.0f)), 3.5f },
                                    { colour, 1.6f },
                                    { colour.interpolatedWith (p.traceLight, 0.65f), 0.65f } };
-    const int count = core ? 4 : 3;
-    if (curve.isEmpty() || g.isClipEmpty() || glowStrokes.draw (g, curve, strokes, count))
+    const int count = curve.isEmpty() ? 0 : (core ? 4 : 3);
+    if (g.isClipEmpty() || glowStrokes.draw (g, curve, area, washFill, strokes, count))
         return;
+
+    g.setGradientFill (washFill);
+    g.fillPath (area);
     for (int i = 0; i < count; ++i)
     {
         g.setColour (strokes[i].colour);

@@ -161,12 +161,16 @@ namespace brevalon
 namespace
 {
     // The glowing curve's strokes as four plain path strokes, in order.
-    void strokeGlowReference (juce::Graphics& g, const juce::Path& curve, juce::Rectangle<float> bounds, juce::Colour colour)
+    void strokeGlowReference (juce::Graphics& g, const juce::Path& curve, const juce::Path& area, juce::Rectangle<float> bounds,
+                              juce::Colour colour)
     {
         const juce::Graphics::ScopedSaveState save (g);
         const int left = juce::roundToInt (bounds.getX()), top = juce::roundToInt (bounds.getY());
         g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom (left, top, juce::roundToInt (bounds.getRight()),
                                                                       juce::roundToInt (bounds.getBottom())));
+        g.setGradientFill (draw::contrastGradient (colour.withAlpha ((juce::uint8) 82), bounds.getTopLeft(), colour.withAlpha ((juce::uint8) 4),
+                                                   bounds.getBottomLeft()));
+        g.fillPath (area);
         const auto& p = palette::get();
         const std::pair<juce::Colour, float> strokes[] = { { colour.withAlpha ((juce::uint8) 15), 7.0f },
                                                            { colour.withAlpha ((juce::uint8) 38), 3.5f },
@@ -201,11 +205,11 @@ namespace
     }
 } // namespace
 
-// The strokes are laid in one pass at whole pixel scales: the picture must be
-// the one four path strokes give, at 100 % and 200 %, for a dense comb, a
-// closed figure, a stepped line and a few long straight segments, inside a
-// rounded clip as the FX slot pictures draw them, and over what is already
-// there.
+// The wash and the strokes are laid in one pass at whole pixel scales: the
+// picture must be the one a gradient fill and four path strokes give, at 100 %
+// and 200 %, for a dense comb, a closed figure, a stepped line and a few long
+// straight segments, with and without the wash, inside a rounded clip as the FX
+// slot pictures draw them, and over what is already there.
 TEST_F (PageDrawing, GlowingCurveLooksAsFourStrokesDo)
 {
     const juce::Rectangle<float> bounds (6.0f, 5.0f, 150.0f, 110.0f);
@@ -239,6 +243,16 @@ TEST_F (PageDrawing, GlowingCurveLooksAsFourStrokesDo)
     for (const float scale : { 1.0f, 2.0f })
         for (const auto& c : cases)
         {
+          for (const bool washed : { false, true })
+          {
+            juce::Path area;
+            if (washed)
+            {
+                area = c.curve;
+                area.lineTo (150.0f, 110.0f);
+                area.lineTo (10.0f, 110.0f);
+                area.closeSubPath();
+            }
             const auto paint = [&] (bool reference)
             {
                 juce::Image image (juce::Image::ARGB, juce::roundToInt (162 * scale), juce::roundToInt (122 * scale), true);
@@ -249,14 +263,15 @@ TEST_F (PageDrawing, GlowingCurveLooksAsFourStrokesDo)
                 clip.addRoundedRectangle (bounds.reduced (3.0f), 4.0f);
                 g.reduceClipRegion (clip);
                 if (reference)
-                    strokeGlowReference (g, c.curve, bounds, colour);
+                    strokeGlowReference (g, c.curve, area, bounds, colour);
                 else
-                    paintGlowingCurve (g, c.curve, {}, bounds, colour);
+                    paintGlowingCurve (g, c.curve, area, bounds, colour);
                 return image;
             };
             const auto [mean, farShare] = imageDistance (paint (false), paint (true));
-            EXPECT_LT (mean, 0.8) << c.name << " at " << scale;
-            EXPECT_LT (farShare, 0.002) << c.name << " at " << scale;
+            EXPECT_LT (mean, 0.8) << c.name << (washed ? " washed" : "") << " at " << scale;
+            EXPECT_LT (farShare, 0.002) << c.name << (washed ? " washed" : "") << " at " << scale;
+          }
         }
 }
 } // namespace brevalon
