@@ -111,10 +111,7 @@ namespace
             if (w > 4096 || h > 4096)
                 return false;
 
-            prepare (w, h);
             const float ox = (float) area.getX(), oy = (float) area.getY(), fk = (float) k;
-            if (! wash.isEmpty())
-                addWash (wash, juce::AffineTransform::translation (-ox, -oy).scaled (fk));
             // The line's points in the scratch image's pixels, one run per sub-path.
             points.clear();
             runEnds.clear();
@@ -134,6 +131,10 @@ namespace
             }
             if (! points.empty())
                 runEnds.push_back (points.size());
+
+            prepare (w, h);
+            if (! wash.isEmpty())
+                addWash (wash, juce::AffineTransform::translation (-ox, -oy).scaled (fk));
 
             // Points that stand within a twentieth of a pixel of the straight
             // line past them add nothing to the picture: each run is drawn as
@@ -175,20 +176,34 @@ namespace
             const juce::Graphics::ScopedSaveState save (g);
             g.addTransform (juce::AffineTransform::scale (1.0f / fk).translated (ox, oy));
             g.setOpacity (1.0f);
+            // Each band's runs of tiles with anything in them, one rectangle a run.
             for (int band = 0; band < h; band += bandRows)
             {
-                const int left = rowLeft[(size_t) band], right = rowRight[(size_t) band];
-                if (left < right)
+                const int rows = std::min (bandRows, h - band);
+                const auto* used = tileUsed.data() + (size_t) (band / bandRows * tilesAcross);
+                for (int tile = 0; tile < tilesAcross;)
                 {
-                    const int rows = std::min (bandRows, h - band);
-                    g.drawImage (image, left, band, right - left, rows, left, band, right - left, rows);
+                    if (used[tile] == 0)
+                    {
+                        ++tile;
+                        continue;
+                    }
+                    int end = tile + 1;
+                    while (end < tilesAcross && used[end] != 0)
+                        ++end;
+                    const int left = std::max (tile * tileSize, rowLeft[(size_t) band]);
+                    const int right = std::min (end * tileSize, rowRight[(size_t) band]);
+                    if (left < right)
+                        g.drawImage (image, left, band, right - left, rows, left, band, right - left, rows);
+                    tile = end;
                 }
             }
             return true;
         }
 
     private:
-        static constexpr int bandRows = 16;
+        static constexpr int bandRows = 16, tileSize = 16;
+        static constexpr float farAway = std::numeric_limits<float>::max();
 
         // Whether every point between a and b lies within a twentieth of a
         // pixel of the line from a to b, and not beyond its ends.
@@ -215,15 +230,16 @@ namespace
                                      std::max (h, image.isNull() ? 0 : image.getHeight()), false);
             width = w;
             height = h;
-            const auto far = std::numeric_limits<float>::max();
+            // Both scratch buffers are left clear by the pass that used them
+            // (whatever their stride was), so only new room needs clearing.
             if (distance.size() < (size_t) (w * h))
-                distance.resize ((size_t) (w * h));
-            std::fill (distance.begin(), distance.begin() + w * h, far);
+                distance.resize ((size_t) (w * h), farAway);
             if (washCover.size() < (size_t) (w * h))
-                washCover.resize ((size_t) (w * h));
-            std::fill (washCover.begin(), washCover.begin() + w * h, (juce::uint8) 0);
+                washCover.resize ((size_t) (w * h), 0);
             rowLeft.assign ((size_t) h, w);
             rowRight.assign ((size_t) h, 0);
+            tilesAcross = (w + tileSize - 1) / tileSize;
+            tileUsed.assign ((size_t) (tilesAcross * ((h + bandRows - 1) / bandRows)), 0);
         }
 
         // The wash's cover of each pixel, as the renderer's edge table gives it.
@@ -376,13 +392,15 @@ namespace
                 wide[i] = { _mm_set1_ps (layers[i].r), _mm_set1_ps (layers[i].g), _mm_set1_ps (layers[i].b), _mm_set1_ps (layers[i].a),
                             _mm_set1_ps (layers[i].half), _mm_set1_ps (-layers[i].half) };
             const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), full = _mm_set1_ps (255.0f);
+            const __m128 far = _mm_set1_ps (farSquared), clear = _mm_set1_ps (farAway);
 #endif
             for (int y = 0; y < height; ++y)
             {
                 auto* out = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
-                const float* row = distance.data() + (size_t) y * (size_t) width;
+                float* row = distance.data() + (size_t) y * (size_t) width;
                 const int left = rowLeft[(size_t) y], right = rowRight[(size_t) y];
-                const juce::uint8* washLevels = washCover.data() + (size_t) y * (size_t) width;
+                juce::uint8* washLevels = washCover.data() + (size_t) y * (size_t) width;
+                auto* used = tileUsed.data() + (size_t) (y / bandRows * tilesAcross);
                 const auto washRow = washAt (y);
                 int x = left;
 #if defined(__SSE2__)
@@ -392,10 +410,20 @@ namespace
                 // out of reach comes out clear, every cover being 0).
                 for (; x + 4 <= right; x += 4)
                 {
-                    const __m128 d = _mm_sqrt_ps (_mm_loadu_ps (row + x));
-                    const __m128 above = _mm_add_ps (d, half), below = _mm_sub_ps (d, half);
+                    const __m128 squared = _mm_loadu_ps (row + x);
                     juce::int32 levels;
                     std::memcpy (&levels, washLevels + x, sizeof (levels));
+                    if (levels == 0 && _mm_movemask_ps (_mm_cmplt_ps (squared, far)) == 0)
+                    {
+                        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_setzero_si128());
+                        _mm_storeu_ps (row + x, clear);
+                        continue;
+                    }
+                    used[x / tileSize] = used[(x + 3) / tileSize] = 1;
+                    _mm_storeu_ps (row + x, clear);
+                    std::memset (washLevels + x, 0, 4);
+                    const __m128 d = _mm_sqrt_ps (squared);
+                    const __m128 above = _mm_add_ps (d, half), below = _mm_sub_ps (d, half);
                     const __m128 level = _mm_cvtepi32_ps (_mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (levels), _mm_setzero_si128()),
                                                                               _mm_setzero_si128()));
                     __m128 r = _mm_mul_ps (washR, level), gr = _mm_mul_ps (washG, level), b = _mm_mul_ps (washB, level),
@@ -422,6 +450,10 @@ namespace
                     const float level = (float) washLevels[x];
                     float r = washRow[0] * level, gr = washRow[1] * level, b = washRow[2] * level, a = washRow[3] * level;
                     const float d = std::sqrt (std::min (row[x], farSquared));
+                    if (washLevels[x] != 0 || row[x] < farSquared)
+                        used[x / tileSize] = 1;
+                    row[x] = farAway;
+                    washLevels[x] = 0;
                     for (int i = 0; i < count; ++i)
                     {
                         const auto& layer = layers[i];
@@ -444,6 +476,8 @@ namespace
         std::vector<float> distance;
         std::vector<juce::uint8> washCover;
         std::vector<int> rowLeft, rowRight;
+        std::vector<juce::uint8> tileUsed; // per band of rows and column of tiles
+        int tilesAcross = 0;
         std::vector<juce::Point<float>> points;
         std::vector<size_t> runEnds;
         int width = 0, height = 0;

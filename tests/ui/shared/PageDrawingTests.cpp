@@ -209,7 +209,8 @@ namespace
 // picture must be the one a gradient fill and four path strokes give, at 100 %
 // and 200 %, for a dense comb, a closed figure, a stepped line and a few long
 // straight segments, with and without the wash, inside a rounded clip as the FX
-// slot pictures draw them, and over what is already there.
+// slot pictures draw them, and over what is already there; one after another
+// at either scale, so nothing of one is left in the next.
 TEST_F (PageDrawing, GlowingCurveLooksAsFourStrokesDo)
 {
     const juce::Rectangle<float> bounds (6.0f, 5.0f, 150.0f, 110.0f);
