@@ -406,6 +406,9 @@ namespace
 #if defined(__SSE2__)
                 const __m128 washR = _mm_set1_ps (washRow[0]), washG = _mm_set1_ps (washRow[1]), washB = _mm_set1_ps (washRow[2]),
                              washA = _mm_set1_ps (washRow[3]);
+                const auto washByte = [] (float v) { return (juce::uint32) (int) (v * 255.0f + 0.5f); };
+                const __m128i washFull = _mm_set1_epi32 ((int) ((washByte (washRow[3] * 255.0f) << 24) | (washByte (washRow[0] * 255.0f) << 16)
+                                                                | (washByte (washRow[1] * 255.0f) << 8) | washByte (washRow[2] * 255.0f)));
                 // Four pixels at a time, as the loop below does them (a pixel
                 // out of reach comes out clear, every cover being 0).
                 for (; x + 4 <= right; x += 4)
@@ -413,10 +416,17 @@ namespace
                     const __m128 squared = _mm_loadu_ps (row + x);
                     juce::int32 levels;
                     std::memcpy (&levels, washLevels + x, sizeof (levels));
-                    if (levels == 0 && _mm_movemask_ps (_mm_cmplt_ps (squared, far)) == 0)
+                    const bool stroked = _mm_movemask_ps (_mm_cmplt_ps (squared, far)) != 0;
+                    if (! stroked && (levels == 0 || levels == -1))
                     {
-                        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_setzero_si128());
+                        // Nothing, or the row's full wash alone.
+                        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), levels == 0 ? _mm_setzero_si128() : washFull);
                         _mm_storeu_ps (row + x, clear);
+                        if (levels != 0)
+                        {
+                            used[x / tileSize] = used[(x + 3) / tileSize] = 1;
+                            std::memset (washLevels + x, 0, 4);
+                        }
                         continue;
                     }
                     used[x / tileSize] = used[(x + 3) / tileSize] = 1;
@@ -428,7 +438,7 @@ namespace
                                                                               _mm_setzero_si128()));
                     __m128 r = _mm_mul_ps (washR, level), gr = _mm_mul_ps (washG, level), b = _mm_mul_ps (washB, level),
                            a = _mm_mul_ps (washA, level);
-                    for (int i = 0; i < count; ++i)
+                    for (int i = 0; i < (stroked ? count : 0); ++i)
                     {
                         const auto& layer = wide[i];
                         const __m128 cover = _mm_min_ps (one, _mm_max_ps (zero, _mm_sub_ps (_mm_min_ps (above, layer.half),
