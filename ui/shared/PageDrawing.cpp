@@ -70,9 +70,14 @@ namespace
     // image is laid over the target a band of rows at a time where anything
     // was drawn. Only where the target's pixels are whole multiples of the
     // graphics' units; elsewhere the paths are stroked as usual.
-    class GlowStrokeRenderer
+    // Held until the program's shutdown deletes it, so its scratch image goes
+    // with the rest of the graphics.
+    class GlowStrokeRenderer : public juce::DeletedAtShutdown
     {
     public:
+        ~GlowStrokeRenderer() override { clearSingletonInstance(); }
+        JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (GlowStrokeRenderer)
+
         bool draw (juce::Graphics& g, const juce::Path& curve, const juce::Path& wash, const juce::ColourGradient& washFill,
                    const GlowStroke* strokes, int count)
         {
@@ -493,7 +498,7 @@ namespace
         int width = 0, height = 0;
     };
 
-    GlowStrokeRenderer glowStrokes; // message thread only, as the painting
+    JUCE_IMPLEMENT_SINGLETON (GlowStrokeRenderer) // message thread only, as the painting
 
     // Strokes nothing where nothing would show.
     void strokeCurve (juce::Graphics& g, const juce::Path& curve, float width)
@@ -537,7 +542,7 @@ void paintGlowingCurve (juce::Graphics& g, const juce::Path& curve, const juce::
                                    { colour, 1.6f },
                                    { colour.interpolatedWith (p.traceLight, 0.65f), 0.65f } };
     const int count = curve.isEmpty() ? 0 : (core ? 4 : 3);
-    if (g.isClipEmpty() || glowStrokes.draw (g, curve, area, washFill, strokes, count))
+    if (g.isClipEmpty() || GlowStrokeRenderer::getInstance()->draw (g, curve, area, washFill, strokes, count))
         return;
 
     g.setGradientFill (washFill);
