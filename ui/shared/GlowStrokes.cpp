@@ -307,8 +307,11 @@ private:
         // gradient's ends in the image's pixels, as the renderer's row of
         // a vertical gradient.
         const float top = (washTop - oy) * k, bottom = (washBottom - oy) * k;
+        const bool washed = washFill.getNumColours() > 0;
         const auto washAt = [&] (int y)
         {
+            if (! washed)
+                return std::array<float, 4> {};
             const float t = bottom != top ? juce::jlimit (0.0f, 1.0f, ((float) y - top) / (bottom - top)) : 0.0f;
             const auto c = washFill.getColourAtPosition (t);
             const float a = c.getFloatAlpha() / 255.0f; // per level of cover

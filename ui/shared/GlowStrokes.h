@@ -22,7 +22,7 @@ struct Stroke
 constexpr int maxStrokes = 4;
 
 // Draws the wash (may be empty) filled with washFill, which must run straight
-// down, then the first count (up to maxStrokes) strokes of curve (ignored when
+// down (a gradient without colours draws no wash), then the first count (up to maxStrokes) strokes of curve (ignored when
 // count is 0), inside the current clip. Returns false, having drawn nothing,
 // where the graphics' pixels are not whole multiples of its units or a path
 // holds a point that is not finite: the caller then draws them the usual way.
