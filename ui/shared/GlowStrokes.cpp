@@ -103,8 +103,8 @@ public:
             start = end;
         }
 
-        // Each band of rows is laid over the target in one rectangle, so
-        // every row of it is composed across the band's width.
+        // A band's tiles are laid over the target whole, so every row of a
+        // band is composed across the band's width.
         for (int band = 0; band < h; band += bandRows)
         {
             const int end = std::min (h, band + bandRows);
