@@ -4,6 +4,7 @@
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Painters.h"
 #include "ui/lookandfeel/Palette.h"
+#include "ui/shared/GlowStrokes.h"
 
 #include <cmath>
 
@@ -82,22 +83,25 @@ void paintGlowingCurve (juce::Graphics& g, const juce::Path& curve, const juce::
     g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom (left, top, std::max (left, juce::roundToInt (bounds.getRight())),
                                                                   std::max (top, juce::roundToInt (bounds.getBottom()))));
 
-    g.setGradientFill (draw::contrastGradient (colour.withAlpha ((juce::uint8) 82), bounds.getTopLeft(),
-                                               colour.withAlpha ((juce::uint8) 4), bounds.getBottomLeft()));
-    g.fillPath (area);
-
-    g.setColour (colour.withAlpha ((juce::uint8) juce::roundToInt (0.06f * 255.0f)));
-    strokeCurve (g, curve, 7.0f);
-    g.setColour (colour.withAlpha ((juce::uint8) juce::roundToInt (0.15f * 255.0f)));
-    strokeCurve (g, curve, 3.5f);
-    g.setColour (colour);
-    strokeCurve (g, curve, 1.6f);
-
+    const auto washFill = draw::contrastGradient (colour.withAlpha ((juce::uint8) 82), bounds.getTopLeft(),
+                                                  colour.withAlpha ((juce::uint8) 4), bounds.getBottomLeft());
     const auto& p = palette::get();
-    if (! palette::isPresent (p.toneOverride))
+    const bool core = ! palette::isPresent (p.toneOverride);
+    const glowstrokes::Stroke strokes[] = { { colour.withAlpha ((juce::uint8) juce::roundToInt (0.06f * 255.0f)), 7.0f },
+                                            { colour.withAlpha ((juce::uint8) juce::roundToInt (0.15f * 255.0f)), 3.5f },
+                                            { colour, 1.6f },
+                                            { colour.interpolatedWith (p.traceLight, 0.65f), 0.65f } };
+    const int count = curve.isEmpty() ? 0 : (core ? 4 : 3);
+    // In one pass where it can be, else filled and stroked in turn.
+    if (g.isClipEmpty() || glowstrokes::draw (g, curve, area, washFill, strokes, count))
+        return;
+
+    g.setGradientFill (washFill);
+    g.fillPath (area);
+    for (int i = 0; i < count; ++i)
     {
-        g.setColour (colour.interpolatedWith (p.traceLight, 0.65f));
-        strokeCurve (g, curve, 0.65f);
+        g.setColour (strokes[i].colour);
+        strokeCurve (g, curve, strokes[i].width);
     }
 }
 

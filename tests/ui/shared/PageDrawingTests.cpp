@@ -155,3 +155,124 @@ TEST_F (PageDrawing, GlowingCurveWithEitherPathEmptyAndItsCore)
     EXPECT_GT (coreGreen, plainGreen + 20);
 }
 } // namespace brevalon
+
+namespace brevalon
+{
+namespace
+{
+    // The glowing curve's strokes as four plain path strokes, in order.
+    void strokeGlowReference (juce::Graphics& g, const juce::Path& curve, const juce::Path& area, juce::Rectangle<float> bounds,
+                              juce::Colour colour)
+    {
+        const juce::Graphics::ScopedSaveState save (g);
+        const int left = juce::roundToInt (bounds.getX()), top = juce::roundToInt (bounds.getY());
+        g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom (left, top, juce::roundToInt (bounds.getRight()),
+                                                                      juce::roundToInt (bounds.getBottom())));
+        g.setGradientFill (draw::contrastGradient (colour.withAlpha ((juce::uint8) 82), bounds.getTopLeft(), colour.withAlpha ((juce::uint8) 4),
+                                                   bounds.getBottomLeft()));
+        g.fillPath (area);
+        const auto& p = palette::get();
+        const std::pair<juce::Colour, float> strokes[] = { { colour.withAlpha ((juce::uint8) 15), 7.0f },
+                                                           { colour.withAlpha ((juce::uint8) 38), 3.5f },
+                                                           { colour, 1.6f },
+                                                           { colour.interpolatedWith (p.traceLight, 0.65f), 0.65f } };
+        for (const auto& [c, width] : strokes)
+        {
+            g.setColour (c);
+            g.strokePath (curve, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        }
+    }
+
+    // How far two images of one size are apart: the mean difference per
+    // channel and the share of channels more than 40 apart.
+    std::pair<double, double> imageDistance (const juce::Image& a, const juce::Image& b)
+    {
+        double sum = 0.0;
+        int far = 0, channels = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto pa = a.getPixelAt (x, y), pb = b.getPixelAt (x, y);
+                for (const int d : { pa.getAlpha() - pb.getAlpha(), pa.getRed() - pb.getRed(), pa.getGreen() - pb.getGreen(),
+                                     pa.getBlue() - pb.getBlue() })
+                {
+                    sum += std::abs (d);
+                    far += std::abs (d) > 40 ? 1 : 0;
+                    ++channels;
+                }
+            }
+        return { sum / channels, (double) far / channels };
+    }
+} // namespace
+
+// The wash and the strokes are laid in one pass at whole pixel scales: the
+// picture must be the one a gradient fill and four path strokes give, at 100 %
+// and 200 %, for a dense comb, a closed figure, a stepped line and a few long
+// straight segments, with and without the wash, inside a rounded clip as the FX
+// slot pictures draw them, and over what is already there; one after another
+// at either scale, so nothing of one is left in the next.
+TEST_F (PageDrawing, GlowingCurveLooksAsFourStrokesDo)
+{
+    const juce::Rectangle<float> bounds (6.0f, 5.0f, 150.0f, 110.0f);
+    const auto points = [&] (int n, auto&& f, bool close = false)
+    {
+        juce::Path p;
+        for (int i = 0; i <= n; ++i)
+        {
+            const auto q = f ((float) i / (float) n);
+            if (i == 0)
+                p.startNewSubPath (q);
+            else
+                p.lineTo (q);
+        }
+        if (close)
+            p.closeSubPath();
+        return p;
+    };
+    const float pi = juce::MathConstants<float>::pi;
+    const struct
+    {
+        const char* name;
+        juce::Path curve;
+    } cases[] = {
+        { "comb", points (300, [&] (float u) { return juce::Point<float> (10.0f + 140.0f * u, 60.0f - 48.0f * std::abs (std::sin (13.0f * pi * u))); }) },
+        { "figure", points (120, [&] (float u) { return juce::Point<float> (80.0f + 45.0f * std::sin (4.0f * pi * u + 0.6f), 60.0f - 45.0f * std::sin (2.0f * pi * u)); }, true) },
+        { "steps", points (150, [&] (float u) { return juce::Point<float> (10.0f + 140.0f * u, 60.0f - 40.0f * std::round (4.0f * std::sin (2.0f * pi * u)) / 4.0f); }) },
+        { "straight", points (3, [&] (float u) { return juce::Point<float> (8.0f + 145.0f * u, u < 0.5f ? 12.0f + 150.0f * u : 140.0f - 100.0f * u); }) },
+    };
+    const auto colour = juce::Colour (0xFF60E0B0);
+    for (const float scale : { 1.0f, 2.0f })
+        for (const auto& c : cases)
+        {
+          for (const bool washed : { false, true })
+          {
+            juce::Path area;
+            if (washed)
+            {
+                area = c.curve;
+                area.lineTo (150.0f, 110.0f);
+                area.lineTo (10.0f, 110.0f);
+                area.closeSubPath();
+            }
+            const auto paint = [&] (bool reference)
+            {
+                juce::Image image (juce::Image::ARGB, juce::roundToInt (162 * scale), juce::roundToInt (122 * scale), true);
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.fillAll (juce::Colour (0xFF202830));
+                juce::Path clip;
+                clip.addRoundedRectangle (bounds.reduced (3.0f), 4.0f);
+                g.reduceClipRegion (clip);
+                if (reference)
+                    strokeGlowReference (g, c.curve, area, bounds, colour);
+                else
+                    paintGlowingCurve (g, c.curve, area, bounds, colour);
+                return image;
+            };
+            const auto [mean, farShare] = imageDistance (paint (false), paint (true));
+            EXPECT_LT (mean, 0.8) << c.name << (washed ? " washed" : "") << " at " << scale;
+            EXPECT_LT (farShare, 0.002) << c.name << (washed ? " washed" : "") << " at " << scale;
+          }
+        }
+}
+} // namespace brevalon
