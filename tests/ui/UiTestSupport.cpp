@@ -25,6 +25,16 @@ juce::Image paintComponent (juce::Component& c, float scale)
     return c.createComponentSnapshot (c.getLocalBounds(), true, scale);
 }
 
+juce::Image paintAtScale (juce::Component& c, float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
+                       juce::roundToInt ((float) c.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    c.paintEntireComponent (g, false);
+    return image;
+}
+
 juce::Image paintInto (int width, int height, const std::function<void (juce::Graphics&)>& painter)
 {
     juce::Image image (juce::Image::ARGB, width, height, true);

@@ -39,6 +39,11 @@ using gallery::mouseAt;
 // The component painted into an image of its size (times scale), no desktop.
 juce::Image paintComponent (juce::Component& c, float scale = 1.0f);
 
+// The component and its children painted at a scale onto a clear ARGB image of
+// its size times the scale, as a window's back buffer receives them (kept
+// images see the scale as their pixel scale).
+juce::Image paintAtScale (juce::Component& c, float scale);
+
 // A painter run on a transparent image of width x height.
 juce::Image paintInto (int width, int height, const std::function<void (juce::Graphics&)>& painter);
 

@@ -291,32 +291,19 @@ TEST_F (CardTest, LayoutRowCentresEqualCells)
 
 namespace brevalon
 {
-namespace
-{
-    juce::Image rendered (juce::Component& c, float scale)
-    {
-        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
-                           juce::roundToInt ((float) c.getHeight() * scale), true);
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        c.paintEntireComponent (g, false);
-        return image;
-    }
-} // namespace
-
 // The card keeps its surface as an image: a new size, pixel scale or colour
 // shows in the very next paint, the same as a card painting it afresh.
 TEST_F (CardTest, SurfaceShowsEveryChangeInTheNextPaint)
 {
     const auto savedPalette = palette::get();
     CountingCard card (holder.tree, "power");
-    juce::Image last = rendered (card, 1.0f);
+    juce::Image last = test::paintAtScale (card, 1.0f);
     const auto expectShown = [&] (float scale, const char* what)
     {
-        const auto kept = rendered (card, scale);
+        const auto kept = test::paintAtScale (card, scale);
         CountingCard fresh (holder.tree, "power");
         fresh.setSize (card.getWidth(), card.getHeight());
-        EXPECT_TRUE (test::samePixels (kept, rendered (fresh, scale))) << what << ": the kept surface is stale";
+        EXPECT_TRUE (test::samePixels (kept, test::paintAtScale (fresh, scale))) << what << ": the kept surface is stale";
         EXPECT_FALSE (test::samePixels (kept, last)) << what << ": the change does not show";
         last = kept;
     };
@@ -324,7 +311,7 @@ TEST_F (CardTest, SurfaceShowsEveryChangeInTheNextPaint)
     card.setSize (300, 140);
     expectShown (1.0f, "a new size");
     expectShown (2.0f, "twice the pixels");
-    last = rendered (card, 1.0f);
+    last = test::paintAtScale (card, 1.0f);
     palette::get().surface = juce::Colour (0xff30405a);
     expectShown (1.0f, "another surface colour");
     palette::get().surfaceTop = juce::Colour (0xff7080a0);

@@ -1,6 +1,7 @@
 // The live response curve of a filter.
 
 #include "../controls/ControlTestSupport.h"
+#include "support/ImageChecks.h"
 
 #include "engine/params/ModulationTables.h"
 #include "engine/processor/BrevalonProcessor.h"
@@ -209,30 +210,6 @@ TEST_F (FilterCurveTest, DrawsInTheDimmedAccentWhileTheFilterIsOff)
 
 namespace brevalon
 {
-namespace
-{
-    juce::Image curveAt (juce::Component& c, float scale)
-    {
-        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
-                           juce::roundToInt ((float) c.getHeight() * scale), true);
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        c.paintEntireComponent (g, false);
-        return image;
-    }
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
-    }
-} // namespace
-
 // The curve keeps its well and grid as an image: a moved cutoff, a new size,
 // pixel scale or colour shows in the very next paint, the same as a curve
 // painting everything afresh.
@@ -241,14 +218,14 @@ TEST_F (FilterCurveTest, KeptWellShowsEveryChangeInTheNextPaint)
     const auto savedPalette = palette::get();
     FilterCurve curve (tree, 1);
     curve.setSize (160, 70);
-    juce::Image last = curveAt (curve, 1.0f);
+    juce::Image last = test::paintAtScale (curve, 1.0f);
     const auto expectShown = [&] (float scale, const char* what)
     {
-        const auto kept = curveAt (curve, scale);
+        const auto kept = test::paintAtScale (curve, scale);
         FilterCurve fresh (tree, 1);
         fresh.setSize (curve.getWidth(), curve.getHeight());
-        EXPECT_TRUE (samePixels (kept, curveAt (fresh, scale))) << what << ": the kept well is stale";
-        EXPECT_FALSE (samePixels (kept, last)) << what << ": the change does not show";
+        EXPECT_TRUE (test::samePixels (kept, test::paintAtScale (fresh, scale))) << what << ": the kept well is stale";
+        EXPECT_FALSE (test::samePixels (kept, last)) << what << ": the change does not show";
         last = kept;
     };
 
@@ -257,7 +234,7 @@ TEST_F (FilterCurveTest, KeptWellShowsEveryChangeInTheNextPaint)
     curve.setSize (200, 70);
     expectShown (1.0f, "a new size");
     expectShown (2.0f, "twice the pixels");
-    last = curveAt (curve, 1.0f);
+    last = test::paintAtScale (curve, 1.0f);
     palette::get().graphBackground = juce::Colour (0xff304060);
     expectShown (1.0f, "another well colour");
     palette::get().controlCorner += 3.0f;

@@ -22,16 +22,6 @@ namespace brevalon
 {
 namespace
 {
-    juce::Image render (juce::Component& page, float scale)
-    {
-        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) page.getWidth() * scale),
-                           juce::roundToInt ((float) page.getHeight() * scale), true);
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        page.paintEntireComponent (g, false);
-        return image;
-    }
-
     class MixPagePaintTest : public test::UiTest
     {
     protected:
@@ -46,9 +36,9 @@ namespace
         void expectShown (MixPageBase& page, float scale, const char* what)
         {
             page.timerCallback();
-            const auto kept = render (page, scale);
+            const auto kept = test::paintAtScale (page, scale);
             page.invalidateStillLayer();
-            const auto anew = render (page, scale);
+            const auto anew = test::paintAtScale (page, scale);
             EXPECT_TRUE (test::samePixels (kept, anew)) << what << ": the kept image shows a stale picture";
             EXPECT_FALSE (test::samePixels (kept, last)) << what << ": the change does not show";
             last = kept;
@@ -68,7 +58,7 @@ namespace
             page.setSize (width, height);
             screen = std::make_unique<test::OnScreen> (page);
             page.timerCallback();
-            last = render (page, 1.0f);
+            last = test::paintAtScale (page, 1.0f);
         }
 
         BrevalonProcessor processor;
@@ -85,7 +75,7 @@ TEST_F (MixPagePaintTest, SourcePageShowsEveryChangeInTheNextPaint)
 {
     auto& page = sources;
     start (page, 900, 480);
-    EXPECT_TRUE (test::samePixels (render (page, 1.0f), last)) << "nothing changed";
+    EXPECT_TRUE (test::samePixels (test::paintAtScale (page, 1.0f), last)) << "nothing changed";
 
     step (page, "osc2-route-trim", 0.8f, "host moves a level");
     step (page, "route-osc3-f2", 0.45f, "host moves a route (and the dry part with it)");
@@ -107,7 +97,7 @@ TEST_F (MixPagePaintTest, SourcePageShowsEveryChangeInTheNextPaint)
     last = {};
     expectShown (page, 2.0f, "twice the pixels");
     step (page, "osc1-fx-send-b", 0.6f, "host moves a send at 200 %", 2.0f);
-    last = render (page, 1.0f);
+    last = test::paintAtScale (page, 1.0f);
 
     palette::get().surface = juce::Colour (0xff30405a);
     expectShown (page, 1.0f, "another surface colour");
