@@ -4,6 +4,7 @@
 // and a scale that is not whole paints straight.
 
 #include "../UiTestSupport.h"
+#include "support/ImageChecks.h"
 
 #include "ui/shared/StrokeSprite.h"
 
@@ -57,21 +58,6 @@ namespace
         return image;
     }
 
-    // The largest difference of a colour channel between two images. A sprite
-    // blends its parts with one another first, in whole steps of 1/255, so a
-    // few steps apart is the same picture.
-    int largestDifference (const juce::Image& a, const juce::Image& b)
-    {
-        int most = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                most = std::max ({ most, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                   std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
-            }
-        return most;
-    }
 } // namespace
 
 TEST_F (StrokeSpriteDrawing, DrawsWhatPaintingStraightDrawsAtEveryWholeScaleAndOrigin)
@@ -83,8 +69,8 @@ TEST_F (StrokeSpriteDrawing, DrawsWhatPaintingStraightDrawsAtEveryWholeScaleAndO
             SCOPED_TRACE (juce::String (k) + "x at " + origin.toString());
             StrokeSprite sprite;
             const auto straight = drawn (nullptr, (float) k, origin.x, origin.y, colour);
-            EXPECT_LE (largestDifference (drawn (&sprite, (float) k, origin.x, origin.y, colour), straight), 3);
-            EXPECT_LE (largestDifference (drawn (&sprite, (float) k, origin.x, origin.y, colour), straight), 3) << "drawn again";
+            EXPECT_LE (test::largestChannelDifference (drawn (&sprite, (float) k, origin.x, origin.y, colour), straight), 3);
+            EXPECT_LE (test::largestChannelDifference (drawn (&sprite, (float) k, origin.x, origin.y, colour), straight), 3) << "drawn again";
             EXPECT_EQ (sprite.paintCount(), 1);
             EXPECT_LT (sprite.keptPixels(), 240 * 150 * k * k / 2) << "only the tiles the lines touch are kept";
         }
@@ -96,13 +82,13 @@ TEST_F (StrokeSpriteDrawing, ANewKeyOrScalePaintsItAgainAndAScaleThatIsNotWholeP
     drawn (&sprite, 1.0f, 0, 0, juce::Colour (0xffe08030));
     const auto blue = drawn (&sprite, 1.0f, 0, 0, juce::Colour (0xff3080e0));
     EXPECT_EQ (sprite.paintCount(), 2);
-    EXPECT_LE (largestDifference (blue, drawn (nullptr, 1.0f, 0, 0, juce::Colour (0xff3080e0))), 3);
+    EXPECT_LE (test::largestChannelDifference (blue, drawn (nullptr, 1.0f, 0, 0, juce::Colour (0xff3080e0))), 3);
 
     drawn (&sprite, 2.0f, 0, 0, juce::Colour (0xff3080e0));
     EXPECT_EQ (sprite.paintCount(), 3);
 
     const auto fractional = drawn (&sprite, 1.5f, 0, 0, juce::Colour (0xff3080e0));
     EXPECT_EQ (sprite.paintCount(), 3);
-    EXPECT_EQ (largestDifference (fractional, drawn (nullptr, 1.5f, 0, 0, juce::Colour (0xff3080e0))), 0);
+    EXPECT_EQ (test::largestChannelDifference (fractional, drawn (nullptr, 1.5f, 0, 0, juce::Colour (0xff3080e0))), 0);
 }
 } // namespace brevalon

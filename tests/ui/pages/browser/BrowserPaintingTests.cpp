@@ -2,6 +2,7 @@
 // their rims against a plain stroke of the star.
 
 #include "tests/ui/UiTestSupport.h"
+#include "support/ImageChecks.h"
 #include "ui/pages/browser/BrowserPainting.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +21,6 @@ namespace
         int rating, hoverRating;
     };
 
-    int largestChannelDifference (const juce::Image& a, const juce::Image& b)
-    {
-        int largest = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                      std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
-            }
-        return largest;
-    }
 } // namespace
 
 // Rows of different star sizes, ratings and hovers gathered into one batch
@@ -58,7 +47,7 @@ TEST (BrowserPainting, GatheredRatingStarsPaintAsEachRowOnItsOwn)
             for (const auto& row : rows)
                 browserpaint::paintRatingStars (g, row.area, row.rating, row.hoverRating);
         });
-        EXPECT_LE (largestChannelDifference (gathered, oneByOne), 1) << scale;
+        EXPECT_LE (test::largestChannelDifference (gathered, oneByOne), 1) << scale;
         EXPECT_GT (test::countPixelsNear (oneByOne, palette::get().ratingStar, 10), 0) << scale;
         EXPECT_GT (test::countPixelsNear (oneByOne, palette::get().accent, 10), 0) << scale;
     }
@@ -101,7 +90,7 @@ TEST (BrowserPainting, StarRimsStayWithinRoundingOfThePlainStroke)
                     }
                 }
             });
-            EXPECT_LE (largestChannelDifference (painted, reference), 12) << height << " at " << scale;
+            EXPECT_LE (test::largestChannelDifference (painted, reference), 12) << height << " at " << scale;
             EXPECT_LT (test::countPixelsNear (painted, juce::Colours::black, 0), w * h) << "rims drawn, " << height << " at " << scale;
         }
 }

@@ -4,6 +4,7 @@
 // processor publishes.
 
 #include "ModulatorTestSupport.h"
+#include "support/ImageChecks.h"
 
 #include "engine/modulation/CurveStore.h"
 #include "engine/modulation/Curves.h"
@@ -19,20 +20,6 @@ namespace brevalon
 namespace
 {
     using Kind = test::ModulatorTest::Kind;
-
-    // The largest channel difference between two images of one size.
-    int canvasImageDifference (const juce::Image& a, const juce::Image& b)
-    {
-        int most = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                most = std::max ({ most, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                   std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
-            }
-        return most;
-    }
 
     // How many pixels differ by more than the tolerance in any channel.
     int canvasPixelsChanged (const juce::Image& a, const juce::Image& b, int tolerance)
@@ -182,7 +169,7 @@ TEST_F (CanvasPaintingTest, WhatEachModeLeavesOut)
         const auto plain = canvasImage (*lfo);
         set ("lfo1-delay", 0.8f);
         set ("lfo1-rise", 0.5f);
-        const int difference = canvasImageDifference (plain, canvasImage (*lfo));
+        const int difference = test::largestChannelDifference (plain, canvasImage (*lfo));
         if (mode == 0.5f)
             EXPECT_GT (difference, 20) << "Note mode shows its delay";
         else
@@ -210,11 +197,11 @@ TEST_F (CanvasPaintingTest, WhatEachModeLeavesOut)
     processor.curveStore.setTrackerShape (0, { { 0.0f, 0.0f, 0.0f, -1 }, { 1.0f, 1.0f, 0.6f, -1 } });
     const auto level1 = canvasImage (*tracker);
     set ("track1-level", held ("track1-level", 0.9995f));
-    EXPECT_LE (canvasImageDifference (level1, canvasImage (*tracker)), 20);
+    EXPECT_LE (test::largestChannelDifference (level1, canvasImage (*tracker)), 20);
     set ("track1-level", held ("track1-level", 0.998f));
-    EXPECT_GT (canvasImageDifference (level1, canvasImage (*tracker)), 40);
+    EXPECT_GT (test::largestChannelDifference (level1, canvasImage (*tracker)), 40);
     set ("track1-level", 0.5f);
-    EXPECT_GT (canvasImageDifference (level1, canvasImage (*tracker)), 40);
+    EXPECT_GT (test::largestChannelDifference (level1, canvasImage (*tracker)), 40);
 }
 
 TEST_F (CanvasPaintingTest, ThePlayheadShowsOnlyForARunningEnvelope)
@@ -243,7 +230,7 @@ TEST_F (CanvasPaintingTest, ThePlayheadShowsOnlyForARunningEnvelope)
         runEnvelope (c.level, c.stage, 0.2f, c.progress);
         // Each case starts its smoother afresh.
         runEnvelope (c.level, c.stage, 0.2f, c.progress);
-        const int difference = canvasImageDifference (idle, canvasImage (*panel));
+        const int difference = test::largestChannelDifference (idle, canvasImage (*panel));
         if (c.shows)
             EXPECT_GT (difference, 40) << key;
         else
@@ -261,25 +248,25 @@ TEST_F (CanvasPaintingTest, PicturesFollowTheValueBanksAndTheRoutes)
     // A modulated attack time bends the modulated curve away from the drawn one.
     const int attack = envelopeStageDestinations()[0][0];
     processor.matrix.globalModulation[(size_t) attack].store (0.1f);
-    EXPECT_GT (canvasImageDifference (plain, canvasImage (*panel)), 20);
+    EXPECT_GT (test::largestChannelDifference (plain, canvasImage (*panel)), 20);
     processor.matrix.globalModulation[(size_t) attack].store (0.0f);
-    EXPECT_EQ (canvasImageDifference (plain, canvasImage (*panel)), 0);
+    EXPECT_EQ (test::largestChannelDifference (plain, canvasImage (*panel)), 0);
 
     // A route into the decay curve: its band and handle; its live segment
     // moves with the bank.
     ASSERT_TRUE (processor.matrix.setRouteAmount ("lfo1", "modenv1-curve-decay", 0.4f));
     const auto routed = canvasImage (*panel);
-    EXPECT_GT (canvasImageDifference (plain, routed), 40);
+    EXPECT_GT (test::largestChannelDifference (plain, routed), 40);
     const int decay = modulationIndex ("modenv1-curve-decay", modulationDestinations);
     processor.matrix.displayVoiceModulation[(size_t) decay].store (0.3f);
-    EXPECT_GT (canvasImageDifference (routed, canvasImage (*panel)), 10);
+    EXPECT_GT (test::largestChannelDifference (routed, canvasImage (*panel)), 10);
     processor.matrix.displayVoiceModulation[(size_t) decay].store (0.0f);
 
     // A source hovering for a drop washes the canvas.
     panel->itemDragEnter ({ juce::var ("lfo2"), nullptr, pointOf (*panel, panel->sustainNodeIndex()).toInt() });
-    EXPECT_GT (canvasImageDifference (routed, canvasImage (*panel)), 40);
+    EXPECT_GT (test::largestChannelDifference (routed, canvasImage (*panel)), 40);
     panel->itemDragExit ({ juce::var ("lfo2"), nullptr, {} });
-    EXPECT_EQ (canvasImageDifference (routed, canvasImage (*panel)), 0);
+    EXPECT_EQ (test::largestChannelDifference (routed, canvasImage (*panel)), 0);
 
     // Tracker voices show where the voices play.
     auto tracker = shown (Kind::tracker, "TRK 1");
@@ -288,7 +275,7 @@ TEST_F (CanvasPaintingTest, PicturesFollowTheValueBanksAndTheRoutes)
     processor.display.keys[0].store (0.5f);
     processor.display.sounding[0].store (true);
     processor.display.count.store (1);
-    EXPECT_GT (canvasImageDifference (silent, canvasImage (*tracker)), 40);
+    EXPECT_GT (test::largestChannelDifference (silent, canvasImage (*tracker)), 40);
     processor.display.count.store (0);
 }
 
