@@ -4,6 +4,7 @@
 #include "ui/lookandfeel/Palette.h"
 
 #include <cmath>
+#include <optional>
 
 namespace brevalon::draw
 {
@@ -24,54 +25,235 @@ namespace
         const auto& p = palette::get();
         return palette::isLight() ? p.raised : p.surface.interpolatedWith (juce::Colours::white, p.chipLift);
     }
+
+    // The software renderer's current transform (component to device pixels),
+    // read through the renderer's own state; nothing for other contexts.
+    struct SoftwareTransform : juce::LowLevelGraphicsSoftwareRenderer
+    {
+        static std::optional<juce::AffineTransform> of (juce::Graphics& g)
+        {
+            auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+            if (software == nullptr)
+                return std::nullopt;
+            const auto& stack = software->*(&SoftwareTransform::stack);
+            return stack->transform.getTransform();
+        }
+    };
+
+    bool isWhole (float v) { return v == std::round (v); }
+
+    // How many device pixels one component pixel spans when the context maps
+    // whole component pixels onto whole device pixels (no rotation or shear,
+    // one whole scale, a whole-pixel offset); 0 otherwise.
+    int wholeDeviceScale (juce::Graphics& g)
+    {
+        const auto t = SoftwareTransform::of (g);
+        if (! t.has_value() || t->mat01 != 0.0f || t->mat10 != 0.0f || t->mat00 != t->mat11 || t->mat00 < 1.0f
+            || t->mat00 > 16.0f || ! isWhole (t->mat00) || ! isWhole (t->mat02) || ! isWhole (t->mat12))
+            return 0;
+        return (int) t->mat00;
+    }
+
+    bool onWholePixels (juce::Rectangle<float> r)
+    {
+        return isWhole (r.getX()) && isWhole (r.getY()) && isWhole (r.getRight()) && isWhole (r.getBottom());
+    }
+
+    // Rows at each end of a rounded box, on whole pixels, that hold its
+    // rounded corners and everything drawn along its top and bottom edges;
+    // between them the box's left and right sides are straight.
+    int endRows (float corner) { return (int) std::ceil (std::max (corner, 0.0f)) + 2; }
+
+    // The middle part of a box whose ends are drawn on their own, or nothing
+    // when the box is not tall enough for that to pay.
+    std::optional<juce::Rectangle<int>> straightMiddle (juce::Graphics& g, juce::Rectangle<float> bounds, float corner)
+    {
+        const int ends = endRows (corner);
+        if (bounds.getWidth() < 3.0f || bounds.getHeight() < (float) (2 * ends + 16) || ! onWholePixels (bounds)
+            || wholeDeviceScale (g) == 0)
+            return std::nullopt;
+        const auto box = bounds.toNearestInt();
+        return box.withTrimmedTop (ends).withTrimmedBottom (ends);
+    }
+
+    // Draws a painting twice, once clipped to the rows above the middle and
+    // once to those below it.
+    template <typename Painting>
+    void paintEnds (juce::Graphics& g, juce::Rectangle<int> box, juce::Rectangle<int> middle, Painting&& painting)
+    {
+        for (const auto& end : { box.withBottom (middle.getY()), box.withTop (middle.getBottom()) })
+        {
+            const juce::Graphics::ScopedSaveState save (g);
+            if (g.reduceClipRegion (end))
+                painting();
+        }
+    }
+
+    // A colour blended over an opaque one, as the renderer blends a fully
+    // covered pixel.
+    juce::Colour blendedOver (juce::Colour base, juce::Colour top)
+    {
+        auto pixel = base.getPixelARGB();
+        pixel.blend (top.getPixelARGB());
+        pixel.unpremultiply();
+        return juce::Colour (pixel.getRed(), pixel.getGreen(), pixel.getBlue(), pixel.getAlpha());
+    }
+
+    void plainWell (juce::Graphics& g, juce::Rectangle<float> bounds, float corner)
+    {
+        const auto& p = palette::get();
+        g.setColour (palette::wellColour());
+        g.fillRoundedRectangle (bounds, corner);
+
+        const auto rimRect = insetHalf (bounds);
+        g.setColour (juce::Colours::black.withAlpha (alphaByte (p.wellRimAlpha)));
+        g.drawRoundedRectangle (rimRect, corner, 1.0f);
+
+        if (corner > 0.0f)
+        {
+            const juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (juce::Rectangle<float> (bounds.getX(), bounds.getBottom() - corner, bounds.getWidth(), corner)
+                                    .getSmallestIntegerContainer());
+            g.setColour (juce::Colours::white.withAlpha (alphaByte (p.lipAlpha)));
+            g.drawRoundedRectangle (rimRect.translated (0.0f, 0.5f), corner, 1.0f);
+        }
+    }
+
+    juce::ColourGradient surfaceGradient (juce::Rectangle<float> bounds)
+    {
+        const auto& p = palette::get();
+        const auto top = p.surfaceTop.interpolatedWith (juce::Colours::white, p.surfaceLift);
+        // The gradient ends 90 px down; below that the fill is the plain surface colour.
+        const float gradientEnd = bounds.getY() + std::min (bounds.getHeight(), 90.0f);
+        return juce::ColourGradient (top, bounds.getX(), bounds.getY(), p.surface, bounds.getX(), gradientEnd, false);
+    }
+
+    // The surface's fill and edge, without the sheen.
+    void plainSurfaceBody (juce::Graphics& g, juce::Rectangle<float> bounds, float corner)
+    {
+        const auto& p = palette::get();
+        const auto gradient = surfaceGradient (bounds);
+        // Below the gradient a solid fill paints the same and much faster.
+        const int split = (int) std::ceil (gradient.point2.y);
+        {
+            const juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (bounds.getX()), (int) std::floor (bounds.getY()),
+                                                                         (int) std::ceil (bounds.getRight()), split));
+            g.setGradientFill (gradient);
+            g.fillRoundedRectangle (bounds, corner);
+        }
+        if ((float) split < bounds.getBottom())
+        {
+            const juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (bounds.getX()), split,
+                                                                         (int) std::ceil (bounds.getRight()), (int) std::ceil (bounds.getBottom())));
+            g.setColour (p.surface);
+            g.fillRoundedRectangle (bounds, corner);
+        }
+
+        g.setColour (palette::edgeColour());
+        g.drawRoundedRectangle (insetHalf (bounds), corner, 1.0f);
+    }
+
+    // The surface's fill between its ends, one solid colour per device row
+    // where the gradient runs (the colour the renderer's own vertical
+    // gradient gives that row), then one fill below it; the edge's two
+    // straight sides over it.
+    void surfaceMiddle (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Rectangle<int> middle)
+    {
+        const auto& p = palette::get();
+        const int k = wholeDeviceScale (g);
+        const auto device = SoftwareTransform::of (g).value_or (juce::AffineTransform());
+        auto gradient = surfaceGradient (bounds);
+        const int split = std::max ((int) std::ceil (gradient.point2.y), middle.getY());
+        if (split > middle.getY())
+        {
+            // As the renderer sets up a gradient fill: pixel centres, and a
+            // plain translation applied to the end points.
+            auto t = device.translated (-0.5f, -0.5f);
+            if (t.isOnlyTranslation())
+            {
+                gradient.point1.applyTransform (t);
+                gradient.point2.applyTransform (t);
+                t = {};
+            }
+            juce::HeapBlock<juce::PixelARGB> table;
+            const int entries = gradient.createLookupTable (t, table);
+            juce::RenderingHelpers::GradientPixelIterators::Linear rows (gradient, t, table, entries - 1); // the renderer's filler passes the last index
+
+            const int firstRow = juce::roundToInt ((float) middle.getY() * device.mat11 + device.mat12);
+            const int count = (std::min (split, middle.getBottom()) - middle.getY()) * k;
+            const int column = juce::roundToInt ((float) middle.getX() * device.mat00 + device.mat02);
+            const float x = (float) middle.getX(), w = (float) middle.getWidth(), rowHeight = 1.0f / (float) k;
+            const auto colourOf = [&] (int r)
+            {
+                rows.setY (firstRow + r);
+                return rows.getPixel (column);
+            };
+            int runStart = 0;
+            auto runColour = colourOf (0);
+            for (int r = 1; r <= count; ++r)
+            {
+                const auto next = r < count ? colourOf (r) : runColour;
+                if (r < count && next.getNativeARGB() == runColour.getNativeARGB())
+                    continue;
+                auto pixel = runColour;
+                pixel.unpremultiply();
+                g.setColour (juce::Colour (pixel.getRed(), pixel.getGreen(), pixel.getBlue(), pixel.getAlpha()));
+                g.fillRect (juce::Rectangle<float> (x, (float) middle.getY() + (float) runStart * rowHeight, w,
+                                                    (float) (r - runStart) * rowHeight));
+                runStart = r;
+                runColour = next;
+            }
+        }
+        if (split < middle.getBottom())
+        {
+            g.setColour (p.surface);
+            g.fillRect (middle.withTop (split));
+        }
+        g.setColour (palette::edgeColour());
+        g.fillRect (middle.withWidth (1));
+        g.fillRect (middle.withLeft (middle.getRight() - 1));
+    }
 } // namespace
 
 void well (juce::Graphics& g, juce::Rectangle<float> bounds, float corner)
 {
-    const auto& p = palette::get();
-    g.setColour (palette::wellColour());
-    g.fillRoundedRectangle (bounds, corner);
-
-    const auto rimRect = insetHalf (bounds);
-    g.setColour (juce::Colours::black.withAlpha (alphaByte (p.wellRimAlpha)));
-    g.drawRoundedRectangle (rimRect, corner, 1.0f);
-
-    if (corner > 0.0f)
+    // A tall well on whole device pixels: its rounded ends drawn as usual,
+    // the straight middle as three rectangles of the same colours (the rim's
+    // sides fully cover their pixel columns), so that the tall fill and rim
+    // need no path.
+    const auto fill = palette::wellColour();
+    const auto middle = fill.isOpaque() ? straightMiddle (g, bounds, corner) : std::nullopt;
+    if (! middle.has_value())
     {
-        const juce::Graphics::ScopedSaveState save (g);
-        g.reduceClipRegion (juce::Rectangle<float> (bounds.getX(), bounds.getBottom() - corner, bounds.getWidth(), corner)
-                                .getSmallestIntegerContainer());
-        g.setColour (juce::Colours::white.withAlpha (alphaByte (p.lipAlpha)));
-        g.drawRoundedRectangle (rimRect.translated (0.0f, 0.5f), corner, 1.0f);
+        plainWell (g, bounds, corner);
+        return;
     }
+    paintEnds (g, bounds.toNearestInt(), *middle, [&] { plainWell (g, bounds, corner); });
+    const auto rim = juce::Colours::black.withAlpha (alphaByte (palette::get().wellRimAlpha));
+    g.setColour (fill);
+    g.fillRect (middle->reduced (1, 0));
+    g.setColour (blendedOver (fill, rim));
+    g.fillRect (middle->withWidth (1));
+    g.fillRect (middle->withLeft (middle->getRight() - 1));
 }
 
 void surface (juce::Graphics& g, juce::Rectangle<float> bounds, float corner)
 {
     const auto& p = palette::get();
-    const auto top = p.surfaceTop.interpolatedWith (juce::Colours::white, p.surfaceLift);
-    // The gradient ends 90 px down; below that the fill is the plain surface
-    // colour, which a solid fill paints the same and much faster.
-    const float gradientEnd = bounds.getY() + std::min (bounds.getHeight(), 90.0f);
-    const int split = (int) std::ceil (gradientEnd);
+    // A tall surface on whole device pixels: its rounded ends drawn as usual,
+    // the straight middle as solid rows (see surfaceMiddle).
+    const auto middle = p.surface.isOpaque() && p.surfaceTop.isOpaque() ? straightMiddle (g, bounds, corner) : std::nullopt;
+    if (middle.has_value())
     {
-        const juce::Graphics::ScopedSaveState save (g);
-        g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (bounds.getX()), (int) std::floor (bounds.getY()),
-                                                                     (int) std::ceil (bounds.getRight()), split));
-        g.setGradientFill (juce::ColourGradient (top, bounds.getX(), bounds.getY(), p.surface, bounds.getX(), gradientEnd, false));
-        g.fillRoundedRectangle (bounds, corner);
+        paintEnds (g, bounds.toNearestInt(), *middle, [&] { plainSurfaceBody (g, bounds, corner); });
+        surfaceMiddle (g, bounds, *middle);
     }
-    if ((float) split < bounds.getBottom())
+    else
     {
-        const juce::Graphics::ScopedSaveState save (g);
-        g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (bounds.getX()), split,
-                                                                     (int) std::ceil (bounds.getRight()), (int) std::ceil (bounds.getBottom())));
-        g.setColour (p.surface);
-        g.fillRoundedRectangle (bounds, corner);
+        plainSurfaceBody (g, bounds, corner);
     }
-
-    g.setColour (palette::edgeColour());
-    g.drawRoundedRectangle (insetHalf (bounds), corner, 1.0f);
 
     if (p.sheenAlpha > 0.001f)
     {

@@ -1,9 +1,12 @@
 #include "../UiTestSupport.h"
+#include "support/ImageChecks.h"
 
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Painters.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace brevalon
 {
@@ -109,5 +112,125 @@ TEST_F (PainterTest, ChipFillShadesByStateAndRingsByTone)
     EXPECT_EQ (chipInk (0, 0), p.textSecondary);
     EXPECT_EQ (chipInk (1, 2), p.accentWarm.brighter (0.45f));
     EXPECT_NEAR (chipInk (2, 0).getFloatAlpha(), 0.55f, 0.01f);
+}
+namespace
+{
+    juce::uint8 byteOf (float alpha) { return (juce::uint8) juce::roundToInt (juce::jlimit (0.0f, 1.0f, alpha) * 255.0f); }
+
+    juce::Rectangle<float> halfIn (juce::Rectangle<float> r) { return r.reduced (0.5f); }
+
+    // The well and the surface as whole rounded-rectangle paths, each part
+    // filled or stroked over the whole box: the look the painters keep.
+    void pathWell (juce::Graphics& g, juce::Rectangle<float> bounds, float corner)
+    {
+        const auto& p = palette::get();
+        g.setColour (palette::wellColour());
+        g.fillRoundedRectangle (bounds, corner);
+        g.setColour (juce::Colours::black.withAlpha (byteOf (p.wellRimAlpha)));
+        g.drawRoundedRectangle (halfIn (bounds), corner, 1.0f);
+        if (corner > 0.0f)
+        {
+            const juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (bounds.withTop (bounds.getBottom() - corner).getSmallestIntegerContainer());
+            g.setColour (juce::Colours::white.withAlpha (byteOf (p.lipAlpha)));
+            g.drawRoundedRectangle (halfIn (bounds).translated (0.0f, 0.5f), corner, 1.0f);
+        }
+    }
+
+    void pathSurface (juce::Graphics& g, juce::Rectangle<float> bounds, float corner)
+    {
+        const auto& p = palette::get();
+        const auto top = p.surfaceTop.interpolatedWith (juce::Colours::white, p.surfaceLift);
+        const float end = bounds.getY() + std::min (bounds.getHeight(), 90.0f);
+        {
+            const juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (bounds.withBottom (std::ceil (end)).getSmallestIntegerContainer());
+            g.setGradientFill (juce::ColourGradient (top, bounds.getX(), bounds.getY(), p.surface, bounds.getX(), end, false));
+            g.fillRoundedRectangle (bounds, corner);
+        }
+        if (std::ceil (end) < bounds.getBottom())
+        {
+            const juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (bounds.withTop (std::ceil (end)).getSmallestIntegerContainer());
+            g.setColour (p.surface);
+            g.fillRoundedRectangle (bounds, corner);
+        }
+        g.setColour (palette::edgeColour());
+        g.drawRoundedRectangle (halfIn (bounds), corner, 1.0f);
+        if (p.sheenAlpha > 0.001f && bounds.getWidth() > 2.0f * corner)
+        {
+            juce::ColourGradient sheen (juce::Colours::white.withAlpha (0.0f), bounds.getX() + corner, 0.0f,
+                                        juce::Colours::white.withAlpha (0.0f), bounds.getRight() - corner, 0.0f, false);
+            sheen.addColour (0.25, juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, p.sheenAlpha)));
+            sheen.addColour (0.75, juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, p.sheenAlpha)));
+            g.setGradientFill (sheen);
+            g.fillRect (bounds.withTrimmedLeft (corner).withTrimmedRight (corner).withHeight (1.0f));
+        }
+    }
+
+    int differingPixels (const juce::Image& a, const juce::Image& b)
+    {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return n;
+    }
+
+    // A painting over a grey backdrop through a transform, at that transform's
+    // size of a 220 x 340 area.
+    juce::Image paintedThrough (const juce::AffineTransform& t, float scale, const std::function<void (juce::Graphics&)>& painter)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (220.0f * scale), juce::roundToInt (340.0f * scale), true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff505458));
+        g.addTransform (t);
+        painter (g);
+        return image;
+    }
+} // namespace
+
+// Tall wells and surfaces on whole device pixels draw their straight middles
+// as rectangles and rows; the picture must be the one of the whole paths, at
+// every scale, size, corner and offset (a seam, a wrongly blended rim column
+// or a gradient row out of step shows here), and the same elsewhere, where
+// the paths are drawn as they are.
+TEST_F (PainterTest, TallWellsAndSurfacesLookAsTheirWholePaths)
+{
+    struct Case
+    {
+        juce::Rectangle<float> bounds;
+        float corner, scale, offsetX, offsetY;
+    };
+    const Case cases[] = {
+        { { 10, 10, 120, 200 }, 4.0f, 1.0f, 0.0f, 0.0f },
+        { { 10, 10, 120, 200 }, 4.0f, 2.0f, 0.0f, 0.0f },
+        { { 10, 10, 120, 200 }, 4.0f, 3.0f, 0.0f, 0.0f },
+        { { 3, 37, 200, 290 }, 6.5f, 2.0f, 0.0f, 0.0f },
+        { { 3, 37, 200, 290 }, 0.0f, 1.0f, 0.0f, 0.0f },
+        { { 20, 5, 60, 70 }, 6.0f, 1.0f, 0.0f, 0.0f },   // a surface wholly within its gradient
+        { { 20, 5, 60, 120 }, 6.0f, 2.0f, 0.0f, 0.0f },  // the gradient ends in the middle
+        { { 20, 5, 60, 26 }, 6.0f, 1.0f, 0.0f, 0.0f },   // too short for a middle
+        { { 10, 10, 120, 200 }, 4.0f, 1.0f, 0.5f, 0.25f }, // off the pixel grid
+        { { 10, 10, 120, 200 }, 4.0f, 1.5f, 0.0f, 0.0f },
+        { { 10.5f, 10, 120, 200 }, 4.0f, 1.0f, 0.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto t = juce::AffineTransform::translation (c.offsetX, c.offsetY).scaled (c.scale);
+        const auto label = c.bounds.toString() + " corner " + juce::String (c.corner) + " at " + juce::String (c.scale)
+                         + "x offset " + juce::String (c.offsetX) + "," + juce::String (c.offsetY);
+        const auto well = paintedThrough (t, c.scale, [&] (auto& g) { draw::well (g, c.bounds, c.corner); });
+        const auto wellPaths = paintedThrough (t, c.scale, [&] (auto& g) { pathWell (g, c.bounds, c.corner); });
+        // A step of 1 where the whole path's right-hand rim column falls just
+        // short of full cover.
+        EXPECT_LE (test::largestChannelDifference (well, wellPaths), 1) << "well " << label;
+        const auto surface = paintedThrough (t, c.scale, [&] (auto& g) { draw::surface (g, c.bounds, c.corner); });
+        const auto surfacePaths = paintedThrough (t, c.scale, [&] (auto& g) { pathSurface (g, c.bounds, c.corner); });
+        EXPECT_LE (test::largestChannelDifference (surface, surfacePaths), 1) << "surface " << label;
+        // Beyond that one device column, the same pixels.
+        EXPECT_LE (differingPixels (surface, surfacePaths), (int) (c.scale * c.bounds.getHeight()))
+            << "surface " << label;
+    }
 }
 } // namespace brevalon
