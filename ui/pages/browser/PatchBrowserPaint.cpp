@@ -262,8 +262,13 @@ void PatchBrowser::paintLibraryTree (juce::Graphics& g) const
             shelfCounts.emplace_back (treeRows[(size_t) i].path.toRawUTF8(), 0);
     if (! shelfCounts.empty())
         for (const auto& sound : library.sounds)
+        {
+            // Sounds of one shelf mostly share its name's text: the same
+            // address is the same text, without reading it.
+            const char* const bank = sound.bank.getCharPointer().getAddress();
             for (auto& shelf : shelfCounts)
-                shelf.second += std::strcmp (sound.bank.toRawUTF8(), shelf.first) == 0 ? 1 : 0;
+                shelf.second += bank == shelf.first || std::strcmp (bank, shelf.first) == 0 ? 1 : 0;
+        }
 
     for (int i = 0, shelf = 0; i < (int) treeRows.size(); ++i)
     {
