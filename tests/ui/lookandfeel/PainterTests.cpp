@@ -1,8 +1,10 @@
 #include "../UiTestSupport.h"
 #include "support/ImageChecks.h"
 
+#include "ui/lookandfeel/BrevalonLookAndFeel.h"
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Painters.h"
+#include "ui/lookandfeel/Palette.h"
 
 #include <gtest/gtest.h>
 
@@ -215,22 +217,28 @@ TEST_F (PainterTest, TallWellsAndSurfacesLookAsTheirWholePaths)
         { { 10, 10, 120, 200 }, 4.0f, 1.5f, 0.0f, 0.0f },
         { { 10.5f, 10, 120, 200 }, 4.0f, 1.0f, 0.0f, 0.0f },
     };
-    for (const auto& c : cases)
+    // Every theme: their colours decide whether the middle is drawn plainly.
+    for (const auto& t : theme::table())
     {
-        const auto t = juce::AffineTransform::translation (c.offsetX, c.offsetY).scaled (c.scale);
-        const auto label = c.bounds.toString() + " corner " + juce::String (c.corner) + " at " + juce::String (c.scale)
-                         + "x offset " + juce::String (c.offsetX) + "," + juce::String (c.offsetY);
-        const auto well = paintedThrough (t, c.scale, [&] (auto& g) { draw::well (g, c.bounds, c.corner); });
-        const auto wellPaths = paintedThrough (t, c.scale, [&] (auto& g) { pathWell (g, c.bounds, c.corner); });
-        // A step of 1 where the whole path's right-hand rim column falls just
-        // short of full cover.
-        EXPECT_LE (test::largestChannelDifference (well, wellPaths), 1) << "well " << label;
-        const auto surface = paintedThrough (t, c.scale, [&] (auto& g) { draw::surface (g, c.bounds, c.corner); });
-        const auto surfacePaths = paintedThrough (t, c.scale, [&] (auto& g) { pathSurface (g, c.bounds, c.corner); });
-        EXPECT_LE (test::largestChannelDifference (surface, surfacePaths), 1) << "surface " << label;
-        // Beyond that one device column, the same pixels.
-        EXPECT_LE (differingPixels (surface, surfacePaths), (int) (c.scale * c.bounds.getHeight()))
-            << "surface " << label;
+        theme::apply (t.id);
+        for (const auto& c : cases)
+        {
+            const auto at = juce::AffineTransform::translation (c.offsetX, c.offsetY).scaled (c.scale);
+            const auto label = c.bounds.toString() + " corner " + juce::String (c.corner) + " at " + juce::String (c.scale)
+                             + "x offset " + juce::String (c.offsetX) + "," + juce::String (c.offsetY) + " in " + t.id;
+            const auto well = paintedThrough (at, c.scale, [&] (auto& g) { draw::well (g, c.bounds, c.corner); });
+            const auto wellPaths = paintedThrough (at, c.scale, [&] (auto& g) { pathWell (g, c.bounds, c.corner); });
+            // A step of 1 where the whole path's right-hand rim column falls just
+            // short of full cover.
+            EXPECT_LE (test::largestChannelDifference (well, wellPaths), 1) << "well " << label;
+            const auto surface = paintedThrough (at, c.scale, [&] (auto& g) { draw::surface (g, c.bounds, c.corner); });
+            const auto surfacePaths = paintedThrough (at, c.scale, [&] (auto& g) { pathSurface (g, c.bounds, c.corner); });
+            EXPECT_LE (test::largestChannelDifference (surface, surfacePaths), 1) << "surface " << label;
+            // Beyond that one device column, the same pixels.
+            EXPECT_LE (differingPixels (surface, surfacePaths), (int) (c.scale * c.bounds.getHeight()))
+                << "surface " << label;
+        }
     }
+    theme::switchTo ("dark");
 }
 } // namespace brevalon
