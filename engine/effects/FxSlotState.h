@@ -7,6 +7,7 @@
 // REVERB and CONV. Every block is sized when the processor prepares and never
 // allocates afterwards.
 
+#include "engine/voice/MemoryPages.h"
 #include "engine/voice/dsp/FilterModels.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -24,7 +25,9 @@ struct SlotDelayRing
     std::int32_t channels = 2;
     std::int32_t writePosition = 0;
 
-    // Reallocates and zeroes the ring only when its size changes.
+    // Reallocates and zeroes the ring only when its size changes. A new ring
+    // comes zeroed from the heap; its pages are brought in at once before the
+    // clear (which then only writes memory that is there).
     void setSize (int newChannels, int newLength)
     {
         if (newLength == length && newChannels == channels && buffer.getNumSamples() == newLength)
@@ -32,6 +35,12 @@ struct SlotDelayRing
         channels = newChannels;
         length = newLength;
         buffer.setSize (newChannels, newLength, false, true, false);
+        if (buffer.getNumChannels() > 0 && buffer.getNumSamples() > 0)
+        {
+            const auto* first = buffer.getReadPointer (0);
+            const auto* last = buffer.getReadPointer (buffer.getNumChannels() - 1) + buffer.getNumSamples();
+            memorypages::makePresent (first, static_cast<std::size_t> (last - first) * sizeof (float));
+        }
         buffer.clear();
         writePosition = 0;
     }

@@ -144,9 +144,7 @@ BrevalonProcessor::BrevalonProcessor (juce::AudioProcessorValueTreeState::Parame
     renderContext.graph = &graphRender;
 
     synth.addSound (new BrevalonSound());
-    for (int i = 0; i < voiceCapacity; ++i)
-        synth.addVoice (new BrevalonVoice (&renderContext));
-    synth.voiceLimit = juce::jmin (synth.getNumVoices(), defaultVoiceLimit);
+    synth.voiceLimit = defaultVoiceLimit; // the voices come with the first preparation
     // Note events take effect at their own sample, however close together.
     synth.setMinimumRenderingSubdivisionSize (1, false);
 
@@ -156,9 +154,6 @@ BrevalonProcessor::BrevalonProcessor (juce::AudioProcessorValueTreeState::Parame
     voiceRandomGenerator.setSeed (0x42f1);
     routeRandom.setSeed (0x2b8c);
     renderContext.slotRandom.setSeed (0x6a09e667);
-    for (int i = 0; i < synth.getNumVoices(); ++i)
-        if (auto* voice = dynamic_cast<BrevalonVoice*> (synth.getVoice (i)))
-            voice->seedRandomGenerators (i + 1);
 
     // The node destinations ("node1-level" .. "node16-curve") are smoothed
     // when global routes reach them.
@@ -188,6 +183,18 @@ BrevalonProcessor::~BrevalonProcessor()
     // still hand blocks back to are alive.
     synth.clearVoices();
     synth.clearSounds();
+}
+
+void BrevalonProcessor::createVoices()
+{
+    if (synth.getNumVoices() > 0)
+        return;
+    for (int i = 0; i < voiceCapacity; ++i)
+    {
+        auto* voice = new BrevalonVoice (&renderContext);
+        voice->seedRandomGenerators (i + 1);
+        synth.addVoice (voice);
+    }
 }
 
 void BrevalonProcessor::writeDefaultPatchGraph()
@@ -317,6 +324,13 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         data->setProperty ("samplesPerBlock", blockLength);
         DiagnosticsLog::writeEvent ("prepare", juce::var (data));
     }
+
+    // Preparation runs while no audio callback does: the first one makes the
+    // voices, and the buffer pools' pages are brought in before any voice
+    // borrows a block.
+    createVoices();
+    largeBlocks.makePagesPresent();
+    smallBlocks.makePagesPresent();
 
     // Only a real change of rate stops the sounding notes.
     if (! sameRate (sr, synth.getSampleRate()))

@@ -61,6 +61,11 @@ public:
     explicit BrevalonVoice (VoiceRenderContext* context);
     ~BrevalonVoice() override;
 
+    // A voice's memory has its pages brought in at once before the constructor
+    // writes it (a synthesiser makes hundreds of voices in one go).
+    static void* operator new (std::size_t bytes);
+    static void operator delete (void* voice) noexcept;
+
     bool canPlaySound (juce::SynthesiserSound* sound) override;
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int currentPitchWheelPosition) override;
     void stopNote (float velocity, bool allowTailOff) override;
