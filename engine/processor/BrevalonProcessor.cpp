@@ -326,11 +326,8 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     }
 
     // Preparation runs while no audio callback does: the first one makes the
-    // voices, and the buffer pools' pages are brought in before any voice
-    // borrows a block.
+    // voices (their pages brought in one by one before each is written).
     createVoices();
-    largeBlocks.makePagesPresent();
-    smallBlocks.makePagesPresent();
 
     // Only a real change of rate stops the sounding notes.
     if (! sameRate (sr, synth.getSampleRate()))
@@ -391,11 +388,25 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         juce::jmax (1, ceilToInt (sr * 12.85)),      juce::jmax (64, ceilToInt (sr * 0.1)),
         juce::jmax (64, ceilToInt (sr * 0.025)),
     };
+    {
+        // The rings made anew and the buffer pools have their pages brought
+        // in together, before the clears write them.
+        std::vector<memorypages::Range> pages { largeBlocks.pages(), smallBlocks.pages() };
+        std::vector<SlotDelayRing*> madeAnew;
+        for (auto& slot : fxSlots)
+            for (int r = 0; r < FxSlotState::ringCount; ++r)
+                if (auto& ring = slot.rings[(size_t) r]; ring.reserve (r == FxSlotState::ringCount - 1 ? 1 : 2, ringLengths[r]))
+                {
+                    madeAnew.push_back (&ring);
+                    pages.push_back (ring.samples());
+                }
+        memorypages::makeAllPresent (pages.data(), pages.size());
+        for (auto* ring : madeAnew)
+            ring->clear();
+    }
     for (int s = 0; s < fxrack::slotCount; ++s)
     {
         auto& slot = fxSlots[(size_t) s];
-        for (int r = 0; r < FxSlotState::ringCount; ++r)
-            slot.rings[(size_t) r].setSize (r == FxSlotState::ringCount - 1 ? 1 : 2, ringLengths[r]);
         slot.reverb.setSampleRate (dspRate);
         resetFxSlotStates (s);
     }

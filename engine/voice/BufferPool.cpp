@@ -1,7 +1,5 @@
 #include "engine/voice/BufferPool.h"
 
-#include "engine/voice/MemoryPages.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -35,9 +33,9 @@ BufferPool::~BufferPool() = default;
 
 void BufferPool::Free::operator() (std::byte* p) const noexcept { std::free (p); }
 
-void BufferPool::makePagesPresent() const noexcept
+memorypages::Range BufferPool::pages() const noexcept
 {
-    memorypages::makePresent (base, static_cast<std::size_t> (count) * bytesPerBlock);
+    return { base, static_cast<std::size_t> (count) * bytesPerBlock };
 }
 
 float* BufferPool::acquire() noexcept

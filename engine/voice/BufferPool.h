@@ -5,8 +5,10 @@
 // pool is built; handing a block out or back is one compare-and-swap on its flag
 // byte, so it is safe on the audio thread. The allocation comes from the heap
 // zeroed and untouched: an instance that never plays costs no memory traffic,
-// and makePagesPresent() brings the pages in before the audio thread needs
+// and pages() tells where to bring the pages in before the audio thread needs
 // them (the processor's preparation).
+
+#include "engine/voice/MemoryPages.h"
 
 #include <atomic>
 #include <cstddef>
@@ -39,9 +41,9 @@ public:
     std::size_t blockBytes() const noexcept { return bytesPerBlock; }
     int takenCount() const noexcept;
     bool owns (const void* block) const noexcept;
-    // Brings in every page of the blocks (not on the audio thread, and not
-    // while it may hold blocks).
-    void makePagesPresent() const noexcept;
+    // Where the blocks lie, to bring their pages in (memorypages::makePresent;
+    // not on the audio thread, and not while it may hold blocks).
+    memorypages::Range pages() const noexcept;
     // How often acquire has been called since construction (diagnostics).
     uint64_t acquireCalls() const noexcept { return calls.load (std::memory_order_relaxed); }
 

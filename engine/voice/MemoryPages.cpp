@@ -1,9 +1,13 @@
 #include "engine/voice/MemoryPages.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
+#include <vector>
 
 #if defined(__linux__)
     #include <sys/mman.h>
@@ -70,6 +74,75 @@ void makePresent (const void* data, std::size_t bytes) noexcept
     }
 #endif
     touchPages (begin, end);
+}
+
+void makeAllPresent (const Range* ranges, std::size_t count) noexcept
+{
+    if (ranges == nullptr || count == 0)
+        return;
+
+    constexpr std::size_t piece = std::size_t { 2 } << 20;
+    constexpr std::size_t sharedFrom = std::size_t { 8 } << 20; // below this a thread costs more than it saves
+    constexpr unsigned maxHelpers = 3;
+
+    std::size_t total = 0;
+    for (std::size_t r = 0; r < count; ++r)
+        total += ranges[r].data != nullptr ? ranges[r].bytes : 0;
+
+    std::vector<Range> pieces;
+    if (total >= sharedFrom)
+    {
+        try
+        {
+            pieces.reserve (total / piece + count);
+            for (std::size_t r = 0; r < count; ++r)
+            {
+                if (ranges[r].data == nullptr)
+                    continue;
+                const auto* bytes = static_cast<const unsigned char*> (ranges[r].data);
+                for (std::size_t offset = 0; offset < ranges[r].bytes; offset += piece)
+                    pieces.push_back ({ bytes + offset, std::min (piece, ranges[r].bytes - offset) });
+            }
+        }
+        catch (...)
+        {
+            pieces.clear();
+        }
+    }
+
+    if (pieces.size() < 2)
+    {
+        for (std::size_t r = 0; r < count; ++r)
+            makePresent (ranges[r].data, ranges[r].bytes);
+        return;
+    }
+
+    // Pieces are taken in turn; two neighbours that share a page each touch
+    // a byte of their own there.
+    std::atomic<std::size_t> next { 0 };
+    const auto work = [&pieces, &next]() noexcept
+    {
+        for (auto i = next.fetch_add (1); i < pieces.size(); i = next.fetch_add (1))
+            makePresent (pieces[i].data, pieces[i].bytes);
+    };
+
+    std::thread helpers[maxHelpers];
+    const auto wanted = std::min<std::size_t> (maxHelpers, pieces.size() - 1);
+    for (std::size_t h = 0; h < wanted; ++h)
+    {
+        try
+        {
+            helpers[h] = std::thread (work);
+        }
+        catch (...)
+        {
+            break; // the threads there are (and this one) do the rest
+        }
+    }
+    work();
+    for (auto& helper : helpers)
+        if (helper.joinable())
+            helper.join();
 }
 } // namespace memorypages
 

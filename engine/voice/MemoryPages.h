@@ -17,6 +17,18 @@ namespace memorypages
 // The contents stay as they are. Message thread (or any thread but the audio
 // thread), never while another thread writes the range.
 void makePresent (const void* data, std::size_t bytes) noexcept;
+
+struct Range
+{
+    const void* data = nullptr;
+    std::size_t bytes = 0;
+};
+
+// The same for several ranges at once: tens of megabytes are shared out in
+// pieces among the calling thread and up to three helper threads, and the
+// call returns when every page of every range is present (without helpers,
+// when none can be started, the calling thread does it all).
+void makeAllPresent (const Range* ranges, std::size_t count) noexcept;
 } // namespace memorypages
 
 // A block of floats that reads as zeros, from the heap: a large block comes

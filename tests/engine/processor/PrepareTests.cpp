@@ -161,9 +161,10 @@ TEST (PrepareSizes, ThePreparationLeavesEveryPageTheAudioThreadWritesPresent)
         {
             // The first block is where the whole pool starts.
             auto* first = pool->acquire();
-            ASSERT_NE (first, nullptr);
             pool->release (first);
-            const auto pages = brevalon::test::countPresentPages (first, (std::size_t) pool->blockCount() * pool->blockBytes());
+            ASSERT_EQ (pool->pages().data, first);
+            ASSERT_EQ (pool->pages().bytes, (std::size_t) pool->blockCount() * pool->blockBytes());
+            const auto pages = brevalon::test::countPresentPages (first, pool->pages().bytes);
             EXPECT_TRUE (pages.allPresent()) << pages.present << " of " << pages.total;
         }
 

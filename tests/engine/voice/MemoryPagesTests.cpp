@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -43,8 +44,46 @@ TEST (MemoryPages, MakesEveryPageOfARangePresentAndKeepsItsContents)
     }
 
     // Nothing to do, and no fault, for an empty range or a null pointer.
-    brevalon::memorypages::makePresent (nullptr, 4096);
+    brevalon::memorypages::makePresent (static_cast<const void*> (nullptr), 4096);
     brevalon::memorypages::makePresent (data, 0);
+}
+
+// Many ranges at once, shared among threads when they are large: every page of
+// every range is there afterwards and nothing in them changed, whether the
+// ranges are few and small (done on the calling thread) or large and cut in
+// pieces that start inside pages.
+TEST (MemoryPages, MakesManyRangesPresentTogetherAndKeepsTheirContents)
+{
+    for (const std::size_t megabytes : { std::size_t { 1 }, std::size_t { 24 } })
+    {
+        SCOPED_TRACE (testing::Message() << megabytes << " MB");
+        const std::size_t bytes = megabytes << 20;
+        std::unique_ptr<unsigned char, decltype (&std::free)> first (static_cast<unsigned char*> (std::calloc (bytes, 1)),
+                                                                   &std::free);
+        std::unique_ptr<unsigned char, decltype (&std::free)> second (static_cast<unsigned char*> (std::calloc (bytes, 1)),
+                                                                    &std::free);
+        ASSERT_NE (first, nullptr);
+        ASSERT_NE (second, nullptr);
+        for (std::size_t i = 0; i < bytes; i += 4093)
+        {
+            first.get()[i] = static_cast<unsigned char> (i % 251u + 1u);
+            second.get()[i] = static_cast<unsigned char> (i % 241u + 1u);
+        }
+        const std::vector<unsigned char> firstBefore (first.get(), first.get() + bytes);
+        const std::vector<unsigned char> secondBefore (second.get(), second.get() + bytes);
+
+        const brevalon::memorypages::Range ranges[] = { { first.get() + 5, bytes - 5 },
+                                                        { nullptr, 4096 },
+                                                        { second.get(), bytes - 3 },
+                                                        { second.get(), 0 } };
+        brevalon::memorypages::makeAllPresent (ranges, std::size (ranges));
+
+        EXPECT_TRUE (countPresentPages (first.get() + 5, bytes - 5).allPresent());
+        EXPECT_TRUE (countPresentPages (second.get(), bytes - 3).allPresent());
+        EXPECT_EQ (std::memcmp (first.get(), firstBefore.data(), bytes), 0);
+        EXPECT_EQ (std::memcmp (second.get(), secondBefore.data(), bytes), 0);
+    }
+    brevalon::memorypages::makeAllPresent (nullptr, 3); // no ranges: nothing to do
 }
 
 TEST (MemoryPages, ZeroedFloatsReadAsZerosNewOrClearedAgain)
