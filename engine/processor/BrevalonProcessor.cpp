@@ -189,9 +189,30 @@ void BrevalonProcessor::createVoices()
 {
     if (synth.getNumVoices() > 0)
         return;
+    // The voices' memory first, its pages brought in together (shared among
+    // a few threads), then each voice made in its block.
+    std::vector<void*> blocks;
+    std::vector<memorypages::Range> pages;
+    blocks.reserve ((size_t) voiceCapacity);
+    pages.reserve ((size_t) voiceCapacity);
+    try
+    {
+        for (int i = 0; i < voiceCapacity; ++i)
+        {
+            blocks.push_back (BrevalonVoice::allocate());
+            pages.push_back ({ blocks.back(), sizeof (BrevalonVoice) });
+        }
+    }
+    catch (...)
+    {
+        for (auto* block : blocks)
+            BrevalonVoice::operator delete (block);
+        throw;
+    }
+    memorypages::makeAllPresent (pages.data(), pages.size());
     for (int i = 0; i < voiceCapacity; ++i)
     {
-        auto* voice = new BrevalonVoice (&renderContext);
+        auto* voice = new (blocks[(size_t) i]) BrevalonVoice (&renderContext);
         voice->seedRandomGenerators (i + 1);
         synth.addVoice (voice);
     }

@@ -167,5 +167,9 @@ void ZeroedFloats::assignZeros (std::size_t count)
     length = count;
 }
 
-void ZeroedFloats::makePresent() const noexcept { memorypages::makePresent (block.get(), length * sizeof (float)); }
+void ZeroedFloats::makePresent() const noexcept
+{
+    const memorypages::Range whole { block.get(), length * sizeof (float) };
+    memorypages::makeAllPresent (&whole, 1);
+}
 } // namespace brevalon

@@ -42,7 +42,7 @@ public:
     // count zeros: a new block when the count changes, else the same block
     // cleared. Throws std::bad_alloc when the memory cannot be had.
     void assignZeros (std::size_t count);
-    // Brings in every page of the block (see memorypages::makePresent).
+    // Brings in every page of the block (see memorypages::makeAllPresent).
     void makePresent() const noexcept;
 
     float* data() noexcept { return block.get(); }
