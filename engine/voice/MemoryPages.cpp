@@ -10,6 +10,7 @@
 #include <vector>
 
 #if defined(__linux__)
+    #include <sched.h>
     #include <sys/mman.h>
     #include <unistd.h>
 #endif
@@ -20,6 +21,19 @@ namespace memorypages
 {
 namespace
 {
+    // How many processors this thread may run on (helpers on the same one
+    // would only take turns with it).
+    unsigned usableProcessors() noexcept
+    {
+#if defined(__linux__)
+        cpu_set_t set;
+        CPU_ZERO (&set);
+        if (::sched_getaffinity (0, sizeof (set), &set) == 0)
+            return static_cast<unsigned> (std::max (CPU_COUNT (&set), 1));
+#endif
+        return std::max (std::thread::hardware_concurrency(), 1u);
+    }
+
     std::size_t pageSize() noexcept
     {
 #if defined(__linux__)
@@ -68,9 +82,41 @@ void makePresent (const void* data, std::size_t bytes) noexcept
         // objects: those are touched, the whole pages between asked for.
         touchPages (begin, wholeBegin);
         touchPages (wholeEnd, end);
-        if (::madvise (reinterpret_cast<void*> (wholeBegin), wholeEnd - wholeBegin, populateWrite) == 0)
-            return;
-        // An older kernel: page by page.
+
+        // Memory that is there already (a heap block used before) is left
+        // alone: asking for it again costs nearly as much as a fresh page.
+        // Only the runs of pages that are not there are asked for.
+        const auto populate = [populateWrite] (std::uintptr_t first, std::uintptr_t last) noexcept
+        {
+            if (::madvise (reinterpret_cast<void*> (first), last - first, populateWrite) != 0)
+                touchPages (first, last); // an older kernel: page by page
+        };
+        constexpr std::size_t pagesPerLook = 4096;
+        unsigned char present[pagesPerLook];
+        for (auto chunk = wholeBegin; chunk < wholeEnd; chunk += pagesPerLook * step)
+        {
+            const auto chunkEnd = std::min<std::uintptr_t> (wholeEnd, chunk + pagesPerLook * step);
+            const auto pages = static_cast<std::size_t> ((chunkEnd - chunk) / step);
+            if (::mincore (reinterpret_cast<void*> (chunk), chunkEnd - chunk, present) != 0)
+            {
+                populate (chunk, chunkEnd);
+                continue;
+            }
+            for (std::size_t page = 0; page < pages;)
+            {
+                if ((present[page] & 1u) != 0)
+                {
+                    ++page;
+                    continue;
+                }
+                auto last = page + 1;
+                while (last < pages && (present[last] & 1u) == 0)
+                    ++last;
+                populate (chunk + page * step, chunk + last * step);
+                page = last;
+            }
+        }
+        return;
     }
 #endif
     touchPages (begin, end);
@@ -110,7 +156,7 @@ void makeAllPresent (const Range* ranges, std::size_t count) noexcept
         }
     }
 
-    if (pieces.size() < 2)
+    if (pieces.size() < 2 || usableProcessors() < 2)
     {
         for (std::size_t r = 0; r < count; ++r)
             makePresent (ranges[r].data, ranges[r].bytes);
@@ -127,7 +173,8 @@ void makeAllPresent (const Range* ranges, std::size_t count) noexcept
     };
 
     std::thread helpers[maxHelpers];
-    const auto wanted = std::min<std::size_t> (maxHelpers, pieces.size() - 1);
+    const auto wanted = std::min<std::size_t> ({ std::size_t { maxHelpers }, pieces.size() - 1,
+                                                 std::size_t { usableProcessors() } - 1 });
     for (std::size_t h = 0; h < wanted; ++h)
     {
         try

@@ -15,7 +15,12 @@ namespace memorypages
 {
 // Makes every page that [data, data + bytes) touches present and writable.
 // The contents stay as they are. Message thread (or any thread but the audio
-// thread), never while another thread writes the range.
+// thread), never while another thread writes the range. Pages already present
+// are left as they are, so the range should be memory that has been written
+// or not touched at all since it was allocated (memory that was only read may
+// stand on the kernel's shared zero page, which a first write still replaces).
+// The end pieces of pages shared with other objects are written with their own
+// values.
 void makePresent (const void* data, std::size_t bytes) noexcept;
 
 struct Range
@@ -25,9 +30,11 @@ struct Range
 };
 
 // The same for several ranges at once: tens of megabytes are shared out in
-// pieces among the calling thread and up to three helper threads, and the
-// call returns when every page of every range is present (without helpers,
-// when none can be started, the calling thread does it all).
+// pieces among the calling thread and up to three helper threads (no more
+// than the processors the thread may run on allow), and the call returns when
+// every page of every range is present (without helpers, when none can be
+// started or the thread is tied to one processor, the calling thread does it
+// all).
 void makeAllPresent (const Range* ranges, std::size_t count) noexcept;
 } // namespace memorypages
 
