@@ -347,7 +347,7 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     }
 
     // Preparation runs while no audio callback does: the first one makes the
-    // voices (their pages brought in one by one before each is written).
+    // voices (their pages brought in before any is written).
     createVoices();
 
     // Only a real change of rate stops the sounding notes.
