@@ -11,6 +11,7 @@
 #include "engine/modulation/Graph.h"
 #include "engine/modulation/GraphRender.h"
 #include "engine/processor/NoteFxRings.h"
+#include "engine/voice/MemoryPages.h"
 #include "engine/processor/ParameterBinding.h"
 #include "engine/voice/BrevalonSynthesiser.h"
 #include "engine/voice/BrevalonVoice.h"
@@ -53,7 +54,7 @@ struct SynthRig
     double tempo = 120.0;
     GraphRenderBuffer graph;
     std::array<juce::AudioBuffer<float>, 4> buses;
-    std::vector<float> noteFxRings;
+    brevalon::ZeroedFloats noteFxRings;
     int chainFilters = 0; // > 0: a graph of that many filters in a row instead of the default graph
     BrevalonSynthesiser synth;
     juce::AudioBuffer<float> output { 2, benchBlock };

@@ -7,6 +7,7 @@
 // REVERB and CONV. Every block is sized when the processor prepares and never
 // allocates afterwards.
 
+#include "engine/voice/MemoryPages.h"
 #include "engine/voice/dsp/FilterModels.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -24,16 +25,39 @@ struct SlotDelayRing
     std::int32_t channels = 2;
     std::int32_t writePosition = 0;
 
-    // Reallocates and zeroes the ring only when its size changes.
+    // Reallocates and zeroes the ring only when its size changes. A new ring
+    // comes zeroed from the heap; its pages are brought in at once before the
+    // clear (which then only writes memory that is there).
     void setSize (int newChannels, int newLength)
     {
-        if (newLength == length && newChannels == channels && buffer.getNumSamples() == newLength)
+        if (! reserve (newChannels, newLength))
             return;
+        memorypages::makePresent (samples().data, samples().bytes);
+        buffer.clear();
+    }
+
+    // The first half of setSize, for a caller that brings in the pages of many
+    // rings together: true when the ring was made anew (zeroed, its pages
+    // perhaps not yet present, not yet cleared), else nothing changed.
+    bool reserve (int newChannels, int newLength)
+    {
+        if (newLength == length && newChannels == channels && buffer.getNumSamples() == newLength)
+            return false;
         channels = newChannels;
         length = newLength;
         buffer.setSize (newChannels, newLength, false, true, false);
-        buffer.clear();
         writePosition = 0;
+        return true;
+    }
+
+    // Where the ring's channels lie (one after the other).
+    memorypages::Range samples() const noexcept
+    {
+        if (buffer.getNumChannels() == 0 || buffer.getNumSamples() == 0)
+            return {};
+        const auto* first = buffer.getReadPointer (0);
+        const auto* last = buffer.getReadPointer (buffer.getNumChannels() - 1) + buffer.getNumSamples();
+        return { first, static_cast<std::size_t> (last - first) * sizeof (float) };
     }
 
     // Zeroes the samples and the write position.

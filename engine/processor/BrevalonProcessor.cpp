@@ -144,9 +144,7 @@ BrevalonProcessor::BrevalonProcessor (juce::AudioProcessorValueTreeState::Parame
     renderContext.graph = &graphRender;
 
     synth.addSound (new BrevalonSound());
-    for (int i = 0; i < voiceCapacity; ++i)
-        synth.addVoice (new BrevalonVoice (&renderContext));
-    synth.voiceLimit = juce::jmin (synth.getNumVoices(), defaultVoiceLimit);
+    synth.voiceLimit = defaultVoiceLimit; // the voices come with the first preparation
     // Note events take effect at their own sample, however close together.
     synth.setMinimumRenderingSubdivisionSize (1, false);
 
@@ -156,9 +154,6 @@ BrevalonProcessor::BrevalonProcessor (juce::AudioProcessorValueTreeState::Parame
     voiceRandomGenerator.setSeed (0x42f1);
     routeRandom.setSeed (0x2b8c);
     renderContext.slotRandom.setSeed (0x6a09e667);
-    for (int i = 0; i < synth.getNumVoices(); ++i)
-        if (auto* voice = dynamic_cast<BrevalonVoice*> (synth.getVoice (i)))
-            voice->seedRandomGenerators (i + 1);
 
     // The node destinations ("node1-level" .. "node16-curve") are smoothed
     // when global routes reach them.
@@ -188,6 +183,39 @@ BrevalonProcessor::~BrevalonProcessor()
     // still hand blocks back to are alive.
     synth.clearVoices();
     synth.clearSounds();
+}
+
+void BrevalonProcessor::createVoices()
+{
+    if (synth.getNumVoices() > 0)
+        return;
+    // The voices' memory first, its pages brought in together (shared among
+    // a few threads), then each voice made in its block.
+    std::vector<void*> blocks;
+    std::vector<memorypages::Range> pages;
+    blocks.reserve ((size_t) voiceCapacity);
+    pages.reserve ((size_t) voiceCapacity);
+    try
+    {
+        for (int i = 0; i < voiceCapacity; ++i)
+        {
+            blocks.push_back (BrevalonVoice::allocate());
+            pages.push_back ({ blocks.back(), sizeof (BrevalonVoice) });
+        }
+    }
+    catch (...)
+    {
+        for (auto* block : blocks)
+            BrevalonVoice::operator delete (block);
+        throw;
+    }
+    memorypages::makeAllPresent (pages.data(), pages.size());
+    for (int i = 0; i < voiceCapacity; ++i)
+    {
+        auto* voice = new (blocks[(size_t) i]) BrevalonVoice (&renderContext);
+        voice->seedRandomGenerators (i + 1);
+        synth.addVoice (voice);
+    }
 }
 
 void BrevalonProcessor::writeDefaultPatchGraph()
@@ -318,6 +346,10 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         DiagnosticsLog::writeEvent ("prepare", juce::var (data));
     }
 
+    // Preparation runs while no audio callback does: the first one makes the
+    // voices (their pages brought in before any is written).
+    createVoices();
+
     // Only a real change of rate stops the sounding notes.
     if (! sameRate (sr, synth.getSampleRate()))
         synth.setCurrentPlaybackSampleRate (sr);
@@ -377,11 +409,25 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         juce::jmax (1, ceilToInt (sr * 12.85)),      juce::jmax (64, ceilToInt (sr * 0.1)),
         juce::jmax (64, ceilToInt (sr * 0.025)),
     };
+    {
+        // The rings made anew and the buffer pools have their pages brought
+        // in together, before the clears write them.
+        std::vector<memorypages::Range> pages { largeBlocks.pages(), smallBlocks.pages() };
+        std::vector<SlotDelayRing*> madeAnew;
+        for (auto& slot : fxSlots)
+            for (int r = 0; r < FxSlotState::ringCount; ++r)
+                if (auto& ring = slot.rings[(size_t) r]; ring.reserve (r == FxSlotState::ringCount - 1 ? 1 : 2, ringLengths[r]))
+                {
+                    madeAnew.push_back (&ring);
+                    pages.push_back (ring.samples());
+                }
+        memorypages::makeAllPresent (pages.data(), pages.size());
+        for (auto* ring : madeAnew)
+            ring->clear();
+    }
     for (int s = 0; s < fxrack::slotCount; ++s)
     {
         auto& slot = fxSlots[(size_t) s];
-        for (int r = 0; r < FxSlotState::ringCount; ++r)
-            slot.rings[(size_t) r].setSize (r == FxSlotState::ringCount - 1 ? 1 : 2, ringLengths[r]);
         slot.reverb.setSampleRate (dspRate);
         resetFxSlotStates (s);
     }

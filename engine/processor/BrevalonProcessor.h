@@ -22,6 +22,7 @@
 #include "engine/processor/notes/NotePlayers.h"
 #include "engine/voice/BrevalonSynthesiser.h"
 #include "engine/voice/BufferPool.h"
+#include "engine/voice/MemoryPages.h"
 #include "engine/voice/VoiceRenderContext.h"
 #include "engine/wavetables/WavetableBank.h"
 
@@ -393,7 +394,7 @@ public:
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
     std::array<std::array<juce::dsp::IIR::Filter<float>, 2>, 3> masterEq;
     brevalon::MasterChainCaches masterCaches;
-    std::vector<float> noteFxStorage;
+    brevalon::ZeroedFloats noteFxStorage; // the voices' note-effect rings
     juce::MidiBuffer generatedMidi;
     juce::MidiBuffer finalMidi;
     juce::MidiBuffer chordMidi;
@@ -465,6 +466,9 @@ private:
     void bindModulatorParameters();
     void resetModulationMatrix();
     void reserveAudioStorage();
+    // The voices, made by the first preparation: an instance that is never
+    // prepared (a host's look at what the module holds) never makes them.
+    void createVoices();
 
     // The callback's stages for one block of at most the prepared length.
     void renderBlock (juce::AudioBuffer<float>& hostBuffer, const juce::MidiBuffer& midi, int numSamples,

@@ -6,13 +6,13 @@
 // of slots 3 to 6 get none.
 
 #include "engine/voice/BrevalonVoice.h"
+#include "engine/voice/MemoryPages.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <vector>
 
 namespace brevalon::notefx
 {
@@ -22,14 +22,16 @@ inline int ringLength (double sampleRate) noexcept
     return static_cast<int> (std::ceil (std::max (sampleRate, 1.0) * 0.025)) + 8;
 }
 
-// Sizes the storage (zeroed) for every voice of the synthesiser at the sample
-// rate and hands voice i the slice at i x 4 x ringLength. Not while the
-// synthesiser renders (it takes no lock). Returns the ring length.
-inline int assignRings (std::vector<float>& storage, juce::Synthesiser& synth, double sampleRate)
+// Sizes the storage (zeroed, its pages present) for every voice of the
+// synthesiser at the sample rate and hands voice i the slice at
+// i x 4 x ringLength. Not while the synthesiser renders (it takes no lock).
+// Returns the ring length.
+inline int assignRings (ZeroedFloats& storage, juce::Synthesiser& synth, double sampleRate)
 {
     const int samples = ringLength (sampleRate);
     const auto perVoice = 4u * static_cast<std::size_t> (samples);
-    storage.assign (static_cast<std::size_t> (synth.getNumVoices()) * perVoice, 0.0f);
+    storage.assignZeros (static_cast<std::size_t> (synth.getNumVoices()) * perVoice);
+    storage.makePresent();
     for (int i = 0; i < synth.getNumVoices(); ++i)
     {
         if (auto* voice = dynamic_cast<BrevalonVoice*> (synth.getVoice (i)))

@@ -2,6 +2,7 @@
 
 #include "engine/params/ParameterIds.h"
 #include "engine/voice/BufferPool.h"
+#include "engine/voice/MemoryPages.h"
 #include "engine/voice/VoiceDestinations.h"
 #include "engine/voice/VoiceMath.h"
 
@@ -11,6 +12,16 @@
 namespace brevalon
 {
 using voicemath::clampUnit;
+
+void* BrevalonVoice::operator new (std::size_t bytes)
+{
+    static_assert (alignof (BrevalonVoice) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    void* memory = ::operator new (bytes);
+    memorypages::makePresent (memory, bytes);
+    return memory;
+}
+
+void BrevalonVoice::operator delete (void* voice) noexcept { ::operator delete (voice); }
 
 BrevalonVoice::BrevalonVoice (VoiceRenderContext* context) : ctx (context)
 {

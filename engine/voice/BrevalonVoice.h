@@ -23,6 +23,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 namespace brevalon
 {
@@ -60,6 +61,16 @@ public:
 
     explicit BrevalonVoice (VoiceRenderContext* context);
     ~BrevalonVoice() override;
+
+    // A voice's memory has its pages brought in at once before the constructor
+    // writes it (a synthesiser makes hundreds of voices in one go). A maker of
+    // many voices may instead take the memory of each from allocate(), bring
+    // the pages of all in together, and make each voice there with a
+    // placement new; delete frees either.
+    static void* operator new (std::size_t bytes);
+    static void* operator new (std::size_t bytes, void* place) noexcept { return ::operator new (bytes, place); }
+    static void operator delete (void* voice) noexcept;
+    static void* allocate() { return ::operator new (sizeof (BrevalonVoice)); }
 
     bool canPlaySound (juce::SynthesiserSound* sound) override;
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int currentPitchWheelPosition) override;

@@ -1,7 +1,9 @@
 #include "engine/voice/BufferPool.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace brevalon
 {
@@ -16,7 +18,10 @@ BufferPool::BufferPool (int blockCountToMake, std::size_t blockBytesToMake)
       bytesPerBlock ((std::max<std::size_t> (blockBytesToMake, 1) + alignment - 1) / alignment * alignment)
 {
     const auto total = static_cast<std::size_t> (count) * bytesPerBlock + alignment;
-    storage.reset (new std::byte[total]());
+    auto* zeroed = static_cast<std::byte*> (std::calloc (total, 1));
+    if (zeroed == nullptr)
+        throw std::bad_alloc();
+    storage.reset (zeroed);
     const auto address = reinterpret_cast<std::uintptr_t> (storage.get());
     base = storage.get() + ((alignment - address % alignment) % alignment);
     taken.reset (new std::atomic<uint8_t>[static_cast<std::size_t> (std::max (count, 1))]);
@@ -25,6 +30,13 @@ BufferPool::BufferPool (int blockCountToMake, std::size_t blockBytesToMake)
 }
 
 BufferPool::~BufferPool() = default;
+
+void BufferPool::Free::operator() (std::byte* p) const noexcept { std::free (p); }
+
+memorypages::Range BufferPool::pages() const noexcept
+{
+    return { base, static_cast<std::size_t> (count) * bytesPerBlock };
+}
 
 float* BufferPool::acquire() noexcept
 {

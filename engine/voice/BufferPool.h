@@ -3,7 +3,12 @@
 // Fixed-size blocks of zeroed memory that voices borrow while a note needs them
 // (split stages, note combs). All blocks live in one allocation made when the
 // pool is built; handing a block out or back is one compare-and-swap on its flag
-// byte, so it is safe on the audio thread.
+// byte, so it is safe on the audio thread. The allocation comes from the heap
+// zeroed and untouched: an instance that never plays costs no memory traffic,
+// and pages() tells where to bring the pages in before the audio thread needs
+// them (the processor's preparation).
+
+#include "engine/voice/MemoryPages.h"
 
 #include <atomic>
 #include <cstddef>
@@ -36,13 +41,20 @@ public:
     std::size_t blockBytes() const noexcept { return bytesPerBlock; }
     int takenCount() const noexcept;
     bool owns (const void* block) const noexcept;
+    // Where the blocks lie, to bring their pages in (memorypages::makePresent;
+    // not on the audio thread, and not while it may hold blocks).
+    memorypages::Range pages() const noexcept;
     // How often acquire has been called since construction (diagnostics).
     uint64_t acquireCalls() const noexcept { return calls.load (std::memory_order_relaxed); }
 
 private:
     int count = 0;
     std::size_t bytesPerBlock = 0;
-    std::unique_ptr<std::byte[]> storage; // count x bytesPerBlock + alignment slack
+    struct Free
+    {
+        void operator() (std::byte* p) const noexcept;
+    };
+    std::unique_ptr<std::byte, Free> storage; // count x bytesPerBlock + alignment slack, zeroed
     std::byte* base = nullptr;
     std::unique_ptr<std::atomic<uint8_t>[]> taken;
     std::atomic<uint64_t> calls { 0 };

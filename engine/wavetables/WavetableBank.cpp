@@ -48,6 +48,8 @@ WavetableBank::~WavetableBank()
     {
         const std::lock_guard<std::mutex> lock (usersMutex);
         remaining.swap (users);
+        remaining.insert (remaining.end(), ending.begin(), ending.end());
+        ending.clear();
     }
 
     for (auto* user : remaining)
@@ -127,9 +129,15 @@ WavetableBank::User* WavetableBank::registerUser (const std::atomic<std::int32_t
         return nullptr;
     }
 
+    reapEndedBuilders();
+
     try
     {
-        user->thread = options.startThread ([this, user] { builderThread (user); });
+        user->thread = options.startThread ([this, user]
+                                            {
+                                                builderThread (user);
+                                                user->builderEnded.store (true, std::memory_order_release);
+                                            });
         user->builderRunning.store (user->thread.joinable(), std::memory_order_release);
     }
     catch (const std::exception& e)
@@ -150,15 +158,55 @@ void WavetableBank::unregisterUser (User*& user) noexcept
     if (user == nullptr)
         return;
 
-    stopAndJoin (*user);
+    user->stop.store (true, std::memory_order_release);
+    user->builderRunning.store (false, std::memory_order_release);
 
+    bool waitsForItsBuilder = false;
+    try
     {
         const std::lock_guard<std::mutex> lock (usersMutex);
         users.erase (std::remove (users.begin(), users.end(), user), users.end());
+        if (user->thread.joinable() && user->thread.get_id() != std::this_thread::get_id())
+        {
+            ending.push_back (user);
+            waitsForItsBuilder = true;
+        }
+    }
+    catch (...)
+    {
+        // No room to keep it: joined here, as below.
     }
 
-    delete user;
+    if (! waitsForItsBuilder)
+    {
+        stopAndJoin (*user);
+        delete user;
+    }
     user = nullptr;
+    reapEndedBuilders();
+}
+
+void WavetableBank::reapEndedBuilders() noexcept
+{
+    std::vector<User*> ended;
+    try
+    {
+        const std::lock_guard<std::mutex> lock (usersMutex);
+        const auto firstEnded = std::stable_partition (ending.begin(), ending.end(), [] (const User* user)
+                                                       { return ! user->builderEnded.load (std::memory_order_acquire); });
+        ended.assign (firstEnded, ending.end());
+        ending.erase (firstEnded, ending.end());
+    }
+    catch (...)
+    {
+        return; // the next call, or the bank's end, joins them
+    }
+
+    for (auto* user : ended)
+    {
+        stopAndJoin (*user); // its body has returned: the join does not wait
+        delete user;
+    }
 }
 
 void WavetableBank::request (int slot) noexcept

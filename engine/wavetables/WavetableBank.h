@@ -58,6 +58,7 @@ public:
         std::atomic<bool> stop { false };
         std::thread thread; // not joinable when the builder could not be started
         std::atomic<bool> builderRunning { false }; // thread started and not yet told to stop
+        std::atomic<bool> builderEnded { false };   // the thread's body has returned
     };
 
     // The process-wide bank, created on first use.
@@ -66,8 +67,9 @@ public:
     WavetableBank();
     explicit WavetableBank (Options options);
 
-    // Stops and joins the builder threads of users that were never unregistered,
-    // so that no thread is left joinable at exit, then frees every table.
+    // Stops and joins the builder threads of users that were never unregistered
+    // and of those still ending, so that no thread is left joinable at exit,
+    // then frees every table.
     ~WavetableBank();
 
     // Registers a processor: selectedWaves points at its three atomic wave indices
@@ -78,8 +80,11 @@ public:
     // returns null only when even the registration record cannot be allocated.
     User* registerUser (const std::atomic<std::int32_t>* selectedWaves, LogLine logLine = {}) noexcept;
 
-    // Stops and joins the registration's builder thread (it finishes a build in
-    // progress first), removes and deletes the registration and sets user to null.
+    // Tells the registration's builder thread to stop, removes the registration
+    // and sets user to null, without waiting for a build in progress: that build
+    // finishes and is published on the builder thread, which the bank joins
+    // once it has ended (at a later registration or unregistration, or when the
+    // bank goes). A processor that goes never waits for a wave it started.
     void unregisterUser (User*& user) noexcept;
 
     // Asks for a build of the slot (clamped to 0..72). Never blocks; any thread.
@@ -135,6 +140,8 @@ private:
     std::int64_t now() const noexcept;
     void log (const LogLine& preferred, const juce::String& text) const noexcept;
     static void stopAndJoin (User& user) noexcept;
+    // Joins and deletes the stopped registrations whose builder has ended.
+    void reapEndedBuilders() noexcept;
 
     Options options;
 
@@ -146,6 +153,7 @@ private:
 
     mutable std::mutex usersMutex;
     std::vector<User*> users;
+    std::vector<User*> ending; // unregistered, their builder not yet joined (under usersMutex)
 
     mutable std::mutex retiredMutex;
     std::vector<Retired> retired;

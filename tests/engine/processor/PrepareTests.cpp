@@ -2,6 +2,7 @@
 // the reported latency, what a repeated preparation leaves alone, and its log.
 
 #include "tests/engine/processor/ProcessorTestsSupport.h"
+#include "tests/engine/voice/PageResidency.h"
 
 #include "engine/params/ParameterTables.h"
 #include "engine/voice/BrevalonVoice.h"
@@ -43,7 +44,7 @@ struct LatencyListener : juce::AudioProcessorListener
 TEST (PrepareSizes, EveryRateAndBlockSizeSizesEveryBufferRingAndPool)
 {
     auto p = makeProcessor();
-    const int voices = p->synth.getNumVoices();
+    const int voices = BrevalonProcessor::voiceCapacity; // made by the first preparation
 
     for (double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
     {
@@ -134,6 +135,48 @@ TEST (PrepareSizes, EveryRateAndBlockSizeSizesEveryBufferRingAndPool)
             p->processBlock (buffer, midi);
             EXPECT_EQ (buffer.getMagnitude (0, block), 0.0f);
         }
+    }
+}
+
+// Everything the audio thread may write is in memory once the preparation
+// returns (a page it met first would fault inside a callback): every voice,
+// the buffer pools the voices borrow from, the voices' note-effect rings and
+// every effect slot's rings. Before the first preparation an instance holds
+// none of that memory.
+TEST (PrepareSizes, ThePreparationLeavesEveryPageTheAudioThreadWritesPresent)
+{
+    auto p = makeProcessor();
+    EXPECT_EQ (p->synth.getNumVoices(), 0);
+    EXPECT_TRUE (p->noteFxStorage.empty());
+
+    for (double rate : { 48000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        p->prepareToPlay (rate, 512);
+        ASSERT_EQ (p->synth.getNumVoices(), BrevalonProcessor::voiceCapacity);
+        for (int v = 0; v < p->synth.getNumVoices(); ++v)
+            ASSERT_TRUE (brevalon::test::countPresentPages (p->synth.getVoice (v), sizeof (BrevalonVoice)).allPresent()) << v;
+
+        for (auto* pool : { &p->largeBlocks, &p->smallBlocks })
+        {
+            // The first block is where the whole pool starts.
+            auto* first = pool->acquire();
+            pool->release (first);
+            ASSERT_EQ (pool->pages().data, first);
+            ASSERT_EQ (pool->pages().bytes, (std::size_t) pool->blockCount() * pool->blockBytes());
+            const auto pages = brevalon::test::countPresentPages (first, pool->pages().bytes);
+            EXPECT_TRUE (pages.allPresent()) << pages.present << " of " << pages.total;
+        }
+
+        const auto notePages = brevalon::test::countPresentPages (p->noteFxStorage.data(), p->noteFxStorage.size() * sizeof (float));
+        EXPECT_TRUE (notePages.allPresent()) << notePages.present << " of " << notePages.total;
+
+        for (const auto& slot : p->fxSlots)
+            for (const auto& ring : slot.rings)
+                for (int c = 0; c < ring.buffer.getNumChannels(); ++c)
+                    ASSERT_TRUE (brevalon::test::countPresentPages (ring.buffer.getReadPointer (c),
+                                                                    (std::size_t) ring.buffer.getNumSamples() * sizeof (float))
+                                     .allPresent());
     }
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -23,16 +24,11 @@ TEST (ProcessorConstruction, LeavesTheEngineReadyWithTheDefaultSound)
 {
     auto p = makeProcessor();
 
-    EXPECT_EQ (p->synth.getNumVoices(), 512);
+    // The voices come with the first preparation.
+    EXPECT_EQ (p->synth.getNumVoices(), 0);
     EXPECT_EQ (p->synth.voiceLimit, 128);
     ASSERT_EQ (p->synth.getNumSounds(), 1);
     EXPECT_NE (dynamic_cast<BrevalonSound*> (p->synth.getSound (0).get()), nullptr);
-    for (int i = 0; i < p->synth.getNumVoices(); ++i)
-    {
-        auto* voice = dynamic_cast<BrevalonVoice*> (p->synth.getVoice (i));
-        ASSERT_NE (voice, nullptr);
-        ASSERT_EQ (voice->renderContext(), &p->renderContext);
-    }
 
     // The default graph is in the state and is the one handed to the audio thread.
     Graph expected;
@@ -65,6 +61,35 @@ TEST (ProcessorConstruction, LeavesTheEngineReadyWithTheDefaultSound)
     }
     for (float gain : p->sourceMixGains)
         EXPECT_FLOAT_EQ (gain, 1.0f); // centred, unmuted, full trim
+}
+
+// An instance a host only looks at (and never prepares) makes no voices; the
+// first preparation makes all of them on the instance's render context, and a
+// later preparation keeps the same voices at its rate.
+TEST (ProcessorConstruction, TheFirstPreparationMakesTheVoicesAndLaterOnesKeepThem)
+{
+    auto p = makeProcessor();
+    p->prepareToPlay (48000.0, 512);
+    ASSERT_EQ (p->synth.getNumVoices(), BrevalonProcessor::voiceCapacity);
+    EXPECT_EQ (p->synth.voiceLimit, 128);
+
+    std::vector<juce::SynthesiserVoice*> made;
+    for (int i = 0; i < p->synth.getNumVoices(); ++i)
+    {
+        auto* voice = dynamic_cast<BrevalonVoice*> (p->synth.getVoice (i));
+        ASSERT_NE (voice, nullptr);
+        ASSERT_EQ (voice->renderContext(), &p->renderContext);
+        EXPECT_DOUBLE_EQ (voice->getSampleRate(), 48000.0);
+        made.push_back (voice);
+    }
+
+    p->prepareToPlay (96000.0, 64);
+    ASSERT_EQ (p->synth.getNumVoices(), BrevalonProcessor::voiceCapacity);
+    for (int i = 0; i < p->synth.getNumVoices(); ++i)
+    {
+        ASSERT_EQ (p->synth.getVoice (i), made[(size_t) i]);
+        EXPECT_DOUBLE_EQ (p->synth.getVoice (i)->getSampleRate(), 96000.0);
+    }
 }
 
 TEST (ProcessorConstruction, AnswersTheHostsSmallQuestions)

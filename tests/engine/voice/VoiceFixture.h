@@ -13,6 +13,7 @@
 #include "engine/voice/BrevalonSynthesiser.h"
 #include "engine/voice/BrevalonVoice.h"
 #include "engine/voice/BufferPool.h"
+#include "engine/voice/MemoryPages.h"
 #include "engine/voice/VoiceRenderContext.h"
 #include "engine/wavetables/WaveTable.h"
 
@@ -108,7 +109,7 @@ struct VoiceFixture
     std::array<std::array<std::atomic<float>, 159>, 6> fxValues {};
     std::array<std::array<ParameterPointer, 159>, 6> fxPointers {};
     int noteFxRingLength = 0;
-    std::vector<float> noteFxRings;
+    ZeroedFloats noteFxRings;
 
     // The patch graph: none until a test publishes one (then the voices route by
     // it; without one every source goes straight to the series lane).

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <system_error>
 
 namespace brevalon
@@ -308,32 +309,50 @@ TEST_F (BankTest, BuilderThreadServesRequestsAndEvictsOnTheInjectedClock)
     EXPECT_EQ (buildsOfSlot[5].load(), 1);
 }
 
-TEST_F (BankTest, UnregisterWaitsForTheBuildInProgress)
+// A processor that goes does not wait for the wave its builder is making: the
+// build ends and is published on the builder thread, which a later
+// registration joins, or the bank when it goes (which waits for the build).
+TEST_F (BankTest, UnregisterLeavesTheBuildInProgressToFinishAndIsJoinedLater)
 {
-    Gate held;
-    gate = &held;
-    WavetableBank bank (options (true));
-    std::array<std::atomic<std::int32_t>, 3> selected { 0, 0, 0 };
-    auto* user = bank.registerUser (selected.data());
+    for (const bool bankGoesFirst : { false, true })
+    {
+        SCOPED_TRACE (bankGoesFirst ? "the bank goes while the build runs" : "a new registration after the build");
+        Gate held;
+        gate = &held;
+        auto bank = std::make_unique<WavetableBank> (options (true));
+        std::array<std::atomic<std::int32_t>, 3> selected { 0, 0, 0 };
+        auto* user = bank->registerUser (selected.data());
 
-    bank.request (20);
-    ASSERT_TRUE (held.waitForArrivals (1)); // the builder is inside the generator
+        bank->request (20);
+        ASSERT_TRUE (held.waitForArrivals (1)); // the builder is inside the generator
 
-    std::atomic<bool> unregistered { false };
-    auto leaving = std::async (std::launch::async, [&]
-                               {
-                                   bank.unregisterUser (user);
-                                   unregistered = true;
-                               });
+        auto leaving = std::async (std::launch::async, [&] { bank->unregisterUser (user); });
+        ASSERT_EQ (leaving.wait_for (5s), std::future_status::ready); // the gate is still closed
+        EXPECT_EQ (user, nullptr);
+        EXPECT_FALSE (bank->hasBuilderThread());
+        EXPECT_EQ (bank->published (20), nullptr);
 
-    std::this_thread::sleep_for (30ms);
-    EXPECT_FALSE (unregistered.load()); // still waiting for the build
-    held.release();
-    leaving.get();
-
-    EXPECT_TRUE (unregistered.load());
-    EXPECT_NE (bank.published (20), nullptr); // the build finished and was published
-    EXPECT_EQ (user, nullptr);
+        if (bankGoesFirst)
+        {
+            auto going = std::async (std::launch::async, [&] { bank.reset(); });
+            EXPECT_EQ (going.wait_for (30ms), std::future_status::timeout); // waits for the build
+            held.release();
+            going.get();
+        }
+        else
+        {
+            held.release();
+            ASSERT_TRUE (eventually ([&] { return bank->published (20) != nullptr; }));
+            auto* next = bank->registerUser (selected.data());
+            ASSERT_NE (next, nullptr);
+            EXPECT_TRUE (bank->hasBuilderThread());
+            bank->unregisterUser (next);
+            EXPECT_EQ (buildsOfSlot[20].load(), 1);
+            bank.reset(); // no joinable thread is left behind
+        }
+        gate = nullptr;
+        buildsOfSlot[20] = 0;
+    }
 }
 
 TEST_F (BankTest, ABuilderThatCannotStartLeavesARegistrationThatStillWorks)

@@ -1,0 +1,222 @@
+#include "engine/voice/MemoryPages.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <vector>
+
+#if defined(__linux__)
+    #include <sched.h>
+    #include <sys/mman.h>
+    #include <unistd.h>
+#endif
+
+namespace brevalon
+{
+namespace memorypages
+{
+namespace
+{
+    // How many processors this thread may run on (helpers on the same one
+    // would only take turns with it).
+    unsigned usableProcessors() noexcept
+    {
+#if defined(__linux__)
+        cpu_set_t set;
+        CPU_ZERO (&set);
+        if (::sched_getaffinity (0, sizeof (set), &set) == 0)
+            return static_cast<unsigned> (std::max (CPU_COUNT (&set), 1));
+#endif
+        return std::max (std::thread::hardware_concurrency(), 1u);
+    }
+
+    std::size_t pageSize() noexcept
+    {
+#if defined(__linux__)
+        static const std::size_t size = []
+        {
+            const long reported = ::sysconf (_SC_PAGESIZE);
+            return reported > 0 ? static_cast<std::size_t> (reported) : std::size_t { 4096 };
+        }();
+        return size;
+#else
+        return 4096;
+#endif
+    }
+
+    // Reads and writes back one byte of every page, which brings each in as
+    // a write would (the contents stay as they are).
+    void touchPages (std::uintptr_t first, std::uintptr_t end) noexcept
+    {
+        const auto step = pageSize();
+        for (auto address = first; address < end; address = (address / step + 1) * step)
+        {
+            auto* byte = reinterpret_cast<volatile unsigned char*> (address);
+            *byte = *byte;
+        }
+    }
+} // namespace
+
+void makePresent (const void* data, std::size_t bytes) noexcept
+{
+    if (data == nullptr || bytes == 0)
+        return;
+    const auto begin = reinterpret_cast<std::uintptr_t> (data);
+    const auto end = begin + bytes;
+#if defined(__linux__)
+   #if defined(MADV_POPULATE_WRITE)
+    constexpr int populateWrite = MADV_POPULATE_WRITE;
+   #else
+    constexpr int populateWrite = 23; // Linux 5.14 and later
+   #endif
+    const auto step = pageSize();
+    const auto wholeBegin = (begin + step - 1) / step * step;
+    const auto wholeEnd = end / step * step;
+    if (wholeEnd > wholeBegin)
+    {
+        // The pieces of pages at the two ends may share their page with other
+        // objects: those are touched, the whole pages between asked for.
+        touchPages (begin, wholeBegin);
+        touchPages (wholeEnd, end);
+
+        // Memory that is there already (a heap block used before) is left
+        // alone: asking for it again costs nearly as much as a fresh page.
+        // Only the runs of pages that are not there are asked for.
+        const auto populate = [populateWrite] (std::uintptr_t first, std::uintptr_t last) noexcept
+        {
+            if (::madvise (reinterpret_cast<void*> (first), last - first, populateWrite) != 0)
+                touchPages (first, last); // an older kernel: page by page
+        };
+        constexpr std::size_t pagesPerLook = 4096;
+        unsigned char present[pagesPerLook];
+        for (auto chunk = wholeBegin; chunk < wholeEnd; chunk += pagesPerLook * step)
+        {
+            const auto chunkEnd = std::min<std::uintptr_t> (wholeEnd, chunk + pagesPerLook * step);
+            const auto pages = static_cast<std::size_t> ((chunkEnd - chunk) / step);
+            if (::mincore (reinterpret_cast<void*> (chunk), chunkEnd - chunk, present) != 0)
+            {
+                populate (chunk, chunkEnd);
+                continue;
+            }
+            for (std::size_t page = 0; page < pages;)
+            {
+                if ((present[page] & 1u) != 0)
+                {
+                    ++page;
+                    continue;
+                }
+                auto last = page + 1;
+                while (last < pages && (present[last] & 1u) == 0)
+                    ++last;
+                populate (chunk + page * step, chunk + last * step);
+                page = last;
+            }
+        }
+        return;
+    }
+#endif
+    touchPages (begin, end);
+}
+
+void makeAllPresent (const Range* ranges, std::size_t count) noexcept
+{
+    if (ranges == nullptr || count == 0)
+        return;
+
+    constexpr std::size_t piece = std::size_t { 2 } << 20;
+    constexpr std::size_t sharedFrom = std::size_t { 8 } << 20; // below this a thread costs more than it saves
+    constexpr unsigned maxHelpers = 3;
+
+    std::size_t total = 0;
+    for (std::size_t r = 0; r < count; ++r)
+        total += ranges[r].data != nullptr ? ranges[r].bytes : 0;
+
+    std::vector<Range> pieces;
+    if (total >= sharedFrom)
+    {
+        try
+        {
+            pieces.reserve (total / piece + count);
+            for (std::size_t r = 0; r < count; ++r)
+            {
+                if (ranges[r].data == nullptr)
+                    continue;
+                const auto* bytes = static_cast<const unsigned char*> (ranges[r].data);
+                for (std::size_t offset = 0; offset < ranges[r].bytes; offset += piece)
+                    pieces.push_back ({ bytes + offset, std::min (piece, ranges[r].bytes - offset) });
+            }
+        }
+        catch (...)
+        {
+            pieces.clear();
+        }
+    }
+
+    if (pieces.size() < 2 || usableProcessors() < 2)
+    {
+        for (std::size_t r = 0; r < count; ++r)
+            makePresent (ranges[r].data, ranges[r].bytes);
+        return;
+    }
+
+    // Pieces are taken in turn; two neighbours that share a page each touch
+    // a byte of their own there.
+    std::atomic<std::size_t> next { 0 };
+    const auto work = [&pieces, &next]() noexcept
+    {
+        for (auto i = next.fetch_add (1); i < pieces.size(); i = next.fetch_add (1))
+            makePresent (pieces[i].data, pieces[i].bytes);
+    };
+
+    std::thread helpers[maxHelpers];
+    const auto wanted = std::min<std::size_t> ({ std::size_t { maxHelpers }, pieces.size() - 1,
+                                                 std::size_t { usableProcessors() } - 1 });
+    for (std::size_t h = 0; h < wanted; ++h)
+    {
+        try
+        {
+            helpers[h] = std::thread (work);
+        }
+        catch (...)
+        {
+            break; // the threads there are (and this one) do the rest
+        }
+    }
+    work();
+    for (auto& helper : helpers)
+        if (helper.joinable())
+            helper.join();
+}
+} // namespace memorypages
+
+void ZeroedFloats::Free::operator() (float* p) const noexcept { std::free (p); }
+
+void ZeroedFloats::assignZeros (std::size_t count)
+{
+    if (count == length)
+    {
+        if (length > 0)
+            std::memset (block.get(), 0, length * sizeof (float));
+        return;
+    }
+    block.reset();
+    length = 0;
+    if (count == 0)
+        return;
+    auto* fresh = static_cast<float*> (std::calloc (count, sizeof (float)));
+    if (fresh == nullptr)
+        throw std::bad_alloc();
+    block.reset (fresh);
+    length = count;
+}
+
+void ZeroedFloats::makePresent() const noexcept
+{
+    const memorypages::Range whole { block.get(), length * sizeof (float) };
+    memorypages::makeAllPresent (&whole, 1);
+}
+} // namespace brevalon

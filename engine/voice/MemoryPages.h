@@ -1,0 +1,68 @@
+#pragma once
+
+// Memory the audio thread will use is made present before it runs: a page the
+// kernel has not handed over yet costs a fault (and a cleared page) at its
+// first touch, which must never happen inside an audio callback. Asking the
+// kernel for a whole range in one call costs about half of touching it page
+// by page, and leaves what the memory holds unchanged.
+
+#include <cstddef>
+#include <memory>
+
+namespace brevalon
+{
+namespace memorypages
+{
+// Makes every page that [data, data + bytes) touches present and writable.
+// The contents stay as they are. Message thread (or any thread but the audio
+// thread), never while another thread writes the range. Pages already present
+// are left as they are, so the range should be memory that has been written
+// or not touched at all since it was allocated (memory that was only read may
+// stand on the kernel's shared zero page, which a first write still replaces).
+// The end pieces of pages shared with other objects are written with their own
+// values.
+void makePresent (const void* data, std::size_t bytes) noexcept;
+
+struct Range
+{
+    const void* data = nullptr;
+    std::size_t bytes = 0;
+};
+
+// The same for several ranges at once: tens of megabytes are shared out in
+// pieces among the calling thread and up to three helper threads (no more
+// than the processors the thread may run on allow), and the call returns when
+// every page of every range is present (without helpers, when none can be
+// started or the thread is tied to one processor, the calling thread does it
+// all).
+void makeAllPresent (const Range* ranges, std::size_t count) noexcept;
+} // namespace memorypages
+
+// A block of floats that reads as zeros, from the heap: a large block comes
+// as fresh pages that the kernel hands over cleared, so nothing is written to
+// make it zero; makePresent() then brings its pages in at once.
+class ZeroedFloats
+{
+public:
+    ZeroedFloats() noexcept = default;
+
+    // count zeros: a new block when the count changes, else the same block
+    // cleared. Throws std::bad_alloc when the memory cannot be had.
+    void assignZeros (std::size_t count);
+    // Brings in every page of the block (see memorypages::makeAllPresent).
+    void makePresent() const noexcept;
+
+    float* data() noexcept { return block.get(); }
+    const float* data() const noexcept { return block.get(); }
+    std::size_t size() const noexcept { return length; }
+    bool empty() const noexcept { return length == 0; }
+
+private:
+    struct Free
+    {
+        void operator() (float* p) const noexcept;
+    };
+    std::unique_ptr<float, Free> block;
+    std::size_t length = 0;
+};
+} // namespace brevalon

@@ -1,0 +1,112 @@
+// Pages brought in ahead of the audio thread: the contents stay, every page of
+// the range is present afterwards, and zeroed blocks read as zeros whether
+// they are new or cleared again.
+#include "engine/voice/MemoryPages.h"
+#include "tests/engine/voice/PageResidency.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+namespace
+{
+using brevalon::test::countPresentPages;
+
+TEST (MemoryPages, MakesEveryPageOfARangePresentAndKeepsItsContents)
+{
+    // A fresh block of 8 MB: pages the kernel has not handed over yet. The
+    // ranges start and end inside pages, and one lies inside a single page.
+    constexpr std::size_t bytes = std::size_t { 8 } << 20;
+    std::unique_ptr<unsigned char, decltype (&std::free)> block (static_cast<unsigned char*> (std::calloc (bytes, 1)),
+                                                               &std::free);
+    ASSERT_NE (block, nullptr);
+    auto* data = block.get();
+    for (std::size_t i = 0; i < bytes; i += 1021)
+        data[i] = static_cast<unsigned char> (i * 7u + 1u); // written here and there, zeros between
+    std::vector<unsigned char> before (data, data + bytes);
+
+    const struct
+    {
+        std::size_t offset, length;
+    } ranges[] = { { 0, bytes }, { 3, 100 }, { 4093, 5 }, { 12345, 3 * 4096 + 17 }, { 1, bytes - 2 } };
+    for (const auto& range : ranges)
+    {
+        SCOPED_TRACE (testing::Message() << "offset " << range.offset << ", " << range.length << " bytes");
+        brevalon::memorypages::makePresent (data + range.offset, range.length);
+        EXPECT_TRUE (countPresentPages (data + range.offset, range.length).allPresent());
+        EXPECT_EQ (std::memcmp (data, before.data(), bytes), 0);
+    }
+
+    // Nothing to do, and no fault, for an empty range or a null pointer.
+    brevalon::memorypages::makePresent (static_cast<const void*> (nullptr), 4096);
+    brevalon::memorypages::makePresent (data, 0);
+}
+
+// Many ranges at once, shared among threads when they are large: every page of
+// every range is there afterwards and nothing in them changed, whether the
+// ranges are few and small (done on the calling thread) or large and cut in
+// pieces that start inside pages.
+TEST (MemoryPages, MakesManyRangesPresentTogetherAndKeepsTheirContents)
+{
+    for (const std::size_t megabytes : { std::size_t { 1 }, std::size_t { 24 } })
+    {
+        SCOPED_TRACE (testing::Message() << megabytes << " MB");
+        const std::size_t bytes = megabytes << 20;
+        std::unique_ptr<unsigned char, decltype (&std::free)> first (static_cast<unsigned char*> (std::calloc (bytes, 1)),
+                                                                   &std::free);
+        std::unique_ptr<unsigned char, decltype (&std::free)> second (static_cast<unsigned char*> (std::calloc (bytes, 1)),
+                                                                    &std::free);
+        ASSERT_NE (first, nullptr);
+        ASSERT_NE (second, nullptr);
+        for (std::size_t i = 0; i < bytes; i += 4093)
+        {
+            first.get()[i] = static_cast<unsigned char> (i % 251u + 1u);
+            second.get()[i] = static_cast<unsigned char> (i % 241u + 1u);
+        }
+        const std::vector<unsigned char> firstBefore (first.get(), first.get() + bytes);
+        const std::vector<unsigned char> secondBefore (second.get(), second.get() + bytes);
+
+        const brevalon::memorypages::Range ranges[] = { { first.get() + 5, bytes - 5 },
+                                                        { nullptr, 4096 },
+                                                        { second.get(), bytes - 3 },
+                                                        { second.get(), 0 } };
+        brevalon::memorypages::makeAllPresent (ranges, std::size (ranges));
+
+        EXPECT_TRUE (countPresentPages (first.get() + 5, bytes - 5).allPresent());
+        EXPECT_TRUE (countPresentPages (second.get(), bytes - 3).allPresent());
+        EXPECT_EQ (std::memcmp (first.get(), firstBefore.data(), bytes), 0);
+        EXPECT_EQ (std::memcmp (second.get(), secondBefore.data(), bytes), 0);
+    }
+    brevalon::memorypages::makeAllPresent (nullptr, 3); // no ranges: nothing to do
+}
+
+TEST (MemoryPages, ZeroedFloatsReadAsZerosNewOrClearedAgain)
+{
+    brevalon::ZeroedFloats floats;
+    EXPECT_TRUE (floats.empty());
+    EXPECT_EQ (floats.data(), nullptr);
+    floats.makePresent(); // nothing to bring in
+
+    for (const std::size_t count : { std::size_t { 3 }, std::size_t { 1 } << 20, std::size_t { 1 } << 20, std::size_t { 1000 } })
+    {
+        SCOPED_TRACE (count);
+        floats.assignZeros (count);
+        ASSERT_EQ (floats.size(), count);
+        ASSERT_NE (floats.data(), nullptr);
+        floats.makePresent();
+        EXPECT_TRUE (countPresentPages (floats.data(), count * sizeof (float)).allPresent());
+        EXPECT_TRUE (std::all_of (floats.data(), floats.data() + count, [] (float x) { return x == 0.0f; }));
+        std::iota (floats.data(), floats.data() + count, 1.0f); // dirty for the next round
+    }
+
+    floats.assignZeros (0);
+    EXPECT_TRUE (floats.empty());
+    EXPECT_EQ (floats.data(), nullptr);
+}
+} // namespace
