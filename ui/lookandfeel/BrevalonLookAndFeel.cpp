@@ -461,7 +461,7 @@ void BrevalonLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
     const float start = opening ? (bipolar ? 0.5f : 0.0f) : position;
     const float shown = ease::follow (&slider, 1, position, time, start);
 
-    draw::dial (g, slider, bounds, shown, startAngle, endAngle, hover, enabled);
+    draw::keptDial (g, slider, bounds, shown, startAngle, endAngle, hover, enabled);
 }
 
 //==============================================================================
