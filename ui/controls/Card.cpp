@@ -337,7 +337,7 @@ void Card::paint (juce::Graphics& g)
     surfaceLayer.draw (g, bounds, surfaceKey, [bounds, corner = p.popupCorner] (juce::Graphics& layer) { draw::surface (layer, bounds, corner); });
 
     // The header (power switch, title and page tabs) is kept as a picture
-    // of everything it is drawn from once it stands still.
+    // of everything it is drawn from.
     const bool hasPower = ! powerSwitches.empty();
     const bool on = hasPower ? isPowerSwitchOn (headerSwitch) : true;
     const float position = hasPower ? ease::follow (this, 210 + headerSwitch, on ? 1.0f : 0.0f, 0.16f) : 0.0f;
@@ -386,48 +386,48 @@ void Card::paint (juce::Graphics& g)
     }
 
     const auto header = bounds.withHeight (std::min (bounds.getHeight(), (float) headerHeight));
-    headerLayer.drawWhenStill (g, header, key,
-                               [&] (juce::Graphics& layer)
-                               {
-                                   if (hasPower)
-                                       draw::pillSwitch (layer, { 8.0f, 8.0f, 22.0f, 12.0f }, on, powerHovered, highlight, position);
+    headerLayer.draw (g, header, key,
+                      [&] (juce::Graphics& layer)
+                      {
+                          if (hasPower)
+                              draw::pillSwitch (layer, { 8.0f, 8.0f, 22.0f, 12.0f }, on, powerHovered, highlight, position);
 
-                                   layer.setColour (on ? p.surfaceText : p.surfaceTextSecondary);
-                                   layer.setFont (titleFont);
-                                   layer.drawText (title, juce::Rectangle<float> (hasPower ? 38.0f : 8.0f, 0.0f, (float) (getWidth() / 2), 26.0f),
-                                                   juce::Justification::centredLeft, false);
-                                   if (strip.isEmpty())
-                                       return;
+                          layer.setColour (on ? p.surfaceText : p.surfaceTextSecondary);
+                          layer.setFont (titleFont);
+                          layer.drawText (title, juce::Rectangle<float> (hasPower ? 38.0f : 8.0f, 0.0f, (float) (getWidth() / 2), 26.0f),
+                                          juce::Justification::centredLeft, false);
+                          if (strip.isEmpty())
+                              return;
 
-                                   draw::well (layer, strip.toFloat(), p.controlCorner);
-                                   layer.setFont (tabFont);
-                                   layer.setColour (palette::isLight() ? p.raised : p.surface.interpolatedWith (juce::Colours::white, p.chipLift));
-                                   layer.fillRoundedRectangle (chip, p.chipCorner);
-                                   layer.setColour (juce::Colours::white.withAlpha ((juce::uint8) 15));
-                                   layer.drawRoundedRectangle (chip.reduced (0.5f), p.chipCorner, 1.0f);
+                          draw::well (layer, strip.toFloat(), p.controlCorner);
+                          layer.setFont (tabFont);
+                          layer.setColour (palette::isLight() ? p.raised : p.surface.interpolatedWith (juce::Colours::white, p.chipLift));
+                          layer.fillRoundedRectangle (chip, p.chipCorner);
+                          layer.setColour (juce::Colours::white.withAlpha ((juce::uint8) 15));
+                          layer.drawRoundedRectangle (chip.reduced (0.5f), p.chipCorner, 1.0f);
 
-                                   for (int i = 0; i < pages.size(); ++i)
-                                   {
-                                       const auto tab = tabBounds (i);
-                                       if (i == hoveredTab)
-                                       {
-                                           layer.setColour (juce::Colours::white.withAlpha ((juce::uint8) 9));
-                                           layer.fillRoundedRectangle (tab.toFloat(), p.chipCorner);
-                                       }
-                                       if (i == currentPage)
-                                           layer.setColour (currentInk);
-                                       else
-                                           layer.setColour (i == hoveredTab ? p.textPrimary : p.textSecondary);
-                                       const bool dot = marked[(size_t) i];
-                                       layer.drawText (pages[i], tab.toFloat().translated (dot ? -2.0f : 0.0f, 0.0f), juce::Justification::centred,
-                                                       false);
-                                       if (dot)
-                                       {
-                                           layer.setColour (p.accent);
-                                           layer.fillEllipse ((float) tab.getRight() - 5.5f, (float) tab.getY() + 2.5f, 3.0f, 3.0f);
-                                       }
-                                   }
-                               });
+                          for (int i = 0; i < pages.size(); ++i)
+                          {
+                              const auto tab = tabBounds (i);
+                              if (i == hoveredTab)
+                              {
+                                  layer.setColour (juce::Colours::white.withAlpha ((juce::uint8) 9));
+                                  layer.fillRoundedRectangle (tab.toFloat(), p.chipCorner);
+                              }
+                              if (i == currentPage)
+                                  layer.setColour (currentInk);
+                              else
+                                  layer.setColour (i == hoveredTab ? p.textPrimary : p.textSecondary);
+                              const bool dot = marked[(size_t) i];
+                              layer.drawText (pages[i], tab.toFloat().translated (dot ? -2.0f : 0.0f, 0.0f), juce::Justification::centred,
+                                              false);
+                              if (dot)
+                              {
+                                  layer.setColour (p.accent);
+                                  layer.fillEllipse ((float) tab.getRight() - 5.5f, (float) tab.getY() + 2.5f, 3.0f, 3.0f);
+                              }
+                          }
+                      });
 
     paintContent (g);
 }

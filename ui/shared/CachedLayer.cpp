@@ -59,22 +59,4 @@ void CachedLayer::draw (juce::Graphics& g, juce::Rectangle<float> area, const Ke
     g.setOpacity (1.0f);
     g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
 }
-void CachedLayer::drawWhenStill (juce::Graphics& g, juce::Rectangle<float> area, const Key& key,
-                                 const std::function<void (juce::Graphics&)>& painter)
-{
-    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const bool kept = image.isValid() && pixelScale == scale && area == cachedArea && key == cachedKey;
-    const bool still = lastWasStraight && pixelScale == lastScale && area == lastArea && key == lastKey;
-    if (kept || still)
-    {
-        lastWasStraight = false;
-        draw (g, area, key, painter);
-        return;
-    }
-    lastKey = key;
-    lastScale = pixelScale;
-    lastArea = area;
-    lastWasStraight = true;
-    painter (g);
-}
 } // namespace brevalon

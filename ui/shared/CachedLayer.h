@@ -24,13 +24,6 @@ public:
     void draw (juce::Graphics& g, juce::Rectangle<float> area, const Key& key,
                const std::function<void (juce::Graphics&)>& painter);
 
-    // The same for a layer that moves for a while and then stands still (a
-    // live curve): while the key changes from one paint to the next the
-    // painter paints straight into g; on the first paint with the key of the
-    // one before, the layer is kept and drawn as above until the key changes.
-    void drawWhenStill (juce::Graphics& g, juce::Rectangle<float> area, const Key& key,
-                        const std::function<void (juce::Graphics&)>& painter);
-
     // A key of every colour and measure of the palette, to which a layer adds
     // whatever else it draws from.
     static Key paletteKey();
@@ -39,8 +32,6 @@ public:
     {
         image = {};
         tiles.reset();
-        lastKey.clear();
-        lastWasStraight = false;
     }
     int paintCount() const noexcept { return paints; }
 
@@ -51,10 +42,5 @@ private:
     juce::Rectangle<float> cachedArea;
     Key cachedKey;
     int paints = 0;
-    // drawWhenStill: the key of the last paint, when it was painted straight.
-    Key lastKey;
-    float lastScale = 0.0f;
-    juce::Rectangle<float> lastArea;
-    bool lastWasStraight = false;
 };
 } // namespace brevalon

@@ -124,7 +124,7 @@ void FilterCurve::paint (juce::Graphics& g)
     if (! drawn)
         return;
 
-    // The curve and its mark, kept while the filter stands still.
+    // The curve and its mark, drawn once per response, colour and size.
     auto curveKey = CachedLayer::paletteKey();
     const auto addBits = [&curveKey] (float v)
     {
@@ -140,31 +140,31 @@ void FilterCurve::paint (juce::Graphics& g)
     }
     addBits (drawn->marker.x);
     addBits (drawn->marker.y);
-    curveLayer.drawWhenStill (g, bounds, curveKey,
-                              [&] (juce::Graphics& layer)
-                              {
-                                  juce::Path curve;
-                                  curve.startNewSubPath (drawn->points.front());
-                                  for (size_t i = 1; i < drawn->points.size(); ++i)
-                                      curve.lineTo (drawn->points[i]);
-                                  juce::Path fill (curve);
-                                  fill.lineTo (pw + 2.0f, h);
-                                  fill.lineTo (2.0f, h);
-                                  fill.closeSubPath();
+    curveLayer.draw (g, bounds, curveKey,
+                    [&] (juce::Graphics& layer)
+                    {
+                        juce::Path curve;
+                        curve.startNewSubPath (drawn->points.front());
+                        for (size_t i = 1; i < drawn->points.size(); ++i)
+                            curve.lineTo (drawn->points[i]);
+                        juce::Path fill (curve);
+                        fill.lineTo (pw + 2.0f, h);
+                        fill.lineTo (2.0f, h);
+                        fill.closeSubPath();
 
-                                  {
-                                      const juce::Graphics::ScopedSaveState save (layer);
-                                      juce::Path clip;
-                                      clip.addRoundedRectangle (bounds, palette::get().controlCorner);
-                                      layer.reduceClipRegion (clip);
-                                      paintFilledCurve (layer, curve, fill, bounds, drawn->colour, 1.6f);
-                                  }
+                        {
+                            const juce::Graphics::ScopedSaveState save (layer);
+                            juce::Path clip;
+                            clip.addRoundedRectangle (bounds, palette::get().controlCorner);
+                            layer.reduceClipRegion (clip);
+                            paintFilledCurve (layer, curve, fill, bounds, drawn->colour, 1.6f);
+                        }
 
-                                  layer.setColour (drawn->colour.withAlpha ((juce::uint8) 64));
-                                  layer.fillEllipse (juce::Rectangle<float> (11.0f, 11.0f).withCentre (drawn->marker));
-                                  layer.setColour (palette::brightInk());
-                                  layer.fillEllipse (juce::Rectangle<float> (5.5f, 5.5f).withCentre (drawn->marker));
-                              });
+                        layer.setColour (drawn->colour.withAlpha ((juce::uint8) 64));
+                        layer.fillEllipse (juce::Rectangle<float> (11.0f, 11.0f).withCentre (drawn->marker));
+                        layer.setColour (palette::brightInk());
+                        layer.fillEllipse (juce::Rectangle<float> (5.5f, 5.5f).withCentre (drawn->marker));
+                    });
 }
 
 void FilterCurve::onFrame()

@@ -327,9 +327,8 @@ TEST_F (CardTest, SurfaceShowsEveryChangeInTheNextPaint)
 
 namespace brevalon
 {
-// The header is kept as a picture once it stands still: every change of what
-// it is drawn from shows in the next paint, as a card painting it for the
-// first time shows it.
+// The header is kept as a picture: every change of what it is drawn from shows
+// in the next paint, as a card painting it for the first time shows it.
 TEST_F (CardTest, KeptHeaderShowsEveryChangeInTheNextPaint)
 {
     const auto savedPalette = palette::get();
@@ -404,7 +403,7 @@ TEST_F (CardTest, KeptHeaderShowsEveryChangeInTheNextPaint)
             EXPECT_GT (test::largestChannelDifference (next, previous), 20) << step.what << " changes the picture";
         for (int i = 0; i < 2; ++i)
             EXPECT_LE (test::largestChannelDifference (test::paintAtScale (card, step.scale), expected), 4)
-                << step.what << ": the header kept once it stands still";
+                << step.what << ": the kept header, painted again";
         previous = next;
         previousScale = step.scale;
     }

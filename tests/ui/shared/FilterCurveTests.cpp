@@ -246,8 +246,8 @@ TEST_F (FilterCurveTest, KeptWellShowsEveryChangeInTheNextPaint)
 
 namespace brevalon
 {
-// The curve and its mark are kept as a picture once they stand still: every
-// change of what they are drawn from shows in the next paint.
+// The curve and its mark are kept as a picture: every change of what they are
+// drawn from shows in the next paint.
 TEST_F (FilterCurveTest, KeptCurveShowsEveryChangeInTheNextPaint)
 {
     const auto savedPalette = palette::get();
@@ -296,7 +296,7 @@ TEST_F (FilterCurveTest, KeptCurveShowsEveryChangeInTheNextPaint)
             EXPECT_GT (test::largestChannelDifference (next, previous), 20) << step.what << " changes the picture";
         for (int i = 0; i < 2; ++i)
             EXPECT_LE (test::largestChannelDifference (test::paintAtScale (curve, step.scale), expected), 4)
-                << step.what << ": the curve kept once it stands still";
+                << step.what << ": the kept curve, painted again";
         previous = next;
         previousScale = step.scale;
     }

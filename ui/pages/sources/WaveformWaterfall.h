@@ -163,7 +163,8 @@ public:
 private:
     // The well and its grid, drawn once per size, pixel scale and colours.
     CachedLayer wellLayer;
-    // The flat cycle, kept once it stands still, and its samples.
+    // The flat cycle, drawn once per set of samples, colour and size, and
+    // its samples.
     CachedLayer flatLayer;
     std::vector<float> flatSamples;
     struct WaterfallRow

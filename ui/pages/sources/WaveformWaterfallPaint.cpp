@@ -87,8 +87,7 @@ void WaveformWaterfall::paintFlat (juce::Graphics& g)
     const int n = juce::jlimit (256, 2048, 4 * (int) std::ceil (std::max (pw, 1.0f)));
     const auto c = accentFor (this);
 
-    // The cycle is kept as a picture of its samples, colour and measures
-    // while it stands still.
+    // The cycle is kept as a picture of its samples, colour and measures.
     auto key = CachedLayer::paletteKey();
     const auto addBits = [&key] (float value)
     {
@@ -107,36 +106,36 @@ void WaveformWaterfall::paintFlat (juce::Graphics& g)
         addBits (flatSamples[(size_t) i]);
     }
 
-    flatLayer.drawWhenStill (g, getLocalBounds().toFloat(), key,
-                             [&] (juce::Graphics& layer)
-                             {
-                                 juce::Path line;
-                                 for (int i = 0; i <= n; ++i)
-                                 {
-                                     const float x = 14.0f + (float) i * pw / (float) n;
-                                     const float y = flatSamples[(size_t) i];
-                                     if (i == 0)
-                                         line.startNewSubPath (x, y);
-                                     else
-                                         line.lineTo (x, y);
-                                 }
+    flatLayer.draw (g, getLocalBounds().toFloat(), key,
+                  [&] (juce::Graphics& layer)
+                  {
+                      juce::Path line;
+                      for (int i = 0; i <= n; ++i)
+                      {
+                          const float x = 14.0f + (float) i * pw / (float) n;
+                          const float y = flatSamples[(size_t) i];
+                          if (i == 0)
+                              line.startNewSubPath (x, y);
+                          else
+                              line.lineTo (x, y);
+                      }
 
-                                 layer.setColour (juce::Colours::white.withAlpha (0.06f));
-                                 layer.fillRect (juce::Rectangle<float> (8.0f, y0 - 0.5f, std::max (v - 8.0f, 0.0f), 1.0f));
+                      layer.setColour (juce::Colours::white.withAlpha (0.06f));
+                      layer.fillRect (juce::Rectangle<float> (8.0f, y0 - 0.5f, std::max (v - 8.0f, 0.0f), 1.0f));
 
-                                 auto area = line;
-                                 area.lineTo (pw + 14.0f, y0);
-                                 area.lineTo (14.0f, y0);
-                                 area.closeSubPath();
-                                 layer.setGradientFill (juce::ColourGradient (c.withMultipliedAlpha (0.24f), 14.0f, y0 - a,
-                                                                              c.withMultipliedAlpha (0.03f), 14.0f, y0, false));
-                                 layer.fillPath (area);
+                      auto area = line;
+                      area.lineTo (pw + 14.0f, y0);
+                      area.lineTo (14.0f, y0);
+                      area.closeSubPath();
+                      layer.setGradientFill (juce::ColourGradient (c.withMultipliedAlpha (0.24f), 14.0f, y0 - a,
+                                                                   c.withMultipliedAlpha (0.03f), 14.0f, y0, false));
+                      layer.fillPath (area);
 
-                                 layer.setColour (c.withMultipliedAlpha (0.15f));
-                                 layer.strokePath (line, juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-                                 layer.setColour (lighten (c, 20.0f / 23.0f));
-                                 layer.strokePath (line, juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-                             });
+                      layer.setColour (c.withMultipliedAlpha (0.15f));
+                      layer.strokePath (line, juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+                      layer.setColour (lighten (c, 20.0f / 23.0f));
+                      layer.strokePath (line, juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+                  });
 }
 
 //==============================================================================

@@ -723,9 +723,9 @@ TEST_F (WaveformWaterfallTest, KeptWellShowsEveryChangeInTheNextPaint)
 
 namespace brevalon
 {
-// The flat cycle is kept as a picture once it stands still: every change of
-// what it is drawn from shows in the next paint, as a widget painting it for
-// the first time shows it.
+// The flat cycle is kept as a picture: every change of what it is drawn from
+// shows in the next paint, as a widget painting it for the first time shows
+// it.
 TEST_F (WaveformWaterfallTest, KeptCycleShowsEveryChangeInTheNextPaint)
 {
     const auto savedPalette = palette::get();
@@ -773,7 +773,7 @@ TEST_F (WaveformWaterfallTest, KeptCycleShowsEveryChangeInTheNextPaint)
             EXPECT_GT (test::largestChannelDifference (next, previous), 20) << step.what << " changes the picture";
         for (int i = 0; i < 2; ++i)
             EXPECT_LE (test::largestChannelDifference (test::paintAtScale (waterfall, step.scale), expected), 4)
-                << step.what << ": the cycle kept once it stands still";
+                << step.what << ": the kept cycle, painted again";
         previous = next;
         previousScale = step.scale;
     }
