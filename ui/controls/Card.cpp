@@ -7,6 +7,7 @@
 #include "ui/lookandfeel/Palette.h"
 
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace brevalon
@@ -335,54 +336,98 @@ void Card::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     surfaceLayer.draw (g, bounds, surfaceKey, [bounds, corner = p.popupCorner] (juce::Graphics& layer) { draw::surface (layer, bounds, corner); });
 
+    // The header (power switch, title and page tabs) is kept as a picture
+    // of everything it is drawn from.
     const bool hasPower = ! powerSwitches.empty();
     const bool on = hasPower ? isPowerSwitchOn (headerSwitch) : true;
-    if (hasPower)
-    {
-        const float position = ease::follow (this, 210 + headerSwitch, on ? 1.0f : 0.0f, 0.16f);
-        const float highlight = flashLevel > 0.0f
-                                    ? std::abs (std::sin ((1.0f - flashLevel) * juce::MathConstants<float>::twoPi))
-                                    : 0.0f;
-        draw::pillSwitch (g, { 8.0f, 8.0f, 22.0f, 12.0f }, on, powerHovered, highlight, position);
-    }
-
-    g.setColour (on ? p.surfaceText : p.surfaceTextSecondary);
-    g.setFont (fonts::forRole (fonts::Title));
-    g.drawText (title, juce::Rectangle<float> (hasPower ? 38.0f : 8.0f, 0.0f, (float) (getWidth() / 2), 26.0f),
-                juce::Justification::centredLeft, false);
-
+    const float position = hasPower ? ease::follow (this, 210 + headerSwitch, on ? 1.0f : 0.0f, 0.16f) : 0.0f;
+    const float highlight = flashLevel > 0.0f ? std::abs (std::sin ((1.0f - flashLevel) * juce::MathConstants<float>::twoPi)) : 0.0f;
+    const auto titleFont = fonts::forRole (fonts::Title);
+    const auto tabFont = fonts::tab();
     const auto strip = tabStripBounds();
-    if (! strip.isEmpty())
-    {
-        draw::well (g, strip.toFloat(), p.controlCorner);
-        g.setFont (fonts::tab());
-        const auto chip = ease::bounds (this, tabBounds (currentPage).toFloat());
-        g.setColour (palette::isLight() ? p.raised : p.surface.interpolatedWith (juce::Colours::white, p.chipLift));
-        g.fillRoundedRectangle (chip, p.chipCorner);
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 15));
-        g.drawRoundedRectangle (chip.reduced (0.5f), p.chipCorner, 1.0f);
+    const auto chip = strip.isEmpty() ? juce::Rectangle<float>() : ease::bounds (this, tabBounds (currentPage).toFloat());
+    const auto currentInk = dimIfModuleOff (this, p.accent).brighter (0.2f);
+    std::vector<bool> marked;
+    for (int i = 0; i < pages.size(); ++i)
+        marked.push_back (tabMarker != nullptr && tabMarker (i));
 
-        for (int i = 0; i < pages.size(); ++i)
-        {
-            const auto tab = tabBounds (i);
-            if (i == hoveredTab)
-            {
-                g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 9));
-                g.fillRoundedRectangle (tab.toFloat(), p.chipCorner);
-            }
-            if (i == currentPage)
-                g.setColour (dimIfModuleOff (this, p.accent).brighter (0.2f));
-            else
-                g.setColour (i == hoveredTab ? p.textPrimary : p.textSecondary);
-            const bool marked = tabMarker != nullptr && tabMarker (i);
-            g.drawText (pages[i], tab.toFloat().translated (marked ? -2.0f : 0.0f, 0.0f), juce::Justification::centred, false);
-            if (marked)
-            {
-                g.setColour (p.accent);
-                g.fillEllipse ((float) tab.getRight() - 5.5f, (float) tab.getY() + 2.5f, 3.0f, 3.0f);
-            }
-        }
+    auto key = CachedLayer::paletteKey();
+    const auto addFloat = [&key] (float v)
+    {
+        juce::uint32 bits;
+        std::memcpy (&bits, &v, sizeof (bits));
+        key.push_back (bits);
+    };
+    const auto addText = [&key] (const juce::String& text)
+    {
+        for (auto c = text.getCharPointer(); ! c.isEmpty(); ++c)
+            key.push_back ((juce::uint32) *c);
+        key.push_back (0xffffffffu);
+    };
+    const auto addFont = [&] (const juce::Font& font)
+    {
+        addText (font.toString());
+        addFloat (font.getExtraKerningFactor());
+        addFloat (font.getHorizontalScale());
+        key.push_back ((juce::uint32) font.getStyleFlags());
+    };
+    key.insert (key.end(), { (juce::uint32) getWidth(), (juce::uint32) getHeight(), hasPower ? 1u : 0u, on ? 1u : 0u,
+                             powerHovered ? 1u : 0u, (juce::uint32) currentPage, (juce::uint32) (hoveredTab + 1),
+                             currentInk.getARGB() });
+    for (const float f : { position, highlight, chip.getX(), chip.getY(), chip.getWidth(), chip.getHeight() })
+        addFloat (f);
+    addText (title);
+    addFont (titleFont);
+    addFont (tabFont);
+    for (int i = 0; i < pages.size(); ++i)
+    {
+        addText (pages[i]);
+        key.push_back (marked[(size_t) i] ? 1u : 0u);
     }
+
+    const auto header = bounds.withHeight (std::min (bounds.getHeight(), (float) headerHeight));
+    headerLayer.draw (g, header, key,
+                      [&] (juce::Graphics& layer)
+                      {
+                          if (hasPower)
+                              draw::pillSwitch (layer, { 8.0f, 8.0f, 22.0f, 12.0f }, on, powerHovered, highlight, position);
+
+                          layer.setColour (on ? p.surfaceText : p.surfaceTextSecondary);
+                          layer.setFont (titleFont);
+                          layer.drawText (title, juce::Rectangle<float> (hasPower ? 38.0f : 8.0f, 0.0f, (float) (getWidth() / 2), 26.0f),
+                                          juce::Justification::centredLeft, false);
+                          if (strip.isEmpty())
+                              return;
+
+                          draw::well (layer, strip.toFloat(), p.controlCorner);
+                          layer.setFont (tabFont);
+                          layer.setColour (palette::isLight() ? p.raised : p.surface.interpolatedWith (juce::Colours::white, p.chipLift));
+                          layer.fillRoundedRectangle (chip, p.chipCorner);
+                          layer.setColour (juce::Colours::white.withAlpha ((juce::uint8) 15));
+                          layer.drawRoundedRectangle (chip.reduced (0.5f), p.chipCorner, 1.0f);
+
+                          for (int i = 0; i < pages.size(); ++i)
+                          {
+                              const auto tab = tabBounds (i);
+                              if (i == hoveredTab)
+                              {
+                                  layer.setColour (juce::Colours::white.withAlpha ((juce::uint8) 9));
+                                  layer.fillRoundedRectangle (tab.toFloat(), p.chipCorner);
+                              }
+                              if (i == currentPage)
+                                  layer.setColour (currentInk);
+                              else
+                                  layer.setColour (i == hoveredTab ? p.textPrimary : p.textSecondary);
+                              const bool dot = marked[(size_t) i];
+                              layer.drawText (pages[i], tab.toFloat().translated (dot ? -2.0f : 0.0f, 0.0f), juce::Justification::centred,
+                                              false);
+                              if (dot)
+                              {
+                                  layer.setColour (p.accent);
+                                  layer.fillEllipse ((float) tab.getRight() - 5.5f, (float) tab.getY() + 2.5f, 3.0f, 3.0f);
+                              }
+                          }
+                      });
 
     paintContent (g);
 }

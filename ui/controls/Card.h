@@ -119,6 +119,8 @@ private:
     // The card's surface (its gradient, rim and sheen), drawn once per size,
     // pixel scale and colours.
     CachedLayer surfaceLayer;
+    // The header over it, drawn once per state of its switch, texts and tabs.
+    CachedLayer headerLayer;
     float flashLevel = 0.0f;
     double flashTime = 0.0;
     std::vector<std::unique_ptr<PowerSwitch>> powerSwitches;

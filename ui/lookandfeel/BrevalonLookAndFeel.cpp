@@ -3,6 +3,7 @@
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Dial.h"
 #include "ui/lookandfeel/Fonts.h"
+#include "ui/lookandfeel/KeptPicture.h"
 #include "ui/lookandfeel/Painters.h"
 #include "ui/lookandfeel/Palette.h"
 
@@ -360,16 +361,34 @@ void BrevalonLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
             colour = darken (colour, 1.0f / 1.4f);
     }
 
-    g.fillAll (label.findColour (juce::Label::backgroundColourId));
     const float alpha = label.isEnabled() ? 1.0f : 0.5f;
     const auto font = getLabelFont (label);
-    g.setColour (colour.withMultipliedAlpha (alpha));
-    g.setFont (font);
     const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
-    g.drawFittedText (displayCase (&label, label.getText()), area, label.getJustificationType(),
-                      std::max (1, (int) ((float) area.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
-    g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
-    g.drawRect (label.getLocalBounds());
+    const auto text = displayCase (&label, label.getText());
+    const auto ink = colour.withMultipliedAlpha (alpha);
+    const auto background = label.findColour (juce::Label::backgroundColourId);
+    const auto outline = label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha);
+    const int lines = std::max (1, (int) ((float) area.getHeight() / font.getHeight()));
+    const float minimumScale = label.getMinimumHorizontalScale();
+
+    // Kept as a picture of all it is drawn from: most labels stand still.
+    kept::Key key { ink.getARGB(), background.getARGB(), outline.getARGB(), (juce::uint32) area.getX(), (juce::uint32) area.getY(),
+                    (juce::uint32) area.getWidth(), (juce::uint32) area.getHeight(),
+                    (juce::uint32) label.getJustificationType().getFlags(), (juce::uint32) lines };
+    kept::add (key, minimumScale);
+    kept::add (key, font);
+    kept::add (key, text);
+    static const juce::Identifier picture { "brevalonLabelPicture" };
+    kept::draw (g, label, picture, key,
+                [&] (juce::Graphics& layer)
+                {
+                    layer.fillAll (background);
+                    layer.setColour (ink);
+                    layer.setFont (font);
+                    layer.drawFittedText (text, area, label.getJustificationType(), lines, minimumScale);
+                    layer.setColour (outline);
+                    layer.drawRect (label.getLocalBounds());
+                });
 }
 
 juce::Font BrevalonLookAndFeel::getLabelFont (juce::Label& label)
@@ -461,7 +480,7 @@ void BrevalonLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
     const float start = opening ? (bipolar ? 0.5f : 0.0f) : position;
     const float shown = ease::follow (&slider, 1, position, time, start);
 
-    draw::dial (g, slider, bounds, shown, startAngle, endAngle, hover, enabled);
+    draw::keptDial (g, slider, bounds, shown, startAngle, endAngle, hover, enabled);
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "ui/lookandfeel/Palette.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace brevalon
 {
@@ -60,101 +61,218 @@ juce::Path dialPointerPath (juce::Rectangle<float> bounds, float angle)
     return stroked;
 }
 
+namespace
+{
+    // Everything a dial is drawn from: the palette, the measures and the
+    // colours worked out from the slider's state. Two dials with equal looks
+    // draw the same pixels.
+    struct DialLook
+    {
+        Palette colours;
+        juce::Rectangle<float> bounds;
+        float pos = 0.0f, a0 = 0.0f, a1 = 0.0f, hover = 0.0f;
+        juce::uint32 ink = 0;
+        juce::uint32 enabled = 1, lamps = 0, bipolar = 0; // four-byte members only: no padding between them
+    };
+
+    DialLook lookOf (juce::Slider& slider, juce::Rectangle<float> bounds, float pos, float a0, float a1, float hover,
+                     bool enabled)
+    {
+        DialLook look;
+        look.colours = palette::get();
+        look.bounds = bounds;
+        look.pos = pos;
+        look.a0 = a0;
+        look.a1 = a1;
+        look.hover = hover;
+        look.enabled = enabled ? 1 : 0;
+        look.bipolar = getFlag (slider, props::bipolar) || getFlag (slider, props::pieDialBipolar) ? 1 : 0;
+        look.lamps = flagHere (slider, props::lampRing) ? 1 : 0;
+        auto ink = dimIfModuleOff (&slider, colourProperty (slider, props::dialInk).value_or (look.colours.accent));
+        if (! enabled)
+            ink = look.colours.surfaceTextSecondary.withMultipliedAlpha (0.55f);
+        look.ink = ink.getARGB();
+        return look;
+    }
+
+    bool sameLook (const DialLook& a, const DialLook& b)
+    {
+        return std::memcmp (&a, &b, sizeof (DialLook)) == 0;
+    }
+
+    // The picture a slider keeps of its dial, at one whole pixel scale, and
+    // the look it shows.
+    struct KeptDial : public juce::ReferenceCountedObject
+    {
+        DialLook look;
+        juce::Image image;
+        int scale = 0;
+        int paints = 0;
+    };
+
+    const juce::Identifier keptDialProperty { "brevalonKeptDial" };
+
+    KeptDial* findKeptDial (const juce::Slider& slider)
+    {
+        if (const auto* value = slider.getProperties().getVarPointer (keptDialProperty))
+            return dynamic_cast<KeptDial*> (value->getObject());
+        return nullptr;
+    }
+
+    // Whether the component's top-left corner falls on a device pixel at a
+    // whole pixel scale (a sliding page can put it between pixels).
+    bool onWholeDevicePixels (const juce::Component& c, int scale)
+    {
+        const auto at = c.getTopLevelComponent()->getLocalPoint (&c, juce::Point<float>()) * (float) scale;
+        return std::abs (at.x - std::round (at.x)) < 0.01f && std::abs (at.y - std::round (at.y)) < 0.01f;
+    }
+
+    void paintDial (juce::Graphics& g, const DialLook& look)
+    {
+        const auto& p = look.colours;
+        const auto bounds = look.bounds;
+        const float pos = look.pos, a0 = look.a0, a1 = look.a1, hover = look.hover;
+        const bool enabled = look.enabled != 0, bipolar = look.bipolar != 0, lamps = look.lamps != 0;
+        const float R = std::min (bounds.getWidth(), bounds.getHeight()) / 2.0f;
+        if (R <= 0.0f)
+            return;
+        const auto centre = bounds.getCentre();
+        const float lw = std::max (R * p.trackWidth, 2.0f);
+        const float r = R - std::max (0.12f * R, 2.0f) * p.ringInset / 2.0f;
+        const float angle = a0 + (a1 - a0) * pos;
+        const float origin = bipolar ? (a0 + a1) / 2.0f : a0;
+        const juce::Colour ink (look.ink);
+        const bool light = palette::brightness (p.surface) > 0.5f;
+
+        const auto unlit = light ? p.surfaceText : juce::Colours::white;
+        const float a = (float) juce::roundToInt (juce::jlimit (0.0f, 1.0f, p.trackAlpha) * 255.0f);
+        const auto lit = lighten (ink, 1.0f / (1.0f + 0.12f * hover));
+
+        if (lamps)
+        {
+            const float d = 2.0f * std::max (0.66f * lw, 1.15f);
+            for (int j = 0; j <= 14; ++j)
+            {
+                const auto c = onRing (centre, r, a0 + (a1 - a0) * (float) j / 14.0f);
+                const auto lamp = juce::Rectangle<float> (d, d).withCentre (c);
+                g.setColour (withAlphaByte (unlit, std::min (255.0f, a * (1.0f + 0.6f * hover))));
+                g.fillEllipse (lamp);
+
+                const float level = dial::lampLevel (j, pos, bipolar);
+                if (level > 0.01f)
+                {
+                    if (enabled)
+                    {
+                        g.setColour (ink.withAlpha ((0.2f + 0.08f * hover) * level));
+                        g.fillEllipse (lamp.expanded (0.9f * d / 2.0f));
+                    }
+                    g.setColour (lit.withAlpha (ink.getFloatAlpha() * level));
+                    g.fillEllipse (lamp);
+                }
+            }
+        }
+        else
+        {
+            const juce::PathStrokeType stroke (lw, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+            juce::Path track;
+            track.addCentredArc (centre.x, centre.y, r, r, 0.0f, a0, a1, true);
+            g.setColour (withAlphaByte (unlit, std::min (255.0f, a * (1.0f + 0.7f * hover))));
+            g.strokePath (track, stroke);
+
+            if (std::abs (angle - origin) > 0.001f)
+            {
+                juce::Path value;
+                value.addCentredArc (centre.x, centre.y, r, r, 0.0f, std::min (angle, origin), std::max (angle, origin), true);
+                if (enabled)
+                {
+                    g.setColour (ink.withAlpha (juce::jlimit (0.0f, 1.0f, 0.09f * hover + p.glowAlpha)));
+                    g.strokePath (value, juce::PathStrokeType (2.8f * lw, juce::PathStrokeType::curved,
+                                                               juce::PathStrokeType::rounded));
+                }
+                g.setColour (lit);
+                g.strokePath (value, stroke);
+            }
+        }
+
+        if (bipolar)
+        {
+            g.setColour (withAlphaByte (unlit, std::min (255.0f, a * 2.2f)));
+            g.drawLine ({ onRing (centre, r - 1.4f * lw, origin), onRing (centre, r + 1.4f * lw, origin) }, 1.2f);
+        }
+
+        // The knob.
+        const float k = 2.0f * R * p.knobScale;
+        const auto knob = juce::Rectangle<float> (k, k).withCentre (centre);
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) juce::roundToInt (juce::jlimit (0.0f, 1.0f, p.knobShadowAlpha) * 255.0f)));
+        g.fillEllipse (knob.translated (0.0f, 1.4f).expanded (0.8f));
+
+        auto body = light ? p.knobBodyLight : p.surface.interpolatedWith (juce::Colours::white, p.knobLift);
+        body = lighten (body, 1.0f / (1.0f + 0.1f * hover));
+        if (! enabled)
+            body = body.withSaturation (0.0f);
+        g.setGradientFill (juce::ColourGradient (lighten (body, 1.0f / 1.07f), knob.getX(), knob.getY(),
+                                                 darken (body, 1.0f / 1.06f), knob.getX(), knob.getBottom(), false));
+        g.fillEllipse (knob);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha ((juce::uint8) 33), knob.getX(), knob.getY(),
+                                                 juce::Colours::white.withAlpha ((juce::uint8) 0), knob.getX(),
+                                                 knob.getCentreY(), false));
+        g.drawEllipse (knob.reduced (0.5f), 1.0f);
+
+        g.setColour (p.dialPointer.withMultipliedAlpha (enabled ? 0.95f : 0.45f));
+        g.fillPath (dialPointerPath (bounds, angle));
+    }
+} // namespace
+
 void draw::dial (juce::Graphics& g, juce::Slider& slider, juce::Rectangle<float> bounds, float pos,
                  float a0, float a1, float hover, bool enabled)
 {
-    const auto& p = palette::get();
-    const float R = std::min (bounds.getWidth(), bounds.getHeight()) / 2.0f;
-    if (R <= 0.0f)
+    paintDial (g, lookOf (slider, bounds, pos, a0, a1, hover, enabled));
+}
+
+void draw::keptDial (juce::Graphics& g, juce::Slider& slider, juce::Rectangle<float> bounds, float pos,
+                     float a0, float a1, float hover, bool enabled)
+{
+    const auto look = lookOf (slider, bounds, pos, a0, a1, hover, enabled);
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int k = juce::roundToInt (pixelScale);
+    const int w = slider.getWidth() * k, h = slider.getHeight() * k;
+    if (k < 1 || (float) k != pixelScale || w <= 0 || h <= 0 || w > 2048 || h > 2048 || ! onWholeDevicePixels (slider, k))
+    {
+        paintDial (g, look);
         return;
-    const auto centre = bounds.getCentre();
-    const float lw = std::max (R * p.trackWidth, 2.0f);
-    const float r = R - std::max (0.12f * R, 2.0f) * p.ringInset / 2.0f;
-    const float angle = a0 + (a1 - a0) * pos;
+    }
 
-    const bool bipolar = getFlag (slider, props::bipolar) || getFlag (slider, props::pieDialBipolar);
-    const float origin = bipolar ? (a0 + a1) / 2.0f : a0;
-
-    auto ink = dimIfModuleOff (&slider, colourProperty (slider, props::dialInk).value_or (p.accent));
-    if (! enabled)
-        ink = p.surfaceTextSecondary.withMultipliedAlpha (0.55f);
-    const bool lamps = flagHere (slider, props::lampRing);
-
-    const auto unlit = palette::isLight() ? p.surfaceText : juce::Colours::white;
-    const float a = (float) juce::roundToInt (juce::jlimit (0.0f, 1.0f, p.trackAlpha) * 255.0f);
-    const auto lit = lighten (ink, 1.0f / (1.0f + 0.12f * hover));
-
-    if (lamps)
+    auto* kept = findKeptDial (slider);
+    if (kept == nullptr)
     {
-        const float d = 2.0f * std::max (0.66f * lw, 1.15f);
-        for (int j = 0; j <= 14; ++j)
+        kept = new KeptDial();
+        slider.getProperties().set (keptDialProperty, juce::var (kept));
+    }
+    if (kept->scale != k || kept->image.getWidth() != w || kept->image.getHeight() != h || ! sameLook (kept->look, look))
+    {
+        if (kept->image.getWidth() == w && kept->image.getHeight() == h)
+            kept->image.clear (kept->image.getBounds());
+        else
+            kept->image = juce::Image (juce::Image::ARGB, w, h, true);
         {
-            const auto c = onRing (centre, r, a0 + (a1 - a0) * (float) j / 14.0f);
-            const auto lamp = juce::Rectangle<float> (d, d).withCentre (c);
-            g.setColour (withAlphaByte (unlit, std::min (255.0f, a * (1.0f + 0.6f * hover))));
-            g.fillEllipse (lamp);
-
-            const float level = dial::lampLevel (j, pos, bipolar);
-            if (level > 0.01f)
-            {
-                if (enabled)
-                {
-                    g.setColour (ink.withAlpha ((0.2f + 0.08f * hover) * level));
-                    g.fillEllipse (lamp.expanded (0.9f * d / 2.0f));
-                }
-                g.setColour (lit.withAlpha (ink.getFloatAlpha() * level));
-                g.fillEllipse (lamp);
-            }
+            juce::Graphics picture (kept->image);
+            picture.addTransform (juce::AffineTransform::scale ((float) k));
+            paintDial (picture, look);
         }
-    }
-    else
-    {
-        const juce::PathStrokeType stroke (lw, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-        juce::Path track;
-        track.addCentredArc (centre.x, centre.y, r, r, 0.0f, a0, a1, true);
-        g.setColour (withAlphaByte (unlit, std::min (255.0f, a * (1.0f + 0.7f * hover))));
-        g.strokePath (track, stroke);
-
-        if (std::abs (angle - origin) > 0.001f)
-        {
-            juce::Path value;
-            value.addCentredArc (centre.x, centre.y, r, r, 0.0f, std::min (angle, origin), std::max (angle, origin), true);
-            if (enabled)
-            {
-                g.setColour (ink.withAlpha (juce::jlimit (0.0f, 1.0f, 0.09f * hover + p.glowAlpha)));
-                g.strokePath (value, juce::PathStrokeType (2.8f * lw, juce::PathStrokeType::curved,
-                                                           juce::PathStrokeType::rounded));
-            }
-            g.setColour (lit);
-            g.strokePath (value, stroke);
-        }
+        kept->look = look;
+        kept->scale = k;
+        ++kept->paints;
     }
 
-    if (bipolar)
-    {
-        g.setColour (withAlphaByte (unlit, std::min (255.0f, a * 2.2f)));
-        g.drawLine ({ onRing (centre, r - 1.4f * lw, origin), onRing (centre, r + 1.4f * lw, origin) }, 1.2f);
-    }
+    const juce::Graphics::ScopedSaveState save (g);
+    g.setOpacity (1.0f);
+    g.addTransform (juce::AffineTransform::scale (1.0f / (float) k));
+    g.drawImageAt (kept->image, 0, 0);
+}
 
-    // The knob.
-    const float k = 2.0f * R * p.knobScale;
-    const auto knob = juce::Rectangle<float> (k, k).withCentre (centre);
-    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) juce::roundToInt (juce::jlimit (0.0f, 1.0f, p.knobShadowAlpha) * 255.0f)));
-    g.fillEllipse (knob.translated (0.0f, 1.4f).expanded (0.8f));
-
-    auto body = palette::isLight() ? p.knobBodyLight : p.surface.interpolatedWith (juce::Colours::white, p.knobLift);
-    body = lighten (body, 1.0f / (1.0f + 0.1f * hover));
-    if (! enabled)
-        body = body.withSaturation (0.0f);
-    g.setGradientFill (juce::ColourGradient (lighten (body, 1.0f / 1.07f), knob.getX(), knob.getY(),
-                                             darken (body, 1.0f / 1.06f), knob.getX(), knob.getBottom(), false));
-    g.fillEllipse (knob);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha ((juce::uint8) 33), knob.getX(), knob.getY(),
-                                             juce::Colours::white.withAlpha ((juce::uint8) 0), knob.getX(),
-                                             knob.getCentreY(), false));
-    g.drawEllipse (knob.reduced (0.5f), 1.0f);
-
-    g.setColour (p.dialPointer.withMultipliedAlpha (enabled ? 0.95f : 0.45f));
-    g.fillPath (dialPointerPath (bounds, angle));
+int dial::keptDialPaints (const juce::Slider& slider)
+{
+    const auto* kept = findKeptDial (slider);
+    return kept != nullptr ? kept->paints : 0;
 }
 } // namespace brevalon

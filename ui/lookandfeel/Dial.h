@@ -29,12 +29,25 @@ namespace dial
     // -1e9 until then. Dials that appear in the 900 ms after it sweep to their
     // values.
     inline double editorFirstPaintMs = -1.0e9;
+
+    // How many times the slider's kept dial picture (see draw::keptDial) was
+    // painted; 0 while it has none.
+    int keptDialPaints (const juce::Slider& slider);
 } // namespace dial
 
 namespace draw
 {
     void dial (juce::Graphics& g, juce::Slider& slider, juce::Rectangle<float> bounds, float position,
                float startAngle, float endAngle, float hover, bool enabled);
+
+    // The same dial, drawn in the slider's own paint (g clipped to the
+    // slider) from a picture of its device pixels that the slider keeps: the
+    // picture is painted again only when anything the dial is drawn from
+    // changes (position, hover, angles, enabled state, ink, variant, palette,
+    // size, pixel scale). At a pixel scale that is not whole, or where the
+    // slider does not sit on whole device pixels, the dial is drawn straight.
+    void keptDial (juce::Graphics& g, juce::Slider& slider, juce::Rectangle<float> bounds, float position,
+                   float startAngle, float endAngle, float hover, bool enabled);
 }
 
 juce::Path dialPointerPath (juce::Rectangle<float> bounds, float angle);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace brevalon::standing
 {
@@ -123,27 +124,47 @@ void FilterCurve::paint (juce::Graphics& g)
     if (! drawn)
         return;
 
-    juce::Path curve;
-    curve.startNewSubPath (drawn->points.front());
-    for (size_t i = 1; i < drawn->points.size(); ++i)
-        curve.lineTo (drawn->points[i]);
-    juce::Path fill (curve);
-    fill.lineTo (pw + 2.0f, h);
-    fill.lineTo (2.0f, h);
-    fill.closeSubPath();
-
+    // The curve and its mark, drawn once per response, colour and size.
+    auto curveKey = CachedLayer::paletteKey();
+    const auto addBits = [&curveKey] (float v)
     {
-        const juce::Graphics::ScopedSaveState save (g);
-        juce::Path clip;
-        clip.addRoundedRectangle (bounds, palette::get().controlCorner);
-        g.reduceClipRegion (clip);
-        paintFilledCurve (g, curve, fill, bounds, drawn->colour, 1.6f);
+        juce::uint32 bits;
+        std::memcpy (&bits, &v, sizeof (bits));
+        curveKey.push_back (bits);
+    };
+    curveKey.push_back (drawn->colour.getARGB());
+    for (const auto& point : drawn->points)
+    {
+        addBits (point.x);
+        addBits (point.y);
     }
+    addBits (drawn->marker.x);
+    addBits (drawn->marker.y);
+    curveLayer.draw (g, bounds, curveKey,
+                    [&] (juce::Graphics& layer)
+                    {
+                        juce::Path curve;
+                        curve.startNewSubPath (drawn->points.front());
+                        for (size_t i = 1; i < drawn->points.size(); ++i)
+                            curve.lineTo (drawn->points[i]);
+                        juce::Path fill (curve);
+                        fill.lineTo (pw + 2.0f, h);
+                        fill.lineTo (2.0f, h);
+                        fill.closeSubPath();
 
-    g.setColour (drawn->colour.withAlpha ((juce::uint8) 64));
-    g.fillEllipse (juce::Rectangle<float> (11.0f, 11.0f).withCentre (drawn->marker));
-    g.setColour (palette::brightInk());
-    g.fillEllipse (juce::Rectangle<float> (5.5f, 5.5f).withCentre (drawn->marker));
+                        {
+                            const juce::Graphics::ScopedSaveState save (layer);
+                            juce::Path clip;
+                            clip.addRoundedRectangle (bounds, palette::get().controlCorner);
+                            layer.reduceClipRegion (clip);
+                            paintFilledCurve (layer, curve, fill, bounds, drawn->colour, 1.6f);
+                        }
+
+                        layer.setColour (drawn->colour.withAlpha ((juce::uint8) 64));
+                        layer.fillEllipse (juce::Rectangle<float> (11.0f, 11.0f).withCentre (drawn->marker));
+                        layer.setColour (palette::brightInk());
+                        layer.fillEllipse (juce::Rectangle<float> (5.5f, 5.5f).withCentre (drawn->marker));
+                    });
 }
 
 void FilterCurve::onFrame()

@@ -75,5 +75,7 @@ private:
     std::array<float, 4> valuesSeen {};
     // The well and its grid, drawn once per size, pixel scale and colours.
     CachedLayer wellLayer;
+    // The curve and its mark, drawn once per response, colour and size.
+    CachedLayer curveLayer;
 };
 } // namespace brevalon::standing

@@ -2,6 +2,8 @@
 
 #include "support/ImageChecks.h"
 #include "support/ParameterOnlyProcessor.h"
+#include "ui/controls/ParameterFollower.h"
+#include "ui/lookandfeel/Ease.h"
 #include "ui/controls/Card.h"
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Fonts.h"
@@ -320,5 +322,93 @@ TEST_F (CardTest, SurfaceShowsEveryChangeInTheNextPaint)
     expectShown (1.0f, "a rounder corner");
     palette::get() = savedPalette;
     expectShown (1.0f, "the colours back");
+}
+} // namespace brevalon
+
+namespace brevalon
+{
+// The header is kept as a picture: every change of what it is drawn from shows
+// in the next paint, as a card painting it for the first time shows it.
+TEST_F (CardTest, KeptHeaderShowsEveryChangeInTheNextPaint)
+{
+    const auto savedPalette = palette::get();
+    struct State
+    {
+        juce::String title { "FILTER" };
+        juce::StringArray pages;
+        bool marker = false;
+        int hoveredTab = -1;
+        int width = 240;
+    } state;
+    const auto configure = [&state] (CountingCard& c)
+    {
+        c.setTitle (state.title);
+        if (! state.pages.isEmpty() && c.tabStripBounds().isEmpty())
+            c.setPages (state.pages);
+        c.tabMarker = state.marker ? std::function<bool (int)> ([] (int i) { return i == 1; }) : nullptr;
+        c.setSize (state.width, 100);
+        if (state.hoveredTab >= 0)
+            c.mouseMove (test::mouseAt (c, c.tabBounds (state.hoveredTab).getCentre().toFloat()));
+        // The switch and the page chip have arrived.
+        ease::follow (&c, 210, c.isPowerOn() ? 1.0f : 0.0f, 0.0f);
+        const auto chip = c.tabBounds (c.getCurrentPage()).toFloat();
+        for (const auto& [channel, value] : { std::pair { 200, chip.getX() }, std::pair { 201, chip.getY() },
+                                              std::pair { 202, chip.getRight() }, std::pair { 203, chip.getBottom() } })
+            ease::follow (&c, channel, value, 0.0f);
+    };
+    const auto afresh = [&] (float scale)
+    {
+        CountingCard fresh (holder.tree, "power");
+        configure (fresh);
+        return test::paintAtScale (fresh, scale);
+    };
+
+    CountingCard card (holder.tree, "power");
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        float scale;
+    };
+    const Step steps[] = {
+        { "title", [&] { state.title = "AMP"; }, 1.0f },
+        { "pages", [&] { state.pages = { "ONE", "TWO", "THREE" }; }, 1.0f },
+        { "a tab marker", [&] { state.marker = true; }, 1.0f },
+        { "a hovered tab", [&] { state.hoveredTab = 2; }, 1.0f },
+        { "power off",
+          [&]
+          {
+              holder.tree.getParameter ("power")->setValueNotifyingHost (0.0f);
+              ParameterFollower::deliverPendingChanges();
+          },
+          1.0f },
+        { "text colours", [] { palette::get().surfaceTextSecondary = juce::Colour (0xffe0c040); palette::get().textSecondary = juce::Colour (0xff40c0e0); }, 1.0f },
+        { "width", [&] { state.width = 300; }, 1.0f },
+        { "pixel scale", [] {}, 2.0f },
+    };
+
+    configure (card);
+    for (int i = 0; i < 3; ++i)
+        test::paintAtScale (card, 1.0f);
+    auto previous = test::paintAtScale (card, 1.0f);
+    float previousScale = 1.0f;
+    for (const auto& step : steps)
+    {
+        step.change();
+        configure (card);
+        const auto expected = afresh (step.scale);
+        const auto next = test::paintAtScale (card, step.scale);
+        EXPECT_LE (test::largestChannelDifference (next, expected), 4) << step.what << ": the kept header is stale";
+        if (step.scale == previousScale)
+            EXPECT_GT (test::largestChannelDifference (next, previous), 20) << step.what << " changes the picture";
+        for (int i = 0; i < 2; ++i)
+            EXPECT_LE (test::largestChannelDifference (test::paintAtScale (card, step.scale), expected), 4)
+                << step.what << ": the kept header, painted again";
+        previous = next;
+        previousScale = step.scale;
+    }
+    holder.tree.getParameter ("power")->setValueNotifyingHost (1.0f);
+    ParameterFollower::deliverPendingChanges();
+    palette::get() = savedPalette;
 }
 } // namespace brevalon

@@ -1,4 +1,5 @@
 #include "../UiTestSupport.h"
+#include "../../support/ImageChecks.h"
 
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Dial.h"
@@ -192,5 +193,118 @@ TEST_F (DialTest, PointerStaysOnTheKnob)
         EXPECT_LE (area.getCentre().getDistanceFrom (bounds.getCentre()), k) << angle;
         EXPECT_TRUE (juce::Rectangle<float> (20.0f - k - 1.0f, 20.0f - k - 1.0f, 2 * k + 2, 2 * k + 2).contains (area)) << angle;
     }
+}
+
+// The knobs keep a picture of their dial; every change of what the dial is
+// drawn from must show, whichever component was told to repaint.
+class KeptDialTest : public test::UiTest
+{
+protected:
+    KeptDialTest()
+    {
+        dial::configureKnob (slider);
+        slider.setRange (0.0, 1.0);
+        slider.setSize (48, 48);
+        card.setSize (60, 60);
+        card.addAndMakeVisible (slider);
+        styled (card);
+        setValue (0.3);
+    }
+
+    ~KeptDialTest() override { theme::switchTo ("dark"); }
+
+    // A new value, shown at once (as when the easing has arrived).
+    void setValue (double v)
+    {
+        slider.setValue (v, juce::dontSendNotification);
+        ease::follow (&slider, 1, (float) v, 0.0f);
+    }
+
+    // The dial drawn straight from the same inputs, at a scale.
+    juce::Image straight (float scale)
+    {
+        const auto rotary = slider.getRotaryParameters();
+        return test::paintInto (juce::roundToInt ((float) slider.getWidth() * scale), juce::roundToInt ((float) slider.getHeight() * scale),
+                                [&] (juce::Graphics& g)
+                                {
+                                    g.addTransform (juce::AffineTransform::scale (scale));
+                                    draw::dial (g, slider, slider.getLocalBounds().toFloat().reduced (2.0f),
+                                                (float) slider.valueToProportionOfLength (slider.getValue()), rotary.startAngleRadians,
+                                                rotary.endAngleRadians, ease::Levels::instance()->current (&slider, 0, 0.0f),
+                                                slider.isEnabled());
+                                });
+    }
+
+    juce::Component card;
+    juce::Slider slider;
+};
+
+TEST_F (KeptDialTest, ThePictureFollowsEveryChangeOfWhatTheDialIsDrawnFrom)
+{
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        float scale;
+    };
+    const Step steps[] = {
+        { "value", [this] { setValue (0.8); }, 2.0f },
+        { "hover", [this] { ease::follow (&slider, 0, 1.0f, 0.0f); }, 2.0f },
+        { "its card switched off (only the card repaints)", [this] { setFlag (card, props::moduleOff, true); }, 2.0f },
+        { "its card on again", [this] { setFlag (card, props::moduleOff, false); }, 2.0f },
+        { "ink", [this] { slider.getProperties().set (props::dialInk, (juce::int64) 0xff40e070); }, 2.0f },
+        { "bipolar", [this] { setFlag (slider, props::bipolar, true); }, 2.0f },
+        { "lamp ring set on the card", [this] { setFlag (card, props::lampRing, true); }, 2.0f },
+        { "disabled", [this] { slider.setEnabled (false); }, 2.0f },
+        { "enabled, arc dial again", [this] { slider.setEnabled (true); setFlag (card, props::lampRing, false); }, 2.0f },
+        { "palette", [] { palette::get().knobLift += 0.3f; palette::get().trackWidth *= 1.6f; }, 2.0f },
+        { "size", [this] { slider.setSize (40, 40); }, 2.0f },
+        { "pixel scale", [] {}, 1.0f },
+        { "angles", [this] { dial::configureKnob (slider, true); }, 1.0f },
+    };
+
+    auto previous = test::paintAtScale (card, 2.0f);
+    auto previousScale = 2.0f;
+    for (const auto& step : steps)
+    {
+        const int paints = dial::keptDialPaints (slider);
+        step.change();
+        const auto shown = test::paintAtScale (card, step.scale);
+        const auto dialArea = (slider.getBounds().toFloat() * step.scale).getSmallestIntegerContainer();
+        const auto dialPixels = shown.getClippedImage (dialArea);
+        EXPECT_LE (test::largestChannelDifference (dialPixels, straight (step.scale)), 4) << step.what;
+        EXPECT_EQ (dial::keptDialPaints (slider), paints + 1) << step.what;
+        if (step.scale == previousScale)
+            EXPECT_GT (test::largestChannelDifference (shown, previous), 20) << step.what << " changes the picture";
+
+        test::paintAtScale (card, step.scale);
+        EXPECT_EQ (dial::keptDialPaints (slider), paints + 1) << step.what << ": a second paint uses the kept picture";
+        previous = shown;
+        previousScale = step.scale;
+    }
+}
+
+TEST_F (KeptDialTest, ADialBetweenDevicePixelsOrAtAFractionalScaleIsDrawnStraight)
+{
+    test::paintAtScale (card, 2.0f);
+    ASSERT_EQ (dial::keptDialPaints (slider), 1);
+
+    // Each step moves the value, so a kept picture would be painted again.
+    setValue (0.9);
+    const auto fractional = test::paintAtScale (card, 1.5f);
+    EXPECT_EQ (dial::keptDialPaints (slider), 1);
+    EXPECT_TRUE (test::samePixels (fractional.getClippedImage ({ 0, 0, 72, 72 }), straight (1.5f)));
+
+    // A page sliding in moves it by a fraction of a pixel.
+    slider.setTransform (juce::AffineTransform::translation (0.25f, 0.0f));
+    setValue (0.6);
+    test::paintAtScale (card, 2.0f);
+    EXPECT_EQ (dial::keptDialPaints (slider), 1);
+
+    // Half a unit is a whole device pixel at 200 %: the picture, one pixel on.
+    slider.setTransform (juce::AffineTransform::translation (0.5f, 0.0f));
+    const auto shifted = test::paintAtScale (card, 2.0f);
+    EXPECT_EQ (dial::keptDialPaints (slider), 2);
+    EXPECT_LE (test::largestChannelDifference (shifted.getClippedImage ({ 1, 0, 96, 96 }), straight (2.0f)), 4);
 }
 } // namespace brevalon

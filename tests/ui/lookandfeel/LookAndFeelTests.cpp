@@ -1,8 +1,10 @@
 #include "../UiTestSupport.h"
+#include "../../support/ImageChecks.h"
 
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Ease.h"
 #include "ui/lookandfeel/Fonts.h"
+#include "ui/lookandfeel/KeptPicture.h"
 #include "ui/lookandfeel/Painters.h"
 
 #include <gtest/gtest.h>
@@ -205,5 +207,86 @@ TEST_F (LookAndFeelTest, KeyboardLabelsItsCs)
         keyboard.drawWhiteNote (2, g, { 0, 0, 16, 60 }, true, false, {}, {});
     });
     EXPECT_GT (down.getPixelAt (8, 50).getRed(), down.getPixelAt (8, 50).getBlue() + 40) << "a pressed key is washed warm";
+}
+
+// Labels keep a picture of their text: every change of what it is drawn from
+// shows in the next paint, as a label painting it for the first time shows it,
+// and a paint without a change paints no picture.
+TEST_F (LookAndFeelTest, KeptLabelsShowEveryChangeInTheNextPaint)
+{
+    struct State
+    {
+        juce::String text { "CUTOFF" };
+        juce::Colour ink { juce::Colours::red };
+        float height = 12.0f;
+        juce::Justification justification { juce::Justification::centred };
+        bool enabled = true, onStandingSurface = false;
+        juce::BorderSize<int> border { 1, 5, 1, 5 };
+        int width = 80;
+    } state;
+    const auto configure = [&state] (juce::Component& panel, juce::Label& label)
+    {
+        label.setText (state.text, juce::dontSendNotification);
+        label.setColour (juce::Label::textColourId, state.ink);
+        label.setFont (fonts::make (state.height, false, 0.0f, 0));
+        label.setJustificationType (state.justification);
+        label.setEnabled (state.enabled);
+        label.setBorderSize (state.border);
+        setFlag (label, props::panelLabel, true);
+        setFlag (panel, props::standingSurface, state.onStandingSurface);
+        panel.setSize (state.width + 10, 30);
+        label.setBounds (0, 0, state.width, 24);
+    };
+    juce::Component panel;
+    juce::Label label;
+    panel.addAndMakeVisible (label);
+    styled (panel);
+    configure (panel, label);
+    const auto afresh = [&] (float scale)
+    {
+        juce::Component freshPanel;
+        juce::Label fresh;
+        freshPanel.addAndMakeVisible (fresh);
+        styled (freshPanel);
+        configure (freshPanel, fresh);
+        const auto image = test::paintAtScale (fresh, scale);
+        freshPanel.setLookAndFeel (nullptr);
+        return image;
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        float scale;
+    };
+    const Step steps[] = {
+        { "justification", [&] { state.justification = juce::Justification::centredLeft; }, 1.0f },
+        { "text", [&] { state.text = "RESONANCE"; }, 1.0f },
+        { "colour", [&] { state.ink = juce::Colours::cyan; }, 1.0f },
+        { "font", [&] { state.height = 16.0f; }, 1.0f },
+        { "disabled", [&] { state.enabled = false; }, 1.0f },
+        { "on the standing surface (only the panel changes)", [&] { state.enabled = true; state.onStandingSurface = true; }, 1.0f },
+        { "border", [&] { state.border = { 1, 20, 1, 5 }; }, 1.0f },
+        { "size", [&] { state.width = 120; }, 1.0f },
+        { "pixel scale", [] {}, 2.0f },
+    };
+    static const juce::Identifier picture { "brevalonLabelPicture" };
+    auto previous = test::paintAtScale (label, 1.0f);
+    float previousScale = 1.0f;
+    for (const auto& step : steps)
+    {
+        step.change();
+        configure (panel, label);
+        const auto next = test::paintAtScale (label, step.scale);
+        EXPECT_TRUE (test::samePixels (next, afresh (step.scale))) << step.what << ": the kept text is stale";
+        if (step.scale == previousScale)
+            EXPECT_GT (test::largestChannelDifference (next, previous), 20) << step.what << " changes the picture";
+        const int paints = kept::paints (label, picture);
+        test::paintAtScale (label, step.scale);
+        EXPECT_EQ (kept::paints (label, picture), paints) << step.what << ": a second paint uses the kept picture";
+        previous = next;
+        previousScale = step.scale;
+    }
 }
 } // namespace brevalon

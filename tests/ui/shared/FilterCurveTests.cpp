@@ -243,3 +243,63 @@ TEST_F (FilterCurveTest, KeptWellShowsEveryChangeInTheNextPaint)
     expectShown (1.0f, "the colours back");
 }
 } // namespace brevalon
+
+namespace brevalon
+{
+// The curve and its mark are kept as a picture: every change of what they are
+// drawn from shows in the next paint.
+TEST_F (FilterCurveTest, KeptCurveShowsEveryChangeInTheNextPaint)
+{
+    const auto savedPalette = palette::get();
+    juce::Component card;
+    card.setSize (200, 90);
+    FilterCurve curve (tree, 2);
+    curve.setBounds (0, 0, 160, 70);
+    card.addAndMakeVisible (curve);
+    const auto afresh = [&] (float scale)
+    {
+        FilterCurve fresh (tree, 2);
+        fresh.setBounds (curve.getBounds());
+        card.addAndMakeVisible (fresh);
+        const auto image = test::paintAtScale (fresh, scale);
+        card.removeChildComponent (&fresh);
+        return image;
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        float scale;
+    };
+    const Step steps[] = {
+        { "cutoff", [&] { set (tree, filterParameterId (2, "cutoff"), 0.3f); }, 1.0f },
+        { "resonance", [&] { set (tree, filterParameterId (2, "res"), 0.8f); }, 1.0f },
+        { "model", [&] { set (tree, "filter2-type", modelValue (vowelModel)); }, 1.0f },
+        { "filter switched off", [&] { card.getProperties().set (props::moduleOff, true); }, 1.0f },
+        { "curve colours", [] { palette::get().curveFillAlpha = 0.6f; palette::get().curveLineAlpha = 0.9f; }, 1.0f },
+        { "size", [&] { curve.setSize (120, 60); }, 1.0f },
+        { "pixel scale", [] {}, 2.0f },
+    };
+
+    for (int i = 0; i < 3; ++i)
+        test::paintAtScale (curve, 1.0f);
+    auto previous = test::paintAtScale (curve, 1.0f);
+    float previousScale = 1.0f;
+    for (const auto& step : steps)
+    {
+        step.change();
+        const auto expected = afresh (step.scale);
+        const auto next = test::paintAtScale (curve, step.scale);
+        EXPECT_LE (test::largestChannelDifference (next, expected), 4) << step.what << ": the kept curve is stale";
+        if (step.scale == previousScale)
+            EXPECT_GT (test::largestChannelDifference (next, previous), 20) << step.what << " changes the picture";
+        for (int i = 0; i < 2; ++i)
+            EXPECT_LE (test::largestChannelDifference (test::paintAtScale (curve, step.scale), expected), 4)
+                << step.what << ": the kept curve, painted again";
+        previous = next;
+        previousScale = step.scale;
+    }
+    palette::get() = savedPalette;
+}
+} // namespace brevalon

@@ -6,6 +6,8 @@
 #include "ui/pages/sources/OscCard.h"
 #include "ui/pages/sources/SubNoiseCards.h"
 
+#include <cmath>
+
 namespace brevalon
 {
 StandingPanel::StandingPanel (juce::AudioProcessorValueTreeState& state)
@@ -73,5 +75,23 @@ void StandingPanel::resized()
     noiseCard->setBounds (3 * step, bottomY, w - 3 * step, bottomHeight);
 }
 
-void StandingPanel::paint (juce::Graphics& g) { g.fillAll (palette::get().editorBackdrop); }
+void StandingPanel::paint (juce::Graphics& g)
+{
+    // The backdrop shows only in the gaps and round the cards' corners: a
+    // card's opaque surface covers the rest (kept a unit clear of its edges,
+    // which a pixel scale that is not whole blends with the backdrop).
+    const auto& p = palette::get();
+    if (p.surface.isOpaque() && p.surfaceTop.isOpaque())
+    {
+        const int corner = (int) std::ceil (std::max (p.popupCorner, 0.0f)) + 1;
+        for (auto* card : getChildren())
+            if (card->isVisible())
+            {
+                const auto area = card->getBounds();
+                g.excludeClipRegion (area.reduced (corner, 1));
+                g.excludeClipRegion (area.reduced (1, corner));
+            }
+    }
+    g.fillAll (p.editorBackdrop);
+}
 } // namespace brevalon

@@ -163,6 +163,10 @@ public:
 private:
     // The well and its grid, drawn once per size, pixel scale and colours.
     CachedLayer wellLayer;
+    // The flat cycle, drawn once per set of samples, colour and size, and
+    // its samples.
+    CachedLayer flatLayer;
+    std::vector<float> flatSamples;
     struct WaterfallRow
     {
         // The wave line, its area down to the baseline, the band between the

@@ -14,6 +14,7 @@
 #include "ui/shared/PageDrawing.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace brevalon
 {
@@ -84,34 +85,57 @@ void WaveformWaterfall::paintFlat (juce::Graphics& g)
     const float a = 0.4f * ph;
 
     const int n = juce::jlimit (256, 2048, 4 * (int) std::ceil (std::max (pw, 1.0f)));
-    juce::Path line;
+    const auto c = accentFor (this);
+
+    // The cycle is kept as a picture of its samples, colour and measures.
+    auto key = CachedLayer::paletteKey();
+    const auto addBits = [&key] (float value)
+    {
+        juce::uint32 bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        key.push_back (bits);
+    };
+    key.push_back (c.getARGB());
+    for (const float f : { v, pw, y0, a })
+        addBits (f);
+    flatSamples.resize ((size_t) n + 1);
     for (int i = 0; i <= n; ++i)
     {
-        const float x = 14.0f + (float) i * pw / (float) n;
         const float at = waterfall::wrapPhase ((float) (i % n) / (float) n + phase);
-        const float y = y0 - a * waterfall::sampleMorphedWave (*table, at, shownPosition, morphType, morphAmount);
-        if (i == 0)
-            line.startNewSubPath (x, y);
-        else
-            line.lineTo (x, y);
+        flatSamples[(size_t) i] = y0 - a * waterfall::sampleMorphedWave (*table, at, shownPosition, morphType, morphAmount);
+        addBits (flatSamples[(size_t) i]);
     }
 
-    const auto c = accentFor (this);
-    g.setColour (juce::Colours::white.withAlpha (0.06f));
-    g.fillRect (juce::Rectangle<float> (8.0f, y0 - 0.5f, std::max (v - 8.0f, 0.0f), 1.0f));
+    flatLayer.draw (g, getLocalBounds().toFloat(), key,
+                  [&] (juce::Graphics& layer)
+                  {
+                      juce::Path line;
+                      for (int i = 0; i <= n; ++i)
+                      {
+                          const float x = 14.0f + (float) i * pw / (float) n;
+                          const float y = flatSamples[(size_t) i];
+                          if (i == 0)
+                              line.startNewSubPath (x, y);
+                          else
+                              line.lineTo (x, y);
+                      }
 
-    auto area = line;
-    area.lineTo (pw + 14.0f, y0);
-    area.lineTo (14.0f, y0);
-    area.closeSubPath();
-    g.setGradientFill (juce::ColourGradient (c.withMultipliedAlpha (0.24f), 14.0f, y0 - a, c.withMultipliedAlpha (0.03f), 14.0f, y0,
-                                             false));
-    g.fillPath (area);
+                      layer.setColour (juce::Colours::white.withAlpha (0.06f));
+                      layer.fillRect (juce::Rectangle<float> (8.0f, y0 - 0.5f, std::max (v - 8.0f, 0.0f), 1.0f));
 
-    g.setColour (c.withMultipliedAlpha (0.15f));
-    g.strokePath (line, juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    g.setColour (lighten (c, 20.0f / 23.0f));
-    g.strokePath (line, juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+                      auto area = line;
+                      area.lineTo (pw + 14.0f, y0);
+                      area.lineTo (14.0f, y0);
+                      area.closeSubPath();
+                      layer.setGradientFill (juce::ColourGradient (c.withMultipliedAlpha (0.24f), 14.0f, y0 - a,
+                                                                   c.withMultipliedAlpha (0.03f), 14.0f, y0, false));
+                      layer.fillPath (area);
+
+                      layer.setColour (c.withMultipliedAlpha (0.15f));
+                      layer.strokePath (line, juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+                      layer.setColour (lighten (c, 20.0f / 23.0f));
+                      layer.strokePath (line, juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+                  });
 }
 
 //==============================================================================

@@ -264,3 +264,32 @@ TEST_F (FilterCardTest, EachCurveFollowsItsOwnFilter)
     EXPECT_EQ (panel.filterCard (1)->getCurve().plot()->colour, palette::get().accent);
 }
 } // namespace brevalon
+
+namespace brevalon
+{
+// The panel fills its backdrop only where no card covers it: the gaps, the
+// cards' round corners and the place of a hidden row.
+TEST_F (FilterCardTest, TheBackdropShowsInTheGapsTheCornersAndWhereARowIsHidden)
+{
+    StandingPanel panel (processor.parameters);
+    panel.setSize (1232, 360);
+    styled (panel);
+    const auto backdrop = palette::get().editorBackdrop;
+    const auto card = panel.filterCard (2)->getBounds();
+
+    for (const float scale : { 1.0f, 1.5f, 2.0f })
+    {
+        const auto shown = test::paintAtScale (panel, scale);
+        const auto at = [&] (int x, int y) { return shown.getPixelAt ((int) ((float) x * scale), (int) ((float) y * scale)); };
+        EXPECT_TRUE (test::colourNear (at (card.getX() - 1, card.getCentreY()), backdrop)) << scale << ": the gap";
+        EXPECT_TRUE (test::colourNear (at (card.getX(), card.getY()), backdrop, 40)) << scale << ": the corner";
+        for (int y = card.getY(); y < card.getBottom(); y += 7)
+            for (int x = card.getX(); x < card.getRight(); x += 5)
+                ASSERT_TRUE (at (x, y).isOpaque()) << scale << ": nothing shows through at " << x << ", " << y;
+    }
+
+    panel.setFilterRowVisible (false);
+    const auto hidden = test::paintAtScale (panel, 1.0f);
+    EXPECT_EQ (test::countPixelsNear (hidden, backdrop, 0, card), card.getWidth() * card.getHeight());
+}
+} // namespace brevalon

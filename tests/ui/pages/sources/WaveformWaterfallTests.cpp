@@ -720,3 +720,63 @@ TEST_F (WaveformWaterfallTest, KeptWellShowsEveryChangeInTheNextPaint)
     expectShown (2.0f, "a new size");
 }
 } // namespace brevalon
+
+namespace brevalon
+{
+// The flat cycle is kept as a picture: every change of what it is drawn from
+// shows in the next paint, as a widget painting it for the first time shows
+// it.
+TEST_F (WaveformWaterfallTest, KeptCycleShowsEveryChangeInTheNextPaint)
+{
+    const auto savedPalette = palette::get();
+    const auto afresh = [this] (float scale)
+    {
+        CountedWaterfall fresh { processor.parameters, waveformDisplaySpecFor (1) };
+        fresh.stopTimer();
+        place (fresh, waterfall.getBounds());
+        fresh.followLiveState();
+        const auto image = test::paintAtScale (fresh, scale);
+        root.removeChildComponent (&fresh);
+        return image;
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        float scale;
+    };
+    const Step steps[] = {
+        { "phase", [this] { phase.setValueNotifyingHost (0.3f); }, 1.0f },
+        { "position", [this] { position.setValueNotifyingHost (0.6f); }, 1.0f },
+        { "morph", [this] { setMorph (3, 0.5f); }, 1.0f },
+        { "wave", [this] { setWave (wave128); }, 1.0f },
+        { "position modulation", [this] { setModulation ("osc1-position", 0.3f); }, 1.0f },
+        { "its card switched off", [this] { setFlag (root, props::moduleOff, true); }, 1.0f },
+        { "accent", [] { palette::get().accent = juce::Colour (0xff40e070); palette::get().accentWarm = juce::Colour (0xffe04070); }, 1.0f },
+        { "size", [this] { waterfall.setSize (200, 100); }, 1.0f },
+        { "pixel scale", [] {}, 2.0f },
+    };
+
+    for (int i = 0; i < 3; ++i)
+        test::paintAtScale (waterfall, 1.0f);
+    auto previous = test::paintAtScale (waterfall, 1.0f);
+    float previousScale = 1.0f;
+    for (const auto& step : steps)
+    {
+        step.change();
+        waterfall.followLiveState();
+        const auto expected = afresh (step.scale);
+        const auto next = test::paintAtScale (waterfall, step.scale);
+        EXPECT_LE (test::largestChannelDifference (next, expected), 4) << step.what << ": the kept cycle is stale";
+        if (step.scale == previousScale)
+            EXPECT_GT (test::largestChannelDifference (next, previous), 20) << step.what << " changes the picture";
+        for (int i = 0; i < 2; ++i)
+            EXPECT_LE (test::largestChannelDifference (test::paintAtScale (waterfall, step.scale), expected), 4)
+                << step.what << ": the kept cycle, painted again";
+        previous = next;
+        previousScale = step.scale;
+    }
+    palette::get() = savedPalette;
+}
+} // namespace brevalon
