@@ -50,14 +50,6 @@ namespace brevalon
 using voicemath::clampUnit;
 using voicemath::fraction;
 
-namespace
-{
-    // The run length of a group: the working memory of four voices' runs
-    // stays in the second-level cache.
-    constexpr int groupRunLength = 128;
-
-} // namespace
-
 bool BrevalonVoice::stagedRenderApplies() const noexcept
 {
     // Per-voice routes of lists B (sample-and-hold) and C (envelopes) move within
@@ -81,10 +73,12 @@ void BrevalonVoice::renderStagedGroup (BrevalonVoice* const* voices, int count, 
     // each other's, so each run's stages may go voice by voice up to the
     // filters and after them; what they add to the outputs arrives in member
     // order, sample by sample, as when each rendered its block alone.
-    const int runLength = count > 1 ? groupRunLength : voiceRenderChunk;
-    for (int start = startSample; start < startSample + numSamples; start += runLength)
+    // A group runs as long runs as a voice alone: each stage's set-up is paid
+    // once per run, and four voices' whole working memory still fits the
+    // second-level cache.
+    for (int start = startSample; start < startSample + numSamples; start += voiceRenderChunk)
     {
-        const int n = std::min (runLength, startSample + numSamples - start);
+        const int n = std::min (voiceRenderChunk, startSample + numSamples - start);
         for (int m = 0; m < count; ++m)
         {
             voices[m]->deferToneRoutes = count > 1;
