@@ -168,6 +168,7 @@ protected:
     {
         ASSERT_TRUE (loaded.ok()) << loaded.error().toStdString();
         brevalon::host::prepareForBlocks (loaded.plugin(), block, blockSize);
+        ASSERT_TRUE (brevalon::host::waitUntilANoteSounds (loaded.plugin(), block)) << "the sound's waves are built";
         pluginState = withoutTrailer (brevalon::host::componentStateOf (brevalon::host::saveState (loaded.plugin())));
         ASSERT_GT (pluginState.getSize(), 64u) << "the component state ends with the wrapper's private data";
     }

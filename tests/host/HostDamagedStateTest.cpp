@@ -66,6 +66,7 @@ protected:
     {
         ASSERT_TRUE (loaded.ok()) << loaded.error().toStdString();
         brevalon::host::prepareForBlocks (loaded.plugin(), block, blockSize);
+        ASSERT_TRUE (brevalon::host::waitUntilANoteSounds (loaded.plugin(), block)) << "the sound's waves are built";
 
         intact = brevalon::host::saveState (loaded.plugin());
         chunk = brevalon::host::componentStateOf (intact);

@@ -139,6 +139,19 @@ float heldNotePeak (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>&
     return peak;
 }
 
+bool waitUntilANoteSounds (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& block, int timeoutMs)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (;;)
+    {
+        if (heldNotePeak (plugin, block, 16) > 0.01f)
+            return true;
+        if (juce::Time::getMillisecondCounterHiRes() - start > (double) timeoutMs)
+            return false;
+        juce::Thread::sleep (20);
+    }
+}
+
 void prepareForBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& block, int blockSize)
 {
     plugin.setRateAndBufferSizeDetails (48000.0, blockSize);

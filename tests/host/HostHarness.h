@@ -67,6 +67,11 @@ bool restoreComponentState (juce::AudioPluginInstance& plugin, const juce::Memor
 // (pressed in the first, released in the last).
 float heldNotePeak (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& block, int blocks);
 
+// The sound's waves are built off the audio thread after a load, and a note
+// played before they are ready is silent. Plays held notes until one is heard
+// (true) or the timeout passes (false), for tests that judge what is heard.
+bool waitUntilANoteSounds (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& block, int timeoutMs = 30000);
+
 // Prepares the plug-in for blocks of blockSize at 48 kHz, as a host does, and
 // sizes the block for all of its channels.
 void prepareForBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& block, int blockSize);
