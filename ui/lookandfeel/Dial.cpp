@@ -1,10 +1,12 @@
 #include "ui/lookandfeel/Dial.h"
 
 #include "ui/lookandfeel/ComponentProps.h"
+#include "ui/lookandfeel/KeptPicture.h"
 #include "ui/lookandfeel/Palette.h"
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace brevalon
 {
@@ -95,37 +97,7 @@ namespace
         return look;
     }
 
-    bool sameLook (const DialLook& a, const DialLook& b)
-    {
-        return std::memcmp (&a, &b, sizeof (DialLook)) == 0;
-    }
-
-    // The picture a slider keeps of its dial, at one whole pixel scale, and
-    // the look it shows.
-    struct KeptDial : public juce::ReferenceCountedObject
-    {
-        DialLook look;
-        juce::Image image;
-        int scale = 0;
-        int paints = 0;
-    };
-
     const juce::Identifier keptDialProperty { "brevalonKeptDial" };
-
-    KeptDial* findKeptDial (const juce::Slider& slider)
-    {
-        if (const auto* value = slider.getProperties().getVarPointer (keptDialProperty))
-            return dynamic_cast<KeptDial*> (value->getObject());
-        return nullptr;
-    }
-
-    // Whether the component's top-left corner falls on a device pixel at a
-    // whole pixel scale (a sliding page can put it between pixels).
-    bool onWholeDevicePixels (const juce::Component& c, int scale)
-    {
-        const auto at = c.getTopLevelComponent()->getLocalPoint (&c, juce::Point<float>()) * (float) scale;
-        return std::abs (at.x - std::round (at.x)) < 0.01f && std::abs (at.y - std::round (at.y)) < 0.01f;
-    }
 
     void paintDial (juce::Graphics& g, const DialLook& look)
     {
@@ -232,47 +204,15 @@ void draw::dial (juce::Graphics& g, juce::Slider& slider, juce::Rectangle<float>
 void draw::keptDial (juce::Graphics& g, juce::Slider& slider, juce::Rectangle<float> bounds, float pos,
                      float a0, float a1, float hover, bool enabled)
 {
+    static_assert (std::is_trivially_copyable_v<DialLook>);
     const auto look = lookOf (slider, bounds, pos, a0, a1, hover, enabled);
-    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int k = juce::roundToInt (pixelScale);
-    const int w = slider.getWidth() * k, h = slider.getHeight() * k;
-    if (k < 1 || (float) k != pixelScale || w <= 0 || h <= 0 || w > 2048 || h > 2048 || ! onWholeDevicePixels (slider, k))
-    {
-        paintDial (g, look);
-        return;
-    }
-
-    auto* kept = findKeptDial (slider);
-    if (kept == nullptr)
-    {
-        kept = new KeptDial();
-        slider.getProperties().set (keptDialProperty, juce::var (kept));
-    }
-    if (kept->scale != k || kept->image.getWidth() != w || kept->image.getHeight() != h || ! sameLook (kept->look, look))
-    {
-        if (kept->image.getWidth() == w && kept->image.getHeight() == h)
-            kept->image.clear (kept->image.getBounds());
-        else
-            kept->image = juce::Image (juce::Image::ARGB, w, h, true);
-        {
-            juce::Graphics picture (kept->image);
-            picture.addTransform (juce::AffineTransform::scale ((float) k));
-            paintDial (picture, look);
-        }
-        kept->look = look;
-        kept->scale = k;
-        ++kept->paints;
-    }
-
-    const juce::Graphics::ScopedSaveState save (g);
-    g.setOpacity (1.0f);
-    g.addTransform (juce::AffineTransform::scale (1.0f / (float) k));
-    g.drawImageAt (kept->image, 0, 0);
+    kept::Key key ((sizeof (DialLook) + sizeof (juce::uint32) - 1) / sizeof (juce::uint32), 0);
+    std::memcpy (key.data(), &look, sizeof (DialLook));
+    kept::draw (g, slider, keptDialProperty, key, [&look] (juce::Graphics& picture) { paintDial (picture, look); });
 }
 
 int dial::keptDialPaints (const juce::Slider& slider)
 {
-    const auto* kept = findKeptDial (slider);
-    return kept != nullptr ? kept->paints : 0;
+    return kept::paints (slider, keptDialProperty);
 }
 } // namespace brevalon
