@@ -35,4 +35,13 @@ inline int largestChannelDifference (const juce::Image& a, const juce::Image& b)
         }
     return most;
 }
+// How many pixels of two images of one size differ at all.
+inline int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
 } // namespace brevalon::test

@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include "support/ImageChecks.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -33,6 +35,31 @@ juce::Image paintAtScale (juce::Component& c, float scale)
     g.addTransform (juce::AffineTransform::scale (scale));
     c.paintEntireComponent (g, false);
     return image;
+}
+
+void expectKeptPictureFollows (juce::Component& kept, const char* picture, const std::vector<PictureChange>& changes,
+                               const std::function<juce::Image (float)>& afresh, const std::function<void()>& follow)
+{
+    for (int i = 0; i < 3; ++i)
+        paintAtScale (kept, 1.0f);
+    auto previous = paintAtScale (kept, 1.0f);
+    float previousScale = 1.0f;
+    for (const auto& step : changes)
+    {
+        step.change();
+        if (follow != nullptr)
+            follow();
+        const auto expected = afresh (step.scale);
+        const auto next = paintAtScale (kept, step.scale);
+        EXPECT_LE (largestChannelDifference (next, expected), 4) << step.what << ": the kept " << picture << " is stale";
+        if (step.scale == previousScale)
+            EXPECT_GT (largestChannelDifference (next, previous), 20) << step.what << " changes the picture";
+        for (int i = 0; i < 2; ++i)
+            EXPECT_LE (largestChannelDifference (paintAtScale (kept, step.scale), expected), 4)
+                << step.what << ": the kept " << picture << ", painted again";
+        previous = next;
+        previousScale = step.scale;
+    }
 }
 
 juce::Image paintInto (int width, int height, const std::function<void (juce::Graphics&)>& painter)

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace brevalon::test
 {
@@ -43,6 +44,24 @@ juce::Image paintComponent (juce::Component& c, float scale = 1.0f);
 // its size times the scale, as a window's back buffer receives them (kept
 // images see the scale as their pixel scale).
 juce::Image paintAtScale (juce::Component& c, float scale);
+
+// One change to what a kept picture is drawn from, and the scale of the paint
+// that follows it.
+struct PictureChange
+{
+    const char* what;
+    std::function<void()> change;
+    float scale;
+};
+
+// Walks a component that keeps a picture of its drawing through the changes in
+// turn. After each change (and follow, which brings it to the component): the
+// next paint matches afresh (a new component in the same state, painted at that
+// scale) within four levels, differs clearly from the paint before it at the
+// same scale, and two more paints still match. `picture` names the kept picture
+// in the failure messages.
+void expectKeptPictureFollows (juce::Component& kept, const char* picture, const std::vector<PictureChange>& changes,
+                               const std::function<juce::Image (float)>& afresh, const std::function<void()>& follow = {});
 
 // A painter run on a transparent image of width x height.
 juce::Image paintInto (int width, int height, const std::function<void (juce::Graphics&)>& painter);

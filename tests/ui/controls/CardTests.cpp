@@ -364,13 +364,7 @@ TEST_F (CardTest, KeptHeaderShowsEveryChangeInTheNextPaint)
     };
 
     CountingCard card (holder.tree, "power");
-    struct Step
-    {
-        const char* what;
-        std::function<void()> change;
-        float scale;
-    };
-    const Step steps[] = {
+    const std::vector<test::PictureChange> steps = {
         { "title", [&] { state.title = "AMP"; }, 1.0f },
         { "pages", [&] { state.pages = { "ONE", "TWO", "THREE" }; }, 1.0f },
         { "a tab marker", [&] { state.marker = true; }, 1.0f },
@@ -388,25 +382,7 @@ TEST_F (CardTest, KeptHeaderShowsEveryChangeInTheNextPaint)
     };
 
     configure (card);
-    for (int i = 0; i < 3; ++i)
-        test::paintAtScale (card, 1.0f);
-    auto previous = test::paintAtScale (card, 1.0f);
-    float previousScale = 1.0f;
-    for (const auto& step : steps)
-    {
-        step.change();
-        configure (card);
-        const auto expected = afresh (step.scale);
-        const auto next = test::paintAtScale (card, step.scale);
-        EXPECT_LE (test::largestChannelDifference (next, expected), 4) << step.what << ": the kept header is stale";
-        if (step.scale == previousScale)
-            EXPECT_GT (test::largestChannelDifference (next, previous), 20) << step.what << " changes the picture";
-        for (int i = 0; i < 2; ++i)
-            EXPECT_LE (test::largestChannelDifference (test::paintAtScale (card, step.scale), expected), 4)
-                << step.what << ": the kept header, painted again";
-        previous = next;
-        previousScale = step.scale;
-    }
+    test::expectKeptPictureFollows (card, "header", steps, afresh, [&] { configure (card); });
     holder.tree.getParameter ("power")->setValueNotifyingHost (1.0f);
     ParameterFollower::deliverPendingChanges();
     palette::get() = savedPalette;

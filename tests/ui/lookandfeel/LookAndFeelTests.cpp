@@ -254,13 +254,7 @@ TEST_F (LookAndFeelTest, KeptLabelsShowEveryChangeInTheNextPaint)
         return image;
     };
 
-    struct Step
-    {
-        const char* what;
-        std::function<void()> change;
-        float scale;
-    };
-    const Step steps[] = {
+    const std::vector<test::PictureChange> steps = {
         { "justification", [&] { state.justification = juce::Justification::centredLeft; }, 1.0f },
         { "text", [&] { state.text = "RESONANCE"; }, 1.0f },
         { "colour", [&] { state.ink = juce::Colours::cyan; }, 1.0f },

@@ -170,15 +170,6 @@ namespace
         }
     }
 
-    int differingPixels (const juce::Image& a, const juce::Image& b)
-    {
-        int n = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-        return n;
-    }
-
     // A painting over a grey backdrop through a transform, at that transform's
     // size of a 220 x 340 area.
     juce::Image paintedThrough (const juce::AffineTransform& t, float scale, const std::function<void (juce::Graphics&)>& painter)
@@ -235,7 +226,7 @@ TEST_F (PainterTest, TallWellsAndSurfacesLookAsTheirWholePaths)
             const auto surfacePaths = paintedThrough (at, c.scale, [&] (auto& g) { pathSurface (g, c.bounds, c.corner); });
             EXPECT_LE (test::largestChannelDifference (surface, surfacePaths), 1) << "surface " << label;
             // Beyond that one device column, the same pixels.
-            EXPECT_LE (differingPixels (surface, surfacePaths), (int) (c.scale * c.bounds.getHeight()))
+            EXPECT_LE (test::differingPixels (surface, surfacePaths), (int) (c.scale * c.bounds.getHeight()))
                 << "surface " << label;
         }
     }

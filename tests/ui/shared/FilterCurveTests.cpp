@@ -266,13 +266,7 @@ TEST_F (FilterCurveTest, KeptCurveShowsEveryChangeInTheNextPaint)
         return image;
     };
 
-    struct Step
-    {
-        const char* what;
-        std::function<void()> change;
-        float scale;
-    };
-    const Step steps[] = {
+    const std::vector<test::PictureChange> steps = {
         { "cutoff", [&] { set (tree, filterParameterId (2, "cutoff"), 0.3f); }, 1.0f },
         { "resonance", [&] { set (tree, filterParameterId (2, "res"), 0.8f); }, 1.0f },
         { "model", [&] { set (tree, "filter2-type", modelValue (vowelModel)); }, 1.0f },
@@ -282,24 +276,7 @@ TEST_F (FilterCurveTest, KeptCurveShowsEveryChangeInTheNextPaint)
         { "pixel scale", [] {}, 2.0f },
     };
 
-    for (int i = 0; i < 3; ++i)
-        test::paintAtScale (curve, 1.0f);
-    auto previous = test::paintAtScale (curve, 1.0f);
-    float previousScale = 1.0f;
-    for (const auto& step : steps)
-    {
-        step.change();
-        const auto expected = afresh (step.scale);
-        const auto next = test::paintAtScale (curve, step.scale);
-        EXPECT_LE (test::largestChannelDifference (next, expected), 4) << step.what << ": the kept curve is stale";
-        if (step.scale == previousScale)
-            EXPECT_GT (test::largestChannelDifference (next, previous), 20) << step.what << " changes the picture";
-        for (int i = 0; i < 2; ++i)
-            EXPECT_LE (test::largestChannelDifference (test::paintAtScale (curve, step.scale), expected), 4)
-                << step.what << ": the kept curve, painted again";
-        previous = next;
-        previousScale = step.scale;
-    }
+    test::expectKeptPictureFollows (curve, "curve", steps, afresh);
     palette::get() = savedPalette;
 }
 } // namespace brevalon

@@ -4,6 +4,7 @@
 // pixels a unit, and after a part of the image was painted again and sorted.
 
 #include "../UiTestSupport.h"
+#include "support/ImageChecks.h"
 
 #include "ui/shared/ImageTiles.h"
 
@@ -53,15 +54,6 @@ namespace
             g.drawImageTransformed (still, juce::AffineTransform::scale (1.0f / (float) k));
         return target;
     }
-
-    int pixelsApart (const juce::Image& a, const juce::Image& b)
-    {
-        int apart = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                apart += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-        return apart;
-    }
 } // namespace
 
 TEST_F (ImageTilesDrawing, DrawTheSamePixelsAsAPlainBlendAtEveryWholeScale)
@@ -79,7 +71,7 @@ TEST_F (ImageTilesDrawing, DrawTheSamePixelsAsAPlainBlendAtEveryWholeScale)
         }
         ImageTiles tiles;
         tiles.sortAll (still);
-        EXPECT_EQ (pixelsApart (drawn (still, &tiles, k), drawn (still, nullptr, k)), 0);
+        EXPECT_EQ (test::differingPixels (drawn (still, &tiles, k), drawn (still, nullptr, k)), 0);
     }
 }
 
@@ -103,8 +95,8 @@ TEST_F (ImageTilesDrawing, APartPaintedAgainAndSortedShowsInTheNextDraw)
     }
     tiles.sort (still, part);
     const auto after = drawn (still, &tiles, 1);
-    EXPECT_GT (pixelsApart (before, after), 100);
-    EXPECT_EQ (pixelsApart (after, drawn (still, nullptr, 1)), 0);
+    EXPECT_GT (test::differingPixels (before, after), 100);
+    EXPECT_EQ (test::differingPixels (after, drawn (still, nullptr, 1)), 0);
 }
 
 TEST_F (ImageTilesDrawing, AnImageNeverSortedIsDrawnWhole)
@@ -112,9 +104,9 @@ TEST_F (ImageTilesDrawing, AnImageNeverSortedIsDrawnWhole)
     juce::Image still (juce::Image::ARGB, 40, 30, true);
     paintStill (still, 0);
     ImageTiles tiles;
-    EXPECT_EQ (pixelsApart (drawn (still, &tiles, 1), drawn (still, nullptr, 1)), 0);
+    EXPECT_EQ (test::differingPixels (drawn (still, &tiles, 1), drawn (still, nullptr, 1)), 0);
     tiles.sortAll (still);
     tiles.reset();
-    EXPECT_EQ (pixelsApart (drawn (still, &tiles, 1), drawn (still, nullptr, 1)), 0);
+    EXPECT_EQ (test::differingPixels (drawn (still, &tiles, 1), drawn (still, nullptr, 1)), 0);
 }
 } // namespace brevalon

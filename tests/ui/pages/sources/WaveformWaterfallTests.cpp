@@ -740,13 +740,7 @@ TEST_F (WaveformWaterfallTest, KeptCycleShowsEveryChangeInTheNextPaint)
         return image;
     };
 
-    struct Step
-    {
-        const char* what;
-        std::function<void()> change;
-        float scale;
-    };
-    const Step steps[] = {
+    const std::vector<test::PictureChange> steps = {
         { "phase", [this] { phase.setValueNotifyingHost (0.3f); }, 1.0f },
         { "position", [this] { position.setValueNotifyingHost (0.6f); }, 1.0f },
         { "morph", [this] { setMorph (3, 0.5f); }, 1.0f },
@@ -758,25 +752,7 @@ TEST_F (WaveformWaterfallTest, KeptCycleShowsEveryChangeInTheNextPaint)
         { "pixel scale", [] {}, 2.0f },
     };
 
-    for (int i = 0; i < 3; ++i)
-        test::paintAtScale (waterfall, 1.0f);
-    auto previous = test::paintAtScale (waterfall, 1.0f);
-    float previousScale = 1.0f;
-    for (const auto& step : steps)
-    {
-        step.change();
-        waterfall.followLiveState();
-        const auto expected = afresh (step.scale);
-        const auto next = test::paintAtScale (waterfall, step.scale);
-        EXPECT_LE (test::largestChannelDifference (next, expected), 4) << step.what << ": the kept cycle is stale";
-        if (step.scale == previousScale)
-            EXPECT_GT (test::largestChannelDifference (next, previous), 20) << step.what << " changes the picture";
-        for (int i = 0; i < 2; ++i)
-            EXPECT_LE (test::largestChannelDifference (test::paintAtScale (waterfall, step.scale), expected), 4)
-                << step.what << ": the kept cycle, painted again";
-        previous = next;
-        previousScale = step.scale;
-    }
+    test::expectKeptPictureFollows (waterfall, "cycle", steps, afresh, [this] { waterfall.followLiveState(); });
     palette::get() = savedPalette;
 }
 } // namespace brevalon
