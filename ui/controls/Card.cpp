@@ -3,6 +3,7 @@
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Ease.h"
 #include "ui/lookandfeel/Fonts.h"
+#include "ui/lookandfeel/KeptPicture.h"
 #include "ui/lookandfeel/Painters.h"
 #include "ui/lookandfeel/Palette.h"
 
@@ -352,36 +353,17 @@ void Card::paint (juce::Graphics& g)
         marked.push_back (tabMarker != nullptr && tabMarker (i));
 
     auto key = CachedLayer::paletteKey();
-    const auto addFloat = [&key] (float v)
-    {
-        juce::uint32 bits;
-        std::memcpy (&bits, &v, sizeof (bits));
-        key.push_back (bits);
-    };
-    const auto addText = [&key] (const juce::String& text)
-    {
-        for (auto c = text.getCharPointer(); ! c.isEmpty(); ++c)
-            key.push_back ((juce::uint32) *c);
-        key.push_back (0xffffffffu);
-    };
-    const auto addFont = [&] (const juce::Font& font)
-    {
-        addText (font.toString());
-        addFloat (font.getExtraKerningFactor());
-        addFloat (font.getHorizontalScale());
-        key.push_back ((juce::uint32) font.getStyleFlags());
-    };
     key.insert (key.end(), { (juce::uint32) getWidth(), (juce::uint32) getHeight(), hasPower ? 1u : 0u, on ? 1u : 0u,
                              powerHovered ? 1u : 0u, (juce::uint32) currentPage, (juce::uint32) (hoveredTab + 1),
                              currentInk.getARGB() });
     for (const float f : { position, highlight, chip.getX(), chip.getY(), chip.getWidth(), chip.getHeight() })
-        addFloat (f);
-    addText (title);
-    addFont (titleFont);
-    addFont (tabFont);
+        kept::add (key, f);
+    kept::add (key, title);
+    kept::add (key, titleFont);
+    kept::add (key, tabFont);
     for (int i = 0; i < pages.size(); ++i)
     {
-        addText (pages[i]);
+        kept::add (key, pages[i]);
         key.push_back (marked[(size_t) i] ? 1u : 0u);
     }
 

@@ -5,6 +5,7 @@
 #include "engine/voice/dsp/FilterModels.h"
 #include "engine/voice/dsp/FilterResponse.h"
 #include "ui/lookandfeel/ComponentProps.h"
+#include "ui/lookandfeel/KeptPicture.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/shared/FilterCaptions.h"
 #include "ui/shared/PageDrawing.h"
@@ -126,20 +127,14 @@ void FilterCurve::paint (juce::Graphics& g)
 
     // The curve and its mark, drawn once per response, colour and size.
     auto curveKey = CachedLayer::paletteKey();
-    const auto addBits = [&curveKey] (float v)
-    {
-        juce::uint32 bits;
-        std::memcpy (&bits, &v, sizeof (bits));
-        curveKey.push_back (bits);
-    };
     curveKey.push_back (drawn->colour.getARGB());
     for (const auto& point : drawn->points)
     {
-        addBits (point.x);
-        addBits (point.y);
+        kept::add (curveKey, point.x);
+        kept::add (curveKey, point.y);
     }
-    addBits (drawn->marker.x);
-    addBits (drawn->marker.y);
+    kept::add (curveKey, drawn->marker.x);
+    kept::add (curveKey, drawn->marker.y);
     curveLayer.draw (g, bounds, curveKey,
                     [&] (juce::Graphics& layer)
                     {

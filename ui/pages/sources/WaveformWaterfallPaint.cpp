@@ -9,6 +9,7 @@
 #include "ui/controls/ModLookups.h"
 #include "ui/lookandfeel/ComponentProps.h"
 #include "ui/lookandfeel/Fonts.h"
+#include "ui/lookandfeel/KeptPicture.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/shared/ColoursAndNames.h"
 #include "ui/shared/PageDrawing.h"
@@ -89,21 +90,15 @@ void WaveformWaterfall::paintFlat (juce::Graphics& g)
 
     // The cycle is kept as a picture of its samples, colour and measures.
     auto key = CachedLayer::paletteKey();
-    const auto addBits = [&key] (float value)
-    {
-        juce::uint32 bits;
-        std::memcpy (&bits, &value, sizeof (bits));
-        key.push_back (bits);
-    };
     key.push_back (c.getARGB());
     for (const float f : { v, pw, y0, a })
-        addBits (f);
+        kept::add (key, f);
     flatSamples.resize ((size_t) n + 1);
     for (int i = 0; i <= n; ++i)
     {
         const float at = waterfall::wrapPhase ((float) (i % n) / (float) n + phase);
         flatSamples[(size_t) i] = y0 - a * waterfall::sampleMorphedWave (*table, at, shownPosition, morphType, morphAmount);
-        addBits (flatSamples[(size_t) i]);
+        kept::add (key, flatSamples[(size_t) i]);
     }
 
     flatLayer.draw (g, getLocalBounds().toFloat(), key,
