@@ -202,12 +202,12 @@ namespace tanhfamily
         return fromBits ((bitsOf (k + roundingMagic) - bitsOf (roundingMagic) + 127) << 23);
     }
 
-    // e^r - 1 for |r| <= ln 2 / 2: the Taylor series to r^7.
+    // e^r - 1 for |r| <= ln 2 / 2: r + r^2 p (r), p a cubic fitted to
+    // (e^r - 1 - r) / r^2 on that interval (e^r within 1.1e-7 of its value).
     inline float expm1Reduced (float r) noexcept
     {
         const float r2 = r * r;
-        const float r4 = r2 * r2;
-        return r + r2 * ((0.5f + r * (1.0f / 6.0f)) + r2 * (1.0f / 24.0f + r * (1.0f / 120.0f)) + r4 * (1.0f / 720.0f + r * (1.0f / 5040.0f)));
+        return r + r2 * ((4.999923167e-01f + r * 1.666711441e-01f) + r2 * (4.189012543e-02f + r * 8.312533463e-03f));
     }
 
     // e^z for z in [-60, 0].
@@ -218,13 +218,14 @@ namespace tanhfamily
         return (1.0f + expm1Reduced (r)) * powerOfTwo (k);
     }
 
-    // ln (1 + r) from s = r / (2 + r), |s| <= 1/3: 2 atanh (s) to s^13.
+    // ln (1 + r) from s = r / (2 + r), |s| <= 1/3: 2 atanh (s) as 2 s (1 + q c (q))
+    // with q = s^2, c a cubic fitted to (atanh (s) / s - 1) / q for q up to
+    // 1/9 (within 5e-9 of the whole).
     inline float log1pOf (float s) noexcept
     {
         const float q = s * s;
         const float q2 = q * q;
-        const float series = ((1.0f / 3.0f + q * (1.0f / 5.0f)) + q2 * (1.0f / 7.0f + q * (1.0f / 9.0f)))
-                             + q2 * q2 * (1.0f / 11.0f + q * (1.0f / 13.0f));
+        const float series = (3.333320656e-01f + q * 2.001084979e-01f) + q2 * (1.399956720e-01f + q * 1.401224297e-01f);
         const float twice = s + s;
         return twice + twice * (q * series);
     }
@@ -248,17 +249,16 @@ namespace tanhfamily
     }
 
     // u_A - u_B: for |delta| below 1/4 as u e^(-2 |delta| - 1) of the point
-    // nearer to zero with the sign of delta (the series to the eighth power,
-    // without cancellation), beyond it as the plain difference (whose
-    // rounding the difference of at least 2/5 of the larger weight keeps small).
+    // nearer to zero with the sign of delta (e^y - 1 = y + y^2 p (y), p a cubic
+    // fitted on y in [-1/2, 0], within 9e-8 of the whole, without
+    // cancellation), beyond it as the plain difference (whose rounding the
+    // difference of at least 2/5 of the larger weight keeps small).
     inline float weightDifference (float delta, float ua, float ub) noexcept
     {
         const float m = std::abs (delta);
         const float y = -2.0f * m;
         const float y2 = y * y;
-        const float y4 = y2 * y2;
-        const float series = y + y2 * ((0.5f + y * (1.0f / 6.0f)) + y2 * (1.0f / 24.0f + y * (1.0f / 120.0f))
-                                       + y4 * ((1.0f / 720.0f + y * (1.0f / 5040.0f)) + y2 * (1.0f / 40320.0f)));
+        const float series = y + y2 * ((4.999946295e-01f + y * 1.665635934e-01f) + y2 * (4.104246465e-02f + y * 6.807590059e-03f));
         const float nearer = delta >= 0.0f ? ub : -ua;
         return m < 0.25f ? nearer * series : ua - ub;
     }

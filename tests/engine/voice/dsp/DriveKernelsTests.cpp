@@ -145,6 +145,40 @@ TEST (DriveKernels, StepsReturnTheMeanOfTheCurveBetweenTheInputs)
     }
 }
 
+TEST (DriveKernels, MeanSlopesOfTheTanhCurvesKeepTheirPrecisionAtEveryStepSize)
+{
+    // The hard curve's step is n (ln cosh (e x) - ln cosh (e x1)) / (e (x - x1)):
+    // held against that mean in long double, from steps just above the
+    // midpoint threshold to whole swings, near zero (where ln cosh's
+    // difference nearly cancels the step), on the knee and far into the limit,
+    // of either sign and across zero. The single-precision form must stay
+    // within a few units of 1e-7 of the output everywhere.
+    const auto lnCosh = [] (long double v)
+    {
+        const long double m = std::fabs (v);
+        return m + std::log1p (std::exp (-2.0L * m)) - std::log (2.0L);
+    };
+    const float starts[] { 0.0f, 1.0e-4f, -3.0e-3f, 0.02f, -0.11f, 0.3f, -0.47f, 0.8f, -1.6f, 4.0f };
+    const float steps[] { 2.0e-6f, -9.0e-6f, 4.0e-5f, -3.0e-4f, 2.0e-3f, -0.012f, 0.05f, -0.2f, 0.6f, -2.5f };
+    for (const float amount : { 0.15f, 0.5f, 1.0f })
+    {
+        const long double e = 15.0L * amount * amount + 1.0L;
+        const long double n = 1.0L / std::tanh (e);
+        for (const float from : starts)
+            for (const float step : steps)
+            {
+                const float to = from + step;
+                float x1 = from;
+                const float y = kernels::hardTanhAdaa (to, x1, amount);
+                const long double a = e * to, b = e * from;
+                const long double want = n * (lnCosh (a) - lnCosh (b)) / (a - b);
+                const double error = std::abs ((double) (y - want));
+                EXPECT_LT (error, 4.0e-7 * std::max (1.0, std::abs ((double) want)))
+                    << "amount " << amount << " from " << from << " to " << to;
+            }
+    }
+}
+
 TEST (DriveKernels, ZeroAmountIsTheIdentity)
 {
     float x1 = 0.0f;
