@@ -86,6 +86,38 @@ TEST (MemoryPages, MakesManyRangesPresentTogetherAndKeepsTheirContents)
     brevalon::memorypages::makeAllPresent (nullptr, 3); // no ranges: nothing to do
 }
 
+// Hundreds of small blocks side by side (as the voices lie on the heap), given
+// out of address order: the threads share them out by where they lie, and
+// still every page of every block is there and nothing in the blocks or in the
+// bytes between them changed.
+TEST (MemoryPages, MakesManySmallNeighbouringRangesPresentInAnyOrder)
+{
+    constexpr std::size_t blockBytes = 83 * 1024 + 40;
+    constexpr std::size_t gap = 16;
+    constexpr std::size_t blockCount = 400;
+    constexpr std::size_t bytes = blockCount * (blockBytes + gap) + 4096;
+    std::unique_ptr<unsigned char, decltype (&std::free)> heap (static_cast<unsigned char*> (std::calloc (bytes, 1)),
+                                                              &std::free);
+    ASSERT_NE (heap, nullptr);
+    auto* data = heap.get();
+    for (std::size_t i = 0; i < bytes; i += 4091)
+        data[i] = static_cast<unsigned char> (i % 239u + 1u);
+    const std::vector<unsigned char> before (data, data + bytes);
+
+    std::vector<brevalon::memorypages::Range> ranges;
+    for (std::size_t b = 0; b < blockCount; ++b)
+        ranges.push_back ({ data + 8 + b * (blockBytes + gap), blockBytes });
+    for (std::size_t i = 0; i + 1 < ranges.size(); i += 2)
+        std::swap (ranges[i], ranges[ranges.size() - 1 - i]); // neither ascending nor descending
+    brevalon::memorypages::makeAllPresent (ranges.data(), ranges.size());
+
+    std::size_t absent = 0;
+    for (const auto& range : ranges)
+        absent += countPresentPages (range.data, range.bytes).allPresent() ? 0 : 1;
+    EXPECT_EQ (absent, 0u) << "blocks with a page not present";
+    EXPECT_EQ (std::memcmp (data, before.data(), bytes), 0);
+}
+
 TEST (MemoryPages, ZeroedFloatsReadAsZerosNewOrClearedAgain)
 {
     brevalon::ZeroedFloats floats;
