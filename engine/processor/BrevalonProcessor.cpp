@@ -210,12 +210,32 @@ void BrevalonProcessor::createVoices()
         throw;
     }
     memorypages::makeAllPresent (pages.data(), pages.size());
-    for (int i = 0; i < voiceCapacity; ++i)
+
+    // Each voice is made in its own block (writing nothing else), so a few
+    // threads share the work; the synthesiser takes them in order afterwards.
+    std::vector<char> made ((size_t) voiceCapacity, 0);
+    try
     {
-        auto* voice = new (blocks[(size_t) i]) BrevalonVoice (&renderContext);
-        voice->seedRandomGenerators (i + 1);
-        synth.addVoice (voice);
+        memorypages::shareOut ((size_t) voiceCapacity, [&] (std::size_t i)
+        {
+            auto* voice = new (blocks[i]) BrevalonVoice (&renderContext);
+            voice->seedRandomGenerators ((int64_t) i + 1);
+            made[i] = 1;
+        });
     }
+    catch (...)
+    {
+        for (size_t i = 0; i < blocks.size(); ++i)
+        {
+            if (made[i] != 0)
+                delete static_cast<BrevalonVoice*> (blocks[i]);
+            else
+                BrevalonVoice::operator delete (blocks[i]);
+        }
+        throw;
+    }
+    for (auto* block : blocks)
+        synth.addVoice (static_cast<BrevalonVoice*> (block));
 }
 
 void BrevalonProcessor::writeDefaultPatchGraph()

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <thread>
 #include <vector>
@@ -212,6 +213,60 @@ void makeAllPresent (const Range* ranges, std::size_t count) noexcept
     for (auto& helper : helpers)
         if (helper.joinable())
             helper.join();
+}
+
+void shareOut (std::size_t count, const std::function<void (std::size_t)>& work)
+{
+    constexpr std::size_t run = 16;
+    constexpr unsigned maxHelpers = 3;
+    if (count == 0)
+        return;
+
+    std::atomic<std::size_t> next { 0 };
+    std::atomic<bool> stopped { false };
+    std::exception_ptr failure;
+    std::atomic_flag failureTaken = ATOMIC_FLAG_INIT;
+    const auto share = [&]() noexcept
+    {
+        for (auto first = next.fetch_add (run); first < count && ! stopped.load(); first = next.fetch_add (run))
+        {
+            const auto end = std::min (count, first + run);
+            try
+            {
+                for (auto i = first; i < end && ! stopped.load(); ++i)
+                    work (i);
+            }
+            catch (...)
+            {
+                stopped.store (true);
+                if (! failureTaken.test_and_set())
+                    failure = std::current_exception();
+            }
+        }
+    };
+
+    std::thread helpers[maxHelpers];
+    const auto runs = (count + run - 1) / run;
+    const auto wanted = runs < 2 ? std::size_t { 0 }
+                                 : std::min<std::size_t> ({ std::size_t { maxHelpers }, runs - 1,
+                                                            std::size_t { usableProcessors() } - 1 });
+    for (std::size_t h = 0; h < wanted; ++h)
+    {
+        try
+        {
+            helpers[h] = std::thread (share);
+        }
+        catch (...)
+        {
+            break; // the threads there are (and this one) do the rest
+        }
+    }
+    share();
+    for (auto& helper : helpers)
+        if (helper.joinable())
+            helper.join();
+    if (failure != nullptr)
+        std::rethrow_exception (failure);
 }
 } // namespace memorypages
 

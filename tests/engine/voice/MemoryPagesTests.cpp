@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <numeric>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -116,6 +118,46 @@ TEST (MemoryPages, MakesManySmallNeighbouringRangesPresentInAnyOrder)
         absent += countPresentPages (range.data, range.bytes).allPresent() ? 0 : 1;
     EXPECT_EQ (absent, 0u) << "blocks with a page not present";
     EXPECT_EQ (std::memcmp (data, before.data(), bytes), 0);
+}
+
+// Work shared out among threads: every index is done once, however the count
+// falls on the runs the threads take; a call that throws stops the others from
+// starting more, and its exception comes back to the caller.
+TEST (MemoryPages, SharesOutEveryIndexOnceAndBringsBackAFailure)
+{
+    for (const std::size_t count : { std::size_t { 0 }, std::size_t { 1 }, std::size_t { 16 }, std::size_t { 17 },
+                                     std::size_t { 512 }, std::size_t { 1001 } })
+    {
+        SCOPED_TRACE (testing::Message() << count << " indices");
+        std::vector<std::atomic<int>> calls (count);
+        brevalon::memorypages::shareOut (count, [&] (std::size_t i) { calls[i].fetch_add (1); });
+        std::size_t wrong = 0;
+        for (const auto& c : calls)
+            wrong += c.load() == 1 ? 0 : 1;
+        EXPECT_EQ (wrong, 0u) << "indices not done exactly once";
+    }
+
+    struct Failure : std::runtime_error
+    {
+        Failure() : std::runtime_error ("no room") {}
+    };
+    std::vector<std::atomic<int>> calls (4000);
+    EXPECT_THROW (brevalon::memorypages::shareOut (calls.size(),
+                                                   [&] (std::size_t i)
+                                                   {
+                                                       if (i == 40)
+                                                           throw Failure();
+                                                       calls[i].fetch_add (1);
+                                                   }),
+                  Failure);
+    std::size_t done = 0, twice = 0;
+    for (const auto& c : calls)
+    {
+        done += c.load() > 0 ? 1 : 0;
+        twice += c.load() > 1 ? 1 : 0;
+    }
+    EXPECT_EQ (twice, 0u);
+    EXPECT_LT (done, calls.size() - 1) << "the threads went on after the failure";
 }
 
 TEST (MemoryPages, ZeroedFloatsReadAsZerosNewOrClearedAgain)
