@@ -132,7 +132,8 @@ BrevalonProcessor::BrevalonProcessor (juce::AudioProcessorValueTreeState::Parame
     bindSourceParameters();
     bindGlobalParameters();
     bindModulatorParameters();
-    resetModulationMatrix();
+    // The matrix is new, and a new matrix is a reset one (71,084 cells that
+    // need no second writing).
     reserveAudioStorage();
 
     const auto& filter1 = renderContext.filters[0];
