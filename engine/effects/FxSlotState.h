@@ -308,6 +308,17 @@ struct ShiftState
 };
 } // namespace fxrack
 
+// Leaves a reverb as running it on silence until its gain smoothing (10 ms)
+// has settled and then clearing it would: the settings set, every smoother at
+// its target, the delay lines cleared. Setting the rate after the settings
+// does just that (it snaps each smoother to its target and clears each line),
+// without running a sample.
+inline void settleReverb (juce::Reverb& reverb, const juce::Reverb::Parameters& settings, double sampleRate)
+{
+    reverb.setParameters (settings);
+    reverb.setSampleRate (sampleRate);
+}
+
 struct FxSlotState
 {
     static constexpr int ringCount = 7;

@@ -350,7 +350,6 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     const int latency = masterchain::limiterLookahead (sr) + LimiterState::centring;
     const int smoothingSteps = juce::jmax (0, static_cast<int> (std::floor (sr * 0.02)));
-    const int warmUpBlocks = juce::jmax (1, ceilToInt (dspRate * 0.1 / block1));
 
     loadMeasurer.reset (sr, blockLength);
     notePlayers.prepare();
@@ -472,8 +471,8 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     prepareBuffer (busWork, 2, block1);
 
-    // Reverb warm-up: settle each slot reverb's gain smoothing on neutral
-    // settings, then clear its delay lines.
+    // Each slot reverb starts settled on neutral settings: its gain smoothing
+    // at the targets, its delay lines cleared.
     {
         juce::Reverb::Parameters neutral;
         neutral.roomSize = 0.5f;
@@ -482,23 +481,8 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         neutral.dryLevel = 0.5f;
         neutral.width = 1.0f;
         neutral.freezeMode = 0.0f;
-
-        auto& silence = laneBuffers[0];
-        silence.clear();
-        const int n = silence.getNumSamples();
         for (auto& slot : fxSlots)
-        {
-            slot.reverb.setParameters (neutral);
-            for (int b = 0; b < warmUpBlocks && n > 0; ++b)
-            {
-                if (silence.getNumChannels() == 1)
-                    slot.reverb.processMono (silence.getWritePointer (0), n);
-                else
-                    slot.reverb.processStereo (silence.getWritePointer (0), silence.getWritePointer (1), n);
-            }
-            slot.reverb.reset();
-        }
-        silence.clear();
+            settleReverb (slot.reverb, neutral, dspRate);
     }
 
     // Master EQ: pass-through coefficients, cleared state.
