@@ -45,6 +45,11 @@ struct SlotDelayRing
             return false;
         channels = newChannels;
         length = newLength;
+        // A ring's first storage: the empty buffer is marked clear first (which
+        // writes nothing), so the zeroed block it gets stays marked clear and
+        // the clear that follows has nothing to write.
+        if (buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0)
+            buffer.clear();
         buffer.setSize (newChannels, newLength, false, true, false);
         writePosition = 0;
         return true;
