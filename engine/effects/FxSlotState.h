@@ -45,6 +45,11 @@ struct SlotDelayRing
             return false;
         channels = newChannels;
         length = newLength;
+        // A ring's first storage: the empty buffer is marked clear first (which
+        // writes nothing), so the zeroed block it gets stays marked clear and
+        // the clear that follows has nothing to write.
+        if (buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0)
+            buffer.clear();
         buffer.setSize (newChannels, newLength, false, true, false);
         writePosition = 0;
         return true;
@@ -307,6 +312,17 @@ struct ShiftState
     std::array<float, 2> last {};
 };
 } // namespace fxrack
+
+// Leaves a reverb as running it on silence until its gain smoothing (10 ms)
+// has settled and then clearing it would: the settings set, every smoother at
+// its target, the delay lines cleared. Setting the rate after the settings
+// does just that (it snaps each smoother to its target and clears each line),
+// without running a sample.
+inline void settleReverb (juce::Reverb& reverb, const juce::Reverb::Parameters& settings, double sampleRate)
+{
+    reverb.setParameters (settings);
+    reverb.setSampleRate (sampleRate);
+}
 
 struct FxSlotState
 {

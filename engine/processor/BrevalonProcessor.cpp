@@ -132,7 +132,8 @@ BrevalonProcessor::BrevalonProcessor (juce::AudioProcessorValueTreeState::Parame
     bindSourceParameters();
     bindGlobalParameters();
     bindModulatorParameters();
-    resetModulationMatrix();
+    // The matrix is new, and a new matrix is a reset one (71,084 cells that
+    // need no second writing).
     reserveAudioStorage();
 
     const auto& filter1 = renderContext.filters[0];
@@ -210,12 +211,32 @@ void BrevalonProcessor::createVoices()
         throw;
     }
     memorypages::makeAllPresent (pages.data(), pages.size());
-    for (int i = 0; i < voiceCapacity; ++i)
+
+    // Each voice is made in its own block (writing nothing else), so a few
+    // threads share the work; the synthesiser takes them in order afterwards.
+    std::vector<char> made ((size_t) voiceCapacity, 0);
+    try
     {
-        auto* voice = new (blocks[(size_t) i]) BrevalonVoice (&renderContext);
-        voice->seedRandomGenerators (i + 1);
-        synth.addVoice (voice);
+        memorypages::shareOut ((size_t) voiceCapacity, [&] (std::size_t i)
+        {
+            auto* voice = new (blocks[i]) BrevalonVoice (&renderContext);
+            voice->seedRandomGenerators ((int64_t) i + 1);
+            made[i] = 1;
+        });
     }
+    catch (...)
+    {
+        for (size_t i = 0; i < blocks.size(); ++i)
+        {
+            if (made[i] != 0)
+                delete static_cast<BrevalonVoice*> (blocks[i]);
+            else
+                BrevalonVoice::operator delete (blocks[i]);
+        }
+        throw;
+    }
+    for (auto* block : blocks)
+        synth.addVoice (static_cast<BrevalonVoice*> (block));
 }
 
 void BrevalonProcessor::writeDefaultPatchGraph()
@@ -329,7 +350,6 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     const int latency = masterchain::limiterLookahead (sr) + LimiterState::centring;
     const int smoothingSteps = juce::jmax (0, static_cast<int> (std::floor (sr * 0.02)));
-    const int warmUpBlocks = juce::jmax (1, ceilToInt (dspRate * 0.1 / block1));
 
     loadMeasurer.reset (sr, blockLength);
     notePlayers.prepare();
@@ -451,8 +471,8 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     prepareBuffer (busWork, 2, block1);
 
-    // Reverb warm-up: settle each slot reverb's gain smoothing on neutral
-    // settings, then clear its delay lines.
+    // Each slot reverb starts settled on neutral settings: its gain smoothing
+    // at the targets, its delay lines cleared.
     {
         juce::Reverb::Parameters neutral;
         neutral.roomSize = 0.5f;
@@ -461,23 +481,8 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         neutral.dryLevel = 0.5f;
         neutral.width = 1.0f;
         neutral.freezeMode = 0.0f;
-
-        auto& silence = laneBuffers[0];
-        silence.clear();
-        const int n = silence.getNumSamples();
         for (auto& slot : fxSlots)
-        {
-            slot.reverb.setParameters (neutral);
-            for (int b = 0; b < warmUpBlocks && n > 0; ++b)
-            {
-                if (silence.getNumChannels() == 1)
-                    slot.reverb.processMono (silence.getWritePointer (0), n);
-                else
-                    slot.reverb.processStereo (silence.getWritePointer (0), silence.getWritePointer (1), n);
-            }
-            slot.reverb.reset();
-        }
-        silence.clear();
+            settleReverb (slot.reverb, neutral, dspRate);
     }
 
     // Master EQ: pass-through coefficients, cleared state.

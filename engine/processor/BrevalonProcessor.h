@@ -464,7 +464,6 @@ private:
     void bindSourceParameters();
     void bindGlobalParameters();
     void bindModulatorParameters();
-    void resetModulationMatrix();
     void reserveAudioStorage();
     // The voices, made by the first preparation: an instance that is never
     // prepared (a host's look at what the module holds) never makes them.

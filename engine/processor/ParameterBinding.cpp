@@ -487,11 +487,6 @@ void BrevalonProcessor::bindModulatorParameters()
 }
 
 //==============================================================================
-void BrevalonProcessor::resetModulationMatrix()
-{
-    matrix.resetModulationMatrix();
-}
-
 void BrevalonProcessor::reserveAudioStorage()
 {
     // The note lists and the players' lists reserve their capacities when they

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <thread>
 #include <vector>
@@ -127,7 +128,12 @@ void makeAllPresent (const Range* ranges, std::size_t count) noexcept
     if (ranges == nullptr || count == 0)
         return;
 
-    constexpr std::size_t piece = std::size_t { 2 } << 20;
+    // The work is shared out by 2 MB windows of the address space: the pages
+    // of one window hang off one page table, whose lock every fault and
+    // populate in the window takes. Threads that took turns inside a window
+    // (many small blocks side by side, such as the voices) would queue on
+    // that lock; one thread per window works undisturbed.
+    constexpr std::size_t windowBytes = std::size_t { 2 } << 20;
     constexpr std::size_t sharedFrom = std::size_t { 8 } << 20; // below this a thread costs more than it saves
     constexpr unsigned maxHelpers = 3;
 
@@ -135,45 +141,62 @@ void makeAllPresent (const Range* ranges, std::size_t count) noexcept
     for (std::size_t r = 0; r < count; ++r)
         total += ranges[r].data != nullptr ? ranges[r].bytes : 0;
 
+    // Pieces that lie in one window each, in address order; windows[w] is
+    // the first piece of window w's run (windows.back() the end).
     std::vector<Range> pieces;
+    std::vector<std::size_t> windows;
     if (total >= sharedFrom)
     {
         try
         {
-            pieces.reserve (total / piece + count);
+            pieces.reserve (total / windowBytes + 2 * count);
             for (std::size_t r = 0; r < count; ++r)
             {
-                if (ranges[r].data == nullptr)
+                if (ranges[r].data == nullptr || ranges[r].bytes == 0)
                     continue;
-                const auto* bytes = static_cast<const unsigned char*> (ranges[r].data);
-                for (std::size_t offset = 0; offset < ranges[r].bytes; offset += piece)
-                    pieces.push_back ({ bytes + offset, std::min (piece, ranges[r].bytes - offset) });
+                auto address = reinterpret_cast<std::uintptr_t> (ranges[r].data);
+                const auto end = address + ranges[r].bytes;
+                while (address < end)
+                {
+                    const auto windowEnd = std::min<std::uintptr_t> (end, (address / windowBytes + 1) * windowBytes);
+                    pieces.push_back ({ reinterpret_cast<const void*> (address), static_cast<std::size_t> (windowEnd - address) });
+                    address = windowEnd;
+                }
             }
+            std::sort (pieces.begin(), pieces.end(),
+                       [] (const Range& a, const Range& b) { return a.data < b.data; });
+            for (std::size_t i = 0; i < pieces.size(); ++i)
+                if (i == 0 || reinterpret_cast<std::uintptr_t> (pieces[i].data) / windowBytes
+                                  != reinterpret_cast<std::uintptr_t> (pieces[i - 1].data) / windowBytes)
+                    windows.push_back (i);
+            windows.push_back (pieces.size());
         }
         catch (...)
         {
-            pieces.clear();
+            windows.clear();
         }
     }
 
-    if (pieces.size() < 2 || usableProcessors() < 2)
+    if (windows.size() < 3 || usableProcessors() < 2)
     {
         for (std::size_t r = 0; r < count; ++r)
             makePresent (ranges[r].data, ranges[r].bytes);
         return;
     }
 
-    // Pieces are taken in turn; two neighbours that share a page each touch
+    // Windows are taken in turn; two neighbours that share a page each touch
     // a byte of their own there.
+    const auto windowCount = windows.size() - 1;
     std::atomic<std::size_t> next { 0 };
-    const auto work = [&pieces, &next]() noexcept
+    const auto work = [&pieces, &windows, &next, windowCount]() noexcept
     {
-        for (auto i = next.fetch_add (1); i < pieces.size(); i = next.fetch_add (1))
-            makePresent (pieces[i].data, pieces[i].bytes);
+        for (auto w = next.fetch_add (1); w < windowCount; w = next.fetch_add (1))
+            for (auto i = windows[w]; i < windows[w + 1]; ++i)
+                makePresent (pieces[i].data, pieces[i].bytes);
     };
 
     std::thread helpers[maxHelpers];
-    const auto wanted = std::min<std::size_t> ({ std::size_t { maxHelpers }, pieces.size() - 1,
+    const auto wanted = std::min<std::size_t> ({ std::size_t { maxHelpers }, windowCount - 1,
                                                  std::size_t { usableProcessors() } - 1 });
     for (std::size_t h = 0; h < wanted; ++h)
     {
@@ -190,6 +213,60 @@ void makeAllPresent (const Range* ranges, std::size_t count) noexcept
     for (auto& helper : helpers)
         if (helper.joinable())
             helper.join();
+}
+
+void shareOut (std::size_t count, const std::function<void (std::size_t)>& work)
+{
+    constexpr std::size_t run = 16;
+    constexpr unsigned maxHelpers = 3;
+    if (count == 0)
+        return;
+
+    std::atomic<std::size_t> next { 0 };
+    std::atomic<bool> stopped { false };
+    std::exception_ptr failure;
+    std::atomic_flag failureTaken = ATOMIC_FLAG_INIT;
+    const auto share = [&]() noexcept
+    {
+        for (auto first = next.fetch_add (run); first < count && ! stopped.load(); first = next.fetch_add (run))
+        {
+            const auto end = std::min (count, first + run);
+            try
+            {
+                for (auto i = first; i < end && ! stopped.load(); ++i)
+                    work (i);
+            }
+            catch (...)
+            {
+                stopped.store (true);
+                if (! failureTaken.test_and_set())
+                    failure = std::current_exception();
+            }
+        }
+    };
+
+    std::thread helpers[maxHelpers];
+    const auto runs = (count + run - 1) / run;
+    const auto wanted = runs < 2 ? std::size_t { 0 }
+                                 : std::min<std::size_t> ({ std::size_t { maxHelpers }, runs - 1,
+                                                            std::size_t { usableProcessors() } - 1 });
+    for (std::size_t h = 0; h < wanted; ++h)
+    {
+        try
+        {
+            helpers[h] = std::thread (share);
+        }
+        catch (...)
+        {
+            break; // the threads there are (and this one) do the rest
+        }
+    }
+    share();
+    for (auto& helper : helpers)
+        if (helper.joinable())
+            helper.join();
+    if (failure != nullptr)
+        std::rethrow_exception (failure);
 }
 } // namespace memorypages
 

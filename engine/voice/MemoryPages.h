@@ -7,6 +7,7 @@
 // by page, and leaves what the memory holds unchanged.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 namespace brevalon
@@ -36,6 +37,15 @@ struct Range
 // started or the thread is tied to one processor, the calling thread does it
 // all).
 void makeAllPresent (const Range* ranges, std::size_t count) noexcept;
+
+// Calls work (i) for every i in [0, count), shared out in runs of neighbouring
+// indices among the calling thread and up to three helper threads (as
+// makeAllPresent shares its pages), returning when all are done. For work
+// that writes only memory of its own, such as objects made in blocks whose
+// pages are present. If a call throws, no thread starts another and the first
+// exception is thrown here once every thread has stopped (the calls that
+// returned are done; the caller knows which by what they wrote).
+void shareOut (std::size_t count, const std::function<void (std::size_t)>& work);
 } // namespace memorypages
 
 // A block of floats that reads as zeros, from the heap: a large block comes

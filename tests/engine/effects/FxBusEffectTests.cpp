@@ -5,6 +5,8 @@
 
 #include "tests/engine/effects/BusTestSupport.h"
 
+#include "engine/effects/FxSlotState.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -395,6 +397,39 @@ TEST (FxBusEffects, ChangingASlotsTypeLeavesNoTail)
             else
                 EXPECT_GT (test::peakMagnitude (tail.feeds[1]), 1.0e-6f);
         }
+}
+
+// A slot ring's storage: its first comes zeroed and marked clear (the clear
+// that follows it writes nothing), one made anew after use reads as zeros once
+// cleared, and the same size again keeps what the ring holds.
+TEST (FxSlotRings, ARingIsClearWhenMadeAndAfterAClearWhenMadeAgain)
+{
+    const auto silent = [] (const SlotDelayRing& ring)
+    {
+        for (int c = 0; c < ring.buffer.getNumChannels(); ++c)
+            for (int i = 0; i < ring.buffer.getNumSamples(); ++i)
+                if (ring.buffer.getSample (c, i) != 0.0f)
+                    return false;
+        return true;
+    };
+
+    SlotDelayRing ring;
+    ASSERT_TRUE (ring.reserve (2, 4800));
+    EXPECT_TRUE (ring.buffer.hasBeenCleared()) << "a first ring is marked clear before anything clears it";
+    EXPECT_TRUE (silent (ring));
+
+    ring.buffer.setSample (1, 4799, 0.5f);
+    ring.writePosition = 17;
+    EXPECT_FALSE (ring.reserve (2, 4800));
+    EXPECT_EQ (ring.buffer.getSample (1, 4799), 0.5f);
+    EXPECT_EQ (ring.writePosition, 17);
+
+    ASSERT_TRUE (ring.reserve (2, 9600));
+    EXPECT_EQ (ring.writePosition, 0);
+    ring.clear();
+    EXPECT_TRUE (ring.buffer.hasBeenCleared());
+    EXPECT_TRUE (silent (ring));
+    EXPECT_EQ (ring.buffer.getNumSamples(), 9600);
 }
 
 TEST (FxBusEffects, AResetDelayForgetsItsRingAtOnce)

@@ -5,6 +5,7 @@
 
 #include "tests/engine/effects/BusTestSupport.h"
 
+#include "engine/effects/FxSlotState.h"
 #include "engine/effects/ReverbImpulse.h"
 #include "support/HeldOnAnotherThread.h"
 
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <limits>
 #include <string>
@@ -255,6 +257,78 @@ TEST (ConvolutionImpulse, PreparingAgainDropsAnImpulseBuiltForTheOldRate)
 }
 
 //==============================================================================
+// A slot reverb is settled at preparation without running it: what it then
+// plays is, bit for bit, what a reverb played after being run on silence
+// until its smoothing settled and cleared, whatever it played before and at
+// every rate (mono and stereo).
+TEST (FxBusReverb, ASettledReverbPlaysAsOneRunOnSilenceUntilSettled)
+{
+    juce::Reverb::Parameters before, neutral, after;
+    before.roomSize = 0.9f;
+    before.damping = 0.2f;
+    before.wetLevel = 0.8f;
+    before.dryLevel = 0.1f;
+    before.width = 0.3f;
+    neutral.roomSize = 0.5f;
+    neutral.damping = 0.5f;
+    neutral.wetLevel = 0.0f;
+    neutral.dryLevel = 0.5f;
+    neutral.width = 1.0f;
+    after.roomSize = 0.7f;
+    after.damping = 0.4f;
+    after.wetLevel = 0.6f;
+    after.dryLevel = 0.3f;
+    after.width = 0.6f;
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (testing::Message() << rate << " Hz");
+        juce::Random noise (7);
+        juce::AudioBuffer<float> history (2, 2048), input (2, 1500);
+        for (auto* buffer : { &history, &input })
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < buffer->getNumSamples(); ++i)
+                    buffer->setSample (c, i, noise.nextFloat() * 2.0f - 1.0f);
+
+        juce::Reverb ran, settled;
+        for (auto* reverb : { &ran, &settled })
+        {
+            reverb->setSampleRate (rate);
+            reverb->setParameters (before);
+            auto played = history;
+            reverb->processStereo (played.getWritePointer (0), played.getWritePointer (1), played.getNumSamples());
+        }
+
+        // Run on silence for a tenth of a second, in blocks, then cleared.
+        ran.setParameters (neutral);
+        juce::AudioBuffer<float> silence (2, 512);
+        for (int done = 0; done < (int) (rate * 0.1); done += silence.getNumSamples())
+        {
+            silence.clear();
+            ran.processStereo (silence.getWritePointer (0), silence.getWritePointer (1), silence.getNumSamples());
+        }
+        ran.reset();
+        brevalon::settleReverb (settled, neutral, rate);
+
+        for (auto* reverb : { &ran, &settled })
+            reverb->setParameters (after);
+        auto fromRan = input, fromSettled = input;
+        ran.processStereo (fromRan.getWritePointer (0), fromRan.getWritePointer (1), fromRan.getNumSamples());
+        settled.processStereo (fromSettled.getWritePointer (0), fromSettled.getWritePointer (1), fromSettled.getNumSamples());
+        auto monoRan = input, monoSettled = input;
+        ran.processMono (monoRan.getWritePointer (0), monoRan.getNumSamples());
+        settled.processMono (monoSettled.getWritePointer (0), monoSettled.getNumSamples());
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (std::memcmp (fromRan.getReadPointer (c), fromSettled.getReadPointer (c),
+                                    sizeof (float) * (size_t) input.getNumSamples()),
+                       0)
+                << "channel " << c;
+        EXPECT_EQ (std::memcmp (monoRan.getReadPointer (0), monoSettled.getReadPointer (0),
+                                sizeof (float) * (size_t) input.getNumSamples()),
+                   0);
+    }
+}
+
 TEST (FxBusReverb, AReverbRingsOnRestsAfterSilenceAndStartsAgainCleared)
 {
     BusRig rig;

@@ -270,4 +270,40 @@ TEST_F (MatrixTest, ResetClearsEverythingWithoutARevision)
     EXPECT_EQ (matrix->sourceValues[3].load(), 0.0f);
     EXPECT_EQ (recorder.modulationRevision(), revision);
 }
+
+// The processor takes a new matrix as reset without resetting it: every cell
+// and every source of a new matrix reads as those of a matrix reset after use.
+TEST_F (MatrixTest, ANewMatrixReadsAsAResetOne)
+{
+    ModulationMatrix used (recorder.revisions, recorder.hooks);
+    for (int s = 0; s < modulationSourceCount; ++s)
+    {
+        for (int d = s % 7; d < modulationDestinationCount; d += 97)
+        {
+            used.setRouteAmount (modulationSources[s], modulationDestinations[d], 0.5f);
+            used.setRouteTransfer (modulationSources[s], modulationDestinations[d], { 0.5f, 0.6f, 0.7f, 3 });
+            used.setRouteBypassed (modulationSources[s], modulationDestinations[d], true);
+        }
+        used.setSourceBypassed (modulationSources[s], true);
+        used.sourceValues[(size_t) s].store (0.5f);
+    }
+    used.resetModulationMatrix();
+
+    int differing = 0;
+    for (int i = 0; i < routeCellCount; ++i)
+    {
+        const auto fresh = matrix->cellValues (i);
+        const auto reset = used.cellValues (i);
+        differing += (fresh.amount != reset.amount || fresh.min != reset.min || fresh.max != reset.max
+                      || fresh.curve != reset.curve || fresh.via != reset.via || fresh.byp != reset.byp)
+                         ? 1
+                         : 0;
+    }
+    EXPECT_EQ (differing, 0) << "cells of a new matrix that differ from a reset one";
+    for (int s = 0; s < modulationSourceCount; ++s)
+    {
+        EXPECT_EQ (matrix->sourceBypass[(size_t) s].load(), used.sourceBypass[(size_t) s].load()) << s;
+        EXPECT_EQ (matrix->sourceValues[(size_t) s].load(), used.sourceValues[(size_t) s].load()) << s;
+    }
+}
 } // namespace brevalon

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <numeric>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -84,6 +86,78 @@ TEST (MemoryPages, MakesManyRangesPresentTogetherAndKeepsTheirContents)
         EXPECT_EQ (std::memcmp (second.get(), secondBefore.data(), bytes), 0);
     }
     brevalon::memorypages::makeAllPresent (nullptr, 3); // no ranges: nothing to do
+}
+
+// Hundreds of small blocks side by side (as the voices lie on the heap), given
+// out of address order: the threads share them out by where they lie, and
+// still every page of every block is there and nothing in the blocks or in the
+// bytes between them changed.
+TEST (MemoryPages, MakesManySmallNeighbouringRangesPresentInAnyOrder)
+{
+    constexpr std::size_t blockBytes = 83 * 1024 + 40;
+    constexpr std::size_t gap = 16;
+    constexpr std::size_t blockCount = 400;
+    constexpr std::size_t bytes = blockCount * (blockBytes + gap) + 4096;
+    std::unique_ptr<unsigned char, decltype (&std::free)> heap (static_cast<unsigned char*> (std::calloc (bytes, 1)),
+                                                              &std::free);
+    ASSERT_NE (heap, nullptr);
+    auto* data = heap.get();
+    for (std::size_t i = 0; i < bytes; i += 4091)
+        data[i] = static_cast<unsigned char> (i % 239u + 1u);
+    const std::vector<unsigned char> before (data, data + bytes);
+
+    std::vector<brevalon::memorypages::Range> ranges;
+    for (std::size_t b = 0; b < blockCount; ++b)
+        ranges.push_back ({ data + 8 + b * (blockBytes + gap), blockBytes });
+    for (std::size_t i = 0; i + 1 < ranges.size(); i += 2)
+        std::swap (ranges[i], ranges[ranges.size() - 1 - i]); // neither ascending nor descending
+    brevalon::memorypages::makeAllPresent (ranges.data(), ranges.size());
+
+    std::size_t absent = 0;
+    for (const auto& range : ranges)
+        absent += countPresentPages (range.data, range.bytes).allPresent() ? 0 : 1;
+    EXPECT_EQ (absent, 0u) << "blocks with a page not present";
+    EXPECT_EQ (std::memcmp (data, before.data(), bytes), 0);
+}
+
+// Work shared out among threads: every index is done once, however the count
+// falls on the runs the threads take; a call that throws stops the others from
+// starting more, and its exception comes back to the caller.
+TEST (MemoryPages, SharesOutEveryIndexOnceAndBringsBackAFailure)
+{
+    for (const std::size_t count : { std::size_t { 0 }, std::size_t { 1 }, std::size_t { 16 }, std::size_t { 17 },
+                                     std::size_t { 512 }, std::size_t { 1001 } })
+    {
+        SCOPED_TRACE (testing::Message() << count << " indices");
+        std::vector<std::atomic<int>> calls (count);
+        brevalon::memorypages::shareOut (count, [&] (std::size_t i) { calls[i].fetch_add (1); });
+        std::size_t wrong = 0;
+        for (const auto& c : calls)
+            wrong += c.load() == 1 ? 0 : 1;
+        EXPECT_EQ (wrong, 0u) << "indices not done exactly once";
+    }
+
+    struct Failure : std::runtime_error
+    {
+        Failure() : std::runtime_error ("no room") {}
+    };
+    std::vector<std::atomic<int>> calls (4000);
+    EXPECT_THROW (brevalon::memorypages::shareOut (calls.size(),
+                                                   [&] (std::size_t i)
+                                                   {
+                                                       if (i == 40)
+                                                           throw Failure();
+                                                       calls[i].fetch_add (1);
+                                                   }),
+                  Failure);
+    std::size_t done = 0, twice = 0;
+    for (const auto& c : calls)
+    {
+        done += c.load() > 0 ? 1 : 0;
+        twice += c.load() > 1 ? 1 : 0;
+    }
+    EXPECT_EQ (twice, 0u);
+    EXPECT_LT (done, calls.size() - 1) << "the threads went on after the failure";
 }
 
 TEST (MemoryPages, ZeroedFloatsReadAsZerosNewOrClearedAgain)
