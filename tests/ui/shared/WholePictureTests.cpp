@@ -25,7 +25,7 @@ namespace
     };
 
     // A card inset by 4 px from its bounds (its corners show what is behind
-    // it), red while its parent is "marked", with a stripe of the palette's
+    // it), red while an ancestor is "marked", with a stripe of the palette's
     // accent and a knob.
     struct TestCard : public juce::Component
     {
@@ -36,7 +36,9 @@ namespace
         void resized() override { knob.setBounds (20, 20, 30, 30); }
         void paint (juce::Graphics& g) override
         {
-            const bool red = getParentComponent() != nullptr && getFlag (*getParentComponent(), marked);
+            bool red = false;
+            for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
+                red = red || getFlag (*c, marked);
             g.setColour (red ? juce::Colours::red : ink);
             g.fillRect (getLocalBounds().reduced (4));
             g.setColour (palette::get().accent);
@@ -49,8 +51,12 @@ namespace
     protected:
         WholePictureTest()
         {
+            // The card lies a level down, as the standing panel's cards lie
+            // under the editor's content.
             top.setSize (200, 120);
-            top.addAndMakeVisible (card);
+            top.addAndMakeVisible (panel);
+            panel.setBounds (top.getLocalBounds());
+            panel.addAndMakeVisible (card);
             card.setBounds (10, 10, 100, 80);
             picture = &WholePicture::keep (card, [] (juce::Graphics& g) { g.fillAll (behind); });
         }
@@ -62,7 +68,7 @@ namespace
         }
 
         static inline const juce::Colour behind { 0xff102030 };
-        juce::Component top;
+        juce::Component top, panel;
         TestCard card;
         WholePicture* picture = nullptr;
     };
@@ -110,7 +116,7 @@ TEST_F (WholePictureTest, FollowsTheChangesThatReachItWithoutARepaintOfItsOwn)
         juce::Colour expected;
     };
     const std::vector<Case> cases {
-        { "a flag set on the parent", [this] { setFlag (top, marked, true); }, { 20, 20 }, juce::Colours::red },
+        { "a flag set on an ancestor", [this] { setFlag (top, marked, true); }, { 20, 20 }, juce::Colours::red },
         { "a palette colour", [] { palette::get().accent = juce::Colours::yellow; }, { 75, 50 }, juce::Colours::yellow },
         { "the ink changed, then everything repainted from the top",
           [this]
