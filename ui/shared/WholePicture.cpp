@@ -138,10 +138,15 @@ void WholePicture::paint (juce::Graphics& g)
         ++renders;
     }
 
+    // Only the part inside the clip is drawn: the renderer builds its edge
+    // table from the image's bounds, so a small repaint stays small.
+    const auto shown = g.getClipBounds().getIntersection (bounds) * k;
+    if (shown.isEmpty())
+        return;
     const juce::Graphics::ScopedSaveState save (g);
     g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
     g.addTransform (juce::AffineTransform::scale (1.0f / (float) k));
-    g.drawImageAt (image, 0, 0);
+    g.drawImageAt (shown == image.getBounds() ? image : image.getClippedImage (shown), shown.getX(), shown.getY());
 }
 
 bool WholePicture::invalidateAll()
