@@ -7,7 +7,8 @@
 // morph change with the paint that follows; one paint of the whole standing
 // panel of source cards at the editor's width, and one of an oscillator
 // card's cross-modulation grid with routes both ways; one frame of the standing
-// panel while filter 1's curve moves (its repaint and the paint of that area),
+// panel while filter 1's cutoff moves (the repaints of its curve and knob and
+// the window's paint of those areas),
 // with the cards kept as whole pictures (second argument 1) or painted straight
 // (0), to compare, into an ARGB image or (third argument 1) an RGB one. The budget is 2 ms each.
 //     build/release/bench/brevalon_bench --benchmark_filter='zoneEditorFrame|playPagePaint|waterfall|standing|crossMod'
@@ -15,14 +16,15 @@
 #include "engine/processor/BrevalonProcessor.h"
 #include "engine/wavetables/WaveCatalogue.h"
 #include "engine/wavetables/WavetableBank.h"
+#include "ui/controls/ParameterControl.h"
 #include "ui/pages/routing/CrossModMatrix.h"
 #include "ui/pages/sources/FilterCard.h"
 #include "ui/pages/sources/PlayPage.h"
 #include "ui/pages/sources/StandingPanel.h"
 #include "ui/pages/sources/WaveformWaterfall.h"
+#include "ui/pages/sources/ZoneEditor.h"
 #include "ui/shared/FilterCurve.h"
 #include "ui/shared/WholePicture.h"
-#include "ui/pages/sources/ZoneEditor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -195,8 +197,13 @@ void standingPanelCurveFrame (benchmark::State& state)
                                       : juce::Image (juce::Image::RGB, juce::roundToInt (1232 * scale), juce::roundToInt (360 * scale), true);
     paintInto (image, panel, scale);
 
+    // The window paints what the frame made dirty: the curve and the Freq
+    // knob, which follows the cutoff at once.
     auto& curve = panel.filterCard (1)->getCurve();
-    const auto area = panel.getLocalArea (&curve, curve.getLocalBounds());
+    juce::RectangleList<int> area (panel.getLocalArea (&curve, curve.getLocalBounds()));
+    for (const auto& control : panel.filterCard (1)->getControls())
+        if (control->parameterId() == "cutoff")
+            area.addWithoutMerging (panel.getLocalArea (control.get(), control->getLocalBounds()));
     auto* cutoff = processor.parameters.getParameter ("cutoff");
     int step = 0;
     for (auto _ : state)
@@ -212,6 +219,12 @@ void standingPanelCurveFrame (benchmark::State& state)
         benchmark::DoNotOptimize (image.getPixelAt (100, 250));
     }
     state.counters["budget_ms"] = 2.0;
+    if (const auto* picture = brevalon::WholePicture::of (*panel.filterCard (1)))
+        state.counters["px_per_frame"] = (double) picture->renderedPixels() / (double) std::max<benchmark::IterationCount> (state.iterations(), 1);
+    int dirty = 0;
+    for (const auto& r : area)
+        dirty += r.getWidth() * r.getHeight();
+    state.counters["area_px"] = (double) dirty;
 }
 
 void crossModGridPaint (benchmark::State& state)
