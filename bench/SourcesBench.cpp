@@ -6,17 +6,25 @@
 // (the strip or, on a new row, the held 3-D image) and one 3-D resample of a
 // morph change with the paint that follows; one paint of the whole standing
 // panel of source cards at the editor's width, and one of an oscillator
-// card's cross-modulation grid with routes both ways. The budget is 2 ms each.
+// card's cross-modulation grid with routes both ways; one frame of the standing
+// panel while filter 1's cutoff moves (the repaints of its curve and knob and
+// the window's paint of those areas),
+// with the cards kept as whole pictures (second argument 1) or painted straight
+// (0), to compare, into an ARGB image or (third argument 1) an RGB one. The budget is 2 ms each.
 //     build/release/bench/brevalon_bench --benchmark_filter='zoneEditorFrame|playPagePaint|waterfall|standing|crossMod'
 
 #include "engine/processor/BrevalonProcessor.h"
 #include "engine/wavetables/WaveCatalogue.h"
 #include "engine/wavetables/WavetableBank.h"
+#include "ui/controls/ParameterControl.h"
 #include "ui/pages/routing/CrossModMatrix.h"
+#include "ui/pages/sources/FilterCard.h"
 #include "ui/pages/sources/PlayPage.h"
 #include "ui/pages/sources/StandingPanel.h"
 #include "ui/pages/sources/WaveformWaterfall.h"
 #include "ui/pages/sources/ZoneEditor.h"
+#include "ui/shared/FilterCurve.h"
+#include "ui/shared/WholePicture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -175,6 +183,50 @@ void standingPanelPaint (benchmark::State& state)
     state.counters["budget_ms"] = 2.0;
 }
 
+void standingPanelCurveFrame (benchmark::State& state)
+{
+    const float scale = (float) state.range (0) / 100.0f;
+    BrevalonProcessor processor;
+    brevalon::StandingPanel panel (processor.parameters);
+    panel.setSize (1232, 360);
+    if (state.range (1) == 0)
+        for (auto* card : panel.getChildren())
+            card->setCachedComponentImage (nullptr);
+    // Third argument 1: into an RGB image, as a window's back buffer on Linux.
+    auto image = state.range (2) == 0 ? imageFor (panel, scale)
+                                      : juce::Image (juce::Image::RGB, juce::roundToInt (1232 * scale), juce::roundToInt (360 * scale), true);
+    paintInto (image, panel, scale);
+
+    // The window paints what the frame made dirty: the curve and the Freq
+    // knob, which follows the cutoff at once.
+    auto& curve = panel.filterCard (1)->getCurve();
+    juce::RectangleList<int> area (panel.getLocalArea (&curve, curve.getLocalBounds()));
+    for (const auto& control : panel.filterCard (1)->getControls())
+        if (control->parameterId() == "cutoff")
+            area.addWithoutMerging (panel.getLocalArea (control.get(), control->getLocalBounds()));
+    auto* cutoff = processor.parameters.getParameter ("cutoff");
+    int step = 0;
+    for (auto _ : state)
+    {
+        // What a frame of a moving curve costs: the curve asks for a repaint
+        // and the window paints that area.
+        cutoff->setValueNotifyingHost (0.3f + 0.01f * (float) (++step % 40));
+        curve.repaint();
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.reduceClipRegion (area);
+        panel.paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (100, 250));
+    }
+    state.counters["budget_ms"] = 2.0;
+    if (const auto* picture = brevalon::WholePicture::of (*panel.filterCard (1)))
+        state.counters["px_per_frame"] = (double) picture->renderedPixels() / (double) std::max<benchmark::IterationCount> (state.iterations(), 1);
+    int dirty = 0;
+    for (const auto& r : area)
+        dirty += r.getWidth() * r.getHeight();
+    state.counters["area_px"] = (double) dirty;
+}
+
 void crossModGridPaint (benchmark::State& state)
 {
     const float scale = (float) state.range (0) / 100.0f;
@@ -202,4 +254,5 @@ BENCHMARK (playPagePaint)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (waterfallPositionFrame)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (waterfallResample)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (standingPanelPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (standingPanelCurveFrame)->ArgsProduct ({ { 100, 200 }, { 0, 1 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (crossModGridPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);

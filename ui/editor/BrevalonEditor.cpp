@@ -21,6 +21,7 @@
 #include "ui/pages/routing/ModulationAssignmentPanel.h"
 #include "ui/pages/sources/PlayPage.h"
 #include "ui/pages/sources/StandingPanel.h"
+#include "ui/shared/WholePicture.h"
 
 #include <cmath>
 
@@ -57,7 +58,7 @@ BrevalonEditor::BrevalonEditor (BrevalonProcessor& owner)
     lookAndFeel.onThemeChanged = [this]
     {
         refreshFontStyle();
-        repaint();
+        brevalon::repaintWhole (*this);
     };
 
     setWantsKeyboardFocus (settingsfile::isStandalone());

@@ -9,6 +9,7 @@
 #include "ui/lookandfeel/Painters.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/shared/ColoursAndNames.h"
+#include "ui/shared/WholePicture.h"
 
 #include <algorithm>
 
@@ -30,7 +31,7 @@ namespace
     void repaintTopLevel (juce::Component& c)
     {
         if (auto* top = c.getTopLevelComponent())
-            top->repaint();
+            repaintWhole (*top);
     }
 } // namespace
 

@@ -19,6 +19,7 @@
 #include "ui/pages/routing/RoutingPages.h"
 #include "ui/pages/sources/PlayPage.h"
 #include "ui/pages/sources/StandingPanel.h"
+#include "ui/shared/WholePicture.h"
 
 namespace
 {
@@ -309,7 +310,7 @@ void BrevalonEditor::showDrawerPage (int page, bool store)
 
     const bool sourcesShown = page == 0;
     if (brevalon::modSourcesPageShown.exchange (sourcesShown) != sourcesShown)
-        repaint();
+        brevalon::repaintWhole (*this);
 
     if (store)
         processor.parameters.state.setProperty (drawerPageKey, page, nullptr);

@@ -15,6 +15,7 @@
 #include "ui/lookandfeel/Palette.h"
 #include "ui/pages/browser/PatchBrowser.h"
 #include "ui/pages/modulation/ModulatorPanel.h"
+#include "ui/shared/WholePicture.h"
 
 #include <memory>
 
@@ -177,7 +178,7 @@ void BrevalonEditor::applyTheme (const juce::String& name)
     refreshFontStyle();
     if (settingsDialog != nullptr)
         settingsDialog->setLook (brevalon::theme::currentName());
-    content.repaint();
+    brevalon::repaintWhole (content);
     repaint();
     processor.parameters.state.setProperty (themeKey, name, nullptr);
     brevalon::interfacesettings::write ("uiTheme", name);
@@ -222,7 +223,7 @@ void BrevalonEditor::loadInitPatch()
         patchBrowser->clearLoadedSoundAsEdited();
     refreshRatingStars();
     refreshSaveButtons();
-    content.repaint();
+    brevalon::repaintWhole (content);
 }
 
 void BrevalonEditor::reloadEnvelopeCurves()

@@ -6,6 +6,7 @@
 
 #include "engine/processor/BrevalonProcessor.h"
 #include "ui/pages/browser/PatchBrowser.h"
+#include "ui/shared/WholePicture.h"
 
 void BrevalonEditor::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
 {
@@ -101,7 +102,7 @@ void BrevalonEditor::applySnapshot (const juce::String& xml)
     paramsChanged.store (false);
     lastRevision = processor.revisions.stateRevision.load();
     updateUndoButtons();
-    content.repaint();
+    brevalon::repaintWhole (content);
 }
 
 void BrevalonEditor::markPatchClean()

@@ -5,6 +5,7 @@
 #include "ui/pages/sources/FilterCard.h"
 #include "ui/pages/sources/OscCard.h"
 #include "ui/pages/sources/SubNoiseCards.h"
+#include "ui/shared/WholePicture.h"
 
 #include <cmath>
 
@@ -24,6 +25,11 @@ StandingPanel::StandingPanel (juce::AudioProcessorValueTreeState& state)
     addAndMakeVisible (*subCard);
     noiseCard = std::make_unique<standing::NoiseCard> (state);
     addAndMakeVisible (*noiseCard);
+
+    // Each card is painted as one kept picture over the backdrop its corners
+    // show; its controls' own repaints paint their parts of it again.
+    for (auto* card : getChildren())
+        WholePicture::keep (*card, [card] (juce::Graphics& g) { paintBackdropRound (g, { card->getLocalBounds() }); });
 }
 
 StandingPanel::~StandingPanel() = default;
@@ -75,7 +81,7 @@ void StandingPanel::resized()
     noiseCard->setBounds (3 * step, bottomY, w - 3 * step, bottomHeight);
 }
 
-void StandingPanel::paint (juce::Graphics& g)
+void StandingPanel::paintBackdropRound (juce::Graphics& g, const std::vector<juce::Rectangle<int>>& cards)
 {
     // The backdrop shows only in the gaps and round the cards' corners: a
     // card's opaque surface covers the rest (kept a unit clear of its edges,
@@ -84,14 +90,21 @@ void StandingPanel::paint (juce::Graphics& g)
     if (p.surface.isOpaque() && p.surfaceTop.isOpaque())
     {
         const int corner = (int) std::ceil (std::max (p.popupCorner, 0.0f)) + 1;
-        for (auto* card : getChildren())
-            if (card->isVisible())
-            {
-                const auto area = card->getBounds();
-                g.excludeClipRegion (area.reduced (corner, 1));
-                g.excludeClipRegion (area.reduced (1, corner));
-            }
+        for (const auto& area : cards)
+        {
+            g.excludeClipRegion (area.reduced (corner, 1));
+            g.excludeClipRegion (area.reduced (1, corner));
+        }
     }
     g.fillAll (p.editorBackdrop);
+}
+
+void StandingPanel::paint (juce::Graphics& g)
+{
+    std::vector<juce::Rectangle<int>> shown;
+    for (auto* card : getChildren())
+        if (card->isVisible())
+            shown.push_back (card->getBounds());
+    paintBackdropRound (g, shown);
 }
 } // namespace brevalon

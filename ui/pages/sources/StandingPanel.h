@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 // The sound-source panel that the editor always shows under its header: the
 // three oscillator cards and the sub card in the top row, the three filter
@@ -50,6 +51,9 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
+    // Fills the backdrop round the cards (their areas in g's coordinates).
+    static void paintBackdropRound (juce::Graphics& g, const std::vector<juce::Rectangle<int>>& cards);
+
     std::array<std::unique_ptr<standing::OscCard>, 3> oscCards;
     std::array<std::unique_ptr<standing::FilterCard>, 3> filterCards;
     std::unique_ptr<standing::SubCard> subCard;

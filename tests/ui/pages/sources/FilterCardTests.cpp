@@ -18,6 +18,7 @@
 #include "ui/pages/sources/SubNoiseCards.h"
 #include "ui/shared/FilterCaptions.h"
 #include "ui/shared/FilterCurve.h"
+#include "ui/shared/WholePicture.h"
 
 #include <gtest/gtest.h>
 
@@ -291,5 +292,76 @@ TEST_F (FilterCardTest, TheBackdropShowsInTheGapsTheCornersAndWhereARowIsHidden)
     panel.setFilterRowVisible (false);
     const auto hidden = test::paintAtScale (panel, 1.0f);
     EXPECT_EQ (test::countPixelsNear (hidden, backdrop, 0, card), card.getWidth() * card.getHeight());
+}
+} // namespace brevalon
+
+namespace brevalon
+{
+namespace
+{
+    // A fresh picture of the panel (at a whole scale): its backdrop, then every
+    // shown card and its controls drawn straight into an image of their own
+    // over the backdrop and copied to their place (drawn at their own origin,
+    // as a kept card is: gradients round on the device grid).
+    juce::Image paintStraight (StandingPanel& panel, float scale)
+    {
+        const int k = juce::roundToInt (scale);
+        juce::Image image (juce::Image::ARGB, panel.getWidth() * k, panel.getHeight() * k, true);
+        juce::Graphics g (image);
+        {
+            const juce::Graphics::ScopedSaveState save (g);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            panel.paint (g);
+        }
+        for (auto* card : panel.getChildren())
+            if (card->isVisible())
+            {
+                juce::Image own (juce::Image::RGB, card->getWidth() * k, card->getHeight() * k, false);
+                {
+                    juce::Graphics cg (own);
+                    cg.fillAll (palette::get().editorBackdrop);
+                    cg.addTransform (juce::AffineTransform::scale (scale));
+                    card->paintEntireComponent (cg, false);
+                }
+                g.drawImageAt (own, card->getX() * k, card->getY() * k);
+            }
+        return image;
+    }
+} // namespace
+
+// Each card is painted from a kept picture of itself and its controls; the
+// picture follows a control's own repaint and the changes that reach the card
+// without one: the palette, the look-and-feel, the scale (an ancestor's flags:
+// see the whole-picture tests).
+TEST_F (FilterCardTest, TheCardsKeptPicturesFollowEveryChangeOfWhatTheyShow)
+{
+    StandingPanel panel (processor.parameters);
+    panel.setSize (1232, 360);
+    styled (panel);
+    test::OnScreen screen (panel);
+    test::pumpMessages (100);
+    for (auto* card : panel.getChildren())
+        ASSERT_NE (WholePicture::of (*card), nullptr);
+
+    juce::LookAndFeel_V4 plainLook;
+    const auto settle = [] { test::pumpMessages (400); };
+
+    const std::vector<test::PictureChange> changes {
+        { "a knob turned", [&] { set ("osc1-level", 0.1f); }, 1.0f },
+        { "filter 2 switched off at its card",
+          [&] { panel.filterCard (2)->mouseDown (test::mouseAt (*panel.filterCard (2), { 12.0f, 12.0f })); }, 1.0f },
+        { "twice the pixel scale", [] {}, 2.0f },
+        { "the palette's surface colours",
+          []
+          {
+              palette::get().surface = juce::Colour (0xff30405a);
+              palette::get().surfaceTop = juce::Colour (0xff7080a0);
+          },
+          2.0f },
+        { "another look-and-feel", [&] { panel.setLookAndFeel (&plainLook); }, 1.0f },
+    };
+    test::expectKeptPictureFollows (panel, "card", changes, [&] (float scale) { return paintStraight (panel, scale); }, settle);
+    panel.setLookAndFeel (&lookAndFeel);
+    theme::switchTo ("dark");
 }
 } // namespace brevalon

@@ -1,16 +1,20 @@
 // The source cards in the editor's standing panel: reached by the audit, laid
-// out at the editor's width, and driven through the capture hook.
+// out at the editor's width, driven through the capture hook, and painted from
+// their kept pictures while the editor runs.
 
 #include "../../editor/EditorTestSupport.h"
 
 #include "ui/editor/AuditReport.h"
 #include "ui/editor/CaptureHook.h"
+#include "ui/lookandfeel/Ease.h"
 #include "ui/pages/routing/CrossModMatrix.h"
 #include "ui/pages/sources/FilterCard.h"
 #include "ui/pages/sources/OscCard.h"
 #include "ui/pages/sources/StandingPanel.h"
 #include "ui/pages/sources/SubNoiseCards.h"
 #include "ui/pages/sources/WaveformWaterfall.h"
+#include "ui/shared/FilterCaptions.h"
+#include "ui/shared/WholePicture.h"
 
 namespace brevalon
 {
@@ -134,5 +138,56 @@ TEST_F (StandingPanelInEditor, TheCardsStandAtTheirPlacesAndTheCaptureCommandsRe
     EXPECT_TRUE (panel.filterCard (1)->isVisible());
     EXPECT_EQ (panel.filterCard (1)->getCurrentPage(), 1);
     EXPECT_EQ (panel.oscCard (2)->getCurrentPage(), 1);
+}
+
+// Once the opening animations have settled, the running editor's frames
+// paint no card's picture again (a key that moved every frame would make every
+// paint a full one), and a knob turned on one card paints only that card's.
+TEST_F (StandingPanelInEditor, TheRunningEditorPaintsACardsPictureAgainOnlyWhereSomethingChanged)
+{
+    open();
+    auto& panel = *editor->getStandingPanel();
+    const auto frames = [&] (int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            tick();
+            test::pumpMessages (20);
+            test::paintAtScale (*editor, 1.0f);
+        }
+    };
+    const auto settle = [&]
+    {
+        frames (5);
+        for (int i = 0; i < 250 && ease::Levels::instance() != nullptr && ease::Levels::instance()->isAnimating(); ++i)
+            frames (1);
+        frames (2);
+    };
+    const auto rendered = [&]
+    {
+        std::vector<juce::int64> pixels;
+        for (auto* card : panel.getChildren())
+        {
+            const auto* picture = WholePicture::of (*card);
+            pixels.push_back (picture != nullptr ? picture->renderedPixels() : -1);
+        }
+        return pixels;
+    };
+    settle();
+    const auto still = rendered();
+    for (const auto p : still)
+        EXPECT_GT (p, 0) << "every card keeps a painted picture";
+    frames (20);
+    EXPECT_EQ (rendered(), still) << "still cards are painted again";
+
+    auto* card = panel.filterCard (2);
+    processor->parameters.getParameter (filterParameterId (2, "res"))->setValueNotifyingHost (0.9f);
+    settle();
+    const auto after = rendered();
+    for (size_t i = 0; i < after.size(); ++i)
+        if (panel.getChildren()[(int) i] == card)
+            EXPECT_GT (after[i], still[i]);
+        else
+            EXPECT_EQ (after[i], still[i]) << "card " << i << " is painted again for another card's knob";
 }
 } // namespace brevalon
