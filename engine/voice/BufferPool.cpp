@@ -17,21 +17,24 @@ BufferPool::BufferPool (int blockCountToMake, std::size_t blockBytesToMake)
     : count (std::max (0, blockCountToMake)),
       bytesPerBlock ((std::max<std::size_t> (blockBytesToMake, 1) + alignment - 1) / alignment * alignment)
 {
-    const auto total = static_cast<std::size_t> (count) * bytesPerBlock + alignment;
-    auto* zeroed = static_cast<std::byte*> (std::calloc (total, 1));
-    if (zeroed == nullptr)
-        throw std::bad_alloc();
-    storage.reset (zeroed);
-    const auto address = reinterpret_cast<std::uintptr_t> (storage.get());
-    base = storage.get() + ((alignment - address % alignment) % alignment);
-    taken.reset (new std::atomic<uint8_t>[static_cast<std::size_t> (std::max (count, 1))]);
+    storageBytes = static_cast<std::size_t> (count) * bytesPerBlock + alignment;
+    storage = static_cast<std::byte*> (memorypages::allocateZeroed (storageBytes));
+    const auto address = reinterpret_cast<std::uintptr_t> (storage);
+    base = storage + ((alignment - address % alignment) % alignment);
+    try
+    {
+        taken.reset (new std::atomic<uint8_t>[static_cast<std::size_t> (std::max (count, 1))]);
+    }
+    catch (...)
+    {
+        memorypages::releaseZeroed (storage, storageBytes);
+        throw;
+    }
     for (int i = 0; i < count; ++i)
         taken[static_cast<std::size_t> (i)].store (0, std::memory_order_relaxed);
 }
 
-BufferPool::~BufferPool() = default;
-
-void BufferPool::Free::operator() (std::byte* p) const noexcept { std::free (p); }
+BufferPool::~BufferPool() { memorypages::releaseZeroed (storage, storageBytes); }
 
 memorypages::Range BufferPool::pages() const noexcept
 {

@@ -3,10 +3,10 @@
 // Fixed-size blocks of zeroed memory that voices borrow while a note needs them
 // (split stages, note combs). All blocks live in one allocation made when the
 // pool is built; handing a block out or back is one compare-and-swap on its flag
-// byte, so it is safe on the audio thread. The allocation comes from the heap
-// zeroed and untouched: an instance that never plays costs no memory traffic,
-// and pages() tells where to bring the pages in before the audio thread needs
-// them (the processor's preparation).
+// byte, so it is safe on the audio thread. The allocation comes zeroed and
+// untouched (memorypages::allocateZeroed): an instance that never plays costs
+// no memory traffic, and pages() tells where to bring the pages in before the
+// audio thread needs them (the processor's preparation).
 
 #include "engine/voice/MemoryPages.h"
 
@@ -50,11 +50,8 @@ public:
 private:
     int count = 0;
     std::size_t bytesPerBlock = 0;
-    struct Free
-    {
-        void operator() (std::byte* p) const noexcept;
-    };
-    std::unique_ptr<std::byte, Free> storage; // count x bytesPerBlock + alignment slack, zeroed
+    std::byte* storage = nullptr; // count x bytesPerBlock + alignment slack, zeroed
+    std::size_t storageBytes = 0;
     std::byte* base = nullptr;
     std::unique_ptr<std::atomic<uint8_t>[]> taken;
     std::atomic<uint64_t> calls { 0 };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <new>
 #include <thread>
 #include <vector>
@@ -270,30 +271,75 @@ void shareOut (std::size_t count, const std::function<void (std::size_t)>& work)
 }
 } // namespace memorypages
 
-void ZeroedFloats::Free::operator() (float* p) const noexcept { std::free (p); }
+namespace memorypages
+{
+namespace
+{
+    // From this size on a block is mapped pages of its own.
+    constexpr std::size_t mappedFrom = 64 * 1024;
+} // namespace
+
+void* allocateZeroed (std::size_t bytes)
+{
+    if (bytes == 0)
+        return nullptr;
+#if defined(__linux__)
+    if (bytes >= mappedFrom)
+    {
+        void* mapped = ::mmap (nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        return mapped;
+    }
+#endif
+    void* zeroed = std::calloc (bytes, 1);
+    if (zeroed == nullptr)
+        throw std::bad_alloc();
+    return zeroed;
+}
+
+void releaseZeroed (void* data, std::size_t bytes) noexcept
+{
+    if (data == nullptr)
+        return;
+#if defined(__linux__)
+    if (bytes >= mappedFrom)
+    {
+        ::munmap (data, bytes);
+        return;
+    }
+#endif
+    std::free (data);
+}
+} // namespace memorypages
+
+void ZeroedFloats::release() noexcept
+{
+    memorypages::releaseZeroed (block, length * sizeof (float));
+    block = nullptr;
+    length = 0;
+}
 
 void ZeroedFloats::assignZeros (std::size_t count)
 {
     if (count == length)
     {
         if (length > 0)
-            std::memset (block.get(), 0, length * sizeof (float));
+            std::memset (block, 0, length * sizeof (float));
         return;
     }
-    block.reset();
-    length = 0;
+    release();
     if (count == 0)
         return;
-    auto* fresh = static_cast<float*> (std::calloc (count, sizeof (float)));
-    if (fresh == nullptr)
+    if (count > std::numeric_limits<std::size_t>::max() / sizeof (float))
         throw std::bad_alloc();
-    block.reset (fresh);
+    block = static_cast<float*> (memorypages::allocateZeroed (count * sizeof (float)));
     length = count;
 }
 
 void ZeroedFloats::makePresent() const noexcept
 {
-    const memorypages::Range whole { block.get(), length * sizeof (float) };
+    const memorypages::Range whole { block, length * sizeof (float) };
     memorypages::makeAllPresent (&whole, 1);
 }
 } // namespace brevalon

@@ -46,15 +46,29 @@ void makeAllPresent (const Range* ranges, std::size_t count) noexcept;
 // exception is thrown here once every thread has stopped (the calls that
 // returned are done; the caller knows which by what they wrote).
 void shareOut (std::size_t count, const std::function<void (std::size_t)>& work);
+
+// bytes of memory that read as zeros and that nothing has written yet: a
+// large block is fresh pages straight from the kernel, whatever the heap holds
+// or has held (the heap hands a large block back from memory it had before,
+// cleared by writing every byte, once a large block has been freed), a small
+// one comes zeroed from the heap. Null for no bytes; throws std::bad_alloc
+// when the memory cannot be had. Give it back with releaseZeroed and the same
+// bytes.
+void* allocateZeroed (std::size_t bytes);
+void releaseZeroed (void* data, std::size_t bytes) noexcept;
 } // namespace memorypages
 
-// A block of floats that reads as zeros, from the heap: a large block comes
-// as fresh pages that the kernel hands over cleared, so nothing is written to
-// make it zero; makePresent() then brings its pages in at once.
+// A block of floats that reads as zeros (memorypages::allocateZeroed): a large
+// block comes as fresh pages that the kernel hands over cleared, so nothing
+// is written to make it zero; makePresent() then brings its pages in at once.
 class ZeroedFloats
 {
 public:
     ZeroedFloats() noexcept = default;
+    ~ZeroedFloats() { release(); }
+
+    ZeroedFloats (const ZeroedFloats&) = delete;
+    ZeroedFloats& operator= (const ZeroedFloats&) = delete;
 
     // count zeros: a new block when the count changes, else the same block
     // cleared. Throws std::bad_alloc when the memory cannot be had.
@@ -62,17 +76,15 @@ public:
     // Brings in every page of the block (see memorypages::makeAllPresent).
     void makePresent() const noexcept;
 
-    float* data() noexcept { return block.get(); }
-    const float* data() const noexcept { return block.get(); }
+    float* data() noexcept { return block; }
+    const float* data() const noexcept { return block; }
     std::size_t size() const noexcept { return length; }
     bool empty() const noexcept { return length == 0; }
 
 private:
-    struct Free
-    {
-        void operator() (float* p) const noexcept;
-    };
-    std::unique_ptr<float, Free> block;
+    void release() noexcept;
+
+    float* block = nullptr;
     std::size_t length = 0;
 };
 } // namespace brevalon

@@ -1,6 +1,7 @@
 // Pages brought in ahead of the audio thread: the contents stay, every page of
 // the range is present afterwards, and zeroed blocks read as zeros whether
 // they are new or cleared again.
+#include "engine/voice/BufferPool.h"
 #include "engine/voice/MemoryPages.h"
 #include "tests/engine/voice/PageResidency.h"
 
@@ -182,5 +183,41 @@ TEST (MemoryPages, ZeroedFloatsReadAsZerosNewOrClearedAgain)
     floats.assignZeros (0);
     EXPECT_TRUE (floats.empty());
     EXPECT_EQ (floats.data(), nullptr);
+}
+// Once the heap has had a large block back, it hands later large blocks out
+// of memory it had before and clears them by writing every byte, which brings
+// every page in at once (tens of megabytes at a plug-in's construction). The
+// zeroed blocks the voices and rings use must still be fresh pages that
+// nothing wrote, whatever the heap held before.
+TEST (MemoryPages, LargeZeroedBlocksAreUntouchedPagesWhateverTheHeapHeldBefore)
+{
+    constexpr std::size_t big = std::size_t { 24 } << 20;
+    {
+        // A large block given back, then one the heap keeps and that was written.
+        auto* mapped = static_cast<volatile char*> (std::malloc (big));
+        ASSERT_NE (mapped, nullptr);
+        mapped[0] = 1;
+        std::free (const_cast<char*> (mapped));
+        auto* kept = static_cast<char*> (std::malloc (big / 2));
+        ASSERT_NE (kept, nullptr);
+        std::memset (kept, 1, big / 2);
+        asm volatile ("" : : "r"(kept) : "memory");
+        std::free (kept);
+    }
+
+    brevalon::ZeroedFloats floats;
+    floats.assignZeros (big / 4 / sizeof (float));
+    const auto floatPages = countPresentPages (floats.data(), floats.size() * sizeof (float));
+    EXPECT_EQ (floatPages.present, 0u) << "of " << floatPages.total << " pages";
+    floats.makePresent();
+    EXPECT_TRUE (std::all_of (floats.data(), floats.data() + floats.size(), [] (float x) { return x == 0.0f; }));
+
+    brevalon::BufferPool pool (48, brevalon::BufferPool::largeBlockBytes);
+    const auto range = pool.pages();
+    const auto poolPages = countPresentPages (range.data, range.bytes);
+    EXPECT_EQ (poolPages.present, 0u) << "of " << poolPages.total << " pages";
+    brevalon::memorypages::makeAllPresent (&range, 1);
+    const auto* bytes = static_cast<const unsigned char*> (range.data);
+    EXPECT_TRUE (std::all_of (bytes, bytes + range.bytes, [] (unsigned char b) { return b == 0; }));
 }
 } // namespace
