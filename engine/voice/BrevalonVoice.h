@@ -334,6 +334,7 @@ public:
     void planEnvelopes (int numSamples) noexcept;
     const BrevalonVoice* sharedEnvelopeInputs (int index) const noexcept;
     bool envelopeInputsShareable (int index) const noexcept;
+    bool routesLeaveEnvelopeInputs (int index) const noexcept;
 
     //==== Written by the synthesiser ==========================================
     bool legatoHandOver = false;
