@@ -175,7 +175,7 @@ public:
     // which a coefficient renewal or a ramp step comes (n when none does within
     // the run); the countdown, the resonator ramps and the sweep take their
     // steps for the samples before it.
-    int plainCascadeQuiet (int f, int i, int n) noexcept;
+    int plainCascadeQuiet (int f, int start, int i, int n, int model, int stages) noexcept;
     // The steps of such a sample that come before its cascade; true when the
     // main coefficients moved. (After the cascade the sweep advances.)
     bool plainCascadeRenewal (int f, int start, int i, int stages, SteadyFilter& steady) noexcept;
@@ -334,6 +334,7 @@ public:
     void planEnvelopes (int numSamples) noexcept;
     const BrevalonVoice* sharedEnvelopeInputs (int index) const noexcept;
     bool envelopeInputsShareable (int index) const noexcept;
+    bool routesLeaveEnvelopeInputs (int index) const noexcept;
 
     //==== Written by the synthesiser ==========================================
     bool legatoHandOver = false;

@@ -163,6 +163,21 @@ bool BrevalonVoice::envelopeInputsShareable (int index) const noexcept
 {
     if (ctx->destinationRouted == nullptr)
         return false;
+    // Within a render the routes stand still: the first voice to ask keeps the answer.
+    auto* cache = cacheEnabled ? ctx->parameterCache : nullptr;
+    if (cache != nullptr && cache->envelopeShareableStamp[(size_t) index] == cacheStamp)
+        return cache->envelopeShareable[(size_t) index];
+    const bool shareable = routesLeaveEnvelopeInputs (index);
+    if (cache != nullptr)
+    {
+        cache->envelopeShareable[(size_t) index] = shareable;
+        cache->envelopeShareableStamp[(size_t) index] = cacheStamp;
+    }
+    return shareable;
+}
+
+bool BrevalonVoice::routesLeaveEnvelopeInputs (int index) const noexcept
+{
     const auto unrouted = [this] (int destination)
     {
         return static_cast<unsigned> (destination) < static_cast<unsigned> (voiceDestinationCount)
@@ -185,9 +200,23 @@ void BrevalonVoice::buildEnvelopes() noexcept
                       && ! (ctx->parameterCache->envelopeSetupStamp == cacheStamp && ctx->parameterCache->envelopeSetupOwner != nullptr);
     ownsEnvelopeSetup = owns;
 
-    // 1. Node link values.
+    // 1. Node link values (all 0 when no route reaches a node link).
     bool anyLink = false;
-    for (int k = 0; k < 16; ++k)
+    bool linksRouted = true;
+    if (ctx->destinationRouted != nullptr)
+    {
+        static_assert (voicedest::nodeCurve (0) == voicedest::nodeLevel (16) && voicedest::nodeCurve (15) < voiceDestinationCount);
+        uint8_t routed = 0;
+        for (int d = voicedest::nodeLevel (0); d <= voicedest::nodeCurve (15); ++d)
+            routed |= ctx->destinationRouted[d];
+        linksRouted = routed != 0;
+        if (! linksRouted)
+        {
+            linkLevelOffsets.fill (0.0f);
+            linkCurveOffsets.fill (0.0f);
+        }
+    }
+    for (int k = 0; k < 16 && linksRouted; ++k)
     {
         const int levelDestination = voicedest::nodeLevel (k);
         const int curveDestination = voicedest::nodeCurve (k);

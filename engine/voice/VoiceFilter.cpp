@@ -159,6 +159,7 @@ void VoiceFilterSlot::clearForRate() noexcept
     cutoffControl = -1.0f;
     offsetValid = false;
     renewalValid = false;
+    stillStamp = 0;
 }
 
 //==============================================================================
@@ -208,13 +209,13 @@ void BrevalonVoice::updateFilterCoefficients (int f, int model, int stages, floa
         { return c.rampLeft == 0 && bits (c.g) == bits (c.targetG) && bits (c.k) == bits (c.targetK); };
         // The stored inputs compared one by one with the values in registers
         // (an array of them made here and compared wide would read back the
-        // narrow stores just made).
-        const float keyOffset = filterKeyOffsets[(size_t) f];
+        // narrow stores just made). A plain model takes the envelope, velocity
+        // and key tracking only through their sum of octaves: a moving
+        // envelope at a zero amount leaves the renewal out as a still one does.
         const auto& last = s.renewalInputs;
-        const bool sameInputs = last[0] == bits (p) && last[1] == bits (e) && last[2] == bits (v) && last[3] == bits (envelope)
-                                && last[4] == bits (curved) && last[5] == bits (keyOffset) && last[6] == bits (r)
-                                && last[7] == bits (amount) && last[8] == bits (drive) && last[9] == static_cast<uint32_t> (model)
-                                && last[10] == static_cast<uint32_t> (stages) && last[11] == bits (s.sweep);
+        const bool sameInputs = last[0] == bits (p) && last[1] == bits (offset) && last[2] == bits (r) && last[3] == bits (amount)
+                                && last[4] == bits (drive) && last[5] == static_cast<uint32_t> (model)
+                                && last[6] == static_cast<uint32_t> (stages) && last[7] == bits (s.sweep);
         const bool peakPair = filters::hasPeakPair (model);
         if (! changed && s.renewalValid && s.renewalRate == sr && sameInputs && settled (s.main)
             && (! peakPair || (settled (s.resonatorCoefficients[0]) && settled (s.resonatorCoefficients[1]))))
@@ -223,17 +224,22 @@ void BrevalonVoice::updateFilterCoefficients (int f, int model, int stages, floa
             if (peakPair)
                 for (auto& c : s.resonatorCoefficients)
                     c.stepG = c.stepK = 0.0f;
+            // With the controls held for the render, the next renewals of
+            // this render come out the same while the envelope stays put.
+            s.stillStamp = held && ! peakPair ? cacheStamp : 0;
+            s.stillEnvelope = bits (envelope);
             return;
         }
-        s.renewalInputs = { bits (p),     bits (e),      bits (v),     bits (envelope),
-                            bits (curved), bits (keyOffset), bits (r), bits (amount),
-                            bits (drive),  static_cast<uint32_t> (model), static_cast<uint32_t> (stages), bits (s.sweep) };
+        s.stillStamp = 0;
+        s.renewalInputs = { bits (p),      bits (offset), bits (r), bits (amount), bits (drive), static_cast<uint32_t> (model),
+                            static_cast<uint32_t> (stages), bits (s.sweep) };
         s.renewalRate = sr;
         s.renewalValid = true;
     }
     else
     {
         s.renewalValid = false;
+        s.stillStamp = 0;
     }
 
     if (p != s.cutoffControl)
@@ -901,10 +907,10 @@ void BrevalonVoice::runPlainFilter (int f, int start, int from, int n, SteadyFil
 #if defined(__GNUC__)
 __attribute__ ((always_inline))
 #endif
-inline int BrevalonVoice::plainCascadeQuiet (int f, int i, int n) noexcept
+inline int BrevalonVoice::plainCascadeQuiet (int f, int start, int i, int n, int model, int stages) noexcept
 {
     auto& s = filterSlots[(size_t) f];
-    const int quiet = s.main.rampLeft < 1 ? std::max (0, std::min (n - i, s.updateCountdown - 1)) : 0;
+    int quiet = s.main.rampLeft < 1 ? std::max (0, std::min (n - i, s.updateCountdown - 1)) : 0;
     s.updateCountdown -= quiet;
     // (With the resonator ramps done and the sweep at its end, the steps
     // change nothing.)
@@ -917,7 +923,31 @@ inline int BrevalonVoice::plainCascadeQuiet (int f, int i, int n) noexcept
             s.resonatorCoefficients[1].advance();
         s.advanceSweep();
     }
-    return i + quiet;
+
+    // A renewal that would find every input as the last one of this render
+    // left (the envelope's value included) sets nothing: the stretch runs on
+    // through it, with the envelope's value and sample it would have left.
+    if (stepping || quiet < 0 || s.stillStamp == 0 || s.stillStamp != cacheStamp || ! cacheEnabled)
+        return i + quiet;
+    const auto bits = [] (float x) { return std::bit_cast<uint32_t> (x); };
+    const auto& last = s.renewalInputs;
+    if (! s.renewalValid || last[3] != bits (s.amount) || last[4] != bits (s.driveValue) || last[5] != static_cast<uint32_t> (model)
+        || last[6] != static_cast<uint32_t> (stages) || last[7] != bits (s.sweep) || s.main.rampLeft != 0
+        || bits (s.main.g) != bits (s.main.targetG) || bits (s.main.k) != bits (s.main.targetK))
+        return i + quiet;
+    const float* envelope = runScratch->filterEnvelope[(size_t) f].data();
+    int end = i + quiet;
+    while (end < n && s.updateCountdown == 1 && bits (envelope[end]) == s.stillEnvelope)
+    {
+        currentSample = start + end;
+        s.updateCountdown = 16;
+        const int more = std::min (n - end - 1, 15);
+        s.updateCountdown -= more;
+        end += 1 + more;
+    }
+    if (end != i + quiet)
+        filterEnvelopeOutputs[(size_t) f] = std::bit_cast<float> (s.stillEnvelope);
+    return end;
 }
 
 template <int Stages, int Mode>
@@ -1034,7 +1064,7 @@ bool BrevalonVoice::runPlainCascade (int f, int start, int from, int n, SteadyFi
         // coefficients, the per-sample controls do not touch the cascade: the
         // stretch runs the cascade alone (the countdown, the resonator ramps
         // and the sweep have taken their steps for it).
-        const int end = plainCascadeQuiet (f, i, n);
+        const int end = plainCascadeQuiet (f, start, i, n, steady.model, Stages);
         if (commonShape)
             for (int j = i; j < end; ++j)
                 cascadeWith (j, std::false_type {}, std::false_type {}, std::true_type {}, std::true_type {});
@@ -1288,7 +1318,7 @@ void BrevalonVoice::runGroupedPlainCascadeWide (BrevalonVoice* const* voices, in
 
     std::array<int, group> next {};
     for (int v = 0; v < count; ++v)
-        next[(size_t) v] = voices[v]->plainCascadeQuiet (f, 0, n);
+        next[(size_t) v] = voices[v]->plainCascadeQuiet (f, start, 0, n, steady[v].model, Stages);
     for (int i = 0; i < n;)
     {
         int end = n;
@@ -1316,7 +1346,7 @@ void BrevalonVoice::runGroupedPlainCascadeWide (BrevalonVoice* const* voices, in
             if (next[(size_t) v] == i)
             {
                 voices[v]->filterSlots[(size_t) f].advanceSweep();
-                next[(size_t) v] = voices[v]->plainCascadeQuiet (f, i + 1, n);
+                next[(size_t) v] = voices[v]->plainCascadeQuiet (f, start, i + 1, n, steady[v].model, Stages);
             }
         ++i;
     }

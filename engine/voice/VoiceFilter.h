@@ -62,9 +62,14 @@ struct VoiceFilterSlot
     int32_t qStages = 0;
     // The inputs of the last coefficient renewal, as bit patterns (see
     // updateFilterCoefficients); not valid after a note start or a rate change.
-    std::array<uint32_t, 12> renewalInputs {};
+    std::array<uint32_t, 8> renewalInputs {};
     double renewalRate = 0.0;
     bool renewalValid = false;
+    // The render (its parameter cache stamp; 0: none) whose last renewal left
+    // everything as it was with the controls held, and the envelope's value
+    // it took.
+    int32_t stillStamp = 0;
+    uint32_t stillEnvelope = 0;
 
     // filters::driveAmount of the smoothed character and amount.
     float driveCharacter = -1.0f;

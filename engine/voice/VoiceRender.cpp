@@ -517,6 +517,9 @@ void BrevalonVoice::readFilterChoices() noexcept
                                            ? (2.0f * clampUnit (rawValue (refs.key, 0.5f)) - 1.0f)
                                                  * static_cast<float> (noteNumber - 60) / 12.0f
                                            : 0.0f;
+        // (Read afresh each render: a renewal left out as still must have
+        // taken this render's key offset.)
+        filterSlots[(size_t) f].stillStamp = 0;
         filterOn[(size_t) f] = switchOn (refs.on, false);
 
         // Character and drive move with their block modulation only, unless a

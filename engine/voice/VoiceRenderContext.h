@@ -314,6 +314,10 @@ struct ParameterCache
     std::array<std::array<uint32_t, envelopeSharedWords>, voiceEnvelopeCount> envelopeShared {};
     std::array<uint64_t, voiceEnvelopeCount> envelopeRevision {};
     std::array<int32_t, voiceEnvelopeCount> envelopeStamp {};
+    // Per envelope, whether no route reaches its stages or curves (which only
+    // the routes decide), as the first voice of envelopeShareableStamp found.
+    std::array<int32_t, voiceEnvelopeCount> envelopeShareableStamp {};
+    std::array<bool, voiceEnvelopeCount> envelopeShareable {};
 
     // A new stamp for one voice render, never 0. When the counter comes round
     // again every entry is invalidated so that an old stamp is never reused.
@@ -326,6 +330,7 @@ struct ParameterCache
             blockSetupStamp = 0;
             envelopeSetupStamp = 0;
             envelopeStamp.fill (0);
+            envelopeShareableStamp.fill (0);
             next = 1u;
         }
         stampCounter = static_cast<int32_t> (next);

@@ -267,6 +267,15 @@ TEST (VoiceFastPaths, TheStagedRenderMatchesThePerSampleRenderBitForBit)
           { { "voice-stereo-width", 0.8f }, { "voice-stereo-balance", 0.3f }, { "voice-stereo-decorrelation", 0.5f } } },
         { "filter sends", { { "filter1-fx-send-a", 0.4f } } },
         { "filter slot off", { { "filter-on", 0.0f } } },
+        // The cascade runs on through coefficient renewals that would find
+        // everything as it was: it must still take each one that moves.
+        { "filter envelope waiting, holding, in its sustain, then released",
+          { { "filter-env", 0.8f }, { "filter-delay", 0.05f }, { "filter-attack", 0.0f }, { "filter-hold", 0.05f },
+            { "filter-decay", 0.05f }, { "filter-sustain", 0.6f } } },
+        { "filter envelope in its sustain, odd blocks",
+          { { "filter-env", 0.3f }, { "filter-attack", 0.0f }, { "filter-decay", 0.05f }, { "filter-sustain", 0.6f } },
+          355 },
+        { "velocity and key tracking to the cutoff, resonance", { { "vel-filter", 0.8f }, { "filter-key", 0.7f }, { "res", 0.4f } } },
     };
     const auto initSound = renderStagedCase (cases.front(), false);
     for (const auto& c : cases)
