@@ -50,6 +50,33 @@ namespace
 #endif
     }
 
+    // Runs work on the calling thread and on up to helpersWanted helper
+    // threads (at most three, and one fewer than the processors this thread
+    // may run on), returning when every one has returned. A helper that cannot
+    // be started leaves its share to the threads there are.
+    template <typename Work>
+    void runOnHelpers (std::size_t helpersWanted, const Work& work) noexcept
+    {
+        constexpr std::size_t maxHelpers = 3;
+        std::thread helpers[maxHelpers];
+        const auto wanted = std::min<std::size_t> ({ maxHelpers, helpersWanted, std::size_t { usableProcessors() } - 1 });
+        for (std::size_t h = 0; h < wanted; ++h)
+        {
+            try
+            {
+                helpers[h] = std::thread (work);
+            }
+            catch (...)
+            {
+                break;
+            }
+        }
+        work();
+        for (auto& helper : helpers)
+            if (helper.joinable())
+                helper.join();
+    }
+
     // Reads and writes back one byte of every page, which brings each in as
     // a write would (the contents stay as they are).
     void touchPages (std::uintptr_t first, std::uintptr_t end) noexcept
@@ -136,7 +163,6 @@ void makeAllPresent (const Range* ranges, std::size_t count) noexcept
     // that lock; one thread per window works undisturbed.
     constexpr std::size_t windowBytes = std::size_t { 2 } << 20;
     constexpr std::size_t sharedFrom = std::size_t { 8 } << 20; // below this a thread costs more than it saves
-    constexpr unsigned maxHelpers = 3;
 
     std::size_t total = 0;
     for (std::size_t r = 0; r < count; ++r)
@@ -196,30 +222,12 @@ void makeAllPresent (const Range* ranges, std::size_t count) noexcept
                 makePresent (pieces[i].data, pieces[i].bytes);
     };
 
-    std::thread helpers[maxHelpers];
-    const auto wanted = std::min<std::size_t> ({ std::size_t { maxHelpers }, windowCount - 1,
-                                                 std::size_t { usableProcessors() } - 1 });
-    for (std::size_t h = 0; h < wanted; ++h)
-    {
-        try
-        {
-            helpers[h] = std::thread (work);
-        }
-        catch (...)
-        {
-            break; // the threads there are (and this one) do the rest
-        }
-    }
-    work();
-    for (auto& helper : helpers)
-        if (helper.joinable())
-            helper.join();
+    runOnHelpers (windowCount - 1, work);
 }
 
 void shareOut (std::size_t count, const std::function<void (std::size_t)>& work)
 {
     constexpr std::size_t run = 16;
-    constexpr unsigned maxHelpers = 3;
     if (count == 0)
         return;
 
@@ -246,33 +254,12 @@ void shareOut (std::size_t count, const std::function<void (std::size_t)>& work)
         }
     };
 
-    std::thread helpers[maxHelpers];
     const auto runs = (count + run - 1) / run;
-    const auto wanted = runs < 2 ? std::size_t { 0 }
-                                 : std::min<std::size_t> ({ std::size_t { maxHelpers }, runs - 1,
-                                                            std::size_t { usableProcessors() } - 1 });
-    for (std::size_t h = 0; h < wanted; ++h)
-    {
-        try
-        {
-            helpers[h] = std::thread (share);
-        }
-        catch (...)
-        {
-            break; // the threads there are (and this one) do the rest
-        }
-    }
-    share();
-    for (auto& helper : helpers)
-        if (helper.joinable())
-            helper.join();
+    runOnHelpers (runs - 1, share);
     if (failure != nullptr)
         std::rethrow_exception (failure);
 }
-} // namespace memorypages
 
-namespace memorypages
-{
 namespace
 {
     // From this size on a block is mapped pages of its own.
