@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../UiTestSupport.h"
+#include "support/ImageChecks.h"
 
 #include "engine/params/ParameterTables.h"
 #include "ui/pages/fxrack/FxPictureKit.h"
@@ -69,15 +70,6 @@ inline PictureRecord recordPicture (int effect, const std::map<int, float>& knob
     });
     fxpictures::kit::setPathObserver (nullptr);
     return record;
-}
-
-inline int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
 }
 
 // Every knob of the picture swept over 0, 0.5 and 1 with the others at 0.5:
