@@ -197,14 +197,11 @@ TEST_F (DialTest, PointerStaysOnTheKnob)
 
 // The knobs keep a picture of their dial; every change of what the dial is
 // drawn from must show, whichever component was told to repaint.
-class KeptDialTest : public test::UiTest
+class KeptDialTest : public DialTest
 {
 protected:
     KeptDialTest()
     {
-        dial::configureKnob (slider);
-        slider.setRange (0.0, 1.0);
-        slider.setSize (48, 48);
         card.setSize (60, 60);
         card.addAndMakeVisible (slider);
         styled (card);
@@ -236,7 +233,6 @@ protected:
     }
 
     juce::Component card;
-    juce::Slider slider;
 };
 
 TEST_F (KeptDialTest, ThePictureFollowsEveryChangeOfWhatTheDialIsDrawnFrom)
