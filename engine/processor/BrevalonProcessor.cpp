@@ -89,9 +89,14 @@ BrevalonProcessor::BusesProperties BrevalonProcessor::makeBusesProperties()
         .withOutput ("Bus B", stereo, false);
 }
 
-BrevalonProcessor::BrevalonProcessor() : BrevalonProcessor (createParameterLayout()) {}
+BrevalonProcessor::BrevalonProcessor() : BrevalonProcessor (createParameterLayout(), true) {}
 
 BrevalonProcessor::BrevalonProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout)
+    : BrevalonProcessor (std::move (layout), false)
+{
+}
+
+BrevalonProcessor::BrevalonProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout, bool fullLayout)
     : juce::AudioProcessor (makeBusesProperties()),
       parameters (*this, nullptr, paramsType, std::move (layout)),
       largeBlocks (BufferPool::defaultBlockCount, BufferPool::largeBlockBytes),
@@ -169,7 +174,18 @@ BrevalonProcessor::BrevalonProcessor (juce::AudioProcessorValueTreeState::Parame
         parameters.addParameterListener (route.parameterId, this);
     writeDefaultPatchGraph();
 
-    initPatch = capturePatchXml();
+    // The init sound is the state a new instance starts in, the same for
+    // every instance of the full parameter set (a host makes two in a row at
+    // a project's load): that one is captured once in the process.
+    if (fullLayout)
+    {
+        static const juce::String fullLayoutInitPatch = capturePatchXml();
+        initPatch = fullLayoutInitPatch;
+    }
+    else
+    {
+        initPatch = capturePatchXml();
+    }
 
     if (! missingParameterIds.isEmpty())
         DiagnosticsLog::writeLine ("BrevalonProcessor: PARAMETER TABLE ERRORS - " + missingParameterIds.joinIntoString (", "));
@@ -190,53 +206,33 @@ void BrevalonProcessor::createVoices()
 {
     if (synth.getNumVoices() > 0)
         return;
-    // The voices' memory first, its pages brought in together (shared among
-    // a few threads), then each voice made in its block.
-    std::vector<void*> blocks;
-    std::vector<memorypages::Range> pages;
-    blocks.reserve ((size_t) voiceCapacity);
-    pages.reserve ((size_t) voiceCapacity);
-    try
-    {
-        for (int i = 0; i < voiceCapacity; ++i)
-        {
-            blocks.push_back (BrevalonVoice::allocate());
-            pages.push_back ({ blocks.back(), sizeof (BrevalonVoice) });
-        }
-    }
-    catch (...)
-    {
-        for (auto* block : blocks)
-            BrevalonVoice::operator delete (block);
-        throw;
-    }
-    memorypages::makeAllPresent (pages.data(), pages.size());
+    // The voices' memory first, one block whose pages are brought in together
+    // (shared among a few threads), then each voice made in its place there.
+    voiceSlab = ZeroedBlock (BrevalonVoice::slabBytes ((size_t) voiceCapacity));
+    const auto pages = voiceSlab.pages();
+    memorypages::makeAllPresent (&pages, 1);
 
-    // Each voice is made in its own block (writing nothing else), so a few
+    // Each voice is made in its own place (writing nothing else), so a few
     // threads share the work; the synthesiser takes them in order afterwards.
-    std::vector<char> made ((size_t) voiceCapacity, 0);
+    std::vector<BrevalonVoice*> made ((size_t) voiceCapacity, nullptr);
     try
     {
         memorypages::shareOut ((size_t) voiceCapacity, [&] (std::size_t i)
         {
-            auto* voice = new (blocks[i]) BrevalonVoice (&renderContext);
+            auto* voice = new (BrevalonVoice::inSlab (voiceSlab.data(), i)) BrevalonVoice (&renderContext);
             voice->seedRandomGenerators ((int64_t) i + 1);
-            made[i] = 1;
+            made[i] = voice;
         });
     }
     catch (...)
     {
-        for (size_t i = 0; i < blocks.size(); ++i)
-        {
-            if (made[i] != 0)
-                delete static_cast<BrevalonVoice*> (blocks[i]);
-            else
-                BrevalonVoice::operator delete (blocks[i]);
-        }
+        for (auto* voice : made)
+            delete voice;
+        voiceSlab = ZeroedBlock();
         throw;
     }
-    for (auto* block : blocks)
-        synth.addVoice (static_cast<BrevalonVoice*> (block));
+    for (auto* voice : made)
+        synth.addVoice (voice);
 }
 
 void BrevalonProcessor::writeDefaultPatchGraph()

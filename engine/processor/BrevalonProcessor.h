@@ -274,6 +274,8 @@ public:
     std::array<std::atomic<float>, 3> filterPeaks {};
     juce::AudioProcessorValueTreeState parameters;
     std::shared_ptr<juce::PropertiesFile> settingsFile;
+    // The voices' memory (made by the first preparation): it outlives them.
+    brevalon::ZeroedBlock voiceSlab;
     BrevalonSynthesiser synth;
     brevalon::PostFilterState postFilter;
     brevalon::BufferPool largeBlocks;
@@ -461,6 +463,9 @@ public:
     int lastVoiceCount = 0;
 
 private:
+    // fullLayout: the layout is createParameterLayout()'s.
+    BrevalonProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout, bool fullLayout);
+
     void bindSourceParameters();
     void bindGlobalParameters();
     void bindModulatorParameters();

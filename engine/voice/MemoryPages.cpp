@@ -300,33 +300,27 @@ void releaseZeroed (void* data, std::size_t bytes) noexcept
 }
 } // namespace memorypages
 
-void ZeroedFloats::release() noexcept
-{
-    memorypages::releaseZeroed (block, length * sizeof (float));
-    block = nullptr;
-    length = 0;
-}
-
 void ZeroedFloats::assignZeros (std::size_t count)
 {
     if (count == length)
     {
         if (length > 0)
-            std::memset (block, 0, length * sizeof (float));
+            std::memset (block.data(), 0, length * sizeof (float));
         return;
     }
-    release();
+    block = ZeroedBlock();
+    length = 0;
     if (count == 0)
         return;
     if (count > std::numeric_limits<std::size_t>::max() / sizeof (float))
         throw std::bad_alloc();
-    block = static_cast<float*> (memorypages::allocateZeroed (count * sizeof (float)));
+    block = ZeroedBlock (count * sizeof (float));
     length = count;
 }
 
 void ZeroedFloats::makePresent() const noexcept
 {
-    const memorypages::Range whole { block, length * sizeof (float) };
+    const auto whole = block.pages();
     memorypages::makeAllPresent (&whole, 1);
 }
 } // namespace brevalon

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace brevalon
 {
@@ -58,6 +59,40 @@ void* allocateZeroed (std::size_t bytes);
 void releaseZeroed (void* data, std::size_t bytes) noexcept;
 } // namespace memorypages
 
+// A block of bytes that reads as zeros (memorypages::allocateZeroed), given
+// back when it goes.
+class ZeroedBlock
+{
+public:
+    ZeroedBlock() noexcept = default;
+    // Throws std::bad_alloc when the memory cannot be had.
+    explicit ZeroedBlock (std::size_t bytes) : block (memorypages::allocateZeroed (bytes)), length (bytes) {}
+    ~ZeroedBlock() { memorypages::releaseZeroed (block, length); }
+
+    ZeroedBlock (ZeroedBlock&& other) noexcept : block (other.block), length (other.length)
+    {
+        other.block = nullptr;
+        other.length = 0;
+    }
+    ZeroedBlock& operator= (ZeroedBlock&& other) noexcept
+    {
+        ZeroedBlock gone (std::move (*this));
+        block = other.block;
+        length = other.length;
+        other.block = nullptr;
+        other.length = 0;
+        return *this;
+    }
+
+    void* data() const noexcept { return block; }
+    std::size_t size() const noexcept { return length; }
+    memorypages::Range pages() const noexcept { return { block, length }; }
+
+private:
+    void* block = nullptr;
+    std::size_t length = 0;
+};
+
 // A block of floats that reads as zeros (memorypages::allocateZeroed): a large
 // block comes as fresh pages that the kernel hands over cleared, so nothing
 // is written to make it zero; makePresent() then brings its pages in at once.
@@ -65,7 +100,6 @@ class ZeroedFloats
 {
 public:
     ZeroedFloats() noexcept = default;
-    ~ZeroedFloats() { release(); }
 
     ZeroedFloats (const ZeroedFloats&) = delete;
     ZeroedFloats& operator= (const ZeroedFloats&) = delete;
@@ -76,15 +110,13 @@ public:
     // Brings in every page of the block (see memorypages::makeAllPresent).
     void makePresent() const noexcept;
 
-    float* data() noexcept { return block; }
-    const float* data() const noexcept { return block; }
+    float* data() noexcept { return static_cast<float*> (block.data()); }
+    const float* data() const noexcept { return static_cast<const float*> (block.data()); }
     std::size_t size() const noexcept { return length; }
     bool empty() const noexcept { return length == 0; }
 
 private:
-    void release() noexcept;
-
-    float* block = nullptr;
+    ZeroedBlock block;
     std::size_t length = 0;
 };
 } // namespace brevalon
