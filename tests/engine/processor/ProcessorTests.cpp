@@ -43,6 +43,13 @@ TEST (ProcessorConstruction, LeavesTheEngineReadyWithTheDefaultSound)
 
     EXPECT_TRUE (p->initPatch.startsWith ("<?xml"));
     EXPECT_EQ (p->initPatch, p->capturePatchXml());
+    {
+        // Every instance starts in the same sound, whatever the others play.
+        setNormalised (*p, "fx-slot2-delay-mix", 0.25f);
+        auto second = makeProcessor();
+        EXPECT_EQ (second->initPatch, second->capturePatchXml());
+        EXPECT_EQ (second->initPatch, p->initPatch);
+    }
     EXPECT_TRUE (p->missingParameterIds.isEmpty()) << p->missingParameterIds.joinIntoString (", ");
 
     EXPECT_EQ (p->spec.sampleRate, 44100.0);
