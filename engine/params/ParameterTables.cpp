@@ -1,5 +1,8 @@
 #include "engine/params/ParameterTables.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace brevalon
@@ -993,23 +996,51 @@ const SwitchDefault switchDefaults[] = {
     { "sub-amp-sync", false, false },
 };
 
+namespace
+{
+// A table's rows in the order of their IDs (rows with the same ID in table
+// order), made once: each instance's construction looks the default of each
+// of its parameters up by ID, which a search through the table row by row
+// made the largest part of building the parameter layout.
+template <typename Row, std::size_t count>
+struct RowsById
+{
+    explicit RowsById (const Row (&rows)[count]) noexcept
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            order[i] = &rows[i];
+        std::sort (order.begin(), order.end(), [] (const Row* a, const Row* b)
+        {
+            const int byId = std::strcmp (a->id, b->id);
+            return byId != 0 ? byId < 0 : a < b;
+        });
+    }
+
+    // The first row with this ID in table order, or null.
+    const Row* find (const char* id) const noexcept
+    {
+        if (id == nullptr)
+            return nullptr;
+        const auto found = std::lower_bound (order.begin(), order.end(), id,
+                                             [] (const Row* row, const char* wanted) { return std::strcmp (row->id, wanted) < 0; });
+        return found != order.end() && std::strcmp ((*found)->id, id) == 0 ? *found : nullptr;
+    }
+
+    std::array<const Row*, count> order {};
+};
+} // namespace
+
 float defaultValueFor (const char* id) noexcept
 {
-    if (id != nullptr)
-        for (const auto& row : parameterDefaults)
-            if (std::strcmp (row.id, id) == 0)
-                return row.defaultValue;
-
-    return 0.5f;
+    static const RowsById byId (parameterDefaults);
+    const auto* row = byId.find (id);
+    return row != nullptr ? row->defaultValue : 0.5f;
 }
 
 bool switchDefaultFor (const char* id) noexcept
 {
-    if (id != nullptr)
-        for (const auto& row : switchDefaults)
-            if (std::strcmp (row.id, id) == 0)
-                return row.defaultOn;
-
-    return false;
+    static const RowsById byId (switchDefaults);
+    const auto* row = byId.find (id);
+    return row != nullptr && row->defaultOn;
 }
 } // namespace brevalon

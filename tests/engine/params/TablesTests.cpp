@@ -109,6 +109,8 @@ TEST (ParameterTables, DefaultLookups)
         EXPECT_EQ (defaultValueFor (c.id), c.expected) << c.id;
 
     EXPECT_EQ (defaultValueFor (nullptr), 0.5f);
+    for (const auto& row : parameterDefaults) // every row is found by its ID
+        EXPECT_EQ (defaultValueFor (row.id), row.defaultValue) << row.id;
 
     // The fractions select the middle of their choice.
     EXPECT_NEAR (defaultValueFor ("filter-type"), 0.1976744f, 1e-7f);
@@ -128,6 +130,8 @@ TEST (ParameterTables, SwitchDefaultLookups)
     EXPECT_FALSE (switchDefaultFor ("delay-sync"));
     EXPECT_FALSE (switchDefaultFor ("no-such-switch"));
     EXPECT_FALSE (switchDefaultFor (nullptr));
+    for (const auto& row : switchDefaults)
+        EXPECT_EQ (switchDefaultFor (row.id), row.defaultOn) << row.id;
 
     int on = 0;
     for (const auto& row : switchDefaults)
