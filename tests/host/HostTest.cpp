@@ -67,4 +67,24 @@ TEST (HostPluginParameters, OwnParametersComeFirstInLayoutOrder)
         EXPECT_EQ (params[index]->getName (256), id);
     }
 }
+
+// After its own (and the wrapper's bypass), the plug-in offers a parameter for
+// each MIDI controller of each channel, through which a VST3 host sends them,
+// each titled by its channel and controller.
+TEST (HostPluginParameters, MidiControllerParametersFollowNamedByChannelAndController)
+{
+    LoadedPlugin loaded;
+    ASSERT_TRUE (loaded.ok()) << loaded.error().toStdString();
+    const auto& params = loaded.plugin().getParameters();
+
+    constexpr int channels = 16, controllers = 130; // 128 controllers, aftertouch and pitch bend
+    int first = 1767;
+    while (first < params.size() && params[first]->getName (256) != "MIDI CC 0|0")
+        ++first;
+    ASSERT_LE (first, 1768) << "the controllers' parameters start late";
+    ASSERT_EQ (params.size(), first + channels * controllers);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < controllers; ++i)
+            ASSERT_EQ (params[first + c * controllers + i]->getName (256), "MIDI CC " + juce::String (c) + "|" + juce::String (i));
+}
 } // namespace
