@@ -54,23 +54,37 @@ namespace
     // threads (at most three, and one fewer than the processors this thread
     // may run on), returning when every one has returned. A helper that cannot
     // be started leaves its share to the threads there are.
+    //
+    // The helpers set to work together, once all are started: starting a
+    // thread maps its stack, which waits for the process's memory map while
+    // another thread brings pages in (that holds the map for reading), so a
+    // helper that began at once held up the start of the next, and the
+    // calling thread spent most of a pass starting threads.
     template <typename Work>
     void runOnHelpers (std::size_t helpersWanted, const Work& work) noexcept
     {
         constexpr std::size_t maxHelpers = 3;
         std::thread helpers[maxHelpers];
+        std::atomic<bool> allStarted { false };
+        const auto helper = [&allStarted, &work]() noexcept
+        {
+            allStarted.wait (false);
+            work();
+        };
         const auto wanted = std::min<std::size_t> ({ maxHelpers, helpersWanted, std::size_t { usableProcessors() } - 1 });
         for (std::size_t h = 0; h < wanted; ++h)
         {
             try
             {
-                helpers[h] = std::thread (work);
+                helpers[h] = std::thread (helper);
             }
             catch (...)
             {
                 break;
             }
         }
+        allStarted.store (true);
+        allStarted.notify_all();
         work();
         for (auto& helper : helpers)
             if (helper.joinable())
