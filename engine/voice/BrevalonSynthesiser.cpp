@@ -1,6 +1,7 @@
 #include "engine/voice/BrevalonSynthesiser.h"
 
 #include "engine/voice/BrevalonVoice.h"
+#include "engine/voice/MemoryPages.h"
 #include "engine/voice/VoiceBlockOutput.h"
 
 #include <algorithm>
@@ -483,6 +484,24 @@ void BrevalonSynthesiser::allNotesOff (int midiChannel, bool allowTailOff)
     heldNotes.fill (HeldNote {});
     heldNoteCount = 0;
     monoNote = -1;
+}
+
+void BrevalonSynthesiser::setCurrentPlaybackSampleRate (double newRate)
+{
+    if (newRate == getSampleRate())
+        return;
+
+    const juce::ScopedLock sl (lock);
+    allNotesOff (0, false);
+
+    // JUCE's own bookkeeping of the rate, over no voices; then the voices, each
+    // writing only itself.
+    juce::OwnedArray<juce::SynthesiserVoice> held;
+    held.swapWith (voices);
+    juce::Synthesiser::setCurrentPlaybackSampleRate (newRate);
+    voices.swapWith (held);
+    brevalon::memorypages::shareOut ((std::size_t) voices.size(),
+                                     [this, newRate] (std::size_t i) { voices.getUnchecked ((int) i)->setCurrentPlaybackSampleRate (newRate); });
 }
 
 int BrevalonSynthesiser::countActiveVoices() const

@@ -48,6 +48,10 @@ public:
     // Stops every voice on the channel (0 = all) and forgets the held keys, the
     // mono held-note list and the mono note (whatever the channel).
     void allNotesOff (int midiChannel, bool allowTailOff) override;
+    // As juce::Synthesiser's (every note stopped, the rate handed to each
+    // voice), the voices' own preparation for the rate shared out among a few
+    // threads: hundreds of voices clear their filters' state for it.
+    void setCurrentPlaybackSampleRate (double newRate) override;
 
     // Removes the first held entry with this channel and note (later entries move up).
     void removeHeldNote (int channel, int note) noexcept;

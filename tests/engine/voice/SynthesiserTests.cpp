@@ -259,6 +259,40 @@ TEST (SynthesiserHeldNotes, AllNotesOffOnOneChannelForgetsEverything)
     EXPECT_FALSE (fx.synth.keyDown[64]);
 }
 
+// A new rate stops every note, forgets the held keys and reaches every voice
+// (which its helper threads share out), and the synthesiser then plays as one
+// made at that rate.
+TEST (SynthesiserRate, ANewRateStopsTheNotesAndReachesEveryVoiceAsAtTheStart)
+{
+    VoiceFixture fx (40);
+    fx.soloOscillator (0);
+    for (int note = 40; note < 72; note += 3)
+        fx.noteOn (note);
+    fx.render (512);
+    ASSERT_GT (fx.synth.countActiveVoices(), 0);
+
+    fx.synth.setCurrentPlaybackSampleRate (96000.0);
+    EXPECT_EQ (fx.synth.getSampleRate(), 96000.0);
+    EXPECT_EQ (fx.synth.countActiveVoices(), 0);
+    EXPECT_EQ (fx.synth.heldNoteCount, 0);
+    EXPECT_FALSE (fx.synth.keyDown[40]);
+    for (auto* v : fx.voices)
+    {
+        EXPECT_EQ (v->currentSampleRate(), 96000.0);
+        EXPECT_EQ (v->getSampleRate(), 96000.0);
+    }
+
+    VoiceFixture fresh (40, 96000.0);
+    fresh.soloOscillator (0);
+    fx.noteOn (64);
+    fresh.noteOn (64);
+    const auto changed = fx.render (1024);
+    const auto made = fresh.render (1024);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_EQ (changed.getSample (c, i), made.getSample (c, i)) << "channel " << c << ", sample " << i;
+}
+
 TEST (SynthesiserHeldNotes, KeyDownTableFollowsNoteOnAndOffInBothModes)
 {
     VoiceFixture fx (4);
