@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 namespace brevalon::notefx
 {
@@ -24,24 +25,28 @@ inline int ringLength (double sampleRate) noexcept
 
 // Sizes the storage (zeroed, its pages present) for every voice of the
 // synthesiser at the sample rate and hands voice i the slice at
-// i x 4 x ringLength. Not while the synthesiser renders (it takes no lock).
-// Returns the ring length.
+// i x 4 x ringLength (the voices, each setting up only its own lines, shared
+// out among a few threads). Not while the synthesiser renders (it takes no
+// lock). Returns the ring length.
 inline int assignRings (ZeroedFloats& storage, juce::Synthesiser& synth, double sampleRate)
 {
     const int samples = ringLength (sampleRate);
     const auto perVoice = 4u * static_cast<std::size_t> (samples);
     storage.assignZeros (static_cast<std::size_t> (synth.getNumVoices()) * perVoice);
     storage.makePresent();
-    for (int i = 0; i < synth.getNumVoices(); ++i)
+    std::vector<BrevalonVoice*> voices (static_cast<std::size_t> (synth.getNumVoices()), nullptr);
+    for (std::size_t i = 0; i < voices.size(); ++i)
+        voices[i] = dynamic_cast<BrevalonVoice*> (synth.getVoice (static_cast<int> (i)));
+    memorypages::shareOut (voices.size(), [&] (std::size_t i)
     {
-        if (auto* voice = dynamic_cast<BrevalonVoice*> (synth.getVoice (i)))
+        if (auto* voice = voices[i])
         {
             if (storage.empty())
                 voice->assignNoteFxRings (nullptr, 0);
             else
-                voice->assignNoteFxRings (storage.data() + static_cast<std::size_t> (i) * perVoice, samples);
+                voice->assignNoteFxRings (storage.data() + i * perVoice, samples);
         }
-    }
+    });
     return samples;
 }
 } // namespace brevalon::notefx
