@@ -379,7 +379,15 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     keyboardQueue.reset (sr);
 
-    modulationBuffer.setSize (voiceDestinationCount, block1, false, false, false);
+    // A new modulation buffer comes zeroed, marked clear (an empty buffer is
+    // marked so without a write) and its pages brought in with the rings'
+    // below; one already there is cleared.
+    if (modulationBuffer.getNumChannels() != voiceDestinationCount || modulationBuffer.getNumSamples() != block1)
+    {
+        if (modulationBuffer.getNumSamples() == 0)
+            modulationBuffer.clear();
+        modulationBuffer.setSize (voiceDestinationCount, block1, false, true, false);
+    }
     modulationBuffer.clear();
     perSampleModulation.rows = voiceDestinationCount;
     perSampleModulation.columns = block1;
@@ -428,7 +436,12 @@ void BrevalonProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     {
         // The rings made anew and the buffer pools have their pages brought
         // in together, before the clears write them.
-        std::vector<memorypages::Range> pages { largeBlocks.pages(), smallBlocks.pages() };
+        const auto* firstRow = modulationBuffer.getReadPointer (0);
+        const auto* lastRow = modulationBuffer.getReadPointer (modulationBuffer.getNumChannels() - 1);
+        std::vector<memorypages::Range> pages {
+            largeBlocks.pages(), smallBlocks.pages(),
+            { firstRow, (std::size_t) (lastRow + modulationBuffer.getNumSamples() - firstRow) * sizeof (float) }
+        };
         std::vector<SlotDelayRing*> madeAnew;
         for (auto& slot : fxSlots)
             for (int r = 0; r < FxSlotState::ringCount; ++r)
