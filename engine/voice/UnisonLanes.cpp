@@ -35,12 +35,12 @@ namespace
         float rows[sincRows][paddedTaps];
     };
 
-    // Made from the same weights as the plain table (makeSincTable gives the
-    // same numbers every time), not copied from it: the plain table belongs to
-    // another unit, whose start-up may come after this one's.
+    // Made from the same weights as the plain table, asked of sincWeights()
+    // rather than copied from the plain table: that belongs to another unit,
+    // whose start-up may come after this one's.
     const PaddedSincTable paddedSincTable = []
     {
-        const SincTable weights = makeSincTable();
+        const SincTable& weights = sincWeights();
         PaddedSincTable padded {};
         for (int r = 0; r < sincRows; ++r)
             for (int k = 0; k < sincTaps; ++k)

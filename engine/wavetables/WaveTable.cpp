@@ -38,5 +38,11 @@ SincTable makeSincTable()
     return table;
 }
 
-const SincTable sincTable = makeSincTable();
+const SincTable& sincWeights()
+{
+    static const SincTable weights = makeSincTable();
+    return weights;
+}
+
+const SincTable sincTable = sincWeights();
 } // namespace brevalon

@@ -68,6 +68,10 @@ using SincTable = std::array<std::array<float, sincTaps>, sincRows>;
 // sample k - 5 places after the one below the read position. Every row sums to 1.
 SincTable makeSincTable();
 
+// The weights made once in the process, at the first call (which any unit's
+// start-up may make, whatever the order of units).
+const SincTable& sincWeights();
+
 // The process-wide weights, filled once during static initialisation.
 extern const SincTable sincTable;
 

@@ -53,6 +53,8 @@ TEST (WavetableSinc, RowsSumToOneAndRowZeroPicksTheSample)
         EXPECT_NEAR (half[(std::size_t) k], half[(std::size_t) (11 - k)], 1e-7f) << k;
 
     EXPECT_EQ (makeSincTable(), sincTable);
+    EXPECT_EQ (&sincWeights(), &sincWeights()); // made once
+    EXPECT_EQ (sincWeights(), sincTable);
 }
 
 TEST (WavetableRead, SincReaderFollowsTheCycleAtEveryLevel)
