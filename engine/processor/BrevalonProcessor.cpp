@@ -206,33 +206,53 @@ void BrevalonProcessor::createVoices()
 {
     if (synth.getNumVoices() > 0)
         return;
-    // The voices' memory first, one block whose pages are brought in together
-    // (shared among a few threads), then each voice made in its place there.
-    voiceSlab = ZeroedBlock (BrevalonVoice::slabBytes ((size_t) voiceCapacity));
-    const auto pages = voiceSlab.pages();
-    memorypages::makeAllPresent (&pages, 1);
+    // The voices' memory first, its pages brought in together (shared among
+    // a few threads), then each voice made in its block.
+    std::vector<void*> blocks;
+    std::vector<memorypages::Range> pages;
+    blocks.reserve ((size_t) voiceCapacity);
+    pages.reserve ((size_t) voiceCapacity);
+    try
+    {
+        for (int i = 0; i < voiceCapacity; ++i)
+        {
+            blocks.push_back (BrevalonVoice::allocate());
+            pages.push_back ({ blocks.back(), sizeof (BrevalonVoice) });
+        }
+    }
+    catch (...)
+    {
+        for (auto* block : blocks)
+            BrevalonVoice::operator delete (block);
+        throw;
+    }
+    memorypages::makeAllPresent (pages.data(), pages.size());
 
-    // Each voice is made in its own place (writing nothing else), so a few
+    // Each voice is made in its own block (writing nothing else), so a few
     // threads share the work; the synthesiser takes them in order afterwards.
-    std::vector<BrevalonVoice*> made ((size_t) voiceCapacity, nullptr);
+    std::vector<char> made ((size_t) voiceCapacity, 0);
     try
     {
         memorypages::shareOut ((size_t) voiceCapacity, [&] (std::size_t i)
         {
-            auto* voice = new (BrevalonVoice::inSlab (voiceSlab.data(), i)) BrevalonVoice (&renderContext);
+            auto* voice = new (blocks[i]) BrevalonVoice (&renderContext);
             voice->seedRandomGenerators ((int64_t) i + 1);
-            made[i] = voice;
+            made[i] = 1;
         });
     }
     catch (...)
     {
-        for (auto* voice : made)
-            delete voice;
-        voiceSlab = ZeroedBlock();
+        for (size_t i = 0; i < blocks.size(); ++i)
+        {
+            if (made[i] != 0)
+                delete static_cast<BrevalonVoice*> (blocks[i]);
+            else
+                BrevalonVoice::operator delete (blocks[i]);
+        }
         throw;
     }
-    for (auto* voice : made)
-        synth.addVoice (voice);
+    for (auto* block : blocks)
+        synth.addVoice (static_cast<BrevalonVoice*> (block));
 }
 
 void BrevalonProcessor::writeDefaultPatchGraph()

@@ -274,8 +274,6 @@ public:
     std::array<std::atomic<float>, 3> filterPeaks {};
     juce::AudioProcessorValueTreeState parameters;
     std::shared_ptr<juce::PropertiesFile> settingsFile;
-    // The voices' memory (made by the first preparation): it outlives them.
-    brevalon::ZeroedBlock voiceSlab;
     BrevalonSynthesiser synth;
     brevalon::PostFilterState postFilter;
     brevalon::BufferPool largeBlocks;

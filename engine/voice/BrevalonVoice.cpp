@@ -8,56 +8,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <new>
 
 namespace brevalon
 {
 using voicemath::clampUnit;
 
-namespace
-{
-    // Every voice's memory starts with a word saying whose it is, a cache
-    // line before the voice (which the voices of a block then start on).
-    constexpr std::size_t voiceHeaderBytes = 64;
-    constexpr std::uint32_t voiceOwnsItsMemory = 0x766f6963;
-    constexpr std::uint32_t voiceInABlock = 0x626c6f63;
-    constexpr std::size_t voiceStride = (voiceHeaderBytes + sizeof (BrevalonVoice) + 63) / 64 * 64;
-
-    std::byte* headerOf (void* voice) noexcept { return static_cast<std::byte*> (voice) - voiceHeaderBytes; }
-} // namespace
-
 void* BrevalonVoice::operator new (std::size_t bytes)
 {
     static_assert (alignof (BrevalonVoice) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-    auto* memory = static_cast<std::byte*> (::operator new (voiceHeaderBytes + bytes));
-    memorypages::makePresent (memory, voiceHeaderBytes + bytes);
-    new (memory) std::uint32_t (voiceOwnsItsMemory);
-    return memory + voiceHeaderBytes;
+    void* memory = ::operator new (bytes);
+    memorypages::makePresent (memory, bytes);
+    return memory;
 }
 
-void BrevalonVoice::operator delete (void* voice) noexcept
-{
-    if (voice == nullptr)
-        return;
-    std::uint32_t owner = 0;
-    std::memcpy (&owner, headerOf (voice), sizeof (owner));
-    if (owner == voiceOwnsItsMemory)
-        ::operator delete (headerOf (voice));
-    else
-        jassert (owner == voiceInABlock);
-}
-
-std::size_t BrevalonVoice::slabBytes (std::size_t count) noexcept { return count * voiceStride; }
-
-void* BrevalonVoice::inSlab (void* block, std::size_t index) noexcept
-{
-    auto* memory = static_cast<std::byte*> (block) + index * voiceStride;
-    new (memory) std::uint32_t (voiceInABlock);
-    return memory + voiceHeaderBytes;
-}
+void BrevalonVoice::operator delete (void* voice) noexcept { ::operator delete (voice); }
 
 BrevalonVoice::BrevalonVoice (VoiceRenderContext* context) : ctx (context)
 {

@@ -64,16 +64,13 @@ public:
 
     // A voice's memory has its pages brought in at once before the constructor
     // writes it (a synthesiser makes hundreds of voices in one go). A maker of
-    // many voices may instead make them side by side in one block of
-    // slabBytes (count) (a memorypages::ZeroedBlock, whose large pages come
-    // in with a few faults), bring its pages in, and make voice i at
-    // inSlab (block, i) with a placement new. delete frees a voice of its own
-    // and leaves one made in a block to the block, which must outlive it.
+    // many voices may instead take the memory of each from allocate(), bring
+    // the pages of all in together, and make each voice there with a
+    // placement new; delete frees either.
     static void* operator new (std::size_t bytes);
     static void* operator new (std::size_t bytes, void* place) noexcept { return ::operator new (bytes, place); }
     static void operator delete (void* voice) noexcept;
-    static std::size_t slabBytes (std::size_t count) noexcept;
-    static void* inSlab (void* block, std::size_t index) noexcept;
+    static void* allocate() { return ::operator new (sizeof (BrevalonVoice)); }
 
     bool canPlaySound (juce::SynthesiserSound* sound) override;
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int currentPitchWheelPosition) override;
