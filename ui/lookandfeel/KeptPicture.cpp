@@ -89,6 +89,13 @@ void add (Key& key, const juce::String& text)
     key.push_back (0xffffffffu);
 }
 
+void add (Key& key, const void* address)
+{
+    const auto bits = (juce::uint64) (juce::pointer_sized_uint) address;
+    key.push_back ((juce::uint32) bits);
+    key.push_back ((juce::uint32) (bits >> 32));
+}
+
 void add (Key& key, const juce::Font& font)
 {
     add (key, font.getTypefaceName());
@@ -97,8 +104,6 @@ void add (Key& key, const juce::Font& font)
     add (key, font.getExtraKerningFactor());
     add (key, font.getHorizontalScale());
     key.push_back ((juce::uint32) font.getStyleFlags());
-    const auto address = (juce::uint64) (juce::pointer_sized_uint) font.getTypefacePtr().get();
-    key.push_back ((juce::uint32) address);
-    key.push_back ((juce::uint32) (address >> 32));
+    add (key, static_cast<const void*> (font.getTypefacePtr().get()));
 }
 } // namespace brevalon::kept

@@ -22,10 +22,11 @@ void draw (juce::Graphics& g, juce::Component& component, const juce::Identifier
 // How many times the picture under id was painted; 0 while there is none.
 int paints (const juce::Component& component, const juce::Identifier& id);
 
-// Adds a float's bits, a text's characters (and an end mark) or a font's
-// name, size, style, kerning and horizontal scale to a key.
+// Adds a float's bits, a text's characters (and an end mark), an address, or
+// a font's name, size, style, kerning, horizontal scale and typeface to a key.
 void add (Key& key, float value);
 void add (Key& key, const juce::String& text);
+void add (Key& key, const void* address);
 void add (Key& key, const juce::Font& font);
 
 // Whether the component's top-left corner falls on a device pixel at a whole

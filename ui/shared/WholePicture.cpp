@@ -9,13 +9,6 @@ namespace brevalon
 {
 namespace
 {
-    void addBits (std::vector<juce::uint32>& key, const void* address)
-    {
-        const auto bits = (juce::uint64) (juce::pointer_sized_uint) address;
-        key.push_back ((juce::uint32) bits);
-        key.push_back ((juce::uint32) (bits >> 32));
-    }
-
     void addValue (std::vector<juce::uint32>& key, const juce::var& v)
     {
         if (v.isBool() || v.isInt() || v.isInt64())
@@ -38,7 +31,7 @@ namespace
         else if (v.isObject())
         {
             key.push_back (4u);
-            addBits (key, v.getObject());
+            kept::add (key, static_cast<const void*> (v.getObject()));
         }
         else if (const auto* array = v.getArray())
         {
@@ -74,14 +67,14 @@ WholePicture* WholePicture::of (const juce::Component& component)
 std::vector<juce::uint32> WholePicture::keyNow() const
 {
     auto k = CachedLayer::paletteKey();
-    addBits (k, &owner.getLookAndFeel());
+    kept::add (k, static_cast<const void*> (&owner.getLookAndFeel()));
     for (auto* c = &owner; c != nullptr; c = c->getParentComponent())
     {
         const auto& properties = c->getProperties();
         k.push_back ((juce::uint32) properties.size());
         for (const auto& property : properties)
         {
-            addBits (k, property.name.getCharPointer().getAddress());
+            kept::add (k, static_cast<const void*> (property.name.getCharPointer().getAddress()));
             addValue (k, property.value);
         }
     }
