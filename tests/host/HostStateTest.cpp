@@ -88,11 +88,6 @@ TEST (HostState, ARestoredSoundPlaysTheSameSamplesOffline)
         juce::Random random (seed);
         brevalon::host::randomiseSomeParameters (first.plugin(), random, 0.15f, brevalon::layoutParameterCount);
         const auto saved = brevalon::host::saveState (first.plugin());
-        // A route parameter that rose is stored with its route at once, and
-        // joins the first instance's sound when the plug-in's message thread
-        // next polls (every 25 ms): the render waits for that, which a loaded
-        // machine can hold up past the second instance's making.
-        juce::Thread::sleep (250);
 
         LoadedPlugin second;
         ASSERT_TRUE (second.ok()) << second.error().toStdString();
