@@ -92,12 +92,6 @@ TEST (HostState, ARestoredSoundPlaysTheSameSamplesOffline)
         LoadedPlugin second;
         ASSERT_TRUE (second.ok()) << second.error().toStdString();
         second.plugin().setStateInformation (saved.getData(), (int) saved.getSize());
-        // A route parameter that rose is stored with its route at once and joins
-        // the first instance's sound at the plug-in's message thread's next poll
-        // (every 25 ms). The restore has just waited for that thread to take a
-        // message (early in a module's life it may still be opening the display,
-        // slowly on a loaded machine); the first render waits for the poll.
-        juce::Thread::sleep (100);
 
         // Middle C from the first sample, released at 10240 of 20480 samples.
         const auto a = brevalon::host::renderChordOffline (first.plugin(), 48000.0, 512, 20480, { 60 }, 10240);
