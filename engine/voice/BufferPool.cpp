@@ -15,26 +15,18 @@ namespace
 
 BufferPool::BufferPool (int blockCountToMake, std::size_t blockBytesToMake)
     : count (std::max (0, blockCountToMake)),
-      bytesPerBlock ((std::max<std::size_t> (blockBytesToMake, 1) + alignment - 1) / alignment * alignment)
+      bytesPerBlock ((std::max<std::size_t> (blockBytesToMake, 1) + alignment - 1) / alignment * alignment),
+      storage (static_cast<std::size_t> (count) * bytesPerBlock + alignment),
+      taken (new std::atomic<uint8_t>[static_cast<std::size_t> (std::max (count, 1))])
 {
-    storageBytes = static_cast<std::size_t> (count) * bytesPerBlock + alignment;
-    storage = static_cast<std::byte*> (memorypages::allocateZeroed (storageBytes));
-    const auto address = reinterpret_cast<std::uintptr_t> (storage);
-    base = storage + ((alignment - address % alignment) % alignment);
-    try
-    {
-        taken.reset (new std::atomic<uint8_t>[static_cast<std::size_t> (std::max (count, 1))]);
-    }
-    catch (...)
-    {
-        memorypages::releaseZeroed (storage, storageBytes);
-        throw;
-    }
+    auto* first = static_cast<std::byte*> (storage.data());
+    const auto address = reinterpret_cast<std::uintptr_t> (first);
+    base = first + ((alignment - address % alignment) % alignment);
     for (int i = 0; i < count; ++i)
         taken[static_cast<std::size_t> (i)].store (0, std::memory_order_relaxed);
 }
 
-BufferPool::~BufferPool() { memorypages::releaseZeroed (storage, storageBytes); }
+BufferPool::~BufferPool() = default;
 
 memorypages::Range BufferPool::pages() const noexcept
 {

@@ -50,8 +50,7 @@ public:
 private:
     int count = 0;
     std::size_t bytesPerBlock = 0;
-    std::byte* storage = nullptr; // count x bytesPerBlock + alignment slack, zeroed
-    std::size_t storageBytes = 0;
+    ZeroedBlock storage; // count x bytesPerBlock + alignment slack
     std::byte* base = nullptr;
     std::unique_ptr<std::atomic<uint8_t>[]> taken;
     std::atomic<uint64_t> calls { 0 };

@@ -316,20 +316,18 @@ void releaseZeroed (void* data, std::size_t bytes) noexcept
 
 void ZeroedFloats::assignZeros (std::size_t count)
 {
-    if (count == length)
+    if (count == size())
     {
-        if (length > 0)
-            std::memset (block.data(), 0, length * sizeof (float));
+        if (count > 0)
+            std::memset (block.data(), 0, block.size());
         return;
     }
     block = ZeroedBlock();
-    length = 0;
     if (count == 0)
         return;
     if (count > std::numeric_limits<std::size_t>::max() / sizeof (float))
         throw std::bad_alloc();
     block = ZeroedBlock (count * sizeof (float));
-    length = count;
 }
 
 void ZeroedFloats::makePresent() const noexcept

@@ -112,11 +112,10 @@ public:
 
     float* data() noexcept { return static_cast<float*> (block.data()); }
     const float* data() const noexcept { return static_cast<const float*> (block.data()); }
-    std::size_t size() const noexcept { return length; }
-    bool empty() const noexcept { return length == 0; }
+    std::size_t size() const noexcept { return block.size() / sizeof (float); }
+    bool empty() const noexcept { return block.size() == 0; }
 
 private:
     ZeroedBlock block;
-    std::size_t length = 0;
 };
 } // namespace brevalon
